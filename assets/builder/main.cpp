@@ -1,0 +1,45 @@
+// vumi-assets <source dir> <output dir> [generator name prefix ...]
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+
+#include "assets/builder/generator.h"
+
+namespace assets {
+
+namespace {
+std::map<std::string, GeneratorFn>& Registry() {
+    static std::map<std::string, GeneratorFn> registry;
+    return registry;
+}
+}  // namespace
+
+bool RegisterGenerator(const char* name, GeneratorFn fn) {
+    Registry()[name] = fn;
+    return true;
+}
+
+}  // namespace assets
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <source dir> <output dir> [generator prefix ...]\n", argv[0]);
+        return 2;
+    }
+    assets::BuildContext ctx{argv[1], argv[2]};
+    try {
+        std::filesystem::create_directories(ctx.outDir);
+        for (const auto& [name, fn] : assets::Registry()) {
+            bool wanted = argc == 3;
+            for (int i = 3; i < argc && !wanted; ++i) wanted = name.rfind(argv[i], 0) == 0;
+            if (!wanted) continue;
+            std::printf("vumi-assets: %s\n", name.c_str());
+            fn(ctx);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vumi-assets: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

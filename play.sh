@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release tree and its data, and starts the game.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/setup.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVUMI_TESTS=OFF
+cmake --build build/release
+cd build/release/game
+exec ../vumi "$@"
