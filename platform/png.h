@@ -1,0 +1,20 @@
+#pragma once
+// A small writer of 8-bit palette PNG images: how frames and contact sheets are looked at.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// pixels: height rows of width palette indices, top row first, rows `pitch` bytes apart.
+std::vector<uint8_t> EncodePng8(const uint8_t* pixels, int width, int height, int pitch, const Rgb palette[256]);
+
+// Returns false when the file cannot be written.
+bool WritePng8(const std::string& path, const uint8_t* pixels, int width, int height, int pitch,
+               const Rgb palette[256]);
+
+}  // namespace plat
