@@ -1,0 +1,230 @@
+#include "settings/inf.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kErrorTexts[] = {
+    "",
+    "ファイル[%s]が開けません。",
+    "ファイル[%s]が読み込めません。",
+    "ファイル[%s]に書き込めません。",
+    "ファイル[%s]を解析出来ません。。%s行目:%s",
+    "アイテム[%s]が読み込めませんでした。",
+    "アイテム[%s]は数字以外の文字が使用されています。",
+    "指定されたアイテムのデータ長が255文字を超えました。",
+};
+
+// Copies at most size - 1 bytes and always terminates.
+void CopyText(char* out, size_t size, const char* text, size_t length) {
+    if (length > size - 1) length = size - 1;
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+}
+
+// One line as text-mode reading on the other system gives it: at most limit - 1 bytes, up to
+// and including a line end, with CR LF read as a single line end.
+bool ReadLine(FILE* file, char* buffer, int limit) {
+    int length = 0;
+    while (length < limit - 1) {
+        int c = std::fgetc(file);
+        if (c == EOF) break;
+        if (c == '\r') {
+            int next = std::fgetc(file);
+            if (next == '\n') {
+                c = '\n';
+            } else if (next != EOF) {
+                std::ungetc(next, file);
+            }
+        }
+        buffer[length++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[length] = '\0';
+    return length > 0;
+}
+
+// The error texts are cut to the store's buffer: a long path or line only shortens the message.
+void FormatError(char (&out)[VumiInf::kTextSize], int entry, const char* a, const char* b = "",
+                 const char* c = "") {
+    std::string text = kErrorTexts[entry];
+    std::string result;
+    const char* args[] = {a, b, c};
+    int next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's' && next < 3) {
+            result += args[next++];
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    CopyText(out, sizeof out, result.data(), result.size());
+}
+
+}  // namespace
+
+VumiInf::VumiInf() : items(new VumiInfItem[kMaxItems]), currentSection(0) {
+    errorText[0] = '\0';
+    std::memset(sectionNames, 0, sizeof sectionNames);
+    Clear();
+}
+
+VumiInf::~VumiInf() {
+    delete[] items;
+}
+
+void VumiInf::Clear() {
+    std::memset(items, 0, sizeof(VumiInfItem) * kMaxItems);
+    itemCount = 0;
+    sectionCount = 1;
+    droppingSection = false;
+}
+
+int VumiInf::ParseLine(const char* line) {
+    if (!line) return -1;
+    if (line[0] == '[') {
+        const char* close = std::strchr(line, ']');
+        if (!close) return 1;
+        if (sectionCount >= kMaxSections) {
+            droppingSection = true;
+            return 1;
+        }
+        CopyText(sectionNames[sectionCount], kTextSize, line + 1, static_cast<size_t>(close - (line + 1)));
+        currentSection = sectionCount++;
+        return 0;
+    }
+    if (const char* equals = std::strchr(line, '=')) {
+        if (droppingSection || itemCount >= kMaxItems) return 1;
+        VumiInfItem& item = items[itemCount++];
+        item.section = currentSection;
+        CopyText(item.name, kTextSize, line, static_cast<size_t>(equals - line));
+        const char* value = equals + 1;
+        CopyText(item.value, kTextSize, value, std::strcspn(value, "\n"));
+        return 0;
+    }
+    if (line[0] == '\n') return 1;
+    if (line[0] == ';') return 0;
+    return -1;
+}
+
+bool VumiInf::Read(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        FormatError(errorText, 1, path);
+        return false;
+    }
+    Clear();
+    char line[256];
+    bool reported = false;
+    for (int number = 1; ReadLine(file, line, 255); ++number) {
+        if (ParseLine(line) >= 0 || reported) continue;
+        // The rest of the file is still read, so the file written back keeps what follows.
+        std::string lineNumber = std::to_string(number);
+        FormatError(errorText, 4, path, lineNumber.c_str(), line);
+        reported = true;
+    }
+    std::fclose(file);
+    return true;
+}
+
+bool VumiInf::Write(const char* path) {
+    // Written beside the old file and renamed over it, so a failed write never loses the settings.
+    std::string temporary = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!file) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(temporary.c_str());
+        }
+        FormatError(errorText, 1, path);
+        return false;
+    }
+    struct stat old {};
+    fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
+    bool ok = true;
+    for (int s = 0; s < sectionCount; ++s) {
+        if (s > 0 && std::fprintf(file, "[%s]\n", sectionNames[s]) < 0) ok = false;
+        for (int i = 0; i < itemCount; ++i) {
+            if (items[i].section != s) continue;
+            if (std::fprintf(file, "%s=%s\n", items[i].name, items[i].value) < 0) ok = false;
+        }
+    }
+    if (std::fflush(file) != 0) ok = false;
+    if (std::fclose(file) != 0) ok = false;
+    if (ok && std::rename(temporary.c_str(), path) != 0) ok = false;
+    if (!ok) {
+        unlink(temporary.c_str());
+        FormatError(errorText, 3, path);
+    }
+    return ok;
+}
+
+VumiInfItem* VumiInf::FindInCurrentSection(const char* name) {
+    for (int i = 0; i < itemCount; ++i) {
+        if (items[i].section == currentSection && std::strcmp(items[i].name, name) == 0) return &items[i];
+    }
+    return nullptr;
+}
+
+bool VumiInf::GetString(char* out, const char* name) {
+    VumiInfItem* item = FindInCurrentSection(name);
+    if (!item) {
+        FormatError(errorText, 5, name);
+        return false;
+    }
+    std::memcpy(out, item->value, std::strlen(item->value) + 1);
+    return true;
+}
+
+bool VumiInf::GetInt(int* out, const char* name) {
+    VumiInfItem* item = FindInCurrentSection(name);
+    if (!item) {
+        FormatError(errorText, 5, name);
+        return false;
+    }
+    const char* p = item->value;
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    // Unsigned, so a long number wraps as 32-bit arithmetic does instead of overflowing.
+    uint32_t value = 0;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9') {
+            FormatError(errorText, 6, name);
+            return false;
+        }
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    }
+    if (negative) value = 0u - value;
+    *out = static_cast<int>(value);
+    return true;
+}
+
+bool VumiInf::SetString(const char* name, const char* value) {
+    for (int i = 0; i < itemCount; ++i) {
+        if (std::strcmp(items[i].name, name) == 0) {
+            CopyText(items[i].value, kTextSize, value, std::strlen(value));
+            items[i].section = currentSection;
+            return true;
+        }
+    }
+    if (itemCount >= kMaxItems) return false;
+    VumiInfItem& item = items[itemCount++];
+    item.section = currentSection;
+    CopyText(item.name, kTextSize, name, std::strlen(name));
+    CopyText(item.value, kTextSize, value, std::strlen(value));
+    return false;
+}
+
+bool VumiInf::SetInt(const char* name, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return SetString(name, text);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A text file of "name=value" lines, optionally grouped under "[section]" lines, held as a
+// table of items. The store never shows a message: it keeps the text of its last failure.
+#include <cstdint>
+
+struct VumiInfItem {
+    int32_t section;
+    char name[256];
+    char value[256];
+};
+
+class VumiInf {
+public:
+    static constexpr int kMaxItems = 128;
+    static constexpr int kMaxSections = 128;
+    static constexpr int kTextSize = 256;
+
+    VumiInf();
+    ~VumiInf();
+    VumiInf(const VumiInf&) = delete;
+    VumiInf& operator=(const VumiInf&) = delete;
+
+    virtual bool Read(const char* path);
+    virtual bool Write(const char* path);
+
+    void Clear();
+    // 0 stored (or a comment), 1 ignored, -1 not recognised.
+    int ParseLine(const char* line);
+
+    bool GetString(char* out, const char* name);
+    bool GetInt(int* out, const char* name);
+    // True when an item of that name existed (it now holds the value), false when one was added.
+    bool SetString(const char* name, const char* value);
+    bool SetInt(const char* name, int value);
+
+    const VumiInfItem& Item(int index) const { return items[index]; }
+
+    VumiInfItem* items;
+    int itemCount;
+    int sectionCount;
+    int currentSection;
+    char errorText[kTextSize];
+    char sectionNames[kMaxSections][kTextSize];
+
+private:
+    VumiInfItem* FindInCurrentSection(const char* name);
+    // Set once a section line beyond the table's limit was met: its items are dropped with it.
+    bool droppingSection = false;
+};
