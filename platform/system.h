@@ -1,0 +1,24 @@
+#pragma once
+// Process-wide services: the single-instance lock, screen-saver inhibit, the clipboard image.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+enum class InstanceLock { Acquired, AlreadyRunning, Failed };
+// A file lock named after `name` in the user's runtime folder, held until the process ends.
+InstanceLock AcquireInstanceLock(const char* name);
+
+// Keeps the screen saver and display power-off away while the session runs.
+void InhibitScreenSaver(bool inhibit);
+bool ScreenSaverInhibited();
+
+// The clipboard image: a packed device-independent bitmap (40-byte header, colours, rows).
+bool OpenClipboard();
+void CloseClipboard();
+bool SetClipboardDib(std::vector<uint8_t> dib);
+// The image last put on the clipboard by this process (empty when none).
+const std::vector<uint8_t>& ClipboardDib();
+
+}  // namespace plat
