@@ -1,0 +1,223 @@
+// Enemy bullets and the short-lived effects of hits, kills, the ship and cancelled bullets.
+#include "game/draw.h"
+#include "game/enemies/enemy.h"
+#include "game/enemies/enemy_steps.h"
+
+using namespace enemy;
+
+namespace {
+bool Inside(const EnemyRecord& r, int32_t low, int32_t high) {
+    return r.x >= low && r.x <= high && r.y >= low && r.y <= high;
+}
+}  // namespace
+
+void VumiEnemy::RunBullet256(Turn& t) {
+    EnemyRecord& r = t.r;
+    if (r.age == 0) AddStatic(r.x, r.y, r.z, 255, 256);
+    MotionStepPlane(r);
+    Bounce(&r);
+    if (!Inside(r, -1000, 25000)) {
+        Remove(t.index);
+        return;
+    }
+    // The look tells whether it can still reflect.
+    const int32_t base = r.state < 1 ? 817 : 1095;
+    draw->PutPerspective(Px(r), Py(r), base + (r.age / 2) % 8, Depth(r) + 10);
+    BulletCircle(t, BulletHitRadius());
+    CountTarget();
+}
+
+void VumiEnemy::RunBeam257(Turn& t) {
+    EnemyRecord& r = t.r;
+    if (r.age > 10 || !Inside(r, 0, 24000)) {
+        Remove(t.index);
+        return;
+    }
+    if (r.age == 1) {
+        r.vx += r.ax;
+        r.vy += r.ay;
+        if (r.z < 25600) r.z += 100;
+        AddAccelBullet(r.x + r.vx, r.y + r.vy, r.z, r.angle, r.speed, 257, t.index, r.state);
+    }
+    const int32_t step = r.age == 0 ? 0 : r.age / 4 + 1;
+    draw->PutPerspectiveRop(Px(r), Py(r), 1115 + 32 * step + ((r.angle - 4) & 255) / 8, 19 - r.age / 2,
+                            Depth(r) + 1);
+    // Only the segments that started at state 0 ever hit, all their life long.
+    if (r.state == r.age) BulletCircle(t, 400);
+    ++r.state;
+}
+
+void VumiEnemy::RunBlast258(Turn& t) {
+    EnemyRecord& r = t.r;
+    if (r.age >= 1) {
+        Remove(t.index);
+        return;
+    }
+    const int32_t a = r.angle + 64;
+    draw->PutRotateDepth(Px(r), Py(r), 1304 + r.state, a, Depth(r) - 2);
+    draw->PutRotateDepthRop(Px(r), Py(r), 1320 + r.state, 17, a, Depth(r) - 1);
+    draw->PutRotateDepthRop(Px(r), Py(r), 1336 + r.state / 8, 13, a, Depth(r));
+    if (r.x > 0 && r.x < 24000 && r.y > 0 && r.y < 24000) BulletCircle(t, 1200);
+    CountTarget();
+}
+
+void VumiEnemy::RunBullet259(Turn& t) {
+    EnemyRecord& r = t.r;
+    if (r.age == 0) {
+        EnemyRecord flare = kFreeRecord;
+        flare.x = r.x;
+        flare.y = r.y;
+        flare.z = r.z;
+        flare.type = 255;
+        flare.state = 2;
+        AddRecord(flare);
+    }
+    MotionStepPlane(r);
+    const int32_t base = r.age % 10 < 5 ? 1005 : 915;
+    draw->PutPerspective(Px(r), Py(r), base + (r.angle & 255) / 3, Depth(r) + 10);
+    if (!Inside(r, 0, 24000)) {
+        Remove(t.index);
+        return;
+    }
+    BulletCircle(t, 200);
+    CountTarget();
+}
+
+void VumiEnemy::RunBullet262(Turn& t) {
+    EnemyRecord& r = t.r;
+    if (r.age == 0) AddStatic(r.x, r.y, r.z, 255, 262);
+    r.vx += r.ax;
+    r.vy += r.ay;
+    if (r.vy > 350) {
+        r.vy = 350;
+        r.ay = 0;
+    }
+    r.x += r.vx;
+    r.y += r.vy;
+    Bounce(&r);
+    CountTarget();
+    if (!Inside(r, 0, 24000)) {
+        Remove(t.index);
+        return;
+    }
+    draw->PutPerspective(Px(r), Py(r), 1095 + (r.age / 2) % 8, Depth(r) + 10);
+    BulletCircle(t, 400);
+}
+
+void VumiEnemy::RunOrb(Turn& t) {
+    EnemyRecord& r = t.r;
+    const bool fast = r.type == 268;
+    int32_t level = 8;
+    if (!fast && r.age < 80) level = r.age / 10;
+    if (fast && r.age < 8) level = r.age;
+    // Charged: it can hit, and only now does it fly.
+    if (level == 8) {
+        BulletCircle(t, 4000);
+        MotionStepPlane(r);
+    }
+    if (!Inside(r, -16000, 40000)) {
+        Remove(t.index);
+        return;
+    }
+    draw->PutCenteredRop(Px(r), Py(r), fast ? 1418 : 1414, level + 9, Depth(r) + 1);
+    draw->PutRotateDepthRop(Px(r), Py(r), fast ? 1417 : 1413, level / 2 + 4, 3 * r.age, Depth(r));
+    CountTarget();
+}
+
+void VumiEnemy::RunEffect(Turn& t) {
+    EnemyRecord& r = t.r;
+    const int32_t age = r.age;
+    const int32_t x = Px(r), y = Py(r);
+    auto end = [&](int32_t last) {
+        if (age <= last) return false;
+        Remove(t.index);
+        return true;
+    };
+    switch (r.type) {
+        case 250:
+            if (end(20)) return;
+            draw->PutRotateDepthRop(x, y, 761 + r.state, 19 - age / 2, 12 * age, 16 * age + 64);
+            break;
+        case 251: {
+            if (end(16)) return;
+            const int32_t core = 4 * age + 1, ring = age * age, rop = 19 - age / 2;
+            draw->PutCenteredScaledRop(x, y, core, core, 762, rop, 258);
+            draw->PutCenteredScaledRop(x, y, ring, ring, 763, rop, 258);
+            draw->DrawCircle(x, y, 51 - (20 - age) * (20 - age) / 8, 2, 255, 255, 255, 512);
+            break;
+        }
+        case 252:
+            r.vx = r.vx * 90 / 100;
+            r.vy = r.vy * 90 / 100;
+            r.vz = r.vz * 90 / 100;
+            r.x += r.vx;
+            r.y += r.vy;
+            r.z += r.vz;
+            if (age > 30 || r.vx == 0 || r.vy == 0) {
+                Remove(t.index);
+                return;
+            }
+            draw->PutCenteredRop(Px(r), Py(r), 738 + r.state, 15 - age / 5, 270);
+            break;
+        case 253:
+            if (end(11)) return;
+            draw->PutCentered(x, y, 1107 + age / 4, 300);
+            break;
+        case 254:
+            if (end(2)) return;
+            draw->PutCentered(x, y, 1111 + age, 300);
+            break;
+        case 255:
+            if (end(2)) return;
+            draw->PutCentered(x, y, 1103 + age + 4 * r.state, Depth(r) + 10);
+            break;
+        case 260:
+            if (end(80)) return;
+            MotionStep(r);
+            draw->PutRotateDepthRop(Px(r), Py(r), 528 + r.state, 20 - age / 8, r.angle + 5 * age, 260);
+            break;
+        case 261: {
+            if (end(10)) return;
+            const int32_t scale = 512 - 45 * age;
+            draw->PutCenteredScaledRop(x, y, scale, scale, 531, 20 - age, 260);
+            break;
+        }
+        case 263:
+            if (end(1)) return;
+            draw->PutPerspectiveRop(x, y, 560, 17, Depth(r));
+            break;
+        case 264:
+            draw->PutCenteredRop(x, y, 533 + 2 * r.state, 17, 260);
+            draw->PutCentered(x, y, 532 + 2 * r.state, 260);
+            Remove(t.index);
+            break;
+        default:  // 265: flashes for five frames, then leaves a small cube
+            draw->PutCentered(x, y, 1103 + age, Depth(r) + 10);
+            if (age > 3) {
+                AddDrop(r.x, r.y, r.z, 516, 0);
+                Remove(t.index);
+            }
+            break;
+    }
+}
+
+void VumiEnemy::RunGlide266(Turn& t) {
+    EnemyRecord& r = t.r;
+    if (r.state <= 0) {
+        MotionStepPlane(r);
+        if (!Inside(r, 0, 24000)) {
+            Remove(t.index);
+            return;
+        }
+        draw->PutCenteredRop(Px(r), Py(r), 1346, 17, Depth(r));
+        return;
+    }
+    if (r.age > r.state) {
+        Remove(t.index);
+        return;
+    }
+    // A straight glide from where it was placed to (ax, ay); the drawn point is kept in vx, vy.
+    r.vx = r.x + static_cast<int32_t>(int64_t{r.ax - r.x} * r.age / r.state);
+    r.vy = r.y + static_cast<int32_t>(int64_t{r.ay - r.y} * r.age / r.state);
+    draw->PutCenteredRop(r.vx / 100, r.vy / 100, 1346, 17, Depth(r));
+}

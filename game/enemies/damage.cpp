@@ -1,0 +1,166 @@
+// Hits, deaths and their score: what the stage's collision pass and the boss routines call.
+#include "game/console.h"
+#include "game/enemies/direction.h"
+#include "game/enemies/enemy.h"
+#include "game/enemies/enemy_steps.h"
+#include "game/flag_class.h"
+#include "game/random.h"
+
+using namespace enemy;
+
+namespace {
+bool IsDeathSequenceThatStays(int32_t type) {
+    switch (type) {
+        case 1100:
+        case 1110:
+        case 1120:
+        case 1125:
+        case 1130:
+        case 1135:
+        case 1136:
+        case 1140:
+        case 1141:
+        case 1142:
+        case 1145:
+        case 1150:
+        case 1151:
+        case 1165:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsStageBoss(int32_t type) {
+    switch (type) {
+        case 1000:
+        case 1010:
+        case 1020:
+        case 1030:
+        case 1045:
+        case 1050:
+        case 1065:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+FrameResult VumiEnemy::Damage(int32_t index, int32_t sparkState, int32_t damage, int32_t multiplier) {
+    FrameResult result{};
+    // The second report of a shot that touched two records may name one already freed.
+    if (!Valid(index) || records[index].type == -1) return result;
+    EnemyRecord& r = records[index];
+    const int32_t before = r.hp;
+    r.hp -= damage;
+    if (r.hp <= 0 && before > 0) {
+        AddStatic(r.x, r.y, r.z, 251, 0);
+        result = Destroy(index, sparkState, damage, multiplier);
+    }
+    result.score += 10;
+    return result;
+}
+
+FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*damage*/, int32_t multiplier) {
+    FrameResult result{};
+    if (!Valid(index) || records[index].type == -1) return result;
+    EnemyRecord& r = records[index];
+    const int32_t type = r.type;
+
+    auto sparks = [&](int32_t count, int32_t state) {
+        for (int32_t n = 0; n < count; ++n) {
+            const int32_t speed = RandomBelow(150) + 50;
+            const int32_t angle = RandomBelow(256);
+            AddSpark(r.x, r.y, r.z, angle, speed, state);
+        }
+    };
+    auto popup = [&](int32_t popupType) {
+        EnemyRecord p = r;
+        p.type = popupType;
+        p.age = 0;
+        p.popup = multiplier;
+        p.counter = 0;
+        p.group = -1;
+        AddRecord(p);
+    };
+    auto groupDown = [&]() {
+        if (flags) flags->Decrement(r.group);
+    };
+
+    if (type >= 1 && type <= 127) {
+        AddDrop(r.x, r.y, r.z, 512, index);
+        result.score += r.maxHp * 10;
+        result.timeDelta = NetDown();
+        PlaySe(1);
+        groupDown();
+        if (r.group > 0 && flags && flags->GetCount(r.group) == 0) {
+            g_console.AddLine("- Info : KeyEnemy Cleared. -", 20);
+        }
+        result.kills += 1;
+        popup(898);
+    }
+    if (type == 256 || type == 257 || type == 259) {
+        result.score += 10;
+        sparks(3, sparkState);
+    }
+    if (type >= 128 && type <= 131) sparks(2, 2);
+
+    bool stays = false;
+    // A boss turns into its death sequence and keeps its record.
+    auto fall = [&](bool cancel) {
+        if (cancel) CancelBullets();
+        r.type += 100;
+        r.age = 0;
+        result.score += r.maxHp * 10;
+        popup(897);
+        stays = true;
+    };
+    if (type == 134) {
+        return result;
+    } else if (type == 267 || IsDeathSequenceThatStays(type)) {
+        stays = true;
+    } else if (IsStageBoss(type)) {
+        fall(true);
+    } else if (type == 1036 || type == 1051) {
+        fall(false);
+    } else if (type >= 1040 && type <= 1043) {
+        groupDown();
+        result.timeDelta = NetDown();
+        PlaySe(1);
+        fall(true);
+    } else if (type == 1025 || type == 1035) {
+        result.kills += 1;
+        groupDown();
+        result.timeDelta = NetDown();
+        PlaySe(1);
+        CancelBullets();
+        r.type += 100;
+        r.age = 0;
+        stays = true;
+    } else if (type == 1021) {
+        PlaySe(1);
+    }
+
+    if (stays) {
+        r.state = 0;
+    } else {
+        Remove(index);
+    }
+    return result;
+}
+
+void VumiEnemy::HitSpark(int32_t target, int32_t shot) {
+    if (!Valid(target) || !Valid(shot)) return;
+    const EnemyRecord& t = records[target];
+    const EnemyRecord& s = records[shot];
+    const int32_t dx = s.x - t.x, dy = s.y - t.y;
+    const int32_t d = Direction(dx, dy);
+    const int32_t x = t.x + dx / 2;
+    const int32_t y = t.y + dy / 2;
+    const int32_t z = t.z - (t.z - s.z) / 2;
+    const int32_t state = RandomBelow(2) + 1;
+    const int32_t a = RandomBelow(256);
+    const int32_t b = RandomBelow(256);
+    AddSpark(x, y, z, b * Cos(d) / 256, a * Sin(d) / 256, state);
+}

@@ -1,0 +1,157 @@
+// Enemies that sweep fans across the player's direction, and the converging spiral.
+#include <cstdlib>
+
+#include "game/draw.h"
+#include "game/enemies/enemy.h"
+#include "game/enemies/enemy_steps.h"
+#include "game/random.h"
+
+using namespace enemy;
+
+void VumiEnemy::RunSweeper(Turn& t) {
+    EnemyRecord& r = t.r;
+    const int32_t type = r.type;
+    MotionStep(r);
+    if (!FieldTest(t)) return;
+    const int32_t aim = t.Aim();
+    const int32_t age = r.age;
+
+    bool arrived = false;
+    switch (type) {
+        case 24:
+            if (std::abs(r.vy) < 50) {
+                r.vy = -50;
+                r.ay = 0;
+            }
+            PlaneCap(r);
+            break;
+        case 25:
+            if (r.z < 25600) {
+                PlaneFloor(r);
+                arrived = true;
+            }
+            if (std::abs(r.vy) < 40) {
+                r.vy = 40;
+                r.ay = 5;
+            }
+            break;
+        case 31:
+            if (std::abs(r.vy) < 100) {
+                r.vy = -80;
+                r.ay = 0;
+            }
+            PlaneCap(r);
+            break;
+        default:  // 32
+            if (std::abs(r.vx) < 20) {
+                r.vx = 0;
+                r.ax = 0;
+            }
+            PlaneCap(r);
+            break;
+    }
+
+    // Two sweeps across the player: out one way, back the other.
+    switch (type) {
+        case 24:
+            if (age < 60) r.angle = aim;
+            if (age >= 60 && age < 80 && age % 4 == 0) Fire(t, r.angle + 4 * (age - 70), 150, 256);
+            if (age >= 90 && age < 110 && age % 4 == 0) Fire(t, r.angle - 4 * (age - 100), 150, 256);
+            break;
+        case 25:
+            if (age >= 80 && age < 100 && age % 4 == 0) Fire(t, aim + 4 * (age - 90), 150, 256);
+            break;
+        case 31:
+            if (age >= 60 && age < 80 && age % 4 == 0) Fire(t, aim + 4 * (age - 70), 150, 256);
+            if (age >= 90 && age < 110 && age % 4 == 0) Fire(t, aim - 4 * (age - 100), 150, 256);
+            break;
+        default: {
+            // Each volley a column of rising speed; three of them on hard.
+            const int32_t n = IsHard() ? 3 : 1;
+            auto volley = [&](int32_t angle) {
+                for (int32_t j = 0; j < n; ++j) Fire(t, angle, 180 + 20 * j, 256);
+            };
+            if (age >= 60 && age <= 80 && age % 10 == 0) volley(aim + 2 * (age - 70));
+            if (age >= 90 && age <= 120 && age % 10 == 5) volley(aim - 2 * (age - 100));
+            break;
+        }
+    }
+
+    switch (type) {
+        case 24:
+            if (age < 30 && age % 4 == 0) {
+                const int32_t spread = RandomBelow(32);
+                AddParticle(39, r.x, r.y, r.z, 48 + spread, r.state);
+            }
+            break;
+        case 25:
+            if (r.state == 1) {
+                if (arrived) {
+                    for (int32_t a = 0; a < 256; a += 16) AddParticle(38, r.x, r.y, 19200, a, 1);
+                }
+                if (OnPlaneExact(r) && age % 4 == 0) {
+                    AddParticle(38, r.x, r.y, 19200, 48, 1);
+                    AddParticle(38, r.x, r.y, 19200, 80, 1);
+                }
+            }
+            break;
+        default:  // 31, 32
+            if (age % 4 == 0) {
+                AddParticle(38, r.x, r.y, 19200, 48, r.state);
+                AddParticle(38, r.x, r.y, 19200, 80, r.state);
+            }
+            break;
+    }
+
+    const bool plain = type == 24 || type == 25;
+    const int32_t body = plain ? 1389 : 1393 + (age % 16) / 4;
+    const int32_t second = plain ? 1390 : 1397;
+    draw->PutRotatePerspective(Px(r), Py(r), body, aim + 64, Depth(r));
+    draw->PutRotatePerspectiveRop(Px(r), Py(r), second, 17, aim + 64, Depth(r));
+    if (OnPlane(r)) EnemyCircle(t);
+    CountEnemy();
+}
+
+void VumiEnemy::RunType33(Turn& t) {
+    EnemyRecord& r = t.r;
+    const int32_t age = r.age;
+    if (age >= 218) {
+        Remove(t.index);
+        return;
+    }
+    if (age < 200) {
+        // Closes in from a corner on the target point held in vx, vy.
+        const int32_t d = 100 - age;
+        const int32_t o = d >= 1 ? 2 * d * d : 0;
+        switch (r.state) {
+            case 0:
+                r.x = r.vx + o;
+                r.y = r.vy + o;
+                break;
+            case 1:
+                r.x = r.vx - o;
+                r.y = r.vy + o;
+                break;
+            case 2:
+                r.x = r.vx - o;
+                r.y = r.vy - o;
+                break;
+            case 3:
+                r.x = r.vx + o;
+                r.y = r.vy - o;
+                break;
+            default:
+                break;
+        }
+        draw->PutRotatePerspective(Px(r), Py(r), 1392, age, Depth(r));
+        draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, 17, age, Depth(r));
+        if (age >= 168) Fire(t, 8 * (200 - age), 200, 256);
+        EnemyCircle(t);
+    } else {
+        r.z += 10 * age;
+        const int32_t rop = 9 + (217 - age) / 2;
+        draw->PutRotatePerspectiveRop(Px(r), Py(r), 1392, rop, age, Depth(r));
+        draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, rop, age, Depth(r));
+    }
+    CountEnemy();
+}
