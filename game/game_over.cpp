@@ -1,0 +1,78 @@
+#include "game/game_over.h"
+
+#include "game/console.h"
+#include "game/control.h"
+#include "game/draw.h"
+#include "game/management.h"
+#include "game/sound.h"
+#include "orlix/tables.h"
+
+namespace {
+
+constexpr int32_t kMusicGameOver = 5;
+
+struct ConsoleText {
+    const char* text;
+    int32_t hold;
+};
+constexpr ConsoleText kDisconnect[] = {{"", 0},
+                                       {"", 0},
+                                       {"", 0},
+                                       {"", 0},
+                                       {" disconnecting.....", 0},
+                                       {"", 0},
+                                       {"", 0},
+                                       {"", 40},
+                                       {"  system down...", 0}};
+
+}  // namespace
+
+VumiGameOver::VumiGameOver(VumiManagement* context)
+    : VumiObject(context), soundManager(context->sound), pool(context->enemy), pad(context->control) {}
+
+void VumiGameOver::Start() {
+    *score = 0;
+    frame = 0;
+    blink = 0;
+    done = 0;
+}
+
+int32_t VumiGameOver::Run(Orlix::ORLIX*) {
+    if (done == 1) {
+        frame = 0;
+        return 1;
+    }
+    const int32_t t = frame;
+    pad->Update();
+    if (t == 1) {
+        soundManager->PlayBgm(kMusicGameOver);
+        g_console.ClearQueue();
+        for (const ConsoleText& line : kDisconnect) g_console.AddLine(line.text, line.hold);
+    }
+    if (t < 120) draw->PutCenteredScaledRop(120, 120, 256, 256, 1292, 9 + (120 - t) / 15, 256);
+    if (t < 40) {
+        draw->PutCenteredRop(120, 120, 1288, 9 + (40 - t) / 5, 256);
+        ++frame;
+        return 0;
+    }
+    if (t >= 80) {
+        // u opens the pictures over 18 frames, holds them, and closes them over the last 18.
+        const int32_t u = t < 98 ? t - 80 : t < 400 ? 18 : kLastFrame - t;
+        const int32_t h = u / 2;
+        const int32_t s = 976 - 40 * u;
+        draw->PutCenteredScaledRop(120, 120, 257, s, 799, 11 + h, 256);
+        draw->PutCenteredScaledRop(120, 120, s, 256, 488, 11 + h, 256);
+        if (t < 400 && t > 97 && pad->trigger != 0) frame = 400;
+        const int32_t wobbleX = 257 + g_sinTable[(29 * t) & 255] / 4;
+        const int32_t wobbleY = 257 + g_sinTable[((31 * t) & 255) + 64] / 4;
+        draw->PutCenteredScaledRop(220, 120, wobbleX, wobbleY, 783, 11 + h, 256);
+        draw->PutCenteredScaledRop(220, 120, s, 256, 489, 11 + h, 256);
+    }
+    if (frame == kLastFrame) {
+        done = 1;
+        frame = 0;
+        return 1;
+    }
+    ++frame;
+    return 0;
+}
