@@ -8,6 +8,10 @@ struct ORLIX;
 }
 class VumiCustomTable;
 
+// The game's ROP tables by ROP index, made by the main window (null until then).
+constexpr int32_t kRopTableCount = 32;
+extern uint8_t* g_ropTables[kRopTableCount];
+
 // What a command draws; each picture mode has a ROP form 16 above it.
 enum DrawMode : int32_t {
     kDrawPlain = 0,
@@ -144,6 +148,7 @@ public:
     int32_t framesRendered = 0;
 
 private:
+    void DrawText(int32_t x, int32_t y, const char* text, int32_t rop, int32_t font, bool withRop);
     void ExecuteRaster(Orlix::ORLIX* surface, const DrawCommand& c, const uint8_t* ropTable);
     void ExecuteWaveColumns(Orlix::ORLIX* surface, const DrawCommand& c, const uint8_t* ropTable);
     void ExecuteShape(Orlix::ORLIX* surface, const DrawCommand& c);

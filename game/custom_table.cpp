@@ -1,0 +1,45 @@
+#include "game/custom_table.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+
+const char* const VumiCustomTable::kFileNames[kTables] = {
+    "\\data\\PCT.dat",     "\\data\\up.dat",       "\\data\\rasterX.dat",
+    "\\data\\rasterY.dat", "\\data\\rasterXX.dat", "\\data\\rt-lb.dat",
+};
+
+VumiCustomTable::VumiCustomTable() {
+    for (int n = 0; n < kTables; ++n) {
+        loaded[n] = false;
+        tables[n] = new int32_t[kEntries];
+        // Until a file says otherwise every pixel shows itself.
+        for (int k = 0; k < kEntries; ++k) tables[n][k] = (k / kSide) * 65536 + k % kSide;
+    }
+    for (int n = 0; n < kTables; ++n) LoadTable(n, kFileNames[n]);
+}
+
+VumiCustomTable::~VumiCustomTable() {
+    for (int32_t* t : tables) delete[] t;
+}
+
+bool VumiCustomTable::LoadTable(int32_t n, const char* name) {
+    if (n < 0 || n >= kTables) return false;
+    // The names start with a separator: they hang off the working directory.
+    FILE* f = plat::OpenFile(std::string(".") + name, "rb");
+    if (f == nullptr) {
+        loaded[n] = false;
+        return false;
+    }
+    // A short file fills what it holds; the rest keeps the identity mapping.
+    uint8_t entry[4];
+    for (int k = 0; k < kEntries && std::fread(entry, 1, 4, f) == 4; ++k) {
+        tables[n][k] = static_cast<int32_t>(
+            static_cast<uint32_t>(entry[0]) | static_cast<uint32_t>(entry[1]) << 8 |
+            static_cast<uint32_t>(entry[2]) << 16 | static_cast<uint32_t>(entry[3]) << 24);
+    }
+    std::fclose(f);
+    loaded[n] = true;
+    return true;
+}
