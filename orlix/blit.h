@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "orlix/surface_info.h"
+#include "platform/types.h"
 
 namespace Orlix {
 struct ORLIX;
@@ -75,12 +76,8 @@ void DrawPatternInfo(const SurfaceInfo& info, int x, int y, int pattern, int sca
 void RasterBlitInfo(const SurfaceInfo& info, int x, int y, int pattern, int scaleX, int scaleY,
                     Blitter blitter, const uint8_t* table);
 
-struct BlitRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
+// Rectangles are the platform layer's: left, top, right, bottom (right and bottom exclusive).
+using BlitRect = plat::Rect;
 
 struct ScreenSave {
     BlitRect rect;

@@ -47,8 +47,9 @@ void WaveRasterDraw2(Orlix::ORLIX* surface, int x, int y, int pattern, int scale
                      int phase, Blitter blitter, const uint8_t* table);
 
 // The same draws on a described (locked) surface.
-void RotateDrawInfo(const SurfaceInfo& info, int x, int y, int pattern, int cx, int cy, int angle, int zoom,
-                    const uint8_t* rop);
+void RotateDrawInfo(const SurfaceInfo& info, int x, int y, int pattern, int cx, int cy, int angle, int zoom);
+void RotateDrawRopInfo(const SurfaceInfo& info, int x, int y, int pattern, int cx, int cy, int angle,
+                       int zoom, const uint8_t* rop);
 void WaveRasterDrawInfo(const SurfaceInfo& info, int x, int y, int pattern, int scale, int period, int phase,
                         Blitter blitter, const uint8_t* table);
 void WaveRasterDraw2Info(const SurfaceInfo& info, int x, int y, int pattern, int scale, int period,

@@ -1,0 +1,415 @@
+// The 30 run-length blitters, pattern clipping and the byte-rectangle helpers.
+#include "orlix/blit.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include "orlix/orlix.h"
+#include "orlix/pattern.h"
+
+namespace {
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;  // little-endian host
+}
+
+struct CopyOp {
+    explicit CopyOp(const BlitParams*) {}
+    bool Row(uint32_t) { return true; }
+    void Pix(uint8_t* d, uint8_t s, int) const { *d = s; }
+    static constexpr bool kBulk = true;
+};
+struct RopOp {
+    const uint8_t* t;
+    explicit RopOp(const BlitParams* p) : t(p->table) {}
+    bool Row(uint32_t) { return true; }
+    void Pix(uint8_t* d, uint8_t s, int) const { *d = t[s * 256 + *d]; }
+    static constexpr bool kBulk = false;
+};
+struct SrcMapOp {
+    const uint8_t* t;
+    explicit SrcMapOp(const BlitParams* p) : t(p->table) {}
+    bool Row(uint32_t) { return true; }
+    void Pix(uint8_t* d, uint8_t s, int) const { *d = t[s]; }
+    static constexpr bool kBulk = false;
+};
+struct DstMapOp {
+    const uint8_t* t;
+    explicit DstMapOp(const BlitParams* p) : t(p->table) {}
+    bool Row(uint32_t) { return true; }
+    void Pix(uint8_t* d, uint8_t, int) const { *d = t[*d]; }
+    static constexpr bool kBulk = false;
+};
+// Column phase p draws when bit 7 - (p mod 8) of the row's mask byte is set.
+struct StippleOp {
+    uint8_t mask = 0;
+    explicit StippleOp(const BlitParams*) {}
+    bool Row(uint32_t stipple) {
+        mask = static_cast<uint8_t>(stipple);
+        return mask != 0;
+    }
+    void Pix(uint8_t* d, uint8_t s, int phase) const {
+        if ((mask << (phase & 7)) & 0x80) *d = s;
+    }
+    static constexpr bool kBulk = false;
+};
+
+template <class Op>
+constexpr bool kNeedsTable = !std::is_same_v<Op, CopyOp> && !std::is_same_v<Op, StippleOp>;
+
+// Plain and mirror: one stored pixel per target pixel.
+template <class Op, bool Mirror>
+void WalkRow(Op& op, const BlitParams* p, const uint8_t* row, uint32_t stride, uint8_t* dst) {
+    int w = p->width;
+    int cut = Mirror ? p->rightCut : p->leftCut;
+    const int phaseBase = p->x + cut;
+    int done = 0;  // visible source pixels passed so far
+    uint8_t* d = Mirror ? dst + p->width - 1 : dst;
+    uint32_t pos = 0;
+    for (;;) {
+        if (pos + 4 > stride) return;
+        uint32_t word = Load32(row + pos);
+        int k = static_cast<int>(word & 0xFFFF);
+        int n = static_cast<int>(word >> 16);
+        uint32_t data = pos + 4;
+        if (static_cast<uint32_t>(n) > stride - data) n = static_cast<int>(stride - data);
+        const uint32_t end = data + static_cast<uint32_t>(n);
+        if (cut > 0) {
+            if (k + n < cut) {
+                cut -= k + n;
+                pos = (end + 3) & ~3u;
+                continue;
+            }
+            if (k >= cut) {
+                k -= cut;
+            } else {
+                int off = cut - k;
+                data += static_cast<uint32_t>(off);
+                n -= off;
+                k = 0;
+            }
+            cut = 0;
+        }
+        if (k >= w) return;
+        d += Mirror ? -k : k;
+        w -= k;
+        done += k;
+        int m = n < w ? n : w;
+        const uint8_t* s = row + data;
+        if constexpr (Op::kBulk && !Mirror) {
+            std::memcpy(d, s, static_cast<size_t>(m));
+            d += m;
+        } else {
+            for (int i = 0; i < m; ++i) {
+                op.Pix(d, s[i], phaseBase + done + i);
+                d += Mirror ? -1 : 1;
+            }
+        }
+        if (n >= w) return;
+        w -= n;
+        done += n;
+        pos = (end + 3) & ~3u;
+    }
+}
+
+// Scaled and spread: a position accumulator in 8.8 maps stored pixels to target columns.
+template <class Op, bool Mirror, bool Spread>
+void WalkRowScaled(Op& op, const BlitParams* p, const uint8_t* row, uint32_t stride, uint8_t* dst) {
+    const int64_t s = p->scaleX;
+    const int width = p->width;
+    const int cut = Mirror ? p->rightCut : p->leftCut;
+    const int phaseBase = p->x + 2 * p->leftCut;
+    int64_t a = -static_cast<int64_t>(cut) * 256;
+    auto put = [&](int col, uint8_t v, int phase) {
+        op.Pix(Mirror ? dst + width - 1 - col : dst + col, v, phase);
+    };
+    uint32_t pos = 0;
+    for (;;) {
+        if (pos + 4 > stride) return;
+        uint32_t word = Load32(row + pos);
+        int k = static_cast<int>(word & 0xFFFF);
+        int n = static_cast<int>(word >> 16);
+        uint32_t data = pos + 4;
+        if (static_cast<uint32_t>(n) > stride - data) n = static_cast<int>(stride - data);
+        a += k * s;
+        if ((a >> 8) >= width) return;
+        const uint8_t* src = row + data;
+        int i = 0;
+        while (i < n && a < -s) a += s, ++i;
+        int written = 0;  // target pixels this run wrote, for the stipple phase
+        int last = -1;
+        for (; i < n; ++i, a += s) {
+            int col = a < 0 ? 0 : static_cast<int>(a >> 8);
+            if (col >= width) return;
+            if (s <= 256) {
+                if (col <= last) continue;
+                put(col, src[i], phaseBase + written++);
+                last = col;
+            } else if (Spread) {
+                put(col, src[i], phaseBase + written++);
+            } else {
+                int64_t endCol = (a + s) >> 8;
+                int e = endCol >= width ? width : static_cast<int>(endCol);
+                for (int c = col; c < e; ++c) put(c, src[i], phaseBase + written++);
+                if (e >= width) return;
+            }
+        }
+        pos = (data + static_cast<uint32_t>(n) + 3) & ~3u;
+    }
+}
+
+template <class Op, int Variant>  // 0 plain, 1 scaled, 2 spread
+void Blit(BlitParams* p, bool mirror) {
+    if constexpr (kNeedsTable<Op>) {
+        if (!p->table) return;  // nothing to look colours up in
+    }
+    if (p->pattern < 0 || p->pattern >= kPatternLimit || !p->src || !p->dst) return;
+    const uint32_t stride = static_cast<uint32_t>(g_patterns[p->pattern].stride);
+    Op op(p);
+    while (p->rows > 0) {
+        if (op.Row(p->stipple)) {
+            if constexpr (Variant == 0) {
+                mirror ? WalkRow<Op, true>(op, p, p->src, stride, p->dst)
+                       : WalkRow<Op, false>(op, p, p->src, stride, p->dst);
+            } else {
+                mirror ? WalkRowScaled<Op, true, Variant == 2>(op, p, p->src, stride, p->dst)
+                       : WalkRowScaled<Op, false, Variant == 2>(op, p, p->src, stride, p->dst);
+            }
+        }
+        p->dst += p->dstStep;
+        p->src += p->srcStride;
+        p->stipple = (p->stipple >> 8) | (p->stipple << 24);
+        --p->rows;
+    }
+}
+
+}  // namespace
+
+#define VUMI_BLITTERS(Kind, Op)                    \
+    void Blit##Kind(BlitParams* p) {               \
+        Blit<Op, 0>(p, false);                     \
+    }                                              \
+    void Blit##Kind##Mirror(BlitParams* p) {       \
+        Blit<Op, 0>(p, true);                      \
+    }                                              \
+    void Blit##Kind##Scaled(BlitParams* p) {       \
+        Blit<Op, 1>(p, false);                     \
+    }                                              \
+    void Blit##Kind##ScaledMirror(BlitParams* p) { \
+        Blit<Op, 1>(p, true);                      \
+    }                                              \
+    void Blit##Kind##Spread(BlitParams* p) {       \
+        Blit<Op, 2>(p, false);                     \
+    }                                              \
+    void Blit##Kind##SpreadMirror(BlitParams* p) { \
+        Blit<Op, 2>(p, true);                      \
+    }
+
+VUMI_BLITTERS(Copy, CopyOp)
+VUMI_BLITTERS(Rop, RopOp)
+VUMI_BLITTERS(SrcMap, SrcMapOp)
+VUMI_BLITTERS(Stipple, StippleOp)
+VUMI_BLITTERS(DstMap, DstMapOp)
+#undef VUMI_BLITTERS
+
+int ClipPatternInfo(const SurfaceInfo& info, BlitParams* p) {
+    if (p->pattern < 0 || p->pattern >= kPatternLimit) return 0;
+    const PatternEntry& e = g_patterns[p->pattern];
+    if (!e.header || !e.runData || e.bytesPerPixel != 1 || info.bytesPerPixel != 1 || !info.bits) return 0;
+    const int64_t left = static_cast<int64_t>(p->x) - e.hotX;
+    const int64_t right = left + static_cast<int64_t>(e.width) * p->scaleX / 256;
+    const int64_t top = static_cast<int64_t>(p->y) - e.hotY;
+    const int64_t bottom = top + static_cast<int64_t>(e.height) * p->scaleY / 256;
+    // The clip rectangle, kept inside the surface so that no draw can leave it.
+    const int64_t cl = info.clipLeft < 0 ? 0 : info.clipLeft;
+    const int64_t ct = info.clipTop < 0 ? 0 : info.clipTop;
+    const int64_t cr = info.clipRight > info.width ? info.width : info.clipRight;
+    const int64_t cb = info.clipBottom > info.height ? info.height : info.clipBottom;
+    const int64_t L = left > cl ? left : cl, R = right < cr ? right : cr;
+    const int64_t T = top > ct ? top : ct, B = bottom < cb ? bottom : cb;
+    if (L >= R || T >= B) return 0;
+    p->width = static_cast<int32_t>(R - L);
+    p->rows = static_cast<int32_t>(B - T);
+    p->leftCut = static_cast<int32_t>(L - left);
+    p->rightCut = static_cast<int32_t>(right - R);
+    p->bottomCut = static_cast<int32_t>(bottom - B);
+    p->srcStride = e.stride;
+    int64_t c = p->scaleY == 256 ? p->bottomCut : static_cast<int64_t>(p->bottomCut) * 256 / p->scaleY;
+    int64_t firstRow = e.rows - e.height + c;
+    if (firstRow < 0 || firstRow >= e.rows) return 0;
+    p->src = e.runData + firstRow * e.stride;
+    p->dst = info.At(static_cast<int>(L), static_cast<int>(B - 1));
+    p->dstStep = -info.pitch;
+    return 1;
+}
+
+void DrawPatternInfo(const SurfaceInfo& info, int x, int y, int pattern, int scale, Blitter blitter,
+                     const uint8_t* table) {
+    BlitParams p;
+    p.x = x;
+    p.y = y;
+    p.pattern = pattern;
+    p.scaleX = scale;
+    p.scaleY = 256;
+    p.table = table;
+    if (!blitter || !ClipPatternInfo(info, &p)) return;
+    blitter(&p);
+}
+
+void RasterBlitInfo(const SurfaceInfo& info, int x, int y, int pattern, int scaleX, int scaleY,
+                    Blitter blitter, const uint8_t* table) {
+    if (scaleY <= 0 || !blitter) return;
+    BlitParams p;
+    p.x = x;
+    p.y = y;
+    p.pattern = pattern;
+    p.scaleX = scaleX;
+    p.scaleY = scaleY;
+    p.table = table;
+    if (!ClipPatternInfo(info, &p)) return;
+    if (scaleY == 256) {
+        blitter(&p);
+        return;
+    }
+    const PatternEntry& e = g_patterns[pattern];
+    const uint8_t* src = p.src;
+    // Stored rows left above the first one drawn; no row past the visible ones is read.
+    const int64_t available = (e.runData + static_cast<int64_t>(e.rows) * e.stride - src) / e.stride;
+    const int total = p.rows;
+    p.srcStride = 0;
+    if (scaleY < 256) {
+        for (int k = 0; k < total; ++k) {
+            int64_t i = static_cast<int64_t>(k) * 256 / scaleY;
+            if (i >= available) break;
+            p.src = src + i * e.stride;
+            p.rows = 1;
+            blitter(&p);
+        }
+        return;
+    }
+    int remaining = total;
+    for (int64_t i = 0; remaining > 0 && i < available; ++i) {
+        int n = static_cast<int>((i + 1) * scaleY / 256 - i * scaleY / 256);
+        if (n > remaining || i == available - 1) n = remaining;
+        if (n <= 0) continue;
+        p.src = src + i * e.stride;
+        p.rows = n;
+        blitter(&p);
+        remaining -= n;
+    }
+}
+
+void RectCopy8(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int widthBytes, int rows) {
+    if (!dst || !src || widthBytes <= 0) return;
+    for (int r = 0; r < rows; ++r) {
+        std::memmove(dst, src, static_cast<size_t>(widthBytes));
+        dst += dstPitch;
+        src += srcPitch;
+    }
+}
+
+void RectFill8(uint8_t* dst, int pitch, int widthBytes, int rows, uint8_t value) {
+    if (!dst || widthBytes <= 0) return;
+    for (int r = 0; r < rows; ++r) {
+        std::memset(dst, value, static_cast<size_t>(widthBytes));
+        dst += pitch;
+    }
+}
+
+int ClipPattern(Orlix::ORLIX* surface, BlitParams* params) {
+    if (!surface || !params) return 0;
+    SurfaceInfo info;
+    if (!GetSurfaceInfo(&info, surface)) return 0;
+    if (!ClipPatternInfo(info, params)) {
+        g_screenOps.Unlock(surface);
+        return 0;
+    }
+    return 1;
+}
+
+void DrawPattern(Orlix::ORLIX* surface, int x, int y, int pattern, int scale, Blitter blitter,
+                 const uint8_t* table) {
+    if (!surface || !blitter) return;
+    SurfaceInfo info;
+    if (!GetSurfaceInfo(&info, surface)) return;
+    DrawPatternInfo(info, x, y, pattern, scale, blitter, table);
+    g_screenOps.Unlock(surface);
+}
+
+void RasterBlit(Orlix::ORLIX* surface, int x, int y, int pattern, int scaleX, int scaleY, Blitter blitter,
+                const uint8_t* table) {
+    if (!surface || !blitter || scaleY <= 0) return;
+    SurfaceInfo info;
+    if (!GetSurfaceInfo(&info, surface)) return;
+    RasterBlitInfo(info, x, y, pattern, scaleX, scaleY, blitter, table);
+    g_screenOps.Unlock(surface);
+}
+
+int SaveScreenRect(Orlix::ORLIX* surface, const BlitRect* rect, ScreenSave* save) {
+    if (!surface || !save) return 0;
+    BlitRect r{0, 0, surface->width, surface->height};
+    if (rect) {
+        r.left = rect->left > surface->clip.left ? rect->left : surface->clip.left;
+        r.top = rect->top > surface->clip.top ? rect->top : surface->clip.top;
+        r.right = rect->right < surface->clip.right ? rect->right : surface->clip.right;
+        r.bottom = rect->bottom < surface->clip.bottom ? rect->bottom : surface->clip.bottom;
+        if (r.left >= r.right || r.top >= r.bottom) return 0;
+    }
+    SurfaceInfo info;
+    if (!GetSurfaceInfo(&info, surface)) return 0;
+    // The clip rectangle may reach past the buffer; never copy beyond it.
+    if (r.left < 0) r.left = 0;
+    if (r.top < 0) r.top = 0;
+    if (r.right > info.width) r.right = info.width;
+    if (r.bottom > info.height) r.bottom = info.height;
+    if (r.left >= r.right || r.top >= r.bottom) {
+        g_screenOps.Unlock(surface);
+        return 0;
+    }
+    const int b = info.bytesPerPixel;
+    const int rowBytes = ((r.right - r.left) * b + 3) & ~3;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(rowBytes) * (r.bottom - r.top)));
+    if (!buffer) {
+        g_screenOps.Unlock(surface);
+        return 0;
+    }
+    RectCopy8(buffer, rowBytes, info.At(r.left, r.top), info.pitch, (r.right - r.left) * b, r.bottom - r.top);
+    g_screenOps.Unlock(surface);
+    save->rect = r;
+    save->rowBytes = rowBytes;
+    save->bytesPerPixel = b;
+    save->buffer = buffer;
+    return 1;
+}
+
+int RestoreScreenRect(Orlix::ORLIX* surface, ScreenSave* save, int flags) {
+    if (!save || !save->buffer) return 0;
+    if ((flags & 2) && surface) {
+        SurfaceInfo info;
+        if (!GetSurfaceInfo(&info, surface)) return 0;
+        if (save->bytesPerPixel == info.bytesPerPixel) {
+            BlitRect r = save->rect;
+            if (r.left < 0) r.left = 0;
+            if (r.top < 0) r.top = 0;
+            if (r.right > info.width) r.right = info.width;
+            if (r.bottom > info.height) r.bottom = info.height;
+            // Never more than the saved rows hold.
+            if (r.right - r.left > save->rect.right - save->rect.left)
+                r.right = r.left + save->rect.right - save->rect.left;
+            if (r.bottom - r.top > save->rect.bottom - save->rect.top)
+                r.bottom = r.top + save->rect.bottom - save->rect.top;
+            if (r.left < r.right && r.top < r.bottom)
+                RectCopy8(info.At(r.left, r.top), info.pitch, save->buffer, save->rowBytes,
+                          (r.right - r.left) * info.bytesPerPixel, r.bottom - r.top);
+        }
+        g_screenOps.Unlock(surface);
+    }
+    if (flags & 1) {
+        std::free(save->buffer);
+        save->buffer = nullptr;
+    }
+    return 1;
+}
