@@ -1,29 +1,20 @@
 #pragma once
-// Keeps the screen saver and display power saving from cutting in while the game runs.
+// Keeps the screen saver and display power saving from cutting in while the game runs. Only this
+// session is affected: the desktop's stored settings are never changed.
 #include <cstdint>
 
 class VumiLowPowerControl {
 public:
+    // Notes whether the session was already kept awake, then keeps it awake.
     VumiLowPowerControl();
     ~VumiLowPowerControl();
     VumiLowPowerControl(const VumiLowPowerControl&) = delete;
     VumiLowPowerControl& operator=(const VumiLowPowerControl&) = delete;
 
-    // Writes back what was read; safe to call more than once (the fatal exits call it directly).
+    // Puts back what was found; only the first call acts. The process's exit also calls it for
+    // the live guard, so the fatal start-up exits (which skip the window's shutdown) restore too.
     void Restore();
 
-    int32_t powerOffActive = 0;
-    int32_t lowPowerActive = 0;
-    int32_t screenSaveActive = 0;
-    int32_t powerOffTimeout = 0;
-    int32_t lowPowerTimeout = 0;
-    int32_t screenSaveTimeout = 0;
-
-private:
-    bool powerOffRead = false;
-    bool lowPowerRead = false;
-    bool screenSaveRead = false;
-    bool powerOffTimeoutRead = false;
-    bool lowPowerTimeoutRead = false;
-    bool screenSaveTimeoutRead = false;
+    bool wasInhibited = false;  // as found at construction
+    bool restored = false;
 };
