@@ -96,18 +96,22 @@ void VumiRanking::Deserialize(const uint8_t* data, size_t size) {
     }
 }
 
+void VumiRanking::SetDefaults() {
+    count = 0;
+    Insert(DefaultRecord("Z.M", 3, 10000));
+    Insert(DefaultRecord("QWX", 2, 5000));
+    Insert(DefaultRecord("HVR", 1, 3000));
+    Insert(DefaultRecord("ZIV", 1, 2000));
+    Insert(DefaultRecord("ZK9", 0, 1000));
+    digestOk = 1;
+    playTime = totalScore = playCount = achievements = totalCubes = overflowScore = 0;
+}
+
 bool VumiRanking::Load(const char* path) {
     FILE* f = plat::OpenFile(path, "rb");
     if (f == nullptr) {
-        count = 0;
-        Insert(DefaultRecord("Z.M", 3, 10000));
-        Insert(DefaultRecord("QWX", 2, 5000));
-        Insert(DefaultRecord("HVR", 1, 3000));
-        Insert(DefaultRecord("ZIV", 1, 2000));
-        Insert(DefaultRecord("ZK9", 0, 1000));
-        digestOk = 1;
-        playTime = totalScore = playCount = achievements = totalCubes = overflowScore = 0;
-        saveOnExit = 0;
+        SetDefaults();
+        saveOnExit = 0;  // this table is never written
         return false;
     }
     // Nothing past the last record that fits the table is read.

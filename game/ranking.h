@@ -30,6 +30,8 @@ public:
     // key: the score file's cipher key (the SCOREKEY setting).
     VumiRanking(VumiDraw* draw, int32_t capacity, const char* key = kDefaultKey);
 
+    // The table a fresh installation starts with: five default runs and zeroed statistics.
+    void SetDefaults();
     // False when the file cannot be opened: the default table then stands and is never saved.
     bool Load(const char* path);
     // Writes a temporary file and renames it over the old one; false when that fails.
