@@ -18,6 +18,7 @@ struct PaletteRec {
 
 struct DcRec {
     Hwnd hwnd = nullptr;  // a window's screen, or null for a memory context
+    bool dead = false;    // its window is gone: it draws nothing
     PixelArea area;       // memory contexts only
     const Rgb* colours = nullptr;
     Palette selected = nullptr;
@@ -38,7 +39,7 @@ const Rgb kStatic[20] = {
 };
 
 PixelArea AreaOf(Dc dc) {
-    if (!dc) return {};
+    if (!dc || dc->dead) return {};
     if (dc->hwnd) {
         WindowRec* w = LookUp(dc->hwnd);
         return w ? w->screen.Area() : PixelArea{};
@@ -108,6 +109,13 @@ void SetMemoryDCArea(Dc dc, const PixelArea& area, const Rgb* colours) {
 
 void DeleteDC(Dc dc) {
     delete dc;
+}
+
+void DetachWindowDC(Dc dc) {
+    // Kept, not freed: a frame may still hold it after its window was destroyed.
+    if (!dc) return;
+    dc->hwnd = nullptr;
+    dc->dead = true;
 }
 
 Hwnd WindowFromDC(Dc dc) {
@@ -402,5 +410,25 @@ bool ReadWindowPixels(Hwnd hwnd, std::vector<uint32_t>* pixels, int* width, int*
     *width = s.width;
     *height = s.height;
     return true;
+}
+}  // namespace plat
+
+namespace plat {
+namespace {
+TextRenderer g_textRenderer = nullptr;
+}  // namespace
+
+void SetTextRenderer(TextRenderer renderer) {
+    g_textRenderer = renderer;
+}
+
+TextBitmap RenderText(Dc, const char* text) {
+    if (!text) return {};
+    if (g_textRenderer) return g_textRenderer(text);
+    TextBitmap b;
+    b.width = static_cast<int32_t>(std::strlen(text)) * 8;
+    b.height = 16;
+    b.bits.assign(static_cast<size_t>(b.width) * b.height, 0);
+    return b;
 }
 }  // namespace plat

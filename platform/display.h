@@ -97,3 +97,16 @@ namespace plat {
 // through its palette). Tests use it to look at real output.
 bool ReadWindowPixels(Hwnd hwnd, std::vector<uint32_t>* pixels, int* width, int* height);
 }  // namespace plat
+
+namespace plat {
+// Text as a 1-bit picture of its extent (one byte a pixel, top row first). This system has no
+// font of its own: without a renderer set, text has its extent (8 × 16 a character) and no ink.
+struct TextBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> bits;
+};
+using TextRenderer = TextBitmap (*)(const char* text);
+void SetTextRenderer(TextRenderer renderer);
+TextBitmap RenderText(Dc dc, const char* text);
+}  // namespace plat

@@ -212,7 +212,7 @@ bool DestroyWindow(Hwnd hwnd) {
     RemoveQueuedFor(w);
     if (g_active == w) g_active = nullptr;
     if (g_focus == w) g_focus = nullptr;
-    if (w->windowDC) DeleteDC(w->windowDC);
+    DetachWindowDC(w->windowDC);
     if (!IsHeadless()) sdl::DestroyNative(w);
     delete w;
     return true;

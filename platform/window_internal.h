@@ -44,6 +44,7 @@ WindowRec* LookUp(Hwnd hwnd);  // null when the handle is not a live window
 void SyncScreen(WindowRec* w);
 // The event pumps report activation changes here (GetActiveWindow follows them).
 void NoteActivation(Hwnd hwnd, bool active);
+void DetachWindowDC(Dc dc);
 void ForEachWindow(void (*fn)(WindowRec* w, void* arg), void* arg);
 
 namespace headless_desktop {
