@@ -1,0 +1,92 @@
+#pragma once
+// One music device driven through the platform's command interface, on a worker thread of its
+// own when the system has a MIDI output, so that slow opens and commands never stall the caller.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/music.h"
+#include "platform/types.h"
+
+// The command interface's names, as the game's code uses them.
+inline constexpr uint32_t MCI_OPEN = plat::mci::Open;
+inline constexpr uint32_t MCI_CLOSE = plat::mci::Close;
+inline constexpr uint32_t MCI_PLAY = plat::mci::Play;
+inline constexpr uint32_t MCI_STOP = plat::mci::Stop;
+inline constexpr uint32_t MCI_STATUS = plat::mci::Status;
+inline constexpr uint32_t MCI_NOTIFY = plat::mci::Notify;
+inline constexpr uint32_t MCI_WAIT = plat::mci::Wait;
+inline constexpr uint32_t MCI_FROM = plat::mci::From;
+inline constexpr uint32_t MCI_TO = plat::mci::To;
+inline constexpr uint32_t MCI_TRACK = plat::mci::Track;
+inline constexpr uint32_t MCI_STATUS_ITEM = plat::mci::StatusItem;
+inline constexpr uint32_t MCI_STATUS_LENGTH = plat::mci::StatusLength;
+inline constexpr uint32_t MCI_STATUS_POSITION = plat::mci::StatusPosition;
+inline constexpr uint32_t MCI_STATUS_NUMBER_OF_TRACKS = plat::mci::StatusNumberOfTracks;
+inline constexpr uint32_t MCI_STATUS_MODE = plat::mci::StatusMode;
+inline constexpr uint32_t MCIERR_SEQ_PORT_INUSE = plat::mci::ErrSeqPortInUse;
+
+namespace Orlix {
+
+// The caller's parameter block for the next command.
+struct MciParams {
+    plat::Hwnd callback = nullptr;  // receives the notices of a command sent with MCI_NOTIFY
+    uint32_t from = 0;              // MCI_FROM
+    uint32_t to = 0;                // MCI_TO
+    uint32_t extra[2] = {};
+};
+
+class GMci {
+public:
+    GMci();
+    ~GMci();
+    GMci(const GMci&) = delete;
+    GMci& operator=(const GMci&) = delete;
+
+    // The error code (0 = success). A pending MCI_NOTIFY is not spent on the open: it stays
+    // pending, with the callback, for the next command (the play), so a notice always reports
+    // how a play ended, never that an open finished.
+    uint32_t Open(const char* deviceType, const char* elementName);
+    // Without wait on the worker the answer is 0 at once.
+    uint32_t SendCommand(uint32_t command, bool wait);
+    // The status value, 0 on failure.
+    uint32_t Status(uint32_t flags, uint32_t item, uint32_t track);
+    // Stop, then close; on the worker the caller goes on at once.
+    void Close();
+
+    // Filled by the caller before Open and SendCommand.
+    MciParams params;
+    uint32_t pendingFlags = 0;  // cleared when a command is sent
+    std::atomic<uint16_t> deviceId{0};
+    int32_t midiPresent = 1;
+
+private:
+    enum class Job { Open, Command, Status, Quit };
+    void ThreadProc();
+    void Hand(Job job, uint32_t arg);  // waits for the previous job, then posts this one
+    void WaitDone();
+    void RunOpen();
+    void RunCommand(uint32_t command);
+    void RunStatus(uint32_t flags);
+
+    std::thread worker;
+    std::atomic<int32_t> workerRunning{0};
+    std::atomic<int32_t> done{1};
+    uint32_t result = 0;
+    MciParams workParams;
+    uint32_t workFlags = 0;
+    plat::MciStatusParams statusParams;
+    std::string openType, openElement;
+    bool openHasType = false, openHasElement = false;
+
+    // The worker's queue exists before the thread does, so nothing posted early is lost.
+    std::mutex queueMutex;
+    std::condition_variable queueReady;
+    std::deque<std::pair<Job, uint32_t>> queue;
+};
+
+}  // namespace Orlix

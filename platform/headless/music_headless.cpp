@@ -1,0 +1,112 @@
+#include "platform/headless/music_headless.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/music.h"
+#include "platform/music_engine.h"
+
+namespace plat {
+
+namespace {
+
+std::mutex g_logMutex;
+std::vector<std::string> g_log;
+
+class HeadlessEngine : public MusicEngine {
+public:
+    int MidiOutputs() override { return midiOutputs; }
+    uint32_t LoadStream(const std::string&, bool, void** handle) override {
+        *handle = reinterpret_cast<void*>(++lastStream);
+        return 0;
+    }
+    void FreeStream(void* handle) override {
+        void* expected = handle;
+        playing.compare_exchange_strong(expected, nullptr);
+    }
+    uint32_t StartStream(void* handle, bool, uint32_t) override {
+        playing = handle;
+        return 0;
+    }
+    void HaltStream() override { playing = nullptr; }
+    bool StreamPlaying() override { return playing != nullptr; }
+
+    uint32_t CdOpen(CdToc* toc) override {
+        if (disc.empty()) return mci::ErrDeviceNotReady;
+        *toc = {};
+        uint32_t at = 150;  // the first track starts two seconds in, as on a real disc
+        for (uint32_t length : disc) {
+            toc->trackStart.push_back(at);
+            at += length;
+        }
+        toc->leadOut = at;
+        return 0;
+    }
+    void CdClose() override { cdPlaying = false; }
+    uint32_t CdPlay(uint32_t, uint32_t) override {
+        cdPlaying = true;
+        return 0;
+    }
+    void CdStop() override { cdPlaying = false; }
+    bool CdPlaying() override { return cdPlaying; }
+
+    // Tests end pieces from their own thread while a worker commands the devices.
+    std::atomic<int> midiOutputs{1};
+    std::atomic<int> portBusy{0};
+    uintptr_t lastStream = 0;
+    std::atomic<void*> playing{nullptr};
+    std::vector<uint32_t> disc;
+    std::atomic<bool> cdPlaying{false};
+};
+
+HeadlessEngine g_engine;
+
+}  // namespace
+
+MusicEngine& HeadlessMusicEngine() {
+    return g_engine;
+}
+
+namespace headless {
+
+std::vector<std::string> MusicLog() {
+    std::lock_guard lock(g_logMutex);
+    return g_log;
+}
+void ClearMusicLog() {
+    std::lock_guard lock(g_logMutex);
+    g_log.clear();
+}
+void LogMusic(const std::string& line) {
+    std::lock_guard lock(g_logMutex);
+    g_log.push_back(line);
+}
+void SetMidiOutputs(int count) {
+    g_engine.midiOutputs = count;
+}
+void SetPortBusy(int plays) {
+    g_engine.portBusy = plays;
+}
+bool TakePortBusy() {
+    int busy = g_engine.portBusy.load();
+    while (busy > 0 && !g_engine.portBusy.compare_exchange_weak(busy, busy - 1)) {
+    }
+    return busy > 0;
+}
+bool EndMusicStream() {
+    if (!g_engine.playing.exchange(nullptr)) return false;
+    MusicStreamEnded();
+    return true;
+}
+void SetCdDisc(const std::vector<uint32_t>& trackFrames) {
+    g_engine.disc = trackFrames;
+}
+bool EndCdPlay() {
+    if (!g_engine.cdPlaying.exchange(false)) return false;
+    MusicCdEnded();
+    return true;
+}
+
+}  // namespace headless
+
+}  // namespace plat

@@ -1,0 +1,289 @@
+#include "platform/music.h"
+
+#include <strings.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/headless/music_headless.h"
+#include "platform/messages.h"
+#include "platform/music_engine.h"
+#include "platform/window.h"
+
+namespace plat {
+
+namespace {
+
+enum class Kind { Sequencer, Ogg, Cd };
+
+struct Device {
+    Kind kind = Kind::Sequencer;
+    void* stream = nullptr;
+};
+
+// The one notice a playing stream (or the disc) still owes: set by a play with the notify flag,
+// taken by whoever ends that play first.
+struct PendingNotice {
+    std::atomic<Hwnd> window{nullptr};
+    std::atomic<uint16_t> device{0};
+
+    void Arm(Hwnd w, uint16_t id) {
+        window.store(w);
+        device.store(id);
+    }
+    // Posts code for the owed notice when it belongs to id (any device when id is 0).
+    void Settle(uint16_t id, uintptr_t code) {
+        uint16_t owner = device.load();
+        if (owner == 0 || (id != 0 && owner != id)) return;
+        if (!device.compare_exchange_strong(owner, 0)) return;
+        PostNotice(window.load(), code, owner);
+    }
+    static void PostNotice(Hwnd w, uintptr_t code, uint16_t id) {
+        if (IsHeadless()) headless::LogMusic("notice " + std::to_string(code) + " " + std::to_string(id));
+        PostMessage(w, msg::MciNotify, code, static_cast<LParam>(id));
+    }
+};
+
+std::recursive_mutex g_mutex;
+std::map<uint16_t, Device> g_devices;
+uint16_t g_nextId = 1;
+uint16_t g_streamDevice = 0;  // device whose stream was started last
+uint16_t g_cdDevice = 0;      // the open disc device (one drive)
+CdToc g_toc;
+PendingNotice g_streamNotice;
+PendingNotice g_cdNotice;
+
+MusicEngine& Engine() {
+    return IsHeadless() ? HeadlessMusicEngine() : SdlMusicEngine();
+}
+
+void Log(uint16_t device, uint32_t command, uint32_t flags, const std::string& detail) {
+    if (!IsHeadless()) return;
+    const char* name = command == mci::Open     ? "open"
+                       : command == mci::Close  ? "close"
+                       : command == mci::Play   ? "play"
+                       : command == mci::Stop   ? "stop"
+                       : command == mci::Status ? "status"
+                                                : "command";
+    std::string line = std::string(name) + " " + std::to_string(device) + detail;
+    if (flags & mci::Notify) line += " notify";
+    headless::LogMusic(line);
+}
+
+bool Named(const char* a, const char* b) {
+    return a && strcasecmp(a, b) == 0;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+    size_t n = std::char_traits<char>::length(tail);
+    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
+}
+
+uint32_t Frames(uint32_t msf) {
+    return (msf & 0xFF) * 60 * 75 + ((msf >> 8) & 0xFF) * 75 + ((msf >> 16) & 0xFF);
+}
+uint32_t Msf(uint32_t frames) {
+    return MakeMsf(frames / (60 * 75), frames / 75 % 60, frames % 75);
+}
+
+Hwnd Callback(void* params) {
+    return params ? static_cast<MciGenericParams*>(params)->callback : nullptr;
+}
+
+uint32_t OpenDevice(uint32_t flags, MciOpenParams* p) {
+    if (!p) return mci::ErrBadConstant;
+    const char* type = (flags & mci::OpenType) ? p->deviceType : nullptr;
+    std::string element = (flags & mci::OpenElement) && p->elementName ? p->elementName : "";
+    Kind kind;
+    if (Named(type, "sequencer")) {
+        kind = Kind::Sequencer;
+    } else if (Named(type, "cdaudio")) {
+        kind = Kind::Cd;
+    } else if (Named(type, "oggvorbis")) {
+        kind = Kind::Ogg;
+    } else if (!type &&
+               (EndsWith(element, ".mid") || EndsWith(element, ".midi") || EndsWith(element, ".rmi"))) {
+        kind = Kind::Sequencer;
+    } else if (!type && EndsWith(element, ".ogg")) {
+        kind = Kind::Ogg;
+    } else {
+        return mci::ErrInvalidDeviceName;
+    }
+    Device device;
+    device.kind = kind;
+    if (kind == Kind::Cd) {
+        if (g_cdDevice != 0) return mci::ErrHardware;  // one drive, opened once
+        if (uint32_t err = Engine().CdOpen(&g_toc)) return err;
+    } else {
+        if (element.empty()) return mci::ErrFileNotFound;
+        if (kind == Kind::Sequencer && Engine().MidiOutputs() == 0) return mci::ErrCannotLoadDriver;
+        std::string path = ResolvePath(element);
+        if (!FileExists(path)) return mci::ErrFileNotFound;
+        if (uint32_t err = Engine().LoadStream(path, kind == Kind::Sequencer, &device.stream)) return err;
+    }
+    uint16_t id = g_nextId;
+    while (id == 0 || g_devices.count(id)) ++id;
+    g_nextId = static_cast<uint16_t>(id + 1);
+    g_devices[id] = device;
+    if (kind == Kind::Cd) g_cdDevice = id;
+    p->deviceId = id;
+    return 0;
+}
+
+void StopDevice(uint16_t id, const Device& d) {
+    if (d.kind == Kind::Cd) {
+        g_cdNotice.Settle(id, kMciNotifyAborted);
+        Engine().CdStop();
+    } else if (g_streamDevice == id) {
+        g_streamNotice.Settle(id, kMciNotifyAborted);
+        Engine().HaltStream();
+        g_streamDevice = 0;
+    }
+}
+
+uint32_t PlayDevice(uint16_t id, const Device& d, uint32_t flags, MciPlayParams* p) {
+    bool notify = (flags & mci::Notify) != 0;
+    if (d.kind == Kind::Cd) {
+        if (g_toc.trackStart.empty()) return mci::ErrDeviceNotReady;
+        uint32_t from = (flags & mci::From) && p ? Frames(p->from) : g_toc.trackStart.front();
+        uint32_t to = (flags & mci::To) && p ? Frames(p->to) : g_toc.leadOut;
+        if (from >= to || to > g_toc.leadOut) return mci::ErrOutOfRange;
+        g_cdNotice.Settle(id, notify ? kMciNotifySuperseded : kMciNotifyAborted);
+        if (uint32_t err = Engine().CdPlay(from, to)) return err;
+        if (notify) g_cdNotice.Arm(p ? p->callback : nullptr, id);
+        return 0;
+    }
+    // A play with notice on the device that owes one supersedes it; anything else aborts it.
+    g_streamNotice.Settle(
+        0, notify && g_streamNotice.device.load() == id ? kMciNotifySuperseded : kMciNotifyAborted);
+    if (g_streamDevice != 0) Engine().HaltStream();
+    g_streamDevice = 0;
+    uint32_t fromMs = (flags & mci::From) && p ? p->from : 0;
+    if (uint32_t err = Engine().StartStream(d.stream, d.kind == Kind::Ogg, fromMs)) return err;
+    g_streamDevice = id;
+    if (notify) {
+        g_streamNotice.Arm(p ? p->callback : nullptr, id);
+        // A very short piece may have ended before the notice was armed.
+        if (!Engine().StreamPlaying()) g_streamNotice.Settle(id, kMciNotifySuccessful);
+    }
+    return 0;
+}
+
+uint32_t StatusDevice(uint16_t id, const Device& d, uint32_t flags, MciStatusParams* p) {
+    if (!p || !(flags & mci::StatusItem)) return mci::ErrBadConstant;
+    bool cd = d.kind == Kind::Cd;
+    bool playing = cd ? Engine().CdPlaying() : (g_streamDevice == id && Engine().StreamPlaying());
+    switch (p->item) {
+        case mci::StatusMode:
+            p->returnValue = playing ? mci::ModePlay : mci::ModeStop;
+            return 0;
+        case mci::StatusNumberOfTracks:
+            p->returnValue = cd ? static_cast<uint32_t>(g_toc.trackStart.size()) : 1;
+            return 0;
+        case mci::StatusPosition:
+        case mci::StatusLength:
+            if (!cd) {
+                p->returnValue = 0;
+                return 0;
+            }
+            if (flags & mci::Track) {
+                if (p->track < 1 || p->track > g_toc.trackStart.size()) return mci::ErrOutOfRange;
+                uint32_t start = g_toc.trackStart[p->track - 1];
+                uint32_t end =
+                    p->track < g_toc.trackStart.size() ? g_toc.trackStart[p->track] : g_toc.leadOut;
+                p->returnValue = Msf(p->item == mci::StatusPosition ? start : end - start);
+            } else {
+                p->returnValue = Msf(p->item == mci::StatusPosition ? 0 : g_toc.leadOut);
+            }
+            return 0;
+        default:
+            return mci::ErrUnrecognizedCommand;
+    }
+}
+
+}  // namespace
+
+uint32_t MciSendCommand(uint16_t device, uint32_t command, uint32_t flags, void* params) {
+    std::lock_guard lock(g_mutex);
+    uint32_t err = 0;
+    if (command == mci::Open) {
+        auto* p = static_cast<MciOpenParams*>(params);
+        err = OpenDevice(flags, p);
+        Log(err ? 0 : p->deviceId, command, flags,
+            std::string(" ") + (p && p->deviceType && (flags & mci::OpenType) ? p->deviceType : "-") + " " +
+                (p && p->elementName && (flags & mci::OpenElement) ? p->elementName : "-") +
+                (err ? " error " + std::to_string(err) : ""));
+        if (!err && (flags & mci::Notify))
+            PendingNotice::PostNotice(Callback(params), kMciNotifySuccessful, p->deviceId);
+        return err;
+    }
+    auto it = g_devices.find(device);
+    if (it == g_devices.end()) {
+        Log(device, command, flags, " error " + std::to_string(mci::ErrInvalidDeviceId));
+        return mci::ErrInvalidDeviceId;
+    }
+    Device d = it->second;
+    std::string detail;
+    switch (command) {
+        case mci::Play: {
+            auto* p = static_cast<MciPlayParams*>(params);
+            if ((flags & mci::From) && p) detail += " from " + std::to_string(p->from);
+            if ((flags & mci::To) && p) detail += " to " + std::to_string(p->to);
+            if (IsHeadless() && d.kind != Kind::Cd && headless::TakePortBusy()) {
+                err = mci::ErrSeqPortInUse;
+            } else {
+                err = PlayDevice(device, d, flags, p);
+            }
+            break;
+        }
+        case mci::Stop:
+            StopDevice(device, d);
+            break;
+        case mci::Close:
+            StopDevice(device, d);
+            if (d.kind == Kind::Cd) {
+                Engine().CdClose();
+                g_cdDevice = 0;
+                g_toc = {};
+            } else {
+                Engine().FreeStream(d.stream);
+            }
+            g_devices.erase(device);
+            break;
+        case mci::Status: {
+            auto* p = static_cast<MciStatusParams*>(params);
+            err = StatusDevice(device, d, flags, p);
+            if (p)
+                detail += " item " + std::to_string(p->item) +
+                          ((flags & mci::Track) ? " track " + std::to_string(p->track) : "");
+            if (!err && p) detail += " = " + std::to_string(p->returnValue);
+            break;
+        }
+        default:
+            err = mci::ErrUnrecognizedCommand;
+    }
+    if (err) detail += " error " + std::to_string(err);
+    Log(device, command, flags, detail);
+    // A command other than a play that asked for a notice has finished now.
+    if (!err && command != mci::Play && (flags & mci::Notify)) {
+        PendingNotice::PostNotice(Callback(params), kMciNotifySuccessful, device);
+    }
+    return err;
+}
+
+int MidiOutGetNumDevs() {
+    return Engine().MidiOutputs();
+}
+
+void MusicStreamEnded() {
+    g_streamNotice.Settle(0, kMciNotifySuccessful);
+}
+void MusicCdEnded() {
+    g_cdNotice.Settle(0, kMciNotifySuccessful);
+}
+
+}  // namespace plat

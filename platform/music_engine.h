@@ -1,0 +1,41 @@
+#pragma once
+// What a back end supplies under the music devices of platform/music.h. Only the system layer
+// includes this. Streams (MIDI and Ogg files) share one output: starting one ends the other.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct CdToc {
+    std::vector<uint32_t> trackStart;  // in frames (75 a second), tracks 1..n
+    uint32_t leadOut = 0;              // the disc's end, in frames
+};
+
+class MusicEngine {
+public:
+    virtual ~MusicEngine() = default;
+    virtual int MidiOutputs() = 0;
+    // 0 or an mci::Err code; *handle is the engine's own.
+    virtual uint32_t LoadStream(const std::string& path, bool midi, void** handle) = 0;
+    virtual void FreeStream(void* handle) = 0;
+    virtual uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs) = 0;
+    virtual void HaltStream() = 0;
+    virtual bool StreamPlaying() = 0;
+
+    virtual uint32_t CdOpen(CdToc* toc) = 0;
+    virtual void CdClose() = 0;
+    virtual uint32_t CdPlay(uint32_t fromFrame, uint32_t toFrame) = 0;
+    virtual void CdStop() = 0;
+    virtual bool CdPlaying() = 0;
+};
+
+MusicEngine& SdlMusicEngine();
+MusicEngine& HeadlessMusicEngine();
+
+// An engine calls these when what it played ended by itself. They only post a notice, so they
+// may be called from any thread, also from inside the engine's own stop.
+void MusicStreamEnded();
+void MusicCdEnded();
+
+}  // namespace plat

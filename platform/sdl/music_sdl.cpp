@@ -1,0 +1,63 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/music.h"
+#include "platform/music_engine.h"
+#include "platform/sdl/cdrom_linux.h"
+#include "platform/sdl/mixer_sdl.h"
+
+namespace plat {
+
+namespace {
+
+// Runs on the audio thread (or inside Mix_HaltMusic): it only posts.
+void OnMusicFinished() {
+    MusicStreamEnded();
+}
+
+class SdlEngine : public MusicEngine {
+public:
+    int MidiOutputs() override { return sdl::SoundFontPath().empty() ? 0 : 1; }
+
+    uint32_t LoadStream(const std::string& path, bool midi, void** handle) override {
+        if (!sdl::MixerAcquire()) return midi ? mci::ErrCannotLoadDriver : mci::ErrHardware;
+        Mix_HookMusicFinished(OnMusicFinished);
+        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        if (!music) {
+            sdl::MixerRelease();
+            return mci::ErrInvalidFile;
+        }
+        *handle = music;
+        return 0;
+    }
+    void FreeStream(void* handle) override {
+        if (!handle) return;
+        Mix_FreeMusic(static_cast<Mix_Music*>(handle));
+        sdl::MixerRelease();
+    }
+    uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs) override {
+        if (Mix_PlayMusic(static_cast<Mix_Music*>(handle), repeat ? -1 : 0) != 0) return mci::ErrHardware;
+        if (fromMs > 0) Mix_SetMusicPosition(fromMs / 1000.0);  // not every decoder can seek
+        return 0;
+    }
+    void HaltStream() override { Mix_HaltMusic(); }
+    bool StreamPlaying() override { return Mix_PlayingMusic() != 0; }
+
+    uint32_t CdOpen(CdToc* toc) override { return cd.Open(toc); }
+    void CdClose() override { cd.Close(); }
+    uint32_t CdPlay(uint32_t fromFrame, uint32_t toFrame) override { return cd.Play(fromFrame, toFrame); }
+    void CdStop() override { cd.Stop(); }
+    bool CdPlaying() override { return cd.Playing(); }
+
+private:
+    sdl::LinuxCdDrive cd;
+};
+
+}  // namespace
+
+MusicEngine& SdlMusicEngine() {
+    static SdlEngine engine;
+    return engine;
+}
+
+}  // namespace plat
