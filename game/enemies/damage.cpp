@@ -151,7 +151,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
 }
 
 void VumiEnemy::HitSpark(int32_t target, int32_t shot) {
-    if (!Valid(target) || !Valid(shot)) return;
+    if (!Valid(target) || !Valid(shot) || records[target].type == -1 || records[shot].type == -1) return;
     const EnemyRecord& t = records[target];
     const EnemyRecord& s = records[shot];
     const int32_t dx = s.x - t.x, dy = s.y - t.y;

@@ -5,6 +5,7 @@
 #include "game/enemies/enemy_steps.h"
 #include "game/flag_class.h"
 #include "game/hits.h"
+#include "game/management.h"
 #include "game/random.h"
 #include "game/sound.h"
 #include "settings/config.h"
@@ -35,6 +36,11 @@ VumiEnemy::VumiEnemy(const VumiPoolServices& services, int32_t capacity)
       capacity(capacity < 0 ? 0 : capacity) {
     Init();
 }
+
+VumiEnemy::VumiEnemy(VumiManagement* management, int32_t capacity)
+    : VumiEnemy(VumiPoolServices{management->draw, management->hits, management->control, management->sound,
+                                 management->flags},
+                capacity) {}
 
 VumiEnemy::~VumiEnemy() = default;
 
