@@ -1,0 +1,68 @@
+// The 14 pieces of bgm/, each composed as a score in assets/music/ and written both as a MIDI
+// file and as an Ogg file rendered from the same notes.
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "assets/builder/generator.h"
+#include "assets/builder/music_midi.h"
+
+namespace assets {
+namespace {
+
+// In the order of the game's music numbers.
+constexpr const char* kPieces[] = {
+    "selectplayer", "NetworkRoot", "Cracking",  "result",  "chaos3",      "SheNeverWakesUp",
+    "roam",         "mirage",      "Cracking2", "mebius3", "eschatology", "GoddessDoesntSmileUs",
+    "ending",       "twinz",
+};
+
+// The distribution's General MIDI soundfont; the MIDI files play through the same one.
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void BuildPiece(const BuildContext& ctx, MusicRenderer& renderer, const std::string& name) {
+    const auto source = ctx.sourceDir / "music" / (name + ".txt");
+    const Score score = ParseScore(ReadText(source), source.filename().string());
+    const auto dir = ctx.outDir / "bgm";
+    WriteBytes(dir / (name + ".mid"), MidiFile(score));
+    WriteBytes(dir / (name + ".ogg"), renderer.OggFile(score, name));
+}
+
+// Rendering is most of the builder's time, so two workers share it. Each always takes the
+// same pieces in the same order, which keeps every file the same from build to build.
+void BuildMusic(const BuildContext& ctx) {
+    std::filesystem::create_directories(ctx.outDir / "bgm");
+    constexpr int kWorkers = 2;
+    std::exception_ptr failures[kWorkers];
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&ctx, &failures, w] {
+            try {
+                MusicRenderer renderer(kSoundFont);
+                for (size_t i = w; i < std::size(kPieces); i += kWorkers)
+                    BuildPiece(ctx, renderer, kPieces[i]);
+            } catch (...) {
+                failures[w] = std::current_exception();
+            }
+        });
+    }
+    for (auto& t : workers) t.join();
+    for (const auto& f : failures)
+        if (f) std::rethrow_exception(f);
+}
+
+}  // namespace
+
+VUMI_GENERATOR("60-music", BuildMusic);
+
+}  // namespace assets
