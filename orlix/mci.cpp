@@ -1,6 +1,7 @@
 #include "orlix/mci.h"
 
 #include <system_error>
+#include <utility>
 
 namespace Orlix {
 
@@ -44,8 +45,15 @@ void GMci::Hand(Job job, uint32_t arg) {
 }
 
 uint32_t GMci::Open(const char* deviceType, const char* elementName) {
-    if (deviceId.load() != 0) Close();
+    // The device id is final only once the commands handed over before have run.
     WaitDone();
+    if (deviceId.load() != 0) {
+        // The caller's flags are for this open and the play after it, not for closing the old one.
+        uint32_t callerFlags = std::exchange(pendingFlags, 0);
+        Close();
+        pendingFlags = callerFlags;
+        WaitDone();
+    }
     openHasType = deviceType != nullptr;
     openHasElement = elementName != nullptr;
     openType = deviceType ? deviceType : "";
