@@ -26,8 +26,12 @@ protected:
         g_config.sound = 0;
         g_console.Clear();
         RandomSeed(7);
+        PrepareFiles();
         context = std::make_unique<VumiManagement>();
     }
+
+    // Files the context should find in its working directory when it is built.
+    virtual void PrepareFiles() {}
 
     void TearDown() override {
         context.reset();
