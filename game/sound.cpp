@@ -8,6 +8,7 @@
 #include "settings/config.h"
 
 Orlix::Vox* g_vox = nullptr;
+VumiSound::VoxFactory VumiSound::voxFactory = CreateVox;
 
 const char* const VumiSound::kEffectFiles[kEffects] = {
     "se/bomb00.wav",     "se/bomb01.wav",      "se/switch00.wav",    "se/warning.wav",
@@ -217,7 +218,7 @@ uint16_t VumiSound::GetBgmDeviceId() {
 bool VumiSound::LoadVox(plat::Hwnd owner) {
     if (!voxLibrary) {
         // The player is built in; it fails only when the system cannot play music at all.
-        g_vox = CreateVox();
+        g_vox = voxFactory != nullptr ? voxFactory() : nullptr;
         if (g_vox == nullptr) {
             plat::MessageBox(owner, "DLLの読み込みに失敗しました。", "ZORVEK/MALTHEN", plat::kMbOk);
             return false;

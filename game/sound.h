@@ -45,6 +45,10 @@ public:
     // Starts the Ogg player; a failure is shown in a box owned by owner.
     bool LoadVox(plat::Hwnd owner);
 
+    // Makes the Ogg player; the built-in one unless a test puts another in.
+    using VoxFactory = Orlix::Vox* (*)();
+    static VoxFactory voxFactory;
+
     static const char* const kEffectFiles[kEffects];
     static const char* const kMidiFiles[kPieces];
     static const char* const kOggFiles[kPieces];
