@@ -378,18 +378,22 @@ void EllipseOutline(Dc dc, int left, int top, int right, int bottom) {
     // Pixel centres run from left to right - 1: centre and radii in pixels, halves allowed.
     double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
     double rx = (right - 1 - left) / 2.0, ry = (bottom - 1 - top) / 2.0;
-    // Sampling both axes leaves no gaps on the steep or the flat parts of the curve.
+    // Sampling both axes leaves no gaps on the steep or the flat parts of the curve. The far side
+    // is the mirror of the near one, so the outline stays symmetric in its box.
+    const int twiceCx = left + right - 1, twiceCy = top + bottom - 1;
     for (int x = left; x < right; ++x) {
         double u = rx > 0 ? (x - cx) / rx : 0.0;
         double d = ry * std::sqrt(std::max(0.0, 1.0 - u * u));
-        PlotPen(dc, a, x, static_cast<int>(std::lround(cy - d)));
-        PlotPen(dc, a, x, static_cast<int>(std::lround(cy + d)));
+        int yTop = static_cast<int>(std::floor(cy - d + 0.5));
+        PlotPen(dc, a, x, yTop);
+        PlotPen(dc, a, x, twiceCy - yTop);
     }
     for (int y = top; y < bottom; ++y) {
         double v = ry > 0 ? (y - cy) / ry : 0.0;
         double d = rx * std::sqrt(std::max(0.0, 1.0 - v * v));
-        PlotPen(dc, a, static_cast<int>(std::lround(cx - d)), y);
-        PlotPen(dc, a, static_cast<int>(std::lround(cx + d)), y);
+        int xLeft = static_cast<int>(std::floor(cx - d + 0.5));
+        PlotPen(dc, a, xLeft, y);
+        PlotPen(dc, a, twiceCx - xLeft, y);
     }
     MarkDirty(dc);
 }
