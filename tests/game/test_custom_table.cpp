@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/custom_table.h"
+#include "platform/backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int32_t Identity(int k) {
+    return (k / 240) * 65536 + k % 240;
+}
+
+// A table file of `entries` little-endian words, entry k holding value(k).
+void WriteTable(const fs::path& path, int entries, int32_t (*value)(int)) {
+    std::ofstream out(path, std::ios::binary);
+    for (int k = 0; k < entries; ++k) {
+        const uint32_t v = static_cast<uint32_t>(value(k));
+        const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+        out.write(b, 4);
+    }
+}
+
+class RasterTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SelectBackend(plat::BackendKind::Headless);
+        dir = fs::temp_directory_path() / ("vumi_tables_" + std::to_string(getpid()));
+        fs::create_directories(dir / "data");
+        previous = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+    fs::path dir, previous;
+};
+
+TEST_F(RasterTables, FilesFillTheirTablesInOrderAndAMissingOneKeepsTheIdentity) {
+    const char* names[] = {"PCT.dat", "up.dat", "rasterX.dat", "rasterY.dat", "rasterXX.dat", "rt-lb.dat"};
+    for (int n = 0; n < 6; ++n) {
+        if (n == 3) continue;  // table 3 is missing
+        // Table 1's file is longer than a table; table 4's holds negative entries.
+        const int entries = n == 1 ? 57600 + 100 : 57600;
+        WriteTable(
+            dir / "data" / names[n], entries,
+            n == 4 ? +[](int k) { return -k; } : +[](int k) { return k * 3 + 1; });
+    }
+    VumiCustomTable t;
+    for (int n = 0; n < 6; ++n) EXPECT_EQ(t.loaded[n], n != 3) << n;
+    EXPECT_EQ(t.GetTable(0)[0], 1);
+    EXPECT_EQ(t.GetTable(0)[57599], 57599 * 3 + 1);
+    EXPECT_EQ(t.GetTable(1)[57599], 57599 * 3 + 1);
+    EXPECT_EQ(t.GetTable(4)[1000], -1000);
+    for (int k : {0, 239, 240, 57599}) EXPECT_EQ(t.GetTable(3)[k], Identity(k));
+}
+
+TEST_F(RasterTables, ShortFilesKeepTheIdentityBehindWhatTheyHold) {
+    WriteTable(
+        dir / "data" / "up.dat", 10, +[](int) { return 7; });
+    std::ofstream(dir / "data" / "PCT.dat", std::ios::binary) << "abcdef";  // one word and a half
+    VumiCustomTable t;
+    EXPECT_TRUE(t.loaded[1]);
+    EXPECT_EQ(t.GetTable(1)[9], 7);
+    EXPECT_EQ(t.GetTable(1)[10], Identity(10));
+    EXPECT_TRUE(t.loaded[0]);
+    EXPECT_EQ(t.GetTable(0)[0], 'a' | 'b' << 8 | 'c' << 16 | 'd' << 24);
+    EXPECT_EQ(t.GetTable(0)[1], Identity(1));
+    EXPECT_FALSE(t.loaded[5]);
+    EXPECT_FALSE(t.LoadTable(6, "\\data\\up.dat"));
+    EXPECT_TRUE(t.LoadTable(5, "\\data\\up.dat"));  // the separators of the names are the game's own
+    EXPECT_EQ(t.GetTable(5)[0], 7);
+}
+
+}  // namespace
