@@ -27,7 +27,8 @@ function(vumi_register_sound_suites)
     endif()
     vumi_add_test(${name} SOURCES ${sources} LIBS orlix platform)
     add_dependencies(${name} vumi-assets game-data)
-    target_compile_definitions(${name} PRIVATE VUMI_ASSET_BUILDER="$<TARGET_FILE:vumi-assets>")
+    target_compile_definitions(${name} PRIVATE VUMI_ASSET_BUILDER="$<TARGET_FILE:vumi-assets>"
+                               VUMI_TEST_GAME_DIR="${VUMI_GAME_DIR}" VUMI_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     if(suite STREQUAL "music_files")
       # The music files are opened the way the game's music back end opens them.
       pkg_check_modules(ASSETS_TEST_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer sdl2)

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/assets/test_sound_paths.h"
 
 namespace {
 
@@ -17,8 +16,7 @@ struct Entry {
 };
 
 std::vector<uint8_t> ReadData(const std::string& name) {
-    std::ifstream in(std::filesystem::path(std::getenv("VUMI_GAME_DIR")) / "data" / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return assets_test::ReadGameFile(std::filesystem::path("data") / name);
 }
 
 Entry At(const std::vector<uint8_t>& bytes, int c, int r) {

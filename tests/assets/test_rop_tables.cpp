@@ -1,31 +1,22 @@
 // The blend tables the data builder wrote into rop/, judged against the screen palette.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "assets/builder/palette.h"
+#include "tests/assets/test_sound_paths.h"
 
 namespace {
 
-std::filesystem::path GameDir() {
-    return std::getenv("VUMI_GAME_DIR");
-}
-
 std::vector<uint8_t> ReadRop(const std::string& name) {
-    std::ifstream in(GameDir() / "rop" / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return assets_test::ReadGameFile(std::filesystem::path("rop") / name);
 }
 
 class RopTables : public ::testing::Test {
 protected:
-    void SetUp() override {
-        palette_ = assets::LoadPalette(std::filesystem::path(std::getenv("VUMI_SOURCE_DIR")) / "assets");
-    }
+    void SetUp() override { palette_ = assets::LoadPalette(assets_test::SourceDir() / "assets"); }
 
     int Brightness(int index) const {
         const auto& c = palette_.colours[index];
