@@ -3,6 +3,10 @@
 #include <vector>
 
 #include "game/control.h"
+#include "orlix/input.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -63,6 +67,34 @@ TEST(VumiControl, DeviceBitsSwapLeftAndRight) {
         {0x8000 | 0x3F0 | 0x04, 0x70 | 0x08},
     };
     for (const Case& c : cases) EXPECT_EQ(VumiControl::SwapHorizontal(c.raw), c.pad) << std::hex << c.raw;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VumiControl, KeyboardLeftAndRightArriveSwapped) {
+    plat::SelectBackend(plat::BackendKind::Headless);
+    // Bindings 6 and 9 are the device's bits 0x04 (left) and 0x08 (right), as the game binds them.
+    ASSERT_TRUE(SetKey(g_input.number, 6, plat::vk::Left));
+    ASSERT_TRUE(SetKey(g_input.number, 9, plat::vk::Right));
+    ASSERT_TRUE(SetKey(g_input.number, 12, 'Z'));
+    plat::headless::SetTime(1000);
+    VumiControl pad;
+    plat::headless::ScheduleKey(1000, plat::vk::Right, true);
+    plat::headless::RunDueScript();
+    EXPECT_EQ(pad.Update(), VumiControl::kRight);
+    EXPECT_EQ(pad.trigger, VumiControl::kRight);
+    plat::headless::ScheduleKey(1000, plat::vk::Right, false);
+    plat::headless::ScheduleKey(1000, plat::vk::Left, true);
+    plat::headless::ScheduleKey(1000, 'Z', true);
+    plat::headless::RunDueScript();
+    EXPECT_EQ(pad.Update(), VumiControl::kLeft | VumiControl::kButtonA);
+    EXPECT_EQ(pad.previous, VumiControl::kRight);
+    plat::headless::ScheduleKey(1000, plat::vk::Left, false);
+    plat::headless::ScheduleKey(1000, 'Z', false);
+    plat::headless::RunDueScript();
+    EXPECT_EQ(pad.Update(), 0);
 }
 
 }  // namespace
