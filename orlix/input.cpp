@@ -16,10 +16,20 @@ constexpr uint32_t kPad0 = plat::vk::Numpad0, kPad2 = kPad0 + 2, kPad4 = kPad0 +
 constexpr uint32_t kSpace = plat::vk::Space, kReturn = plat::vk::Return, kShift = plat::vk::Shift,
                    kF2 = plat::vk::F2;
 
-constexpr InputObject MakeObject(uint16_t joystick, std::initializer_list<KeyBinding> bindings) {
+// The direction keys that objects 0 and 1 share, in list order.
+constexpr KeyBinding kDirections[] = {
+    {0x1, kKeyK}, {0x1, kUp},   {0x1, kPad8}, {0x2, kKeyJ}, {0x2, kDown},  {0x2, kPad2},
+    {0x4, kKeyH}, {0x4, kLeft}, {0x4, kPad4}, {0x8, kKeyL}, {0x8, kRight}, {0x8, kPad6},
+};
+
+constexpr InputObject MakeObject(uint16_t joystick, std::initializer_list<KeyBinding> bindings,
+                                 bool directions = false) {
     InputObject object;
     object.joystick = joystick;
     int i = 0;
+    if (directions) {
+        for (const KeyBinding& b : kDirections) object.bindings[i++] = b;
+    }
     for (const KeyBinding& b : bindings) object.bindings[i++] = b;
     return object;
 }
@@ -47,54 +57,16 @@ void ReadRange(int index) {
 }  // namespace
 
 // Constant data, so objects made by other start-up code find the table ready.
+// clang-format off
 constinit InputObject g_inputObjects[kMaxInputObjects] = {
-    MakeObject(1, {{0x1, kKeyK},
-                   {0x1, kUp},
-                   {0x1, kPad8},
-                   {0x2, kKeyJ},
-                   {0x2, kDown},
-                   {0x2, kPad2},
-                   {0x4, kKeyH},
-                   {0x4, kLeft},
-                   {0x4, kPad4},
-                   {0x8, kKeyL},
-                   {0x8, kRight},
-                   {0x8, kPad6},
-                   {0x10, kKeyZ},
-                   {0x10, kSpace},
-                   {0x20, kKeyX},
-                   {0x20, kReturn},
-                   {0x40, kShift},
-                   {0x80, kKeyQ},
-                   {0x1000, kF2}}),
-    MakeObject(1, {{0x1, kKeyK},
-                   {0x1, kUp},
-                   {0x1, kPad8},
-                   {0x2, kKeyJ},
-                   {0x2, kDown},
-                   {0x2, kPad2},
-                   {0x4, kKeyH},
-                   {0x4, kLeft},
-                   {0x4, kPad4},
-                   {0x8, kKeyL},
-                   {0x8, kRight},
-                   {0x8, kPad6},
-                   {0x10, kPad0},
-                   {0x10, kSpace},
-                   {0x20, kPad5},
-                   {0x20, kReturn},
-                   {0x40, kShift},
-                   {0x80, kKeyQ}}),
-    MakeObject(2, {{0x1, 'E'},
-                   {0x2, 'C'},
-                   {0x4, 'S'},
-                   {0x8, 'F'},
-                   {0x10, kKeyZ},
-                   {0x20, kKeyX},
-                   {0x20, 'D'},
-                   {0x40, kShift},
-                   {0x80, kKeyQ}}),
+    MakeObject(1, {{0x10, kKeyZ}, {0x10, kSpace}, {0x20, kKeyX}, {0x20, kReturn}, {0x40, kShift}, {0x80, kKeyQ},
+                   {0x1000, kF2}}, true),
+    MakeObject(1, {{0x10, kPad0}, {0x10, kSpace}, {0x20, kPad5}, {0x20, kReturn}, {0x40, kShift}, {0x80, kKeyQ}},
+               true),
+    MakeObject(2, {{0x1, 'E'}, {0x2, 'C'}, {0x4, 'S'}, {0x8, 'F'}, {0x10, kKeyZ}, {0x20, kKeyX}, {0x20, 'D'},
+                   {0x40, kShift}, {0x80, kKeyQ}}),
 };
+// clang-format on
 constinit int32_t g_inputObjectsUsed = 3;
 constinit int32_t g_joystickCount = -1;
 constinit int32_t g_inputObjectCount = 0;
