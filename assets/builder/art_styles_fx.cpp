@@ -256,7 +256,9 @@ void PaintBeamBlast(Canvas& c, const PaintJob& job) {
         c.Fill(Ellipse(cx, cy, hw * 0.45f, hh * 0.85f), kWhite);
         if (first) c.Fill(Circle(cx, cy + hh * 0.5f, hw * 1.2f), Mix(job.hue, kWhite, 0.5f), 0.8f);
     } else {
-        c.Glow(body, Scale(job.hue, layer == "outer" ? 0.4f : 0.7f), 2.5f, 1.0f);
+        // Light that fades from the axis outwards, so the added layer never shows a hard edge.
+        c.Glow(Ellipse(cx, cy, hw * 0.25f, hh * 0.6f), Scale(job.hue, layer == "outer" ? 0.45f : 0.8f),
+               hw * 0.6f, 1.0f);
     }
 }
 

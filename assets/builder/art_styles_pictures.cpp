@@ -97,8 +97,9 @@ void PaintTexture(Canvas& c, const PaintJob& job) {
             c.Pixel(x, y, Mix(deep, Scale(job.accent, 0.3f), n * n), 1);
         }
     if (kind == "grid" || kind == "tunnel") {
-        Grid(c, kind == "tunnel" ? 20 : 24, Scale(job.hue, 0.7f), 0.8f);
-        Circuit(c, seed, Scale(job.accent, 0.8f), kind == "tunnel" ? 10 : 12);
+        // Kept dim: bullets and craft must stay readable on top of a background.
+        Grid(c, kind == "tunnel" ? 20 : 24, Scale(job.hue, 0.5f), 0.7f);
+        Circuit(c, seed, Scale(job.accent, 0.45f), kind == "tunnel" ? 10 : 12);
         if (kind == "tunnel") {
             // Bright rings across the depth axis: they rush towards the viewer as the tunnel scrolls.
             for (int y = 0; y < h; y += 60)
@@ -108,8 +109,8 @@ void PaintTexture(Canvas& c, const PaintJob& job) {
                 }
         }
     } else if (kind == "circuit") {
-        Circuit(c, seed, job.hue, 8);
-        Circuit(c, seed + 1, Scale(job.accent, 0.6f), 16);
+        Circuit(c, seed, Scale(job.hue, 0.55f), 8);
+        Circuit(c, seed + 1, Scale(job.accent, 0.35f), 16);
     } else if (kind == "hex") {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -118,7 +119,7 @@ void PaintTexture(Canvas& c, const PaintJob& job) {
                 const float fx = x / 24.0f + (static_cast<int>(row) % 2 ? 0.5f : 0.0f);
                 const float dx = std::fabs(fx - std::floor(fx) - 0.5f), dy = std::fabs(fy - row - 0.5f);
                 const float edge = std::max(dx * 1.15f + dy * 0.5f, dy);
-                if (edge > 0.46f) c.Pixel(x, y, job.hue, std::min(1.0f, (edge - 0.46f) * 25));
+                if (edge > 0.46f) c.Pixel(x, y, Scale(job.hue, 0.6f), std::min(1.0f, (edge - 0.46f) * 25));
             }
     } else if (kind == "stripes") {
         for (int y = 0; y < h; ++y) {
@@ -204,7 +205,7 @@ void Network(Canvas& c, uint32_t seed, Colour hue, Colour accent, int nodes) {
 }
 
 // A composed picture. bg=dark|stars|grid|white|none; motif=globe|horizon|network|rings|eye|tunnel|none;
-// text= lines separated by '/', textscale=, texty= (fraction of the height); sub= a small line under it.
+// text= lines separated by '^', textscale=, texty= (fraction of the height); sub= a small line under it.
 void PaintPicture(Canvas& c, const PaintJob& job) {
     const CatalogueEntry& e = job.entry;
     const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
@@ -290,7 +291,7 @@ void PaintPicture(Canvas& c, const PaintJob& job) {
         std::vector<std::string> lines;
         size_t start = 0;
         while (true) {
-            const size_t slash = text.find('/', start);
+            const size_t slash = text.find('^', start);
             lines.push_back(
                 text.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
             if (slash == std::string::npos) break;

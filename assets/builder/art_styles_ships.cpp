@@ -118,7 +118,12 @@ void PaintCraft(Canvas& c, const PaintJob& job) {
     const float t = Phase(job);
     float turn = GameAngle(e.Number("turn", 0));
     float k = 1.0f;
-    if (anim == "spin") turn += t * 2 * kPi / std::max(1, sides);
+    // A spin turns the shape by one step of its own symmetry over the frames, so the loop has no jump.
+    const int symmetry = shape == "diamond" || shape == "crab" || shape == "saucer" ? 2
+                         : shape == "polygon" || shape == "star" || shape == "blades" || shape == "ringed"
+                             ? sides
+                             : 1;
+    if (anim == "spin") turn += t * 2 * kPi / std::max(1, symmetry);
     if (anim == "pulse") k = 0.86f + 0.14f * std::cos(t * 2 * kPi);
     const Look look{job.hue, job.accent,
                     e.ListItem("layer", job.frame).empty() ? "body" : e.ListItem("layer", job.frame),
