@@ -90,6 +90,18 @@ int KeyToVk(SDL_Keycode k) {
     }
 }
 
+// Where the screen is shown in the output: all of it in a window; in full screen the mode's
+// picture as large as the desktop allows with its aspect kept, centred.
+SDL_Rect PictureRect(WindowRec* w) {
+    Native* n = N(w);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(n->renderer, &ow, &oh);
+    if (!w->displayMode || w->screen.width <= 0 || w->screen.height <= 0) return {0, 0, ow, oh};
+    double scale = std::min(double(ow) / w->screen.width, double(oh) / w->screen.height);
+    int pw = static_cast<int>(w->screen.width * scale), ph = static_cast<int>(w->screen.height * scale);
+    return {(ow - pw) / 2, (oh - ph) / 2, pw, ph};
+}
+
 void Render(WindowRec* w) {
     Native* n = N(w);
     if (!n || !n->renderer) return;
@@ -113,7 +125,8 @@ void Render(WindowRec* w) {
     SDL_UpdateTexture(n->texture, nullptr, n->argb.data(), s.width * 4);
     SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
     SDL_RenderClear(n->renderer);
-    SDL_RenderCopy(n->renderer, n->texture, nullptr, nullptr);
+    SDL_Rect dst = PictureRect(w);
+    SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
 }
 
 }  // namespace
@@ -190,11 +203,8 @@ void ApplyDisplayMode(WindowRec* w) {
     if (!n) return;
     if (w->displayMode) {
         SDL_SetWindowFullscreen(n->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        // The mode's picture keeps its aspect, centred on the desktop, nearest pixels.
-        SDL_RenderSetLogicalSize(n->renderer, w->screen.width, w->screen.height);
     } else {
         SDL_SetWindowFullscreen(n->window, 0);
-        SDL_RenderSetLogicalSize(n->renderer, 0, 0);
         ApplyGeometry(w);
     }
 }
@@ -213,13 +223,8 @@ bool ReadPixels(WindowRec* w, std::vector<uint32_t>* pixels, int* width, int* he
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(n->renderer, &ow, &oh);
     pixels->assign(static_cast<size_t>(ow) * oh, 0);
-    // Read the whole output, letterbox included: the logical size must not crop what is read.
-    SDL_Rect all{0, 0, ow, oh};
-    int lw = 0, lh = 0;
-    SDL_RenderGetLogicalSize(n->renderer, &lw, &lh);
-    SDL_RenderSetLogicalSize(n->renderer, 0, 0);
-    int rc = SDL_RenderReadPixels(n->renderer, &all, SDL_PIXELFORMAT_ARGB8888, pixels->data(), ow * 4);
-    SDL_RenderSetLogicalSize(n->renderer, lw, lh);
+    // The whole output, the bars beside a full-screen picture included.
+    int rc = SDL_RenderReadPixels(n->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), ow * 4);
     SDL_RenderPresent(n->renderer);
     *width = ow;
     *height = oh;
@@ -334,14 +339,17 @@ void ApplyCursorClip(WindowRec* w, const Rect* rect) {
         SDL_SetWindowMouseRect(n->window, nullptr);
         return;
     }
-    // The rectangle is in the picture's coordinates: map it through the letterboxed scaling.
-    int ww = 0, wh = 0;
+    // The rectangle is in the picture's coordinates: map it onto the output. Window and output
+    // sizes differ on high-density displays.
+    int ww = 0, wh = 0, ow = 1, oh = 1;
     SDL_GetWindowSize(n->window, &ww, &wh);
-    int lw = std::max(w->screen.width, 1), lh = std::max(w->screen.height, 1);
-    double scale = std::min(double(ww) / lw, double(wh) / lh);
-    double ox = (ww - lw * scale) / 2, oy = (wh - lh * scale) / 2;
-    SDL_Rect r{int(ox + rect->left * scale), int(oy + rect->top * scale),
-               int((rect->right - rect->left) * scale), int((rect->bottom - rect->top) * scale)};
+    SDL_GetRendererOutputSize(n->renderer, &ow, &oh);
+    SDL_Rect pic = PictureRect(w);
+    double sx = double(pic.w) / std::max(w->screen.width, 1) * ww / std::max(ow, 1);
+    double sy = double(pic.h) / std::max(w->screen.height, 1) * wh / std::max(oh, 1);
+    double ox = double(pic.x) * ww / std::max(ow, 1), oy = double(pic.y) * wh / std::max(oh, 1);
+    SDL_Rect r{int(ox + rect->left * sx), int(oy + rect->top * sy), int((rect->right - rect->left) * sx),
+               int((rect->bottom - rect->top) * sy)};
     SDL_SetWindowMouseRect(n->window, &r);
 }
 
