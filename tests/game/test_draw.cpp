@@ -8,7 +8,9 @@
 #include "draw_fixtures.h"
 #include "game/custom_table.h"
 #include "game/draw.h"
+#include "orlix/blit.h"
 #include "orlix/rop.h"
+#include "orlix/rotate.h"
 #include "orlix/tables.h"
 
 namespace {
@@ -406,6 +408,56 @@ TEST_F(Modes, ShapesThroughTheDrawingContext) {
         EXPECT_EQ(screen.At(x, 33), 90);
     }
     EXPECT_EQ(screen.At(32, 31), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each library-drawn mode hands its fields to the library in the right order: the list's picture
+// equals the one the library draws when called directly with the arguments the mode names.
+TEST_F(Modes, LibraryModesPassTheirFieldsInOrder) {
+    auto px = [](int x, int y) -> uint8_t { return x == 2 && y == 3 ? 0 : 30 + (x * 5 + y * 11) % 200; };
+    MakePattern(10, 24, 20, 0, px);
+    Screen listed, direct;
+    VumiDraw d(2048, nullptr);
+    const uint8_t* t5 = g_ropTables[5];
+    struct Case {
+        const char* name;
+        std::function<void()> queue;
+        std::function<void(Orlix::ORLIX*)> draw;
+    };
+    const Case cases[] = {
+        {"Plain", [&] { d.Put(50, 60, 10, 0); },
+         [&](Orlix::ORLIX* s) { DrawPattern(s, 50, 60, 10, 256, BlitCopy, nullptr); }},
+        {"PlainRop", [&] { d.PutRop(50, 60, 10, 5, 0); },
+         [&](Orlix::ORLIX* s) { DrawPattern(s, 50, 60, 10, 256, BlitRop, t5); }},
+        {"Scaled", [&] { d.PutScaled(50, 60, 512, 384, 10, 0); },
+         [&](Orlix::ORLIX* s) { RasterBlit(s, 50, 60, 10, 512, 384, BlitCopyScaled, nullptr); }},
+        {"ScaledRop", [&] { d.PutScaledRop(50, 60, 512, 384, 10, 5, 0); },
+         [&](Orlix::ORLIX* s) { RasterBlit(s, 50, 60, 10, 512, 384, BlitRopScaled, t5); }},
+        {"WaveV", [&] { d.PutWaveV(50, 60, 10, 12, 40, 0); },
+         [&](Orlix::ORLIX* s) { WaveRasterDraw(s, 50, 60, 10, 256, 12, 40, BlitCopy, nullptr); }},
+        {"WaveVRop", [&] { d.PutWaveVRop(50, 60, 10, 12, 40, 5, 0); },
+         [&](Orlix::ORLIX* s) { WaveRasterDraw(s, 50, 60, 10, 256, 12, 40, BlitRop, t5); }},
+        {"WaveH", [&] { d.PutWaveH(50, 60, 10, 12, 300, 40, 0); },  // the amplitude keeps its low 8 bits
+         [&](Orlix::ORLIX* s) { WaveRasterDraw2(s, 50, 60, 10, 256, 12, 44, 40, BlitCopy, nullptr); }},
+        {"WaveHRop", [&] { d.PutWaveHRop(50, 60, 10, 5, 12, -7, 40, 0); },
+         [&](Orlix::ORLIX* s) { WaveRasterDraw2(s, 50, 60, 10, 256, 12, -7, 40, BlitRop, t5); }},
+        {"Rotate", [&] { d.PutRotate(50, 60, 10, 20, 0); },
+         [&](Orlix::ORLIX* s) { RotateDraw(s, 50, 60, 10, 12, 10, 20, 256); }},
+        {"RotateRop", [&] { d.PutRotateDepthRop(50, 60, 10, 5, 20, 512); },
+         [&](Orlix::ORLIX* s) { RotateDrawRop(s, 50, 60, 10, 12, 10, 20, 128, t5); }},
+    };
+    for (const Case& c : cases) {
+        listed.Fill(7);
+        direct.Fill(7);
+        c.queue();
+        d.Render(&listed.surface);
+        c.draw(&direct.surface);
+        EXPECT_EQ(listed.Pixels(), direct.Pixels()) << c.name;
+        EXPECT_NE(listed.Pixels(), std::vector<uint8_t>(240 * 240, 7)) << c.name << " drew nothing";
+    }
 }
 
 }  // namespace
