@@ -1,5 +1,6 @@
 #pragma once
 // The ranking and play statistics, kept enciphered in data/score.dat.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct RankingRecord {
     uint8_t weapon;
     uint8_t marks;  // 0x40 stored by Insert, 0x80 stored after a failed stage-file check
     int64_t score;
+
+    // The name as a terminated text, even when a damaged file left no zero byte behind it.
+    std::array<char, 4> NameText() const { return {name[0], name[1], name[2], '\0'}; }
 };
 static_assert(sizeof(RankingRecord) == 16);
 
@@ -40,6 +44,13 @@ public:
     bool Insert(const RankingRecord& record);
     // Compares a stage file's digest with the shipped one; returns digestOk after the check.
     bool CheckDigest(int32_t index, const uint8_t digest[16]);
+
+    // The ranking screen and the achievement rules (defined with the screen).
+    int32_t DrawEntry(int32_t x, int32_t y, int32_t index, int32_t rop);
+    // keys: the pad's held bits of this frame. 1 at frame 440, 2 at frame 940, else 0.
+    int32_t DrawScreen(uint16_t keys);
+    void UpdateAchievements(int32_t backPercent, int32_t frontPercent);
+    int32_t CountAchievements() const;
 
     // The file image, and reading one back; Load and Save go through these.
     std::vector<uint8_t> Serialize() const;

@@ -241,3 +241,15 @@ TEST(VumiRanking, DigestCheckMarksLaterRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VumiRanking, NameTextIsAlwaysTerminated) {
+    RankingRecord r{};
+    std::memcpy(r.name, "ABCD", 4);  // as a damaged file can leave it
+    EXPECT_STREQ(r.NameText().data(), "ABC");
+    std::memcpy(r.name, "Z\0\0\0", 4);
+    EXPECT_STREQ(r.NameText().data(), "Z");
+}
+
+}  // namespace
