@@ -169,7 +169,10 @@ void Globe(Canvas& c, float cx, float cy, float r, Colour hue, float turn) {
         const float k = std::cos(turn + kPi * i / 6);
         c.Fill(
             [=](float x, float y) {
-                return std::fabs(Ellipse(cx, cy, std::max(0.5f, r * std::fabs(k)), r)(x, y)) - 0.5f;
+                // Clipped to the sphere: a nearly edge-on ellipse's distance estimate overshoots its ends.
+                const float meridian =
+                    std::fabs(Ellipse(cx, cy, std::max(0.5f, r * std::fabs(k)), r)(x, y)) - 0.5f;
+                return std::max(meridian, std::hypot(x - cx, y - cy) - r);
             },
             hue, 0.8f);
     }

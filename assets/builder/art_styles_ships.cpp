@@ -137,6 +137,20 @@ void PaintCraft(Canvas& c, const PaintJob& job) {
         Hull(c, inner,
              Look{look.hue, look.accent, look.layer == "body" ? "overlay" : look.layer, look.scale});
         for (size_t i = 0; i + 1 < outer.size(); i += 2) Line(c, outer[i], outer[i + 1], cx, cy, look, 0.35f);
+        if (e.Option("detail") == "1") {
+            // Large bodies: gun turrets on the corners and a ring of lights that runs round with the frames.
+            for (size_t i = 0; i + 1 < outer.size(); i += 2) {
+                c.Fill(Circle(outer[i], outer[i + 1], R * 0.07f), Scale(look.hue, 0.3f));
+                c.Fill(Ring(outer[i], outer[i + 1], R * 0.07f, 0.5f * look.scale),
+                       Mix(look.hue, kWhite, 0.4f));
+            }
+            for (int i = 0; i < 2 * sides; ++i) {
+                const float a = -turn * 2 + kPi * i / sides;
+                const bool lit = (i + job.frame) % 4 == 0;
+                c.Fill(Circle(cx + std::cos(a) * R * 0.72f, cy + std::sin(a) * R * 0.72f, R * 0.035f + 0.3f),
+                       lit ? kWhite : Scale(look.accent, 0.6f));
+            }
+        }
         Core(c, cx, cy, R * 0.2f, look);
     } else if (shape == "diamond") {
         const auto pts = Place({0, -1, 0.7f, 0, 0, 1, -0.7f, 0}, cx, cy, R, R, turn);
