@@ -89,6 +89,10 @@ uint32_t GMci::SendCommand(uint32_t command, bool wait) {
     workParams = params;
     workFlags = pendingFlags;
     pendingFlags = 0;
+    // The caller sees a close at once: a device id read right after it is already 0, even while
+    // the worker is still closing.
+    workDevice = deviceId.load();
+    if (command == MCI_CLOSE) deviceId.store(0);
     if (!workerRunning.load()) {
         RunCommand(command);
         return result;
@@ -103,7 +107,7 @@ uint32_t GMci::SendCommand(uint32_t command, bool wait) {
 
 void GMci::RunCommand(uint32_t command) {
     uint32_t err = 0;
-    uint16_t id = deviceId.load();
+    uint16_t id = workDevice;
     if (id != 0) {
         plat::MciPlayParams play;
         play.callback = workParams.callback;
@@ -116,7 +120,6 @@ void GMci::RunCommand(uint32_t command) {
         while ((err = plat::MciSendCommand(id, command, workFlags, p)) == MCIERR_SEQ_PORT_INUSE) {
             std::this_thread::yield();
         }
-        if (command == MCI_CLOSE) deviceId.store(0);
     }
     result = err;
     done.store(1, std::memory_order_release);
@@ -129,6 +132,7 @@ uint32_t GMci::Status(uint32_t flags, uint32_t item, uint32_t track) {
     statusParams.track = track;
     statusParams.returnValue = 0;
     workFlags = flags | MCI_WAIT;
+    workDevice = deviceId.load();
     if (workerRunning.load()) {
         Hand(Job::Status, 0);
         WaitDone();
@@ -140,7 +144,7 @@ uint32_t GMci::Status(uint32_t flags, uint32_t item, uint32_t track) {
 
 void GMci::RunStatus(uint32_t flags) {
     uint32_t value = 0;
-    uint16_t id = deviceId.load();
+    uint16_t id = workDevice;
     if (id != 0) {
         uint32_t err;
         while ((err = plat::MciSendCommand(id, MCI_STATUS, flags, &statusParams)) == MCIERR_SEQ_PORT_INUSE) {

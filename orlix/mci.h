@@ -55,7 +55,7 @@ public:
     uint32_t SendCommand(uint32_t command, bool wait);
     // The status value, 0 on failure.
     uint32_t Status(uint32_t flags, uint32_t item, uint32_t track);
-    // Stop, then close; on the worker the caller goes on at once.
+    // Stop, then close; on the worker the caller goes on at once (deviceId is 0 at once).
     void Close();
 
     // Filled by the caller before Open and SendCommand.
@@ -79,6 +79,7 @@ private:
     uint32_t result = 0;
     MciParams workParams;
     uint32_t workFlags = 0;
+    uint16_t workDevice = 0;  // the device the handed-over command is for
     plat::MciStatusParams statusParams;
     std::string openType, openElement;
     bool openHasType = false, openHasElement = false;

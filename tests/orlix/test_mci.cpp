@@ -100,8 +100,8 @@ TEST_F(MciTest, OpenPlayWithNoticeStopAndClose) {
     EXPECT_TRUE(g_notices.empty());  // the open itself reports nothing
 
     mci.Close();
-    EXPECT_EQ(Mode(mci), 0u);  // closed: no device to ask
-    EXPECT_EQ(mci.deviceId, 0);
+    EXPECT_EQ(mci.deviceId, 0);  // at once, while the worker may still be closing
+    EXPECT_EQ(Mode(mci), 0u);    // closed: no device to ask
     // A command's line follows what it caused.
     EXPECT_EQ(Log(), (std::vector<std::string>{"notice 4 " + d, "stop " + d, "close " + d}));
     Pump();
