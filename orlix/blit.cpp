@@ -16,6 +16,36 @@ inline uint32_t Load32(const uint8_t* p) {
     return v;  // little-endian host
 }
 
+// Opaque runs are short: two overlapping word moves beat a call to memcpy.
+template <class T>
+inline void Move(uint8_t* d, const uint8_t* s) {
+    T v;
+    std::memcpy(&v, s, sizeof v);
+    std::memcpy(d, &v, sizeof v);
+}
+
+inline void CopyRun(uint8_t* d, const uint8_t* s, int n) {
+    while (n >= 16) {
+        Move<uint64_t>(d, s);
+        Move<uint64_t>(d + 8, s + 8);
+        d += 16;
+        s += 16;
+        n -= 16;
+    }
+    if (n >= 8) {
+        Move<uint64_t>(d, s);
+        Move<uint64_t>(d + n - 8, s + n - 8);
+    } else if (n >= 4) {
+        Move<uint32_t>(d, s);
+        Move<uint32_t>(d + n - 4, s + n - 4);
+    } else if (n >= 2) {
+        Move<uint16_t>(d, s);
+        Move<uint16_t>(d + n - 2, s + n - 2);
+    } else if (n == 1) {
+        *d = *s;
+    }
+}
+
 struct CopyOp {
     explicit CopyOp(const BlitParams*) {}
     bool Row(uint32_t) { return true; }
@@ -68,31 +98,39 @@ void WalkRow(Op& op, const BlitParams* p, const uint8_t* row, uint32_t stride, u
     const int phaseBase = p->x + cut;
     int done = 0;  // visible source pixels passed so far
     uint8_t* d = Mirror ? dst + p->width - 1 : dst;
-    uint32_t pos = 0;
-    for (;;) {
-        if (pos + 4 > stride) return;
+    uint32_t pos = 0, data, end;
+    int k, n;
+    // Reads the record at pos; false at the end of the stride.
+    auto read = [&]() {
+        if (pos + 4 > stride) return false;
         uint32_t word = Load32(row + pos);
-        int k = static_cast<int>(word & 0xFFFF);
-        int n = static_cast<int>(word >> 16);
-        uint32_t data = pos + 4;
+        k = static_cast<int>(word & 0xFFFF);
+        n = static_cast<int>(word >> 16);
+        data = pos + 4;
         if (static_cast<uint32_t>(n) > stride - data) n = static_cast<int>(stride - data);
-        const uint32_t end = data + static_cast<uint32_t>(n);
-        if (cut > 0) {
-            if (k + n < cut) {
-                cut -= k + n;
-                pos = (end + 3) & ~3u;
-                continue;
-            }
-            if (k >= cut) {
-                k -= cut;
-            } else {
-                int off = cut - k;
-                data += static_cast<uint32_t>(off);
-                n -= off;
-                k = 0;
-            }
-            cut = 0;
+        end = data + static_cast<uint32_t>(n);
+        return true;
+    };
+    // Records left of the cut are passed over; the one that reaches it is entered at the cut.
+    for (;;) {
+        if (!read()) return;
+        if (cut <= 0) break;
+        if (k + n < cut) {
+            cut -= k + n;
+            pos = (end + 3) & ~3u;
+            continue;
         }
+        if (k >= cut) {
+            k -= cut;
+        } else {
+            int off = cut - k;
+            data += static_cast<uint32_t>(off);
+            n -= off;
+            k = 0;
+        }
+        break;
+    }
+    for (;;) {
         if (k >= w) return;
         d += Mirror ? -k : k;
         w -= k;
@@ -100,7 +138,7 @@ void WalkRow(Op& op, const BlitParams* p, const uint8_t* row, uint32_t stride, u
         int m = n < w ? n : w;
         const uint8_t* s = row + data;
         if constexpr (Op::kBulk && !Mirror) {
-            std::memcpy(d, s, static_cast<size_t>(m));
+            CopyRun(d, s, m);
             d += m;
         } else {
             for (int i = 0; i < m; ++i) {
@@ -112,6 +150,7 @@ void WalkRow(Op& op, const BlitParams* p, const uint8_t* row, uint32_t stride, u
         w -= n;
         done += n;
         pos = (end + 3) & ~3u;
+        if (!read()) return;
     }
 }
 
