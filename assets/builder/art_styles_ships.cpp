@@ -36,8 +36,9 @@ struct Look {
 void Hull(Canvas& c, const std::vector<float>& pts, const Look& look) {
     const float w = 0.55f * look.scale;
     if (look.layer == "glow") {
-        c.Glow(Polygon(pts), Scale(look.hue, 0.7f), 2.0f * look.scale, 0.9f);
-        c.Fill(Outline(pts, w), Scale(look.hue, 0.6f));
+        // A halo along the edges and a faint wash inside: added over the body it makes the outline burn.
+        c.Fill(Polygon(pts), Scale(look.hue, 0.18f));
+        c.Glow(Outline(pts, w), Scale(look.hue, 0.75f), 2.0f * look.scale, 0.9f);
         return;
     }
     if (look.layer == "after") {
