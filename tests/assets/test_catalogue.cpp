@@ -1,0 +1,63 @@
+// The pattern catalogue: the shipped tables load, and a table that gives one number two pictures is refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "assets/builder/art_catalogue.h"
+
+namespace {
+
+using assets::art::LoadCatalogue;
+
+TEST(PatternCatalogue, ShippedTablesLoadWithinTheirArchives) {
+    const auto archives = LoadCatalogue(std::filesystem::path(std::getenv("VUMI_SOURCE_DIR")) / "assets");
+    ASSERT_EQ(archives.size(), 10u);
+    for (const auto& a : archives) {
+        EXPECT_FALSE(a.entries.empty()) << a.file;
+        for (const auto& e : a.entries) {
+            EXPECT_GE(e.first, a.first) << a.file << " line " << e.line;
+            EXPECT_LT(e.last, a.first + a.count) << a.file << " line " << e.line;
+            EXPECT_FALSE(e.what.empty())
+                << a.file << " line " << e.line << " says nothing about what it shows";
+        }
+    }
+}
+
+class BrokenCatalogue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "patterns");
+        std::ofstream(dir_ / "patterns" / "archives.tsv") << "x.dar\t100\t10\tx.tsv\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void Table(const char* text) { std::ofstream(dir_ / "patterns" / "x.tsv") << text; }
+    const std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "vumi_catalogue_test";
+};
+
+TEST_F(BrokenCatalogue, RefusesOverlapsStrayNumbersAndBadFields) {
+    const char* tables[] = {
+        "100\t104\t8x8\tfiller\tgrey\t-\ta\n103\t-\t8x8\tfiller\tgrey\t-\tb\n",  // 103 listed twice
+        "99\t-\t8x8\tfiller\tgrey\t-\tbefore the archive\n",
+        "105\t110\t8x8\tfiller\tgrey\t-\tpast its end\n",
+        "100\t-\t8by8\tfiller\tgrey\t-\tsize\n",
+        "100\t-\t0x8\tfiller\tgrey\t-\tempty size\n",
+        "100\t-\t8x8\tfiller\tgrey\tnoequals\toption\n",
+        "100\t-\t8x8\tfiller\n",
+    };
+    for (const char* t : tables) {
+        Table(t);
+        EXPECT_THROW(LoadCatalogue(dir_), std::runtime_error) << t;
+    }
+    Table("100\t101\t8x8\tfiller\tgrey\ttext=A|B;scale=2\tfine\n");
+    const auto archives = LoadCatalogue(dir_);
+    ASSERT_EQ(archives.at(0).entries.size(), 1u);
+    const auto& e = archives[0].entries[0];
+    EXPECT_EQ(e.ListItem("text", 1), "B");
+    EXPECT_EQ(e.ListItem("text", 5), "B");  // a short list repeats its last item
+    EXPECT_EQ(e.Number("scale", 1), 2.0f);
+}
+
+}  // namespace
