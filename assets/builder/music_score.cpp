@@ -202,11 +202,13 @@ private:
                 if (c != '|') hits.push_back(c);
         if (hits.empty()) return;
         CheckFits("drums", static_cast<int>(hits.size()), length);
+        // Cymbals sit under the drums they keep time with.
+        const bool cymbal = key == 42 || key == 44 || key == 46 || key == 51 || key == 54;
         for (int step = 0; step < length; ++step) {
             const char c = hits[step % hits.size()];
             if (c == 'x' || c == 'o')
-                score_.notes.push_back(
-                    {origin_ + step * stepTicks_, stepTicks_ / 2, 9, key, c == 'x' ? 112 : 72});
+                score_.notes.push_back({origin_ + step * stepTicks_, stepTicks_ / 2, 9, key,
+                                        (c == 'x' ? 112 : 72) * (cymbal ? 4 : 5) / 5});
             else if (c != '.' && c != '-')
                 throw std::runtime_error(std::string("bad drum hit: ") + c);
         }
