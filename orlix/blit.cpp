@@ -287,13 +287,7 @@ int ClipPatternInfo(const SurfaceInfo& info, BlitParams* p) {
 
 void DrawPatternInfo(const SurfaceInfo& info, int x, int y, int pattern, int scale, Blitter blitter,
                      const uint8_t* table) {
-    BlitParams p;
-    p.x = x;
-    p.y = y;
-    p.pattern = pattern;
-    p.scaleX = scale;
-    p.scaleY = 256;
-    p.table = table;
+    BlitParams p = BlitParamsFor(x, y, pattern, scale, 256, table);
     if (!blitter || !ClipPatternInfo(info, &p)) return;
     blitter(&p);
 }
@@ -301,13 +295,7 @@ void DrawPatternInfo(const SurfaceInfo& info, int x, int y, int pattern, int sca
 void RasterBlitInfo(const SurfaceInfo& info, int x, int y, int pattern, int scaleX, int scaleY,
                     Blitter blitter, const uint8_t* table) {
     if (scaleY <= 0 || !blitter) return;
-    BlitParams p;
-    p.x = x;
-    p.y = y;
-    p.pattern = pattern;
-    p.scaleX = scaleX;
-    p.scaleY = scaleY;
-    p.table = table;
+    BlitParams p = BlitParamsFor(x, y, pattern, scaleX, scaleY, table);
     if (!ClipPatternInfo(info, &p)) return;
     if (scaleY == 256) {
         blitter(&p);

@@ -31,6 +31,18 @@ struct BlitParams {
 
 using Blitter = void (*)(BlitParams* params);
 
+// A block for a draw at (x, y), before clipping fills in the rest.
+inline BlitParams BlitParamsFor(int x, int y, int pattern, int scaleX, int scaleY, const uint8_t* table) {
+    BlitParams p;
+    p.x = x;
+    p.y = y;
+    p.pattern = pattern;
+    p.scaleX = scaleX;
+    p.scaleY = scaleY;
+    p.table = table;
+    return p;
+}
+
 void BlitCopy(BlitParams* p);
 void BlitCopyMirror(BlitParams* p);
 void BlitCopyScaled(BlitParams* p);

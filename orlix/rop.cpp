@@ -26,10 +26,6 @@ void MatchRow(uint8_t* rop, int s, const uint8_t* palette, const ColorMatchIndex
     OrlixColorMatch(rop + s * 256, 0, 255, palette, &index, colours, 1);
 }
 
-int Channel(const uint8_t* c, int k) {
-    return c[k];
-}
-
 }  // namespace
 
 uint8_t* CreateRop() {
@@ -107,6 +103,29 @@ void ChangeColorRop(uint8_t* rop, int first, int last, int colour) {
     for (int s = first; s <= last; ++s) std::memset(rop + s * 256, colour & 255, 256);
 }
 
+namespace {
+
+// Rows first..last from a colour list per row: blend(s, d, channel) gives each wanted channel,
+// hint(s, d) the preferred index.
+template <class Blend, class Hint>
+void BlendRows(const uint8_t* palette, uint8_t* rop, int first, int last, Blend blend, Hint hint) {
+    if (!palette) return;
+    ColorMatchIndex index;
+    OrlixColorMatchInit(palette, &index);
+    uint8_t colours[1024];
+    for (int s = first; s <= last; ++s) {
+        const uint8_t* sc = palette + s * 4;
+        for (int d = 0; d < 256; ++d) {
+            const uint8_t* dc = palette + d * 4;
+            for (int k = 0; k < 3; ++k) colours[d * 4 + k] = static_cast<uint8_t>(blend(sc[k], dc[k]));
+            colours[d * 4 + 3] = static_cast<uint8_t>(hint(s, d));
+        }
+        MatchRow(rop, s, palette, index, colours);
+    }
+}
+
+}  // namespace
+
 void TranslucentRop(const uint8_t* palette, uint8_t* rop, int first, int last, int percent) {
     if (!rop) {
         OrlixError(-5, "TranslucentRop");
@@ -117,22 +136,9 @@ void TranslucentRop(const uint8_t* palette, uint8_t* rop, int first, int last, i
         for (int s = first; s <= last; ++s) percent ? VisibleRop(rop, s) : TransparentRop(rop, s);
         return;
     }
-    if (!palette) return;
-    ColorMatchIndex index;
-    OrlixColorMatchInit(palette, &index);
-    uint8_t colours[1024];
-    for (int s = first; s <= last; ++s) {
-        const uint8_t* sc = palette + s * 4;
-        for (int d = 0; d < 256; ++d) {
-            const uint8_t* dc = palette + d * 4;
-            for (int k = 0; k < 3; ++k) {
-                int dv = Channel(dc, k);
-                colours[d * 4 + k] = static_cast<uint8_t>(dv + (Channel(sc, k) - dv) * percent / 100);
-            }
-            colours[d * 4 + 3] = static_cast<uint8_t>(percent < 50 ? d : s);
-        }
-        MatchRow(rop, s, palette, index, colours);
-    }
+    BlendRows(
+        palette, rop, first, last, [&](int sv, int dv) { return dv + (sv - dv) * percent / 100; },
+        [&](int s, int d) { return percent < 50 ? d : s; });
 }
 
 void AdditiveRop(const uint8_t* palette, uint8_t* rop, int first, int last, int percent) {
@@ -145,22 +151,13 @@ void AdditiveRop(const uint8_t* palette, uint8_t* rop, int first, int last, int 
         for (int s = first; s <= last; ++s) TransparentRop(rop, s);
         return;
     }
-    if (!palette) return;
-    ColorMatchIndex index;
-    OrlixColorMatchInit(palette, &index);
-    uint8_t colours[1024];
-    for (int s = first; s <= last; ++s) {
-        const uint8_t* sc = palette + s * 4;
-        for (int d = 0; d < 256; ++d) {
-            const uint8_t* dc = palette + d * 4;
-            for (int k = 0; k < 3; ++k) {
-                int v = Channel(dc, k) + Channel(sc, k) * percent / 100;
-                colours[d * 4 + k] = static_cast<uint8_t>(v >= 255 ? 255 : v);
-            }
-            colours[d * 4 + 3] = static_cast<uint8_t>(d);
-        }
-        MatchRow(rop, s, palette, index, colours);
-    }
+    BlendRows(
+        palette, rop, first, last,
+        [&](int sv, int dv) {
+            int v = dv + sv * percent / 100;
+            return v >= 255 ? 255 : v;
+        },
+        [](int, int d) { return d; });
 }
 
 void GrayScaleRop(const uint8_t* palette, uint8_t* rop, int first, int last, int dark, int light) {

@@ -220,13 +220,7 @@ void RotateDrawRopInfo(const SurfaceInfo& info, int x, int y, int pattern, int c
 void WaveRasterDrawInfo(const SurfaceInfo& info, int x, int y, int pattern, int scale, int period, int phase,
                         Blitter blitter, const uint8_t* table) {
     if (period == 0 || !blitter) return;
-    BlitParams p;
-    p.x = x;
-    p.y = y;
-    p.pattern = pattern;
-    p.scaleX = scale;
-    p.scaleY = 256;
-    p.table = table;
+    BlitParams p = BlitParamsFor(x, y, pattern, scale, 256, table);
     if (!ClipPatternInfo(info, &p)) return;
     const PatternEntry& e = g_patterns[pattern];
     const int64_t h = e.height, c = p.bottomCut;
@@ -252,13 +246,7 @@ void WaveRasterDrawInfo(const SurfaceInfo& info, int x, int y, int pattern, int 
 void WaveRasterDraw2Info(const SurfaceInfo& info, int x, int y, int pattern, int scale, int period,
                          int amplitude, int phase, Blitter blitter, const uint8_t* table) {
     if (period == 0 || !blitter) return;
-    BlitParams p;
-    p.x = x;
-    p.y = y;
-    p.pattern = pattern;
-    p.scaleX = scale;
-    p.scaleY = 256;
-    p.table = table;
+    BlitParams p = BlitParamsFor(x, y, pattern, scale, 256, table);
     if (!ClipPatternInfo(info, &p)) return;
     const PatternEntry& e = g_patterns[pattern];
     const int64_t P = period < 0 ? -static_cast<int64_t>(period) : period;

@@ -64,8 +64,9 @@ TEST(Rop, BlendBuilders) {
     EXPECT_EQ(0, std::memcmp(r.t, trans.t, kRopSize));
     // Half way between a colour and itself is that colour (each colour is in the palette once).
     TranslucentRop(pal.data(), r.t, 0, 255, 50);
-    for (int s = 0; s < 256; ++s)
+    for (int s = 0; s < 256; ++s) {
         if (!IsReservedColour(s)) EXPECT_EQ(r.At(s, s), s);
+    }
     // Adding anything to white gives white.
     std::vector<uint8_t> p2 = pal;
     p2[200 * 4 + 0] = p2[200 * 4 + 1] = p2[200 * 4 + 2] = 255;
