@@ -12,6 +12,8 @@ FrameResult VumiEnemy::Run(int32_t playerX, int32_t playerY) {
         if (r.type == -1) continue;
         Turn t{r, i, playerX - r.x, playerY - r.y};
         if (!Dispatch(t)) RunBoss(&frame, playerX, playerY, i, &fired);
+        // A record freed by its turn stays all zero: its counters would mean nothing.
+        if (r.type == -1) continue;
         ++r.age;
         ++r.counter;
     }
@@ -19,12 +21,6 @@ FrameResult VumiEnemy::Run(int32_t playerX, int32_t playerY) {
     frame.pressure += enemyCount;
     frame.multiplier += targetCount;
     return frame;
-}
-
-FrameResult VumiEnemy::RunBoss(FrameResult* /*frame*/, int32_t /*playerX*/, int32_t /*playerY*/,
-                               int32_t /*index*/, bool* /*fired*/) {
-    // The boss scripts come with their own routines; until then these records only age.
-    return FrameResult{};
 }
 
 bool VumiEnemy::Dispatch(Turn& t) {
