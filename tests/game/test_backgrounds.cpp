@@ -124,9 +124,15 @@ TEST_F(BackgroundFixture, CloudEmblemTimeline) {
     EXPECT_EQ(emblems[159], 2u);
     EXPECT_EQ(emblems[160], 1u);
     EXPECT_EQ(emblems[279], 1u);
-    for (int t = 280; t < 380; ++t) EXPECT_EQ(emblems[t], t % 4 < 2 ? 1u : 0u) << t;
-    for (int t = 380; t < 390; ++t) EXPECT_EQ(emblems[t], 1u) << t;
-    for (int t = 390; t < 400; ++t) EXPECT_EQ(emblems[t], 0u) << t;
+    for (int t = 280; t < 380; ++t) {
+        EXPECT_EQ(emblems[t], t % 4 < 2 ? 1u : 0u) << t;
+    }
+    for (int t = 380; t < 390; ++t) {
+        EXPECT_EQ(emblems[t], 1u) << t;
+    }
+    for (int t = 390; t < 400; ++t) {
+        EXPECT_EQ(emblems[t], 0u) << t;
+    }
 }
 
 // --- particles ---------------------------------------------------------------------------------
@@ -180,7 +186,9 @@ TEST_F(BackgroundFixture, ConnectionVortexModes) {
         ++frames;
     }
     EXPECT_EQ(net.mode, 3);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(net.spin[i], 0);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(net.spin[i], 0);
+    }
     draw.Clear();
     net.Run();
     EXPECT_TRUE(draw.calls.empty());
@@ -327,7 +335,9 @@ TEST_F(BackgroundFixture, ScrollGridDepthWraps) {
     EXPECT_EQ(bg.timer, 0);  // the grid alone keeps no timer
     // Six layers, each six horizontal and six vertical lines from offset 0.
     EXPECT_EQ(draw.Of("PutPerspectiveRop").size(), 72u);
-    for (const auto& c : draw.calls) EXPECT_EQ(c[3], 13);
+    for (const auto& c : draw.calls) {
+        EXPECT_EQ(c[3], 13);
+    }
     bg.SetKind(8);
     draw.Clear();
     bg.Run();

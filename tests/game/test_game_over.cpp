@@ -57,8 +57,12 @@ TEST_F(GameOverTest, WholeSequenceWithoutInput) {
             EXPECT_EQ(draw.calls[0][5], 14);
             EXPECT_EQ(draw.calls[1][3], 9);
         }
-        if (t == 40) EXPECT_EQ(draw.calls.size(), 1u);
-        if (t == 79) EXPECT_EQ(draw.calls.size(), 1u);
+        if (t == 40) {
+            EXPECT_EQ(draw.calls.size(), 1u);
+        }
+        if (t == 79) {
+            EXPECT_EQ(draw.calls.size(), 1u);
+        }
         if (t == 80) {
             ASSERT_EQ(draw.calls.size(), 5u);
             EXPECT_EQ(draw.calls[1].args, (std::vector<int32_t>{120, 120, 257, 976, 799, 11, 256}));
@@ -67,7 +71,9 @@ TEST_F(GameOverTest, WholeSequenceWithoutInput) {
             ASSERT_EQ(draw.calls.size(), 4u);
             EXPECT_EQ(draw.calls[0].args, (std::vector<int32_t>{120, 120, 257, 256, 799, 20, 256}));
         }
-        if (t == 418) EXPECT_EQ(draw.calls[0][3], 976);  // the last closing picture, u = 0
+        if (t == 418) {
+            EXPECT_EQ(draw.calls[0][3], 976);  // the last closing picture, u = 0
+        }
     }
     // Finished: every further call returns 1 at once and draws nothing.
     EXPECT_EQ(Call(false), 1);

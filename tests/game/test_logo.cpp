@@ -133,7 +133,9 @@ TEST_F(LogoFixture, ClosingAndLeadInRingsAndEnds) {
     EXPECT_EQ(draw.WithPattern(815).size(), 10u);  // four solid cells of the bottom row, six fading
     RunAt(kLogoFinalLeadIn, 288);
     EXPECT_EQ(draw.WithPattern(815).size(), 60u);  // the board stands complete
-    for (const auto& c : draw.WithPattern(815)) EXPECT_EQ(c[3], 13);
+    for (const auto& c : draw.WithPattern(815)) {
+        EXPECT_EQ(c[3], 13);
+    }
     RunAt(kLogoFinalLeadIn, 360);
     EXPECT_TRUE(draw.calls.empty());
     EXPECT_EQ(logo.state, kLogoNone);
@@ -153,7 +155,9 @@ TEST_F(LogoFixture, RandomDrawsPerStateAndFrame) {
         {kLogoRoamClosing, 200, 0},   {kLogoFinalLeadIn, 40, 8},   {kLogoFinalLeadIn, 319, 8},
         {kLogoFinalLeadIn, 320, 0},   {kLogoBannerOrigin, 50, 0},  {kLogoBossWarning, 10, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(RunAt(c.state, c.t), c.draws) << int(c.state) << " at " << c.t;
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunAt(c.state, c.t), c.draws) << int(c.state) << " at " << c.t;
+    }
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ TEST_F(PlayerTest, AppearFieldAndEntry) {
         const auto tiles = draw.WithPattern(1348);
         if (n == 20) {
             ASSERT_EQ(tiles.size(), 59u);
-            for (const auto& t : tiles) EXPECT_EQ(t[3], 17);
+            for (const auto& t : tiles) {
+                EXPECT_EQ(t[3], 17);
+            }
         }
         if (n == 59) {
             int solid = 0, fading = 0;
@@ -31,9 +33,12 @@ TEST_F(PlayerTest, AppearFieldAndEntry) {
             EXPECT_GT(solid, 0);
             EXPECT_GT(fading, 0);
         }
-        if (n >= 60) EXPECT_TRUE(tiles.empty()) << n;
-        if (n == 40)
+        if (n >= 60) {
+            EXPECT_TRUE(tiles.empty()) << n;
+        }
+        if (n == 40) {
             EXPECT_EQ(draw.Of("PutPerspective").at(0).args, (std::vector<int32_t>{120, 200 - 26, 536, 336}));
+        }
         EXPECT_EQ(s, n <= 120 ? kPlayerAppear : kPlayerNormal) << n;
     }
     EXPECT_EQ(draw.Of("PutPerspectiveScaled").size(), 1u);
@@ -121,7 +126,9 @@ TEST_F(PlayerTest, WaveFramesRingsAndNextWave) {
         ship.x += 0;
         EXPECT_EQ(Frame(kRight), kPlayerMaltheningWave) << k;
         maxCircles = std::max(maxCircles, hits.playerList->count);
-        if (k == 12) EXPECT_EQ(hits.playerList->count, 3);  // w = 49: body, ring and vortex
+        if (k == 12) {
+            EXPECT_EQ(hits.playerList->count, 3);  // w = 49: body, ring and vortex
+        }
     }
     EXPECT_EQ(maxCircles, 3);
     // The wave stayed where it started while the ship moved on.
@@ -151,7 +158,9 @@ TEST_F(PlayerTest, InvulnerableBlinksThenNormal) {
         EXPECT_EQ(draw.calls.at(1)[3], rops.back());
     }
     EXPECT_EQ(ship.state, kPlayerNormal);
-    for (int i = 0; i < 21; ++i) EXPECT_EQ(rops[i], i % 2 == 0 ? 23 : 22);
+    for (int i = 0; i < 21; ++i) {
+        EXPECT_EQ(rops[i], i % 2 == 0 ? 23 : 22);
+    }
 
     // C ends the invulnerability: the wave runs and is followed by Normal.
     ship.state = kPlayerInvulnerable;
@@ -191,7 +200,9 @@ TEST_F(PlayerTest, ExplodingOverEightyOneSteps) {
         const size_t expected = step <= 8 ? 0 : step <= 16 ? 1 : static_cast<size_t>((step - 1) / 8);
         EXPECT_EQ(bars, expected) << step;
         EXPECT_TRUE(draw.WithPattern(532 + 10).empty());  // the ship itself is not drawn
-        if (step <= 4) EXPECT_EQ(draw.WithPattern(1243).at(0)[3], 20 - 4 * (step - 1));
+        if (step <= 4) {
+            EXPECT_EQ(draw.WithPattern(1243).at(0)[3], 20 - 4 * (step - 1));
+        }
         EXPECT_EQ(s, step == 81 ? kPlayerDead : kPlayerExploding) << step;
     }
     EXPECT_EQ(draw.Of("PutCenteredRop").size() - draw.WithPattern(1243).size(), 10u);
@@ -250,7 +261,9 @@ TEST_F(PlayerTest, GaugeCells) {
             EXPECT_EQ(cells[i][1], 218 - 6 * i);
             lit += cells[i][2] == 756;
             half += cells[i][2] == 757;
-            if (std::string(c.op) == "PutRop") EXPECT_EQ(cells[i][3], 4);
+            if (std::string(c.op) == "PutRop") {
+                EXPECT_EQ(cells[i][3], 4);
+            }
         }
         EXPECT_EQ(lit, c.lit) << c.energy;
         EXPECT_EQ(half, c.half) << c.energy;

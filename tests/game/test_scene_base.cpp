@@ -166,14 +166,18 @@ TEST_F(SceneBaseTest, TimeDigitsColoursAndReserve) {
         EXPECT_LE(draw.calls[6][2], c.msSet + 9) << c.left;
     }
     // A time below 0 shows zeros.
-    for (const auto& c : draw.calls) EXPECT_TRUE(c[2] == 147 || c[2] == 102) << c[2];
+    for (const auto& c : draw.calls) {
+        EXPECT_TRUE(c[2] == 147 || c[2] == 102) << c[2];
+    }
 }
 
 TEST_F(SceneBaseTest, ScoreColumnAndFourDigits) {
     context->score = 0;
     scene->DrawScore(230, 4);
     ASSERT_EQ(draw.calls.size(), 18u);
-    for (const auto& c : draw.calls) EXPECT_EQ(c.args, (std::vector<int32_t>{230, c[1], 100, 13, 512}));
+    for (const auto& c : draw.calls) {
+        EXPECT_EQ(c.args, (std::vector<int32_t>{230, c[1], 100, 13, 512}));
+    }
     EXPECT_EQ(draw.calls[17][1], 4 + 7 * 17);
 
     context->score = 9051;

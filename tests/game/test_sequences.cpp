@@ -106,10 +106,15 @@ TEST_F(SequenceTest, ToBeContinuedTitlesAndCredits) {
                       (std::vector<int32_t>{44, 120, 6400 / 30 + 256, 6400 / 30 + 256, 1349, 9, 256}));
             EXPECT_EQ(draw.calls[1].args, (std::vector<int32_t>{71, 120 - 64, 1350, 9, 256}));
         }
-        if (f == 199) EXPECT_EQ(draw.calls[1].args, (std::vector<int32_t>{71, 120, 1350, 17, 256}));
-        if (f == 279)
+        if (f == 199) {
+            EXPECT_EQ(draw.calls[1].args, (std::vector<int32_t>{71, 120, 1350, 17, 256}));
+        }
+        if (f == 279) {
             EXPECT_EQ(draw.calls[2].args, (std::vector<int32_t>{101, 120 + 79 * 79 / 100, 1351, 9, 256}));
-        if (f == 300) EXPECT_EQ(draw.calls.size(), 5u);
+        }
+        if (f == 300) {
+            EXPECT_EQ(draw.calls.size(), 5u);
+        }
         if (f == 560) {
             ASSERT_EQ(draw.calls.size(), 1u);
             EXPECT_EQ(draw.calls[0].args, (std::vector<int32_t>{120, 240, 1362, 9, 256}));
@@ -163,7 +168,9 @@ TEST_F(SequenceTest, MarksRiseOnlyWhileThePoolRuns) {
     };
     scene->Run(nullptr);
     // The pool was emptied at frame 0 and the first mark added.
-    for (int i = 0; i < context->enemy->Capacity(); ++i) EXPECT_NE(context->enemy->Record(i).type, 40);
+    for (int i = 0; i < context->enemy->Capacity(); ++i) {
+        EXPECT_NE(context->enemy->Record(i).type, 40);
+    }
     ASSERT_EQ(marks().size(), 1u);
     EXPECT_EQ(marks()[0].z >= 20000 && marks()[0].z < 30000, true);
     EXPECT_EQ(scene->ownTunnel->pattern, 1442);
