@@ -299,3 +299,43 @@ int PatRenderCopy(int number, const PatDrawRecord& record, int wholeStrip) {
     s.hotY = savedHotY;
     return n;
 }
+
+int PatDCCreate(PatternDC* context) {
+    if (!context) return 0;
+    *context = PatternDC{};
+    plat::PixelArea area{context->idle, 1, 1, 4};
+    context->dc = plat::CreateMemoryDC(area, context->colours);
+    return context->dc != nullptr;
+}
+
+int PatDCSelect(PatternDC* context, int number) {
+    if (!context || !context->dc) return -1;
+    const int previous = context->current;
+    if (previous >= 0 && InUse(previous)) {
+        const PatternEntry& e = g_patterns[previous];
+        // A bitmap resource's pixels are not ours to rebuild from.
+        const bool resource = e.source != 0 && g_patternSources[e.source].kind == kSourceBitmapResource;
+        if (e.pixels && !resource) PatRebuildDAR(previous);
+    }
+    plat::PixelArea area{context->idle, 1, 1, 4};
+    context->current = -1;
+    if (number >= 0) {
+        SurfaceInfo s;
+        if (!InUse(number) || !g_patterns[number].pixels || g_patterns[number].bytesPerPixel != 1 ||
+            !SurfaceFromDib(&s, g_patterns[number].header, g_patterns[number].pixels))
+            return -1;
+        const uint8_t* c = PatColours(g_patterns[number]);
+        for (int i = 0; i < 256; ++i) context->colours[i] = {c[i * 4 + 2], c[i * 4 + 1], c[i * 4]};
+        area = {s.bits + s.offset, s.width, s.height, s.pitch};
+        context->current = number;
+    }
+    plat::SetMemoryDCArea(context->dc, area, context->colours);
+    return previous;
+}
+
+void PatDCDelete(PatternDC* context) {
+    if (!context || !context->dc) return;
+    PatDCSelect(context, -1);
+    plat::DeleteDC(context->dc);
+    context->dc = nullptr;
+}

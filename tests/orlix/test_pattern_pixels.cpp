@@ -112,6 +112,27 @@ TEST_F(PixelsTest, RenderCopyScalesAndRefusesBlendingKinds) {
     EXPECT_EQ(PatRenderCopy(0, r, 0), -1);  // a pattern cannot be copied over itself
 }
 
+TEST_F(PixelsTest, DrawingContextWritesIntoThePatternAndRebuildsIt) {
+    ASSERT_EQ(PatCreate(0, 10, 10, 0, 0), 0);
+    ASSERT_EQ(PatPrepareScreenCopy(0), 1);
+    PatternDC dc;
+    ASSERT_EQ(PatDCCreate(&dc), 1);
+    EXPECT_EQ(PatDCSelect(&dc, 0), -1);
+    plat::SetPenColour(dc.dc, 9, 1);
+    plat::MoveTo(dc.dc, 0, 5);
+    plat::LineTo(dc.dc, 10, 5);
+    gfx::Canvas before(12, 12, 1);
+    DrawPatternInfo(before.info, 0, 0, 0, 256, BlitCopy, nullptr);
+    EXPECT_EQ(before.At(3, 5), 1);  // not rebuilt yet: still transparent
+    EXPECT_EQ(PatDCSelect(&dc, -1), 0);
+    gfx::Canvas after(12, 12, 1);
+    DrawPatternInfo(after.info, 0, 0, 0, 256, BlitCopy, nullptr);
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(after.At(x, 5), 9) << x;
+    EXPECT_EQ(after.At(3, 4), 1);
+    EXPECT_EQ(PatDCSelect(&dc, 7), -1);  // no such pattern
+    PatDCDelete(&dc);
+}
+
 TEST_F(PixelsTest, DibDescriptions) {
     uint8_t header[40] = {40};
     header[4] = 5;     // width
