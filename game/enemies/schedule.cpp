@@ -94,12 +94,11 @@ ScheduleCommand VumiEnemyControl::ParseLine(const char* line) {
     return c;
 }
 
-void VumiEnemyControl::ParseText(const std::vector<char>& text) {
+void VumiEnemyControl::ParseText(const char* text, size_t n) {
     spawnCount = 0;
     int32_t lines = 0;
     std::string part;
     size_t i = 0;
-    const size_t n = text.size();
     while (i < n && lines < kMaxLines) {
         part.clear();
         // A part ends after its line end or at 254 characters; a CR before the line end is the
@@ -129,7 +128,7 @@ bool VumiEnemyControl::Load(const char* path) {
     }
     const std::vector<char> text = ReadWhole(f);
     std::fclose(f);
-    ParseText(text);
+    ParseText(text.data(), text.size());
     return true;
 }
 

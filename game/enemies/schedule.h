@@ -1,6 +1,7 @@
 #pragma once
 // The stage schedule: a text file of one command per line, read into a table and scanned once
 // per frame for the spawns that are due.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,8 +56,9 @@ public:
     int32_t groupCondition = -1;
     int32_t spawnCount = 0;
 
+    // Splits a whole file's bytes into line parts and parses them from the top of the table.
+    void ParseText(const char* data, size_t size);
+
 private:
     bool Scan(EnemyRecord* record, int32_t frame, const int32_t* counts, const int32_t* cleared);
-    // Splits a whole file's text into line parts and parses them from the top of the table.
-    void ParseText(const std::vector<char>& text);
 };
