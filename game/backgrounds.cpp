@@ -4,20 +4,12 @@
 
 #include "game/draw.h"
 #include "game/random.h"
-#include "orlix/tables.h"
 
 namespace {
 
 constexpr int32_t kFieldSpan = 24000;  // 1/100 px
 constexpr int32_t kDepthFar = 38599;   // particles beyond it come back from the front
 constexpr int32_t kDepthStart = 100;
-
-int32_t Sin(int32_t i) {
-    return g_sinTable[i & 255];
-}
-int32_t Cos(int32_t i) {
-    return g_sinTable[(i & 255) + 64];
-}
 
 }  // namespace
 
@@ -205,8 +197,8 @@ void VumiNetworkConnection::DrawParticle(int32_t i) {
     const int32_t a = (angle[i] / 100) & 255;
     const int32_t dep = depth[i];
     const int32_t d = dep / 100;
-    const int32_t sx = centreX + Cos(a) * d / 1024;
-    const int32_t sy = centreY + Sin(a) * d / 1024;
+    const int32_t sx = centreX + TableCos(a) * d / 1024;
+    const int32_t sy = centreY + TableSin(a) * d / 1024;
     const int32_t rop = dep < 25600 ? dep / 5120 + 12 : 13 - (dep - 25600) / 5120;
     draw->PutRotateDepthRop(sx, sy, 486, rop, a + 64, d);
     draw->PutRotateDepthRop(sx, sy, 487, rop, a, d);

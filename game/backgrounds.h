@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "orlix/tables.h"
+
 class VumiDraw;
 
 // Position and motion shared by the family; z and vz only for those that use depth.
@@ -109,4 +111,12 @@ private:
 inline int32_t WrapOffset(int32_t value, int32_t period) {
     int32_t r = value % period;
     return r < 0 ? r + period : r;
+}
+
+// Sine and cosine of an angle of 256 steps a turn, amplitude 256; any angle wraps.
+inline int32_t TableSin(int32_t angle) {
+    return g_sinTable[angle & 255];
+}
+inline int32_t TableCos(int32_t angle) {
+    return g_sinTable[(angle & 255) + 64];
 }

@@ -3,18 +3,6 @@
 #include <algorithm>
 
 #include "game/draw.h"
-#include "orlix/tables.h"
-
-namespace {
-
-int32_t Sin(int32_t i) {
-    return g_sinTable[i & 255];
-}
-int32_t Cos(int32_t i) {
-    return g_sinTable[(i & 255) + 64];
-}
-
-}  // namespace
 
 VumiBGScroll::VumiBGScroll(VumiDraw* draw, int32_t kind) : VumiBG(draw, 0, 0, 0, 0), kind(kind) {}
 
@@ -143,8 +131,8 @@ void VumiBGScroll::RunGrid() {
 void VumiBGScroll::DriftMotion() {
     vx += spinX;
     vy += spinY;
-    x += Sin(vx / 8);
-    y += Cos(vy / 8);
+    x += TableSin(vx / 8);
+    y += TableCos(vy / 8);
 }
 
 void VumiBGScroll::DrawTiles(int32_t rop) {

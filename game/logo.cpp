@@ -4,18 +4,6 @@
 
 #include "game/draw.h"
 #include "game/random.h"
-#include "orlix/tables.h"
-
-namespace {
-
-int32_t Sin(int32_t i) {
-    return g_sinTable[i & 255];
-}
-int32_t Cos(int32_t i) {
-    return g_sinTable[(i & 255) + 64];
-}
-
-}  // namespace
 
 void VumiLogo::End() {
     state = kLogoNone;
@@ -235,7 +223,8 @@ void VumiLogo::RunBossDestroyed(int32_t t) {
     VumiDraw* d = draw;
     if (t < 40) {
         // The sine values are used undivided: the scale swings between 1 and 513.
-        d->PutCenteredScaledRop(210, 120, 257 + Sin(29 * t), 257 + Cos(31 * t), 785, 9 + t / 4, 256);
+        d->PutCenteredScaledRop(210, 120, 257 + TableSin(29 * t), 257 + TableCos(31 * t), 785, 9 + t / 4,
+                                256);
         d->PutCenteredScaledRop(210, 120, 256 + 45 * (40 - t), 256, 489, 9 + t / 4, 256);
     } else if (t < 160) {
         d->PutCenteredRop(210, 120, 489, 19, 256);
