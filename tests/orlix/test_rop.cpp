@@ -65,7 +65,9 @@ TEST(Rop, BlendBuilders) {
     // Half way between a colour and itself is that colour (each colour is in the palette once).
     TranslucentRop(pal.data(), r.t, 0, 255, 50);
     for (int s = 0; s < 256; ++s) {
-        if (!IsReservedColour(s)) EXPECT_EQ(r.At(s, s), s);
+        if (!IsReservedColour(s)) {
+            EXPECT_EQ(r.At(s, s), s);
+        }
     }
     // Adding anything to white gives white.
     std::vector<uint8_t> p2 = pal;
