@@ -1,0 +1,224 @@
+// The stage scene: replays and demos, the abort and disconnection sequences, result codes and the
+// position statistics.
+#include <gtest/gtest.h>
+
+#include "game/flag_class.h"
+#include "game/ranking.h"
+#include "tests/game/stage_fixture.h"
+
+namespace {
+
+using StageScene = StageFixture;
+
+TEST_F(StageScene, ConstructionStartsARunAndCountsAPlay) {
+    context->score = 1234;
+    context->timeLeft = 5;
+    context->gauge = 77;
+    context->timeReserve = 9;
+    const uint64_t plays = context->ranking->playCount;
+    NewStage(0);
+    EXPECT_EQ(context->score, 0);
+    EXPECT_EQ(context->timeLeft, 180000);
+    EXPECT_EQ(context->gauge, 0);
+    EXPECT_EQ(context->timeReserve, 0);
+    EXPECT_EQ(stage->replayMode, VumiStage::kReplayOff);
+    EXPECT_EQ(context->ranking->playCount, plays + 1);
+    EXPECT_EQ(stage->flags, context->flags);
+}
+
+TEST_F(StageScene, DemoEndsOnFrame2000AndTakesItsShipFromTheFile) {
+    WriteFile("data/Demo0.rep", std::string(Replay(1, 1, std::vector<uint16_t>(3000, 0)).data(), 6002));
+    context->player->weapon = kTracingLaser;
+    const uint64_t plays = context->ranking->playTime;
+    NewStage(0, VumiStage::kReplayPlay);
+    ASSERT_EQ(stage->replayMode, VumiStage::kReplayPlay);
+    EXPECT_EQ(Ship().type, kVidozOder);
+    EXPECT_EQ(Ship().weapon, kVovizerOrod);
+    int32_t r = 0;
+    int32_t calls = 0;
+    while (r == 0 && calls < 2100) {
+        r = Frame();
+        ++calls;
+    }
+    EXPECT_EQ(r, 96);
+    EXPECT_EQ(stage->frame, 2000);
+    EXPECT_EQ(calls, 2000);
+    EXPECT_EQ(context->ranking->playTime, plays);  // a demo is no play time
+}
+
+TEST_F(StageScene, AbortReplacesEveryResultAndEndsAfter78Frames) {
+    NewStage(0);
+    Frame();
+    stage->abortRequested = true;
+    stage->abortFrame = 0;
+    for (int i = 0; i < 78; ++i) {
+        if (i == 10) Ship().state = kPlayerDead;  // a destroyed ship does not end the scene now
+        ASSERT_EQ(Frame(), 0) << i;
+    }
+    EXPECT_EQ(Frame(), 97);
+}
+
+TEST_F(StageScene, AbortDuringADemoEndsTheDemo) {
+    WriteFile("data/Demo0.rep", std::string(Replay(0, 0, std::vector<uint16_t>(10, 0)).data(), 22));
+    NewStage(0, VumiStage::kReplayPlay);
+    Frame();
+    stage->abortRequested = true;
+    stage->abortFrame = 0;
+    for (int i = 0; i < 78; ++i) ASSERT_EQ(Frame(), 0) << i;
+    EXPECT_EQ(Frame(), 96);  // the title's 97 turns into the demo's end
+}
+
+TEST_F(StageScene, UnusableReplaysPlayLive) {
+    struct Case {
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {std::string("\x00", 1), "no weapon byte"},
+        {std::string("\x02\x00\x00\x00", 4), "no such ship"},
+        {std::string("\x00\x05\x00\x00", 4), "no such weapon"},
+        {std::string("\x00\xFF\x00\x00", 4), "negative weapon"},
+    };
+    for (const Case& c : cases) {
+        WriteFile("data/Demo0.rep", c.bytes);
+        context->player->weapon = kTracingLaser;
+        NewStage(0, VumiStage::kReplayPlay);
+        EXPECT_EQ(stage->replayMode, VumiStage::kReplayOff) << c.why;
+        EXPECT_EQ(stage->replayFile, nullptr) << c.why;
+        EXPECT_EQ(Ship().weapon, kTracingLaser) << c.why;
+    }
+}
+
+TEST_F(StageScene, RecordingKeepsAShippedDemoUnlessAsked) {
+    WriteFile("data/Demo0.rep", "shipped");
+    NewStage(0, VumiStage::kReplayRecord);
+    EXPECT_EQ(stage->replayMode, VumiStage::kReplayOff);
+    stage.reset();
+    std::ifstream kept("data/Demo0.rep", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "shipped");
+
+    context->player->weapon = kVovizerOrod;
+    stage = std::make_unique<VumiStage>(1, context.get(), 0, VumiStage::kReplayRecord, true);
+    ASSERT_EQ(stage->replayMode, VumiStage::kReplayRecord);
+    stage->draw = &recorded;
+    Frame();
+    Frame();
+    stage.reset();
+    std::ifstream in("data/Demo0.rep", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(bytes.size(), 6u);  // header and two frames
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], 1);
+}
+
+TEST_F(StageScene, ReplayWordsDriveThePadAndTheLastOneStays) {
+    WriteFile("data/Demo0.rep", std::string(Replay(0, 0, {0x10, 0x14}).data(), 6));
+    NewStage(0, VumiStage::kReplayPlay);
+    Frame();
+    EXPECT_EQ(context->control->current, 0x10);
+    Frame();
+    EXPECT_EQ(context->control->current, 0x14);
+    Frame();
+    EXPECT_EQ(context->control->current, 0x14);
+}
+
+TEST_F(StageScene, TimeOutPlaysTheDisconnectionAndEndsWith11) {
+    NewStage(0);
+    Frame();
+    g_console.Clear();
+    context->timeLeft = 25;  // the next play frame drains it to 0
+    EXPECT_EQ(Frame(), 0);
+    ASSERT_EQ(context->timeLeft, 0);
+    const int32_t standing = stage->frame;
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_EQ(Frame(), 0) << i;
+        if (i == 0) {
+            EXPECT_TRUE(ConsoleLines().empty());
+        } else if (i == 1) {
+            const std::vector<std::string> lines = ConsoleLines();
+            ASSERT_EQ(lines.size(), 10u);
+            EXPECT_EQ(lines[0], "M.L.S. disconnection.");
+            for (int k = 1; k < 10; ++k)
+                EXPECT_EQ(lines[k], "Warning!Warning!Warning!Warning!Warning!Warning!");
+        }
+    }
+    EXPECT_EQ(Frame(), 11);
+    EXPECT_TRUE(stage->timedOut);
+    EXPECT_EQ(stage->frame, standing);  // the frame stands still through the sequence
+    EXPECT_EQ(ConsoleLines().size(), 10u);
+}
+
+TEST_F(StageScene, SpawnsRepeatWhileTheDisconnectionHoldsTheFrame) {
+    WriteFile("data/Stage0.ves", "T100,12000,2000,25600,0,0,0,0,0,0,5,10,0,0,0\n");
+    NewStage(0);
+    Frame();
+    stage->frame = 100;
+    context->timeLeft = 0;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Frame(), 0);
+    EXPECT_EQ(CountType(5), 5);
+    EXPECT_EQ(stage->frame, 100);
+}
+
+TEST_F(StageScene, DestroyedShipGives99) {
+    NewStage(0);
+    Frame();
+    Ship().state = kPlayerDead;
+    EXPECT_EQ(Frame(), 99);
+}
+
+TEST_F(StageScene, StageEndAdvancesTheCode) {
+    struct Case {
+        int32_t code;
+        int32_t frame;
+        int32_t result;
+    };
+    const Case cases[] = {{2, 5, 3}, {8, 39700, 94}, {8, 80000, 93}, {8, 100000, 92}, {12, 10, 95}};
+    for (const Case& c : cases) {
+        NewStage(c.code);
+        stage->frame = c.frame;
+        // A finished boss sequence in the pool ends the stage.
+        EnemyRecord end{};
+        end.type = 1100;
+        end.age = 260;
+        context->enemy->AddRecord(end);
+        EXPECT_EQ(Frame(), c.result) << c.code;
+        if (c.result < 90) {
+            EXPECT_EQ(stage->stageCode, c.result);
+            EXPECT_EQ(stage->frame, 0);
+        }
+    }
+}
+
+TEST_F(StageScene, PositionStatistics) {
+    NewStage(0);
+    EXPECT_EQ(stage->FrontPercent(), 0);
+    EXPECT_EQ(stage->BackPercent(), 0);
+    for (int i = 0; i < 10; ++i) stage->TrackPlayerPosition(5000);
+    for (int i = 0; i < 10; ++i) stage->TrackPlayerPosition(20000);
+    EXPECT_EQ(stage->frontFrames, 20);
+    EXPECT_EQ(stage->backFrames, 10);
+    EXPECT_EQ(stage->FrontPercent(), 66);
+    EXPECT_EQ(stage->BackPercent(), 33);
+    stage->TrackPlayerPosition(8000);
+    stage->TrackPlayerPosition(15999);
+    stage->TrackPlayerPosition(16000);
+    EXPECT_EQ(stage->frontFrames, 22);
+    EXPECT_EQ(stage->backFrames, 11);
+}
+
+TEST_F(StageScene, HudPanelsFadeUnderTheShip) {
+    NewStage(0);
+    Frame();
+    Ship().x = 3000;
+    Ship().y = 23000;
+    stage->frameResult.multiplier = 0;
+    Frame();
+    const auto panels = recorded.Of("PutRop");
+    ASSERT_GE(panels.size(), 3u);
+    EXPECT_EQ(panels[0].args, (std::vector<int32_t>{0, 0, 742, 13, 256}));
+    EXPECT_EQ(panels[1].args[3], 13);  // 743 at the bottom
+    EXPECT_EQ(panels[2].args[3], 17);  // 744 at the top
+}
+
+}  // namespace
