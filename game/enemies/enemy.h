@@ -116,7 +116,6 @@ protected:
     void CountTarget() { ++targetCount; }
     // An aimed-fire bullet of the shooter's own type as param, from its position; sets the fire flag.
     void Fire(const Turn& t, int32_t angle, int32_t speed, int32_t type);
-    void Fire(const Turn& t, int32_t x, int32_t y, int32_t angle, int32_t speed, int32_t type);
     // A ring of 256 / step bullets from base.
     void FireRing(const Turn& t, int32_t base, int32_t step, int32_t speed, int32_t type);
     // An exhaust (38) or spark (39) particle accelerating away along angle.

@@ -331,11 +331,7 @@ void VumiEnemy::ShotCircle(Turn& t, int32_t radius) {
 }
 
 void VumiEnemy::Fire(const Turn& t, int32_t angle, int32_t speed, int32_t type) {
-    Fire(t, t.r.x, t.r.y, angle, speed, type);
-}
-
-void VumiEnemy::Fire(const Turn& t, int32_t x, int32_t y, int32_t angle, int32_t speed, int32_t type) {
-    AddBullet(x, y, t.r.z, angle, speed, type, t.r.type);
+    AddBullet(t.r.x, t.r.y, t.r.z, angle, speed, type, t.r.type);
     fired = true;
 }
 
