@@ -20,5 +20,6 @@ bool RegisterGenerator(const char* name, GeneratorFn fn);
 // VUMI_GENERATOR("20-rop", BuildRopTables);  the name decides the order in which generators run.
 #define VUMI_GENERATOR_CAT2(a, b) a##b
 #define VUMI_GENERATOR_CAT(a, b) VUMI_GENERATOR_CAT2(a, b)
-#define VUMI_GENERATOR(name, fn) \
-    static const bool VUMI_GENERATOR_CAT(g_generatorRegistered, __LINE__) = ::assets::RegisterGenerator(name, fn)
+#define VUMI_GENERATOR(name, fn)                                            \
+    static const bool VUMI_GENERATOR_CAT(g_generatorRegistered, __LINE__) = \
+        ::assets::RegisterGenerator(name, fn)
