@@ -15,9 +15,6 @@
 #include "platform/backend.h"
 #include "platform/message_box.h"
 
-// The suites link only the library; the archive writer they build fixtures with comes along here.
-#include "assets/lib/dar_writer.cpp"
-
 namespace gfx {
 
 // 256 distinct colours: index i is (blue i, green 255 - i, red (i * 7) & 255).
