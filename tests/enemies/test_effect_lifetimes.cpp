@@ -10,6 +10,7 @@ protected:
     struct Life {
         int32_t turns = 0;  // frames until the record is free
         int32_t drawn = 0;  // of those, frames in which something was drawn
+        int32_t pressure = 0, targets = 0, shotCircles = 0;
         std::vector<std::vector<DrawCall>> frames;
     };
     Life Run(const EnemyRecord& r, int32_t limit = 400) {
@@ -17,7 +18,10 @@ protected:
         pool.AddRecord(r);
         Life life;
         while (pool.Record(0).type == r.type && life.turns < limit) {
-            Frame();
+            const FrameResult f = Frame();
+            life.pressure += f.pressure;
+            life.targets += f.multiplier;
+            life.shotCircles += hits.shotList->count;
             ++life.turns;
             if (!draw.calls.empty()) ++life.drawn;
             life.frames.push_back(draw.calls);
@@ -59,7 +63,14 @@ TEST_F(LifetimeTest, TurnsAndDrawnFramesOfEachEffect) {
         const Life life = Run(c.r);
         EXPECT_EQ(life.turns, c.turns) << "type " << c.r.type << " state " << c.r.state;
         EXPECT_EQ(life.drawn, c.drawn) << "type " << c.r.type << " state " << c.r.state;
+        // Effects are neither enemies nor targets; only the blast counts, in its one frame.
+        EXPECT_EQ(life.pressure, 0) << "type " << c.r.type;
+        EXPECT_EQ(life.targets, c.r.type == 258 ? 1 : 0) << "type " << c.r.type;
+        EXPECT_TRUE(pool.sounds.empty()) << "type " << c.r.type;
     }
+    // A burst of power 8 is a damaging circle for exactly its 8 frames.
+    EXPECT_EQ(Run(Effect(134, 8)).shotCircles, 8);
+    EXPECT_EQ(hits.shotList->radius[0], 3200);
 }
 
 TEST_F(LifetimeTest, FadesAndScalesOverALife) {
