@@ -1,5 +1,6 @@
 // The pool's frame: every record's turn in index order, and what the frame meant for the run.
 #include "game/enemies/enemy.h"
+#include "game/enemies/helpers_extra.h"
 
 FrameResult VumiEnemy::Run(int32_t playerX, int32_t playerY) {
     frame = FrameResult{0, -25, 0, 0, 0};
@@ -198,9 +199,7 @@ bool VumiEnemy::Dispatch(Turn& t) {
         default:
             break;
     }
-    // The enemy families 54-127 join the switch above with their own routines; until then they
-    // only age, as they would under the boss routine.
-    const int32_t type = t.r.type;
-    return (type >= 54 && type <= 66) || (type >= 70 && type <= 81) || (type >= 85 && type <= 91) ||
-           (type >= 116 && type <= 127);
+    // The enemy families 54-127 run on a turn of their own that carries the frame's outputs.
+    return RunFamily54To127(FamilyTurn{*this, t.r, t.index, t.dx, t.dy, t.r.x + t.dx, t.r.y + t.dy, draw,
+                                       hits, &enemyCount, &targetCount, &fired});
 }
