@@ -1,0 +1,166 @@
+// Origin's timeline: its events on their frames, the schedule's range, the digest check and the boss.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "game/backgrounds.h"
+#include "game/flag_class.h"
+#include "game/logo.h"
+#include "game/ranking.h"
+#include "tests/game/stage_fixture.h"
+
+namespace {
+
+using Origin = StageFixture;
+
+TEST_F(Origin, FrameZeroSetsUpTheStage) {
+    NewStage(0);
+    context->tunnel->Reset();
+    stage->kills = 5;
+    stage->cubes = 6;
+    context->flags->Increment(4);
+    EXPECT_EQ(Frame(), 0);
+    EXPECT_EQ(stage->kills, 0);
+    EXPECT_EQ(stage->cubes, 0);
+    EXPECT_EQ(context->flags->GetCount(4), -1);
+    EXPECT_EQ(context->tunnel->pattern, 1270);
+    EXPECT_EQ(context->tunnel->mode, 0);
+    EXPECT_EQ(ConsoleLines(),
+              (std::vector<std::string>{"Transferring...", "....", "....", " Warning!", " Warning!",
+                                        "  ROBOTS is approaching.", "  Hacking Start."}));
+    EXPECT_EQ(stage->frame, 1);
+}
+
+TEST_F(Origin, TunnelSlowsOverFrames50To119) {
+    NewStage(0);
+    context->tunnel->Reset();
+    int32_t atFifty = 0;
+    while (stage->frame < 130) {
+        const int32_t f = stage->frame;
+        ASSERT_EQ(Frame(), 0);
+        if (f == 49) {
+            EXPECT_EQ(context->tunnel->velY, 100);
+        } else if (f == 50) {
+            atFifty = context->tunnel->velY;
+            EXPECT_EQ(context->logo->state, kLogoBannerOrigin);
+        } else if (f == 119) {
+            EXPECT_EQ(context->tunnel->velY, -320);
+        }
+    }
+    EXPECT_EQ(atFifty, 94);
+    EXPECT_EQ(context->tunnel->velY, -320);
+    EXPECT_EQ(context->tunnel->accY, 0);
+}
+
+TEST_F(Origin, ScheduleRunsFromFrame1To2199AndTheBossComesOn2400) {
+    WriteFile("data/Stage0.ves",
+              "T0,12000,2000,25600,0,0,0,0,0,0,5,10,0,1,0\n"
+              "T1,12000,2000,25600,0,0,0,0,0,0,5,10,0,2,0\n"
+              "T2199,12000,2000,25600,0,0,0,0,0,0,5,10,0,3,0\n"
+              "T2200,12000,2000,25600,0,0,0,0,0,0,5,10,0,4,0\n"
+              "T2400,12000,2000,25600,0,0,0,0,0,0,5,10,0,5,0\n");
+    NewStage(0);
+    Frame();
+    EXPECT_EQ(CountType(5), 0);
+    Frame();
+    EXPECT_EQ(CountType(5), 1);
+    context->enemy->Init();
+    stage->frame = 2199;
+    Frame();
+    EXPECT_EQ(CountType(5), 1);
+    g_console.Clear();
+    Frame();  // frame 2200: the warning
+    EXPECT_EQ(CountType(5), 1);
+    EXPECT_EQ(context->logo->state, kLogoBossWarning);
+    const std::vector<std::string> lines = ConsoleLines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines.front(), "% /bin/sh Analyzer");
+    EXPECT_EQ(lines[6], "  Codename      :Celtic Moon");
+    EXPECT_EQ(lines.back(), "  Keep it cool.");
+    stage->frame = 2399;
+    Frame();
+    EXPECT_EQ(CountType(1000), 0);
+    Frame();
+    EXPECT_EQ(CountType(1000), 1);
+    EXPECT_EQ(CountType(5), 1);
+    Frame();
+    EXPECT_EQ(CountType(1000), 1);
+}
+
+TEST_F(Origin, TheDigestOfTheShippedScheduleIsAccepted) {
+    // The source tree from the runner's environment, or from where this file lies.
+    const char* env = std::getenv("VUMI_SOURCE_DIR");
+    const std::filesystem::path source =
+        env ? std::filesystem::path(env)
+            : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    std::filesystem::copy_file(source / "assets/stages/Stage0.ves", "data/Stage0.ves");
+    NewStage(0);
+    Frame();
+    EXPECT_EQ(context->ranking->digestOk, 1);
+    EXPECT_GT(stage->schedule->spawnCount, 50);
+
+    WriteFile("data/Stage0.ves", "T5,1\n");
+    NewStage(0);
+    Frame();
+    EXPECT_EQ(context->ranking->digestOk, 0);
+}
+
+TEST_F(Origin, AMissingScheduleStillBringsTheBoss) {
+    NewStage(0);
+    Frame();
+    EXPECT_EQ(stage->schedule->lineCount, 0);
+    EXPECT_EQ(context->ranking->digestOk, 0);  // compared as zeros
+    stage->frame = 2400;
+    Frame();
+    EXPECT_EQ(CountType(1000), 1);
+}
+
+TEST_F(Origin, TheBossRecordEndsTheStageUnlessTheTimeRunsOut) {
+    for (const bool timeOut : {false, true}) {
+        NewStage(0);
+        Frame();
+        EnemyRecord end{};
+        end.type = 1100;
+        end.age = 260;
+        context->enemy->AddRecord(end);
+        if (timeOut) context->timeLeft = 0;
+        const int32_t r = Frame();
+        if (timeOut) {
+            EXPECT_EQ(r, 0);  // the disconnection sequence has begun
+            EXPECT_TRUE(stage->timedOut);
+            EXPECT_EQ(stage->stageCode, 0);
+        } else {
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(stage->stageCode, 1);
+            EXPECT_EQ(context->logo->state, kLogoBossDestroyed);
+            EXPECT_EQ(static_cast<VumiNetworkConnection*>(stage->network)->mode, 1);
+        }
+    }
+}
+
+TEST_F(Origin, PressureAndTheWaveGoToTheGauge) {
+    NewStage(0);
+    Frame();
+    for (int k = 0; k < 4; ++k) {
+        EnemyRecord e{};
+        e.x = 3000 + 5000 * k;
+        e.y = 3000;
+        e.z = 25600;
+        e.vx = 1;
+        e.type = 5;
+        e.hp = 100;
+        context->enemy->AddRecord(e);
+    }
+    context->gauge = 0;
+    Ship().state = kPlayerNormal;
+    Frame();
+    EXPECT_EQ(context->gauge, 4);
+    Ship().state = kPlayerMaltheningWave;
+    Ship().waveFrames = 30;
+    const int32_t time = context->timeLeft;
+    stage->RunOrigin(nullptr);
+    EXPECT_EQ(context->gauge, 4 + 4 + g_config.malthenWave);
+    EXPECT_EQ(context->timeLeft, time - 100);
+}
+
+}  // namespace
