@@ -1,17 +1,29 @@
 // Origin's timeline: its events on their frames, the schedule's range, the digest check and the boss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "game/backgrounds.h"
 #include "game/flag_class.h"
 #include "game/logo.h"
 #include "game/ranking.h"
+#include "orlix/input.h"
+#include "platform/headless/headless.h"
+#include "platform/keys.h"
 #include "tests/game/stage_fixture.h"
 
 namespace {
 
 using Origin = StageFixture;
+
+std::filesystem::path SourceDir() {
+    // The source tree from the runner's environment, or from where this file lies.
+    const char* env = std::getenv("VUMI_SOURCE_DIR");
+    return env ? std::filesystem::path(env)
+               : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+}
 
 TEST_F(Origin, FrameZeroSetsUpTheStage) {
     NewStage(0);
@@ -161,6 +173,57 @@ TEST_F(Origin, PressureAndTheWaveGoToTheGauge) {
     stage->RunOrigin(nullptr);
     EXPECT_EQ(context->gauge, 4 + 4 + g_config.malthenWave);
     EXPECT_EQ(context->timeLeft, time - 100);
+}
+
+// The shipped first stage played through the device's keys as a player would: the shot held, the
+// ship sweeping left and right along the bottom, until the guardian arrives.
+TEST_F(Origin, TheShippedStagePlaysFromAScriptedPadToTheBoss) {
+    std::filesystem::copy_file(SourceDir() / "assets/stages/Stage0.ves", "data/Stage0.ves");
+    // The game's bindings: bit n of the device is binding 3n.
+    ASSERT_TRUE(SetKey(g_input.number, 6, plat::vk::Left));
+    ASSERT_TRUE(SetKey(g_input.number, 9, plat::vk::Right));
+    ASSERT_TRUE(SetKey(g_input.number, 12, 'Z'));
+    plat::headless::SetTime(1000);
+    auto hold = [](int key, bool down) {
+        plat::headless::ScheduleKey(1000, key, down);
+        plat::headless::RunDueScript();
+    };
+    hold('Z', true);
+    NewStage(0);
+    int32_t most = 0;
+    int32_t spawned = 0;
+    for (int32_t f = 0; f <= 2400; ++f) {
+        // Sweep: 90 frames to the left, 90 to the right, from the middle.
+        const int32_t phase = (f / 90) % 2;
+        hold(plat::vk::Left, phase == 0);
+        hold(plat::vk::Right, phase == 1);
+        const int32_t before = context->enemy->ActiveCount();
+        ASSERT_EQ(Frame(), 0) << "frame " << f;
+        spawned += context->enemy->ActiveCount() > before;
+        int32_t living = 0;
+        for (int32_t i = 0; i < context->enemy->Capacity(); ++i) {
+            const int32_t t = context->enemy->Record(i).type;
+            living += t >= 1 && t <= 127;
+        }
+        most = std::max(most, living);
+        if (f == 2200) {
+            EXPECT_EQ(living, 0) << "the warning comes on a clear field";
+        }
+    }
+    hold('Z', false);
+    hold(plat::vk::Left, false);
+    hold(plat::vk::Right, false);
+    EXPECT_EQ(stage->frame, 2401);
+    EXPECT_EQ(CountType(1000), 1);
+    EXPECT_NE(Ship().state, kPlayerDead);
+    EXPECT_GT(stage->kills, 20);
+    EXPECT_LT(most, 40) << "the boss's end signal needs a field far from 200 enemies";
+    EXPECT_GT(context->score, 0);
+    RecordProperty("kills", stage->kills);
+    RecordProperty("gauge", context->gauge);
+    RecordProperty("mostLiving", most);
+    std::printf("kills %d of %d, gauge %d, most living %d, score %lld\n", stage->kills,
+                stage->schedule->spawnCount, context->gauge, most, static_cast<long long>(context->score));
 }
 
 }  // namespace
