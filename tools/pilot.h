@@ -1,0 +1,21 @@
+#pragma once
+// A simple automatic pilot for the headless runner: it presses through the title, the login
+// ("AAA") and the selection, then fires and weaves through the stage.
+#include <cstdint>
+#include <set>
+#include <string>
+
+class VumiWindow;
+
+class AutoPilot {
+public:
+    // Called after each game frame; the keys it changes apply from the next frame on.
+    void Step(const VumiWindow& window, uint32_t nowMs);
+
+    // The keys the pilot wants down after game frame n in the given state (exposed for tests).
+    static std::set<std::string> KeysFor(const VumiWindow& window, int64_t n);
+
+private:
+    std::set<std::string> held;
+    int64_t steps = 0;
+};

@@ -1,0 +1,101 @@
+#include "tools/run_options.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool ParseNumber(const char* text, int64_t* value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 0);
+    if (*end || v < 0) return false;
+    *value = v;
+    return true;
+}
+
+constexpr const char* kPadKeys[7] = {"Up", "Down", "Right", "Left", "Z", "X", "C"};
+
+}  // namespace
+
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        int64_t v = 0;
+        if (a == "--frames" && ParseNumber(next, &v)) {
+            o->frames = v;
+            ++i;
+        } else if (a == "--seed" && ParseNumber(next, &v) && v <= 0xFFFFFFFFLL) {
+            o->seed = static_cast<uint32_t>(v);
+            ++i;
+        } else if (a == "--input" && next) {
+            o->inputPath = next;
+            ++i;
+        } else if (a == "--png-every" && ParseNumber(next, &v) && v > 0 && i + 2 < argc) {
+            o->pngEvery = v;
+            o->pngDir = argv[i + 2];
+            i += 2;
+        } else if (a == "--hash-every" && ParseNumber(next, &v) && v > 0) {
+            o->hashEvery = v;
+            ++i;
+        } else if (a == "--stats") {
+            o->stats = true;
+        } else if (a == "--autopilot") {
+            o->autopilot = true;
+        } else if (a == "--record-demo") {
+            o->recordDemo = true;
+        } else {
+            if (error) *error = "bad argument: " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std::string* error) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    uint16_t pad = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        std::string frameText, key, state;
+        if (!(fields >> frameText)) continue;
+        int64_t frame = 0;
+        bool ok = ParseNumber(frameText.c_str(), &frame) && frame >= 1 && (fields >> key >> state);
+        std::string rest;
+        if (ok && (fields >> rest)) ok = false;
+        if (ok && key == "pad") {
+            int64_t word = 0;
+            ok = ParseNumber(state.c_str(), &word) && word <= 0xFFFF;
+            for (int bit = 0; ok && bit < 7; ++bit) {
+                const bool was = pad & (1u << bit);
+                const bool now = word & (1u << bit);
+                if (was != now) keys->push_back({frame, kPadKeys[bit], now});
+            }
+            if (ok) pad = static_cast<uint16_t>(word);
+        } else if (ok) {
+            ok = state == "down" || state == "up";
+            if (ok) keys->push_back({frame, key, state == "down"});
+        }
+        if (!ok) {
+            if (error)
+                *error = "line " + std::to_string(number) +
+                         ": expected \"<frame> <key> down|up\" or \"<frame> pad <word>\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string KeyScriptFor(const std::vector<FrameKey>& keys, uint32_t startMs) {
+    std::string script;
+    for (const FrameKey& k : keys) {
+        const uint32_t at = startMs + static_cast<uint32_t>((k.frame - 1) * 25);
+        script += std::to_string(at) + " " + k.key + (k.down ? " down\n" : " up\n");
+    }
+    return script;
+}

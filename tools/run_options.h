@@ -1,0 +1,34 @@
+#pragma once
+// The headless runner's command line and its input file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RunOptions {
+    int64_t frames = 0;  // 0: until the game ends by itself
+    uint32_t seed = 1;
+    std::string inputPath;
+    int64_t pngEvery = 0;
+    std::string pngDir;
+    int64_t hashEvery = 0;
+    bool stats = false;
+    bool autopilot = false;
+    bool recordDemo = false;
+};
+
+// False with a message for a bad command line.
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions* options, std::string* error);
+
+// A key going down or up before a game frame (frames count from 1).
+struct FrameKey {
+    int64_t frame;
+    std::string key;
+    bool down;
+};
+
+// Lines "<frame> <key> down|up" or "<frame> pad <word>" (the pad word held from that frame on:
+// bits 1 up, 2 down, 4 right, 8 left, 16 Z, 32 X, 64 C); '#' starts a comment. False on a bad line.
+bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std::string* error);
+
+// The headless key script for those events, the first frame starting at startMs, 25 ms apart.
+std::string KeyScriptFor(const std::vector<FrameKey>& keys, uint32_t startMs);

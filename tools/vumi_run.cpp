@@ -1,0 +1,182 @@
+// vumi-run: the real game on the headless back end. It plays from the start as the game does,
+// with keys from a file or the automatic pilot, captures what the game shows, and reports.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/app.h"
+#include "game/management.h"
+#include "game/stage.h"
+#include "game/title.h"
+#include "game/window.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "tools/pilot.h"
+#include "tools/run_options.h"
+
+namespace {
+
+RunOptions g_options;
+std::vector<FrameKey> g_keys;
+AutoPilot g_pilot;
+
+// What --stats reports, taken after every frame (the window is gone by the time the run ends).
+struct Snapshot {
+    int64_t frames = 0;
+    int32_t state = 0;
+    const char* scene = "none";
+    int64_t score = 0;
+    int32_t timeLeft = 0;
+    int32_t gauge = 0;
+    int32_t stageCode = -1;
+    int32_t sceneFrame = 0;
+} g_last;
+
+const char* SceneOf(const VumiWindow& w) {
+    switch (w.state) {
+        case kStateSplash:
+        case kStateSplashInit:
+            return "splash";
+        case kStateTitleEntry:
+        case kStateTitle:
+            return "title";
+        case kStateSelectEntry:
+        case kStateLogin:
+        case kStateLoginConfirm:
+            return "login";
+        case kStateChoice:
+        case kStateSelectExit:
+            return "selection";
+        case kStateStageEntry:
+        case kStateStage:
+            return w.demoFlag ? "demo" : "stage";
+        case kStateToBeContinuedEntry:
+        case kStateSequence:
+        case kStateEnding92:
+        case kStateEnding93:
+        case kStateEnding94:
+            return "sequence";
+        case kStateGameOverEntry:
+        case kStateGameOver:
+            return "gameover";
+        case kStateConfigMenu:
+            return "config";
+        case kStateSystemLog:
+            return "syslog";
+        case kStateRankingEntry:
+        case kStateRanking:
+            return "ranking";
+        default:
+            return "other";
+    }
+}
+
+void TakeSnapshot(const VumiWindow& w) {
+    g_last.frames = w.frameCount;
+    g_last.state = w.state;
+    g_last.scene = SceneOf(w);
+    if (w.management) {
+        g_last.score = w.management->score;
+        g_last.timeLeft = w.management->timeLeft;
+        g_last.gauge = w.management->gauge;
+    }
+    g_last.stageCode = w.stage ? w.stage->stageCode : -1;
+    g_last.sceneFrame = w.stage && w.state == kStateStage ? w.stage->frame : w.title ? w.title->frame : 0;
+}
+
+// Also runs when a fatal start-up failure ends the process from inside the game.
+void Report() {
+    for (const plat::MessageBoxRecord& box : plat::MessageBoxLog())
+        std::printf("message: [%s] %s\n", box.caption.c_str(), box.text.c_str());
+    if (g_options.stats) {
+        std::printf("frames %" PRId64 "\nstate %d\nscene %s\nscore %" PRId64
+                    "\ntime %d\ngauge %d\nstage %d\n"
+                    "scene-frame %d\n",
+                    g_last.frames, g_last.state, g_last.scene, g_last.score, g_last.timeLeft, g_last.gauge,
+                    g_last.stageCode, g_last.sceneFrame);
+    }
+    std::fflush(stdout);
+}
+
+uint32_t FixedSeed() {
+    return g_options.seed;
+}
+
+int64_t g_lastFrame = 0;
+bool g_quitPosted = false;
+
+void OnCapturedFrame(const plat::headless::Frame& frame) {
+    auto* w = dynamic_cast<VumiWindow*>(g_app ? g_app->mainWindow : nullptr);
+    // Only the first picture of each game frame counts (a paint presents too).
+    if (!w || w->frameCount == g_lastFrame) return;
+    g_lastFrame = w->frameCount;
+    if (g_lastFrame == 1) {
+        std::string error;
+        if (!plat::headless::LoadKeyScript(KeyScriptFor(g_keys, w->startTime), &error)) {
+            std::fprintf(stderr, "vumi-run: input: %s\n", error.c_str());
+        }
+        if (g_options.recordDemo) w->recordReplay = 1;
+    }
+    TakeSnapshot(*w);
+    if (g_options.pngEvery && g_lastFrame % g_options.pngEvery == 0) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame_%06" PRId64 ".png", g_lastFrame);
+        frame.WritePng(g_options.pngDir + name);
+    }
+    if (g_options.hashEvery && g_lastFrame % g_options.hashEvery == 0)
+        std::printf("hash %" PRId64 " %016" PRIx64 "\n", g_lastFrame, frame.Hash());
+    if (g_options.autopilot) g_pilot.Step(*w, w->dueTime);
+    bool done = g_options.frames && g_lastFrame >= g_options.frames;
+    // A recording ends once the stage has played its full demo length.
+    if (g_options.recordDemo && w->state == kStateStage && w->stage &&
+        w->stage->frame > VumiStage::kDemoFrames)
+        done = true;
+    if (done && !g_quitPosted) {
+        g_quitPosted = true;
+        plat::PostQuitMessage(0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!ParseRunOptions(argc, argv, &g_options, &error)) {
+        std::fprintf(
+            stderr,
+            "vumi-run: %s\nusage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
+            "                [--hash-every K] [--stats] [--autopilot] [--record-demo]\n",
+            error.c_str());
+        return 2;
+    }
+    if (!g_options.inputPath.empty()) {
+        std::ifstream in(g_options.inputPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in || !ParseInputScript(text.str(), &g_keys, &error)) {
+            std::fprintf(stderr, "vumi-run: %s: %s\n", g_options.inputPath.c_str(),
+                         in ? error.c_str() : "cannot be read");
+            return 2;
+        }
+    }
+    // Each run gets its own single-instance lock, so that runs side by side do not refuse each
+    // other; a run that finds VUMI_RUN_SHARED_LOCK set uses the session's lock like the game.
+    if (!getenv("VUMI_RUN_SHARED_LOCK")) {
+        char lockDir[] = "/tmp/vumi-run-XXXXXX";
+        if (mkdtemp(lockDir)) setenv("XDG_RUNTIME_DIR", lockDir, 1);
+    }
+    plat::SelectBackend(plat::BackendKind::Headless);
+    plat::headless::SetTime(10000);
+    g_startSeed = &FixedSeed;
+    plat::headless::SetFrameHook(&OnCapturedFrame);
+    std::atexit(&Report);
+    return GameMain(nullptr, nullptr, "", 1);
+}
