@@ -18,9 +18,11 @@ struct Shot {
 };
 
 struct Volley {
-    int32_t age;  // the shooter's age in the frame it fired
-    int32_t aim;  // the direction to the player from where the shooter stood at the frame's start
-    bool flag;    // the frame played the fire sound
+    int32_t age;   // the shooter's age in the frame it fired
+    int32_t aim;   // the direction to the player from where the shooter stood at the frame's start
+    bool flag;     // the frame played the fire sound
+    int32_t x, y;  // where the shooter stood after its turn (0, 0 once it is gone)
+    FrameResult result;
     std::vector<Shot> shots;
 };
 
@@ -79,10 +81,12 @@ protected:
     // One frame: the bullets fired by records of shooterType, taken out of the pool.
     Volley Step(int32_t shooterType, int32_t px = kPlayerX, int32_t py = kPlayerY) {
         const EnemyRecord& me = pool.Record(kSlot);
-        Volley v{me.age, Direction(px - me.x, py - me.y), false, {}};
+        Volley v{me.age, Direction(px - me.x, py - me.y), false, 0, 0, {}, {}};
         pool.sounds.clear();
-        Frame(px, py);
+        v.result = Frame(px, py);
         v.flag = std::find(pool.sounds.begin(), pool.sounds.end(), 12) != pool.sounds.end();
+        v.x = me.x;
+        v.y = me.y;
         for (int32_t i = 0; i < pool.Capacity(); ++i) {
             const EnemyRecord& b = pool.Record(i);
             if (!IsBullet(b.type) || b.param != shooterType) continue;
