@@ -11,6 +11,10 @@
 #include "game/stage.h"
 #include "settings/config.h"
 
+namespace {
+constexpr int32_t kRoamEnd = 2280;
+}  // namespace
+
 void VumiStage::StageStart(bool withDigest) {
     enemy->Init();
     hits->ClearAll();
@@ -93,5 +97,7 @@ int32_t VumiStage::RunPlainStage(int32_t limit) {
     WaveCost();
     InputStep();
     logo->Run();
+    // Roam has no time limit: it ends on its last frame.
+    if (stageCode == 12) return frame == kRoamEnd ? 1 : result;
     return TimeOverTest(result);
 }

@@ -190,6 +190,16 @@ TEST_F(StageScene, StageEndAdvancesTheCode) {
     }
 }
 
+TEST_F(StageScene, RoamIgnoresTheClockAndEndsOnFrame2280) {
+    NewStage(12);
+    Frame();
+    context->timeLeft = 0;
+    stage->frame = 2279;
+    EXPECT_EQ(Frame(), 0);
+    EXPECT_FALSE(stage->timedOut);
+    EXPECT_EQ(Frame(), 95);
+}
+
 TEST_F(StageScene, PositionStatistics) {
     NewStage(0);
     EXPECT_EQ(stage->FrontPercent(), 0);
