@@ -149,6 +149,41 @@ TEST_F(StageScene, TimeOutPlaysTheDisconnectionAndEndsWith11) {
     EXPECT_EQ(ConsoleLines().size(), 10u);
 }
 
+// Every blend index the sequences compute names a table that exists; the closing grid covers the
+// field from its 80th frame on.
+TEST_F(StageScene, SequencesDrawOnlyThroughExistingBlendTables) {
+    auto ropOf = [](const RecordedDraw& d) {
+        if (d.op == "PutCenteredRop" || d.op == "PutRop") return d[3];
+        if (d.op == "PutCenteredScaledRop") return d[5];
+        return 17;
+    };
+    NewStage(0);
+    Frame();
+    context->timeLeft = 0;
+    for (int d = 0; d <= 400; ++d) {
+        Frame();
+        int32_t plainCells = 0;
+        for (const RecordedDraw& c : recorded.calls) {
+            ASSERT_GE(ropOf(c), 0) << c.op << " at " << d;
+            ASSERT_LE(ropOf(c), 25) << c.op << " at " << d;
+            plainCells += c.op == "PutCentered" && c[2] == 815;
+        }
+        if (d >= 80) {
+            ASSERT_EQ(plainCells, 59) << d;  // 17 rows of 3 or 4 cells
+        }
+    }
+    NewStage(0);
+    Frame();
+    stage->abortRequested = true;
+    for (int a = 0; a <= 78; ++a) {
+        Frame();
+        for (const RecordedDraw& c : recorded.calls) {
+            ASSERT_GE(ropOf(c), 0) << c.op << " at " << a;
+            ASSERT_LE(ropOf(c), 25) << c.op << " at " << a;
+        }
+    }
+}
+
 TEST_F(StageScene, SpawnsRepeatWhileTheDisconnectionHoldsTheFrame) {
     WriteFile("data/Stage0.ves", "T100,12000,2000,25600,0,0,0,0,0,0,5,10,0,0,0\n");
     NewStage(0);
