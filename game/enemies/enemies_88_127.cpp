@@ -222,12 +222,9 @@ void RunType120(const FamilyTurn& t) {
         for (int32_t k = -3; k <= 2; ++k) t.Fire(aim + 5 * k, 200 + 20 * k, 256);
     }
     t.draw->PutCenteredRop(Px(r), Py(r), 1349 + (r.age % 24) / 3, r.z <= 25600 ? 17 : 13, Depth(r));
+    // Drawn in the frame it leaves the field, but no longer a target then.
+    if (!t.FieldTest()) return;
     if (OnPlane(r)) t.EnemyCircle();
-    // Tested last: a record leaving the field takes its circle with it.
-    if (!InField(r)) {
-        r.hitSlot = -1;
-        t.pool.Remove(t.index);
-    }
 }
 
 void RunRiser121(const FamilyTurn& t) {

@@ -49,20 +49,25 @@ inline std::vector<int32_t> Join(std::vector<int32_t> a, const std::vector<int32
     return a;
 }
 
+// A record as the schedule spawns it, on the plane with 10 hit points.
+inline EnemyRecord Spawn(int32_t type, int32_t x, int32_t y, int32_t vx = 0, int32_t vy = 0,
+                         int32_t state = 0) {
+    EnemyRecord r = kFreeRecord;
+    r.type = type;
+    r.x = x;
+    r.y = y;
+    r.z = 25600;
+    r.hp = 10;
+    r.vx = vx;
+    r.vy = vy;
+    r.state = state;
+    return r;
+}
+
 class FamilyTest : public PoolTest {
 protected:
     static constexpr int32_t kSlot = 1000;
     static constexpr int32_t kPlayerX = 12000, kPlayerY = 22000;
-
-    // A record as the schedule spawns it, on the plane with 10 hit points.
-    static EnemyRecord Spawn(int32_t type, int32_t x, int32_t y, int32_t vx = 0, int32_t vy = 0,
-                             int32_t state = 0) {
-        EnemyRecord r = Scheduled(type, x, y);
-        r.vx = vx;
-        r.vy = vy;
-        r.state = state;
-        return r;
-    }
 
     // Empties the pool and places the record at kSlot, so that what it spawns lands below it and
     // has not moved yet when the frame ends.
