@@ -18,13 +18,21 @@ void VumiDraw::Submit(int32_t x, int32_t y, int32_t priority, int32_t pattern, i
         // Walk down from the cursor to the free link where the new record hangs.
         for (;;) {
             DrawCommand& at = commands[cursor];
-            link = priority > at.priority ? &at.greater : priority < at.priority ? &at.less : &at.equal;
+            if (priority == at.priority) {
+                // Most commands share a few priorities: go straight to the end of the chain
+                // instead of walking it, which puts the new command where the walk would.
+                link = &commands[at.equalTail >= 0 ? at.equalTail : cursor].equal;
+                at.equalTail = count;
+                break;
+            }
+            link = priority > at.priority ? &at.greater : &at.less;
             if (*link == -1) break;
             cursor = *link;
         }
         *link = count;
     }
     DrawCommand& c = commands[count];
+    c.equalTail = -1;
     c.index = count;
     c.x = x;
     c.y = y;

@@ -58,6 +58,7 @@ struct DrawCommand {
     int32_t rop = 0;
     int32_t mode = 0;
     int32_t angle = 0;
+    int32_t equalTail = -1;  // last command of this one's equal chain, so a tie is hung on in one step
 };
 
 class VumiDraw {
