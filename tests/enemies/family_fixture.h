@@ -49,6 +49,8 @@ inline std::vector<int32_t> Join(std::vector<int32_t> a, const std::vector<int32
     return a;
 }
 
+constexpr int32_t kEasy = 1, kHard = 2;
+
 // A record as the schedule spawns it, on the plane with 10 hit points.
 inline EnemyRecord Spawn(int32_t type, int32_t x, int32_t y, int32_t vx = 0, int32_t vy = 0,
                          int32_t state = 0) {
@@ -61,6 +63,12 @@ inline EnemyRecord Spawn(int32_t type, int32_t x, int32_t y, int32_t vx = 0, int
     r.vx = vx;
     r.vy = vy;
     r.state = state;
+    return r;
+}
+
+inline EnemyRecord WithZ(EnemyRecord r, int32_t z, int32_t vz = 0) {
+    r.z = z;
+    r.vz = vz;
     return r;
 }
 

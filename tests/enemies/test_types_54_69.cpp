@@ -7,14 +7,6 @@ namespace {
 using enemy::Cos;
 using enemy::Sin;
 
-constexpr int32_t kEasy = 1, kHard = 2;
-
-EnemyRecord WithZ(EnemyRecord r, int32_t z, int32_t vz = 0) {
-    r.z = z;
-    r.vz = vz;
-    return r;
-}
-
 TEST_F(FamilyTest, FireTablesOfTypes54To66) {
     const EnemyRecord t54 = Spawn(54, 12000, 6000);
     const EnemyRecord t55a = Spawn(55, 12000, 16000, 0, 0, 0), t55b = Spawn(55, 12000, 16000, 0, 0, 1);

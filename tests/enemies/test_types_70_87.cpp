@@ -7,14 +7,6 @@ namespace {
 using enemy::Cos;
 using enemy::Sin;
 
-constexpr int32_t kEasy = 1, kHard = 2;
-
-EnemyRecord WithZ(EnemyRecord r, int32_t z, int32_t vz = 0) {
-    r.z = z;
-    r.vz = vz;
-    return r;
-}
-
 // The shots of a volley fired from the shooter's own position, and those from its side guns.
 std::vector<Shot> Centre(const Volley& v) {
     std::vector<Shot> out;
@@ -303,24 +295,28 @@ TEST_F(FamilyTest, FireTablesOfTypes75To80) {
 }
 
 TEST_F(FamilyTest, FallingShowerTakesThreeDrawsPerBulletInItsOrder) {
-    Place(Spawn(78, 12000, 6000), kHard);
-    for (int32_t f = 0; f < 60; ++f) Step(78);
-    const uint64_t before = g_randomState;
-    const int32_t ay = RandomBelow(10) + 3;
-    const int32_t vy = -RandomBelow(200);
-    const int32_t vx = RandomBelow(300) - 150;
-    const uint64_t after = g_randomState;
-    g_randomState = before;
-    const Volley v = Step(78);
-    ASSERT_EQ(v.age, 60);
-    ASSERT_EQ(v.shots.size(), 1u);
-    EXPECT_EQ(g_randomState, after);
-    EXPECT_EQ(v.shots[0].ay, ay);
-    EXPECT_EQ(v.shots[0].vy, vy);
-    EXPECT_EQ(v.shots[0].vx, vx);
-    EXPECT_EQ(v.shots[0].ax, 0);
-    EXPECT_EQ(v.shots[0].angle, 0);
-    EXPECT_EQ(v.shots[0].state, 0);
+    // 78 and 88 share the shower; 88's bullets fall a little harder.
+    for (const auto& [type, fall] : {std::pair{78, 3}, std::pair{88, 5}}) {
+        Place(Spawn(type, 12000, 6000), kHard);
+        for (int32_t f = 0; f < 60; ++f) Step(type);
+        const uint64_t before = g_randomState;
+        const int32_t ay = RandomBelow(10) + fall;
+        const int32_t vy = -RandomBelow(200);
+        const int32_t vx = RandomBelow(300) - 150;
+        const uint64_t after = g_randomState;
+        g_randomState = before;
+        const Volley v = Step(type);
+        ASSERT_EQ(v.age, 60);
+        ASSERT_EQ(v.shots.size(), 1u);
+        EXPECT_EQ(g_randomState, after) << type;
+        EXPECT_EQ(v.shots[0].ay, ay) << type;
+        EXPECT_EQ(v.shots[0].vy, vy);
+        EXPECT_EQ(v.shots[0].vx, vx);
+        EXPECT_EQ(v.shots[0].ax, 0);
+        EXPECT_EQ(v.shots[0].angle, 0);
+        EXPECT_EQ(v.shots[0].state, 0);
+        EXPECT_TRUE(v.flag);
+    }
 }
 
 TEST_F(FamilyTest, SpiralsThroughTheCentreAndTheirEnd) {

@@ -8,14 +8,6 @@ namespace {
 using enemy::Cos;
 using enemy::Sin;
 
-constexpr int32_t kEasy = 1, kHard = 2;
-
-EnemyRecord WithZ(EnemyRecord r, int32_t z, int32_t vz = 0) {
-    r.z = z;
-    r.vz = vz;
-    return r;
-}
-
 EnemyRecord Entry116(int32_t startHeight) {
     EnemyRecord r = Spawn(116, 12000, 2000);
     r.ay = startHeight;
