@@ -119,6 +119,20 @@ VumiWindow::~VumiWindow() {
     if (surfaceReady && IsOrlixValid(&orlix)) OrlixEnd(&orlix);
     if (palette) plat::DeletePalette(palette);
     palette = nullptr;
+    // A loop ended by a quit message leaves the window standing: it must not reach this object.
+    if (hwnd && plat::IsWindow(hwnd)) {
+        plat::SetWindowLongPtr(hwnd, 0, 0);
+        plat::DestroyWindow(hwnd);
+    }
+}
+
+void VumiWindow::OnDestroy() {
+    GGameWindow::OnDestroy();
+    // The full-screen picture lives with the window: leave it while both still exist.
+    if (fullScreen) {
+        OrlixScreenMode(&orlix, kScreenSystemMemory);
+        fullScreen = 0;
+    }
 }
 
 plat::LResult VumiWindow::OnCommand(int, int, plat::LParam) {

@@ -58,6 +58,7 @@ public:
     VumiWindow(int x, int y, plat::Hwnd parent);
     ~VumiWindow() override;
 
+    void OnDestroy() override;
     plat::LResult OnCommand(int notifyCode, int id, plat::LParam control) override;
     void OnActivate(int active) override;
     void OnPaint(plat::Dc dc) override;
@@ -72,6 +73,11 @@ public:
     int SetFullScreen(int on);
     // One frame of the state machine.
     void RunState();
+    // What the state machine does with a result of the title or of the stage.
+    void TitleResult(int32_t result);
+    void StageResult(int32_t result);
+    // Inserts the finished run into the ranking.
+    void RecordRun();
 
     Orlix::ORLIX orlix{};
     int32_t fullScreen = 0;
@@ -92,9 +98,6 @@ public:
 
 private:
     bool surfaceReady = false;
-    void RecordRun();
-    void StageResult(int32_t result);
-    void TitleResult(int32_t result);
     void StopStageLoops();
     void StartEnding(int32_t variant);
     void RunSequence();

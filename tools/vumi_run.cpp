@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 namespace {
 
 RunOptions g_options;
+std::string g_lockDir;
 std::vector<FrameKey> g_keys;
 AutoPilot g_pilot;
 
@@ -92,7 +94,6 @@ void TakeSnapshot(const VumiWindow& w) {
     g_last.sceneFrame = w.stage && w.state == kStateStage ? w.stage->frame : w.title ? w.title->frame : 0;
 }
 
-// Also runs when a fatal start-up failure ends the process from inside the game.
 void Report() {
     for (const plat::MessageBoxRecord& box : plat::MessageBoxLog())
         std::printf("message: [%s] %s\n", box.caption.c_str(), box.text.c_str());
@@ -104,6 +105,16 @@ void Report() {
                     g_last.stageCode, g_last.sceneFrame);
     }
     std::fflush(stdout);
+    if (!g_lockDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_lockDir, ignored);
+    }
+}
+
+// A fatal start-up failure ends the process from inside the game: report first.
+void FatalExit(int code) {
+    Report();
+    std::exit(code);
 }
 
 uint32_t FixedSeed() {
@@ -171,12 +182,17 @@ int main(int argc, char** argv) {
     // other; a run that finds VUMI_RUN_SHARED_LOCK set uses the session's lock like the game.
     if (!getenv("VUMI_RUN_SHARED_LOCK")) {
         char lockDir[] = "/tmp/vumi-run-XXXXXX";
-        if (mkdtemp(lockDir)) setenv("XDG_RUNTIME_DIR", lockDir, 1);
+        if (mkdtemp(lockDir)) {
+            g_lockDir = lockDir;
+            setenv("XDG_RUNTIME_DIR", lockDir, 1);
+        }
     }
     plat::SelectBackend(plat::BackendKind::Headless);
     plat::headless::SetTime(10000);
     g_startSeed = &FixedSeed;
     plat::headless::SetFrameHook(&OnCapturedFrame);
-    std::atexit(&Report);
-    return GameMain(nullptr, nullptr, "", 1);
+    g_fatalExit = &FatalExit;
+    const int code = GameMain(nullptr, nullptr, "", 1);
+    Report();
+    return code;
 }
