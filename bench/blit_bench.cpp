@@ -1,5 +1,12 @@
 // Sprites with transparent pixels drawn onto a 240 x 240 8-bit surface: our copy and ROP
 // blitters against SDL's colour-keyed RLE blit doing the same work.
+//
+// Wall-clock figures on a shared machine are noisy; the ratio takes each contender's fastest
+// repetition. For figures that do not depend on the load, run a fixed number of iterations under
+// callgrind and compare the inclusive instruction counts (and simulated branch misses) of
+// BlitCopy / BlitRop with SDL_UpperBlit:
+//   valgrind --tool=callgrind --branch-sim=yes bench/blit_bench --fixed=200
+//   callgrind_annotate --inclusive=yes callgrind.out.<pid> | grep -E 'BlitCopy|BlitRop|SDL_UpperBlit'
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -8,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orlix/blit.h"
@@ -131,9 +139,16 @@ void BM_SdlRleBlit(benchmark::State& state) {
     SDL_FreeSurface(screen);
 }
 
-BENCHMARK(BM_BlitCopy)->Arg(16)->Arg(32)->Arg(64);
-BENCHMARK(BM_BlitRop)->Arg(16)->Arg(32)->Arg(64);
-BENCHMARK(BM_SdlRleBlit)->Arg(16)->Arg(32)->Arg(64);
+// Every contender at every size; `fixed` > 0 pins the iterations (one repetition) for counting.
+void RegisterAll(int fixed) {
+    const std::pair<const char*, void (*)(benchmark::State&)> contenders[] = {
+        {"BM_BlitCopy", BM_BlitCopy}, {"BM_BlitRop", BM_BlitRop}, {"BM_SdlRleBlit", BM_SdlRleBlit}};
+    for (const auto& [name, fn] : contenders) {
+        auto* b = benchmark::RegisterBenchmark(name, fn);
+        for (int n : kSizes) b->Arg(n);
+        if (fixed > 0) b->Iterations(fixed)->Repetitions(1);
+    }
+}
 
 // Prints the usual table, then how our blitters compare with SDL's per sprite size.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -175,11 +190,19 @@ private:
 
 int main(int argc, char** argv) {
     // Repeated and interleaved by default, so that the ratio compares like with like on a busy machine.
-    std::vector<char*> args(argv, argv + argc);
+    std::vector<char*> args(argv, argv + 1);
     std::string reps = "--benchmark_repetitions=7", mix = "--benchmark_enable_random_interleaving=true";
     bool given = false;
-    for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-    if (!given) {
+    int fixed = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--fixed=", 8) == 0) {
+            fixed = std::atoi(argv[i] + 8);
+            continue;
+        }
+        given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        args.push_back(argv[i]);
+    }
+    if (!given && fixed <= 0) {
         args.push_back(reps.data());
         args.push_back(mix.data());
     }
@@ -189,6 +212,7 @@ int main(int argc, char** argv) {
     argc = count;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterAll(fixed);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

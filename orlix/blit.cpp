@@ -90,40 +90,47 @@ struct StippleOp {
 template <class Op>
 constexpr bool kNeedsTable = !std::is_same_v<Op, CopyOp> && !std::is_same_v<Op, StippleOp>;
 
+// What every row of one draw shares, held in registers: a target byte store may alias anything in
+// memory, so fields read through the parameter block would be reloaded after each pixel.
+struct RowShape {
+    int width;      // visible target pixels
+    int cut;        // pixels cut off where the walk begins (left, or right when mirrored)
+    int phaseBase;  // stipple phase of the first visible pixel
+};
+
+// Reads the record at pos into (k, n, data), its run kept inside the stride; false past the stride.
+inline bool ReadRecord(const uint8_t* row, uint32_t stride, uint32_t pos, int& k, int& n, uint32_t& data) {
+    if (pos + 4 > stride) return false;
+    const uint32_t word = Load32(row + pos);
+    k = static_cast<int>(word & 0xFFFF);
+    data = pos + 4;
+    const uint32_t room = stride - data;
+    const uint32_t run = word >> 16;
+    n = static_cast<int>(run < room ? run : room);
+    return true;
+}
+
 // Plain and mirror: one stored pixel per target pixel.
 template <class Op, bool Mirror>
-void WalkRow(Op& op, const BlitParams* p, const uint8_t* row, uint32_t stride, uint8_t* dst) {
-    int w = p->width;
-    int cut = Mirror ? p->rightCut : p->leftCut;
-    const int phaseBase = p->x + cut;
+void WalkRow(Op& op, const RowShape& shape, const uint8_t* row, uint32_t stride, uint8_t* dst) {
+    int w = shape.width;
+    int cut = shape.cut;
     int done = 0;  // visible source pixels passed so far
-    uint8_t* d = Mirror ? dst + p->width - 1 : dst;
-    uint32_t pos = 0, data, end;
+    uint8_t* d = Mirror ? dst + w - 1 : dst;
+    uint32_t data;
     int k, n;
-    // Reads the record at pos; false at the end of the stride.
-    auto read = [&]() {
-        if (pos + 4 > stride) return false;
-        uint32_t word = Load32(row + pos);
-        k = static_cast<int>(word & 0xFFFF);
-        n = static_cast<int>(word >> 16);
-        data = pos + 4;
-        if (static_cast<uint32_t>(n) > stride - data) n = static_cast<int>(stride - data);
-        end = data + static_cast<uint32_t>(n);
-        return true;
-    };
+    if (!ReadRecord(row, stride, 0, k, n, data)) return;
     // Records left of the cut are passed over; the one that reaches it is entered at the cut.
-    for (;;) {
-        if (!read()) return;
-        if (cut <= 0) break;
+    while (cut > 0) {
         if (k + n < cut) {
             cut -= k + n;
-            pos = (end + 3) & ~3u;
+            if (!ReadRecord(row, stride, (data + static_cast<uint32_t>(n) + 3) & ~3u, k, n, data)) return;
             continue;
         }
         if (k >= cut) {
             k -= cut;
         } else {
-            int off = cut - k;
+            const int off = cut - k;
             data += static_cast<uint32_t>(off);
             n -= off;
             k = 0;
@@ -135,22 +142,20 @@ void WalkRow(Op& op, const BlitParams* p, const uint8_t* row, uint32_t stride, u
         d += Mirror ? -k : k;
         w -= k;
         done += k;
-        int m = n < w ? n : w;
         const uint8_t* s = row + data;
+        const int m = n < w ? n : w;
         if constexpr (Op::kBulk && !Mirror) {
             CopyRun(d, s, m);
             d += m;
         } else {
-            for (int i = 0; i < m; ++i) {
-                op.Pix(d, s[i], phaseBase + done + i);
-                d += Mirror ? -1 : 1;
-            }
+            const int phase = shape.phaseBase + done;
+            for (int i = 0; i < m; ++i) op.Pix(Mirror ? d - i : d + i, s[i], phase + i);
+            d += Mirror ? -m : m;
         }
         if (n >= w) return;
         w -= n;
         done += n;
-        pos = (end + 3) & ~3u;
-        if (!read()) return;
+        if (!ReadRecord(row, stride, (data + static_cast<uint32_t>(n) + 3) & ~3u, k, n, data)) return;
     }
 }
 
@@ -208,20 +213,33 @@ void Blit(BlitParams* p, bool mirror) {
     if (p->pattern < 0 || p->pattern >= kPatternLimit || !p->src || !p->dst) return;
     const uint32_t stride = static_cast<uint32_t>(g_patterns[p->pattern].stride);
     Op op(p);
-    while (p->rows > 0) {
-        if (op.Row(p->stipple)) {
+    // The block's moving fields live in locals and are written back once, as if stepped row by row.
+    uint8_t* dst = p->dst;
+    const uint8_t* src = p->src;
+    uint32_t stipple = p->stipple;
+    int rows = p->rows;
+    const intptr_t dstStep = p->dstStep, srcStride = p->srcStride;
+    const RowShape shape{p->width, mirror ? p->rightCut : p->leftCut,
+                         p->x + (mirror ? p->rightCut : p->leftCut)};
+    for (; rows > 0; --rows) {
+        if (op.Row(stipple)) {
             if constexpr (Variant == 0) {
-                mirror ? WalkRow<Op, true>(op, p, p->src, stride, p->dst)
-                       : WalkRow<Op, false>(op, p, p->src, stride, p->dst);
+                mirror ? WalkRow<Op, true>(op, shape, src, stride, dst)
+                       : WalkRow<Op, false>(op, shape, src, stride, dst);
             } else {
-                mirror ? WalkRowScaled<Op, true, Variant == 2>(op, p, p->src, stride, p->dst)
-                       : WalkRowScaled<Op, false, Variant == 2>(op, p, p->src, stride, p->dst);
+                mirror ? WalkRowScaled<Op, true, Variant == 2>(op, p, src, stride, dst)
+                       : WalkRowScaled<Op, false, Variant == 2>(op, p, src, stride, dst);
             }
         }
-        p->dst += p->dstStep;
-        p->src += p->srcStride;
-        p->stipple = (p->stipple >> 8) | (p->stipple << 24);
-        --p->rows;
+        dst += dstStep;
+        src += srcStride;
+        stipple = (stipple >> 8) | (stipple << 24);
+    }
+    if (p->rows > 0) {
+        p->dst = dst;
+        p->src = src;
+        p->stipple = stipple;
+        p->rows = rows;
     }
 }
 
