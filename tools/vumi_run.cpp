@@ -13,6 +13,8 @@
 
 #include "game/app.h"
 #include "game/management.h"
+#include "game/player.h"
+#include "game/player_select.h"
 #include "game/stage.h"
 #include "game/title.h"
 #include "game/window.h"
@@ -40,6 +42,8 @@ struct Snapshot {
     int32_t gauge = 0;
     int32_t stageCode = -1;
     int32_t sceneFrame = 0;
+    int32_t ship = 0;
+    int32_t weapon = 0;
 } g_last;
 
 const char* SceneOf(const VumiWindow& w) {
@@ -89,6 +93,8 @@ void TakeSnapshot(const VumiWindow& w) {
         g_last.score = w.management->score;
         g_last.timeLeft = w.management->timeLeft;
         g_last.gauge = w.management->gauge;
+        g_last.ship = w.management->player->type;
+        g_last.weapon = w.management->player->weapon;
     }
     g_last.stageCode = w.stage ? w.stage->stageCode : -1;
     g_last.sceneFrame = w.stage && w.state == kStateStage ? w.stage->frame : w.title ? w.title->frame : 0;
@@ -100,9 +106,9 @@ void Report() {
     if (g_options.stats) {
         std::printf("frames %" PRId64 "\nstate %d\nscene %s\nscore %" PRId64
                     "\ntime %d\ngauge %d\nstage %d\n"
-                    "scene-frame %d\n",
+                    "scene-frame %d\nship %d\nweapon %d\nlogin %s\n",
                     g_last.frames, g_last.state, g_last.scene, g_last.score, g_last.timeLeft, g_last.gauge,
-                    g_last.stageCode, g_last.sceneFrame);
+                    g_last.stageCode, g_last.sceneFrame, g_last.ship, g_last.weapon, g_loginName);
     }
     std::fflush(stdout);
     if (!g_lockDir.empty()) {
@@ -167,6 +173,14 @@ int main(int argc, char** argv) {
             "                [--hash-every K] [--stats] [--autopilot] [--record-demo]\n",
             error.c_str());
         return 2;
+    }
+    if (g_options.pngEvery) {
+        std::error_code failed;
+        std::filesystem::create_directories(g_options.pngDir, failed);
+        if (failed) {
+            std::fprintf(stderr, "vumi-run: %s: %s\n", g_options.pngDir.c_str(), failed.message().c_str());
+            return 2;
+        }
     }
     if (!g_options.inputPath.empty()) {
         std::ifstream in(g_options.inputPath);

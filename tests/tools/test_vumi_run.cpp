@@ -1,0 +1,188 @@
+// vumi-run: its command line and input files, and whole runs of the real game through it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/run_options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RunOptionsTest, CommandLinesAndTheirValues) {
+    RunOptions o;
+    std::string error;
+    const char* good[] = {"vumi-run",     "--frames", "300",         "--seed",      "0x10",
+                          "--input",      "keys.txt", "--png-every", "5",           "out",
+                          "--hash-every", "7",        "--stats",     "--autopilot", "--record-demo"};
+    ASSERT_TRUE(ParseRunOptions(static_cast<int>(std::size(good)), good, &o, &error)) << error;
+    EXPECT_EQ(o.frames, 300);
+    EXPECT_EQ(o.seed, 16u);
+    EXPECT_EQ(o.inputPath, "keys.txt");
+    EXPECT_EQ(o.pngEvery, 5);
+    EXPECT_EQ(o.pngDir, "out");
+    EXPECT_EQ(o.hashEvery, 7);
+    EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo);
+    const std::vector<std::vector<const char*>> bad = {
+        {"vumi-run", "--frames"},
+        {"vumi-run", "--frames", "-3"},
+        {"vumi-run", "--frames", "3x"},
+        {"vumi-run", "--png-every", "5"},
+        {"vumi-run", "--png-every", "0", "d"},
+        {"vumi-run", "--hash-every", "0"},
+        {"vumi-run", "--colour"},
+        {"vumi-run", "--seed", "4294967296"},
+    };
+    for (const auto& args : bad) {
+        RunOptions ignored;
+        EXPECT_FALSE(ParseRunOptions(static_cast<int>(args.size()), args.data(), &ignored, &error))
+            << args[1];
+    }
+}
+
+TEST(RunOptionsTest, InputFilesOfKeysAndPadWords) {
+    std::vector<FrameKey> keys;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(
+        "# skip the BIOS\n3 Z down\n5 Z up\n\n10 pad 0x11\n12 pad 0x14 # right, Z\n20 pad 0\n", &keys,
+        &error))
+        << error;
+    const std::vector<std::string> expected = {"3 Z down", "5 Z up",        "10 Up down",  "10 Z down",
+                                               "12 Up up", "12 Right down", "20 Right up", "20 Z up"};
+    std::vector<std::string> got;
+    for (const FrameKey& k : keys)
+        got.push_back(std::to_string(k.frame) + " " + k.key + (k.down ? " down" : " up"));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(KeyScriptFor({{1, "Z", true}, {3, "Left", false}}, 1000), "1000 Z down\n1050 Left up\n");
+    for (const char* text :
+         {"0 Z down\n", "3 Z sideways\n", "3 pad 0x10000\n", "x Z down\n", "3 Z down extra\n"}) {
+        std::vector<FrameKey> ignored;
+        EXPECT_FALSE(ParseInputScript(text, &ignored, &error)) << text;
+    }
+}
+
+// Runs of the program itself, each in a private copy of the game folder.
+class VumiRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* gameDir = std::getenv("VUMI_GAME_DIR");
+        ASSERT_NE(gameDir, nullptr);
+        source = gameDir;
+        ASSERT_TRUE(fs::exists(source / "bmp" / "vumi_main.dar")) << "the game data is not built";
+        std::string pattern = (fs::temp_directory_path() / "vumi-run-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        for (const char* folder : {"rop", "se", "bgm"})
+            fs::create_directory_symlink(source / folder, dir / folder);
+        fs::create_directory(dir / "bmp");
+        for (const auto& entry : fs::directory_iterator(source / "bmp"))
+            fs::create_symlink(entry.path(), dir / "bmp" / entry.path().filename());
+        fs::copy(source / "data", dir / "data", fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!dir.empty()) fs::remove_all(dir, ignored);
+    }
+
+    // The program's output and exit status.
+    int RunTool(const std::string& args, std::string* out) {
+        const std::string command =
+            "cd '" + dir.string() + "' && ASAN_OPTIONS=detect_leaks=0 '" VUMI_RUN_PATH "' " + args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return -1000;
+        char buffer[4096];
+        out->clear();
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
+        const int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    }
+
+    // The "key value" lines of --stats.
+    static std::map<std::string, std::string> Stats(const std::string& out) {
+        std::map<std::string, std::string> stats;
+        std::istringstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t space = line.find(' ');
+            if (space != std::string::npos) stats[line.substr(0, space)] = line.substr(space + 1);
+        }
+        return stats;
+    }
+
+    fs::path source;
+    fs::path dir;
+};
+
+TEST_F(VumiRunTest, MissingScoreFileEndsWithMinusOneAfterItsMessageAndWritesNothing) {
+    fs::remove(dir / "data" / "score.dat");
+    std::string out;
+    EXPECT_EQ(RunTool("--frames 50", &out), 255);
+    EXPECT_NE(out.find("message: [ZORVEK/MALTHEN] 初期化に失敗しました。\n再インストールして下さい。"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(dir / "Config.inf"));
+    EXPECT_FALSE(fs::exists(dir / "data" / "score.dat"));
+}
+
+TEST_F(VumiRunTest, MissingMainArchiveEndsWithMinusOneAfterItsMessage) {
+    fs::remove(dir / "bmp" / "vumi_main.dar");
+    std::string out;
+    EXPECT_EQ(RunTool("--frames 50", &out), 255);
+    EXPECT_NE(out.find("DARファイルがありません。[vumi_main.DAR]"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "Config.inf"));
+}
+
+TEST_F(VumiRunTest, MissingTitleArchiveEndsWithMinusOneAfterItsMessage) {
+    fs::remove(dir / "bmp" / "vumi_title.dar");
+    std::string out;
+    EXPECT_EQ(RunTool("--frames 50", &out), 255);
+    EXPECT_NE(out.find("DARファイルがありません。[vumi_title.DAR]"), std::string::npos) << out;
+}
+
+TEST_F(VumiRunTest, SameSeedShowsTheSameFramesAndStatsReportTheTitle) {
+    std::string first;
+    std::string second;
+    ASSERT_EQ(RunTool("--frames 120 --seed 9 --hash-every 40 --stats", &first), 0) << first;
+    ASSERT_EQ(RunTool("--frames 120 --seed 9 --hash-every 40 --stats", &second), 0) << second;
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.find("hash 120 "), std::string::npos);
+    const auto stats = Stats(first);
+    EXPECT_EQ(stats.at("frames"), "120");
+    EXPECT_EQ(stats.at("scene"), "title");
+    EXPECT_EQ(stats.at("state"), "1");
+    EXPECT_TRUE(fs::exists(dir / "Config.inf")) << "the run ends as a quit does";
+}
+
+TEST_F(VumiRunTest, ScriptedLoginAndSelectionStartOrigin) {
+    // Hold Z to skip the BIOS, choose the login, enter "AAA", pick Vidoz-Oder and VovizerOrod.
+    std::ofstream(dir / "keys.txt")
+        << "3 Z down\n5 Z up\n30 Z down\n32 Z up\n"
+           "170 Z down\n172 Z up\n175 Z down\n177 Z up\n180 Z down\n182 Z up\n"
+           "280 pad 0x02\n282 pad 0\n284 pad 0x08\n286 pad 0\n290 pad 0x10\n292 pad 0\n";
+    std::string out;
+    ASSERT_EQ(RunTool("--frames 420 --input keys.txt --stats", &out), 0) << out;
+    const auto stats = Stats(out);
+    EXPECT_EQ(stats.at("scene"), "stage") << out;
+    EXPECT_EQ(stats.at("stage"), "0");
+    EXPECT_EQ(stats.at("ship"), "1");
+    EXPECT_EQ(stats.at("weapon"), "1");
+    EXPECT_EQ(stats.at("login"), "AAA");
+}
+
+TEST_F(VumiRunTest, PicturesEveryKFramesIntoAFolderItMakes) {
+    std::string out;
+    ASSERT_EQ(RunTool("--frames 30 --png-every 10 shots", &out), 0) << out;
+    for (const char* name : {"frame_000010.png", "frame_000020.png", "frame_000030.png"})
+        EXPECT_TRUE(fs::exists(dir / "shots" / name)) << name;
+}
+
+}  // namespace
