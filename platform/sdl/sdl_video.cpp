@@ -202,6 +202,14 @@ void ApplyDisplayMode(WindowRec* w) {
     Native* n = N(w);
     if (!n) return;
     if (w->displayMode) {
+        // Cover the desktop first: without a window manager to honour the full-screen request,
+        // the window would otherwise stay at its windowed place and size.
+        SDL_Rect desk;
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(n->window), 0), &desk) == 0) {
+            SDL_SetWindowBordered(n->window, SDL_FALSE);
+            SDL_SetWindowPosition(n->window, desk.x, desk.y);
+            SDL_SetWindowSize(n->window, desk.w, desk.h);
+        }
         SDL_SetWindowFullscreen(n->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_SetWindowFullscreen(n->window, 0);
