@@ -398,13 +398,12 @@ int ShowMessageBox(WindowRec* owner, const char* text, const char* caption, uint
         buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
                       kIdOk, "OK"};
     }
+    // The text also goes to standard error: X's own message box font often lacks the glyphs of
+    // the Japanese texts, and without a display the box cannot show at all.
+    std::fprintf(stderr, "%s: %s\n", caption, text);
     SDL_MessageBoxData data{kind, parent, caption, text, count, buttons, nullptr};
     int pressed = kIdOk;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        // No display to show it on: the text still reaches the user.
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-        return yesNo ? kIdYes : kIdOk;
-    }
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return yesNo ? kIdYes : kIdOk;
     return pressed;
 }
 
