@@ -176,9 +176,14 @@ public:
                 auto it = times_.find(key);
                 return it == times_.end() ? 0.0 : it->second;
             };
-            const double sdl = time("BM_SdlRleBlit"), copy = time("BM_BlitCopy"), rop = time("BM_BlitRop");
-            if (sdl > 0 && copy > 0 && rop > 0)
-                std::printf("  %2dx%-2d  BlitCopy %.2f   BlitRop %.2f\n", n, n, sdl / copy, sdl / rop);
+            const double sdl = time("BM_SdlRleBlit");
+            if (sdl <= 0) continue;
+            std::printf("  %2dx%-2d", n, n);
+            for (const char* ours : {"BlitCopy", "BlitRop"}) {
+                const double t = time((std::string("BM_") + ours).c_str());
+                if (t > 0) std::printf("  %s %.2f", ours, sdl / t);
+            }
+            std::printf("\n");
         }
     }
 

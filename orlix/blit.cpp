@@ -24,25 +24,31 @@ inline void Move(uint8_t* d, const uint8_t* s) {
     std::memcpy(d, &v, sizeof v);
 }
 
-inline void CopyRun(uint8_t* d, const uint8_t* s, int n) {
-    while (n >= 16) {
-        Move<uint64_t>(d, s);
-        Move<uint64_t>(d + 8, s + 8);
-        d += 16;
-        s += 16;
-        n -= 16;
-    }
-    if (n >= 8) {
-        Move<uint64_t>(d, s);
+// Copies n bytes to row + at (nothing when n <= 0). Every length is at most two overlapping moves
+// of one size, so a run costs one or two length tests; only runs past 16 bytes loop.
+inline void CopyRun(uint8_t* row, int at, const uint8_t* s, int n) {
+    if (n > 16) {
+        uint8_t* d = row + at;
+        do {
+            Move<uint64_t>(d, s);
+            Move<uint64_t>(d + 8, s + 8);
+            d += 16;
+            s += 16;
+            n -= 16;
+        } while (n > 16);
+        Move<uint64_t>(d + n - 16, s + n - 16);
         Move<uint64_t>(d + n - 8, s + n - 8);
+    } else if (n >= 8) {
+        Move<uint64_t>(row + at, s);
+        Move<uint64_t>(row + at + n - 8, s + n - 8);
     } else if (n >= 4) {
-        Move<uint32_t>(d, s);
-        Move<uint32_t>(d + n - 4, s + n - 4);
-    } else if (n >= 2) {
-        Move<uint16_t>(d, s);
-        Move<uint16_t>(d + n - 2, s + n - 2);
-    } else if (n == 1) {
-        *d = *s;
+        Move<uint32_t>(row + at, s);
+        Move<uint32_t>(row + at + n - 4, s + n - 4);
+    } else if (n > 0) {
+        uint8_t* d = row + at;
+        d[0] = s[0];
+        d[n >> 1] = s[n >> 1];
+        d[n - 1] = s[n - 1];
     }
 }
 
@@ -110,21 +116,15 @@ inline bool ReadRecord(const uint8_t* row, uint32_t stride, uint32_t pos, int& k
     return true;
 }
 
-// Plain and mirror: one stored pixel per target pixel.
-template <class Op, bool Mirror>
-void WalkRow(Op& op, const RowShape& shape, const uint8_t* row, uint32_t stride, uint8_t* dst) {
-    int w = shape.width;
-    int cut = shape.cut;
-    int done = 0;  // visible source pixels passed so far
-    uint8_t* d = Mirror ? dst + w - 1 : dst;
-    uint32_t data;
-    int k, n;
-    if (!ReadRecord(row, stride, 0, k, n, data)) return;
-    // Records left of the cut are passed over; the one that reaches it is entered at the cut.
+// Reads a row's records up to the cut: the one that reaches it is entered there. False when
+// the row ends first.
+inline bool EnterRow(const uint8_t* row, uint32_t stride, int cut, int& k, int& n, uint32_t& data) {
+    if (!ReadRecord(row, stride, 0, k, n, data)) return false;
     while (cut > 0) {
         if (k + n < cut) {
             cut -= k + n;
-            if (!ReadRecord(row, stride, (data + static_cast<uint32_t>(n) + 3) & ~3u, k, n, data)) return;
+            if (!ReadRecord(row, stride, (data + static_cast<uint32_t>(n) + 3) & ~3u, k, n, data))
+                return false;
             continue;
         }
         if (k >= cut) {
@@ -137,25 +137,100 @@ void WalkRow(Op& op, const RowShape& shape, const uint8_t* row, uint32_t stride,
         }
         break;
     }
-    for (;;) {
-        if (k >= w) return;
+    return true;
+}
+
+// Plain and mirror: one stored pixel per target pixel.
+template <class Op, bool Mirror>
+void WalkRow(Op& op, const RowShape& shape, const uint8_t* row, uint32_t stride, uint8_t* dst) {
+    const int w = shape.width;
+    const int cut = shape.cut;
+    uint32_t data;
+    int k, n;
+    if (!EnterRow(row, stride, cut, k, n, data)) return;
+    int left = w;  // visible pixels still ahead
+    uint8_t* d = Mirror ? dst + w - 1 : dst;
+    for (int done = 0;;) {  // done: visible pixels passed, for the stipple phase
+        if (k >= left) return;
         d += Mirror ? -k : k;
-        w -= k;
+        left -= k;
         done += k;
         const uint8_t* s = row + data;
-        const int m = n < w ? n : w;
+        const int m = n < left ? n : left;
         if constexpr (Op::kBulk && !Mirror) {
-            CopyRun(d, s, m);
+            CopyRun(d, 0, s, m);
             d += m;
         } else {
             const int phase = shape.phaseBase + done;
             for (int i = 0; i < m; ++i) op.Pix(Mirror ? d - i : d + i, s[i], phase + i);
             d += Mirror ? -m : m;
         }
-        if (n >= w) return;
-        w -= n;
+        if (n >= left) return;
+        left -= n;
         done += n;
         if (!ReadRecord(row, stride, (data + static_cast<uint32_t>(n) + 3) & ~3u, k, n, data)) return;
+    }
+}
+
+// The plain copy walks two rows at once. Each row's walk is a chain of dependent loads (a
+// record's length gives the next record's place); two independent chains keep the processor
+// busy while either waits.
+constexpr int kPairedWidth = 48;
+
+struct CopyWalk {
+    const uint8_t* row;
+    uint8_t* dst;
+    int x;  // target column the next skip starts at; at or past the width once the row is done
+    int k, n;
+    uint32_t data;
+
+    bool Enter(const uint8_t* r, uint8_t* d, uint32_t stride, int cut, int w) {
+        row = r;
+        dst = d;
+        x = 0;
+        if (EnterRow(r, stride, cut, k, n, data)) return true;
+        return Finish(w);
+    }
+    // A finished walk stays finished: further steps copy nothing (no room is left).
+    bool Finish(int w) {
+        x = w;
+        k = n = 0;
+        return false;
+    }
+    // Copies the current record's run; false once the row is done.
+    bool Step(int w, uint32_t stride) {
+        x += k;
+        const int room = w - x;
+        CopyRun(dst, x, row + data, n < room ? n : room);
+        x += n;
+        if (x >= w) return Finish(w);
+        if (!ReadRecord(row, stride, (data + static_cast<uint32_t>(n) + 3) & ~3u, k, n, data))
+            return Finish(w);
+        return true;
+    }
+};
+
+void CopyRows(const RowShape& shape, const uint8_t*& src, uint8_t*& dst, int& rows, intptr_t srcStride,
+              intptr_t dstStep, uint32_t stride) {
+    const int w = shape.width;
+    for (; rows >= 2; rows -= 2) {
+        CopyWalk a, b;
+        bool liveA = a.Enter(src, dst, stride, shape.cut, w);
+        bool liveB = b.Enter(src + srcStride, dst + dstStep, stride, shape.cut, w);
+        // One test for both rows: the shorter one idles on its finished state meanwhile.
+        while (liveA | liveB) {
+            liveA = a.Step(w, stride);
+            liveB = b.Step(w, stride);
+        }
+        src += 2 * srcStride;
+        dst += 2 * dstStep;
+    }
+    if (rows == 1) {
+        CopyWalk a;
+        for (bool live = a.Enter(src, dst, stride, shape.cut, w); live;) live = a.Step(w, stride);
+        src += srcStride;
+        dst += dstStep;
+        rows = 0;
     }
 }
 
@@ -221,6 +296,17 @@ void Blit(BlitParams* p, bool mirror) {
     const intptr_t dstStep = p->dstStep, srcStride = p->srcStride;
     const RowShape shape{p->width, mirror ? p->rightCut : p->leftCut,
                          p->x + (mirror ? p->rightCut : p->leftCut)};
+    if constexpr (std::is_same_v<Op, CopyOp> && Variant == 0) {
+        // Rows far enough apart never share a target byte, so their order does not matter. Narrow
+        // rows hold too few records for the pairing to pay (measured: it loses at 32 pixels and
+        // gains about a tenth at 64).
+        const intptr_t apart = dstStep < 0 ? -dstStep : dstStep;
+        if (!mirror && rows > 1 && shape.width >= kPairedWidth && apart >= shape.width) {
+            const int turn = 8 * (rows & 3);  // the stipple turns a byte a row
+            CopyRows(shape, src, dst, rows, srcStride, dstStep, stride);
+            if (turn) stipple = (stipple >> turn) | (stipple << (32 - turn));
+        }
+    }
     for (; rows > 0; --rows) {
         if (op.Row(stipple)) {
             if constexpr (Variant == 0) {
