@@ -62,7 +62,7 @@ struct RopOp {
     const uint8_t* t;
     explicit RopOp(const BlitParams* p) : t(p->table) {}
     bool Row(uint32_t) { return true; }
-    void Pix(uint8_t* d, uint8_t s, int) const { *d = t[s * 256 + *d]; }
+    void Pix(uint8_t* d, uint8_t s, int) const { *d = t[static_cast<uint32_t>(s) << 8 | *d]; }
     static constexpr bool kBulk = false;
 };
 struct SrcMapOp {
