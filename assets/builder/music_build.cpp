@@ -2,6 +2,7 @@
 // file and as an Ogg file rendered from the same notes.
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -43,14 +44,17 @@ void BuildPiece(const BuildContext& ctx, MusicRenderer& renderer, const std::str
 void BuildMusic(const BuildContext& ctx) {
     std::filesystem::create_directories(ctx.outDir / "bgm");
     constexpr int kWorkers = 2;
+    // The synthesiser fills its shared tables when its first instance is made, without making a
+    // second, concurrent one wait for them: make the renderers here, one after the other.
+    std::unique_ptr<MusicRenderer> renderers[kWorkers];
+    for (auto& r : renderers) r = std::make_unique<MusicRenderer>(kSoundFont);
     std::exception_ptr failures[kWorkers];
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
-        workers.emplace_back([&ctx, &failures, w] {
+        workers.emplace_back([&ctx, &failures, &renderers, w] {
             try {
-                MusicRenderer renderer(kSoundFont);
                 for (size_t i = w; i < std::size(kPieces); i += kWorkers)
-                    BuildPiece(ctx, renderer, kPieces[i]);
+                    BuildPiece(ctx, *renderers[w], kPieces[i]);
             } catch (...) {
                 failures[w] = std::current_exception();
             }
