@@ -104,27 +104,31 @@ struct RowShape {
     int phaseBase;  // stipple phase of the first visible pixel
 };
 
-// Reads the record at pos into (k, n, data), its run kept inside the stride; false past the stride.
-inline bool ReadRecord(const uint8_t* row, uint32_t stride, uint32_t pos, int& k, int& n, uint32_t& data) {
+// Reads the record at pos into (k, n, data), its run kept inside the stride, and where the next
+// record starts; false past the stride. The next place comes from the stored length: a run cut
+// at the stride puts it past the stride all the same, and the walk's chain of loads stays short.
+inline bool ReadRecord(const uint8_t* row, uint32_t stride, uint32_t pos, int& k, int& n, uint32_t& data,
+                       uint32_t& next) {
     if (pos + 4 > stride) return false;
     const uint32_t word = Load32(row + pos);
     k = static_cast<int>(word & 0xFFFF);
     data = pos + 4;
-    const uint32_t room = stride - data;
     const uint32_t run = word >> 16;
+    next = (data + run + 3) & ~3u;
+    const uint32_t room = stride - data;
     n = static_cast<int>(run < room ? run : room);
     return true;
 }
 
 // Reads a row's records up to the cut: the one that reaches it is entered there. False when
 // the row ends first.
-inline bool EnterRow(const uint8_t* row, uint32_t stride, int cut, int& k, int& n, uint32_t& data) {
-    if (!ReadRecord(row, stride, 0, k, n, data)) return false;
+inline bool EnterRow(const uint8_t* row, uint32_t stride, int cut, int& k, int& n, uint32_t& data,
+                     uint32_t& next) {
+    if (!ReadRecord(row, stride, 0, k, n, data, next)) return false;
     while (cut > 0) {
         if (k + n < cut) {
             cut -= k + n;
-            if (!ReadRecord(row, stride, (data + static_cast<uint32_t>(n) + 3) & ~3u, k, n, data))
-                return false;
+            if (!ReadRecord(row, stride, next, k, n, data, next)) return false;
             continue;
         }
         if (k >= cut) {
@@ -145,9 +149,9 @@ template <class Op, bool Mirror>
 void WalkRow(Op& op, const RowShape& shape, const uint8_t* row, uint32_t stride, uint8_t* dst) {
     const int w = shape.width;
     const int cut = shape.cut;
-    uint32_t data;
+    uint32_t data, next;
     int k, n;
-    if (!EnterRow(row, stride, cut, k, n, data)) return;
+    if (!EnterRow(row, stride, cut, k, n, data, next)) return;
     int left = w;  // visible pixels still ahead
     uint8_t* d = Mirror ? dst + w - 1 : dst;
     for (int done = 0;;) {  // done: visible pixels passed, for the stipple phase
@@ -168,7 +172,7 @@ void WalkRow(Op& op, const RowShape& shape, const uint8_t* row, uint32_t stride,
         if (n >= left) return;
         left -= n;
         done += n;
-        if (!ReadRecord(row, stride, (data + static_cast<uint32_t>(n) + 3) & ~3u, k, n, data)) return;
+        if (!ReadRecord(row, stride, next, k, n, data, next)) return;
     }
 }
 
@@ -182,13 +186,13 @@ struct CopyWalk {
     uint8_t* dst;
     int x;  // target column the next skip starts at; at or past the width once the row is done
     int k, n;
-    uint32_t data;
+    uint32_t data, next;
 
     bool Enter(const uint8_t* r, uint8_t* d, uint32_t stride, int cut, int w) {
         row = r;
         dst = d;
         x = 0;
-        if (EnterRow(r, stride, cut, k, n, data)) return true;
+        if (EnterRow(r, stride, cut, k, n, data, next)) return true;
         return Finish(w);
     }
     // A finished walk stays finished: further steps copy nothing (no room is left).
@@ -204,8 +208,7 @@ struct CopyWalk {
         CopyRun(dst, x, row + data, n < room ? n : room);
         x += n;
         if (x >= w) return Finish(w);
-        if (!ReadRecord(row, stride, (data + static_cast<uint32_t>(n) + 3) & ~3u, k, n, data))
-            return Finish(w);
+        if (!ReadRecord(row, stride, next, k, n, data, next)) return Finish(w);
         return true;
     }
 };
