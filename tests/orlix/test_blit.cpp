@@ -144,7 +144,7 @@ TEST_F(BlitTest, EveryBlitterMatchesTheModel) {
     for (auto& v : map) v = static_cast<uint8_t>(rng());
     const int scales[] = {40, 128, 200, 255, 256, 300, 512, 700, 1100};
     for (int round = 0; round < 160; ++round) {
-        DarPattern pic = gfx::Holes(1 + static_cast<int>(rng() % 37), 1 + static_cast<int>(rng() % 12),
+        DarPattern pic = gfx::Holes(1 + static_cast<int>(rng() % 80), 1 + static_cast<int>(rng() % 12),
                                     static_cast<int>(rng() % 6), static_cast<int>(rng() % 256), rng());
         if (rng() % 5 == 0) pic.transparent = -1;
         pic.hotX = static_cast<int>(rng() % 9) - 4;
@@ -152,13 +152,13 @@ TEST_F(BlitTest, EveryBlitterMatchesTheModel) {
         pic.visibleHeight = 1 + static_cast<int>(rng() % pic.height);
         PatFreeFrom(0);
         ASSERT_EQ(gfx::RegisterPatterns(0, {pic}), 1);
-        gfx::Canvas start(48, 40);
+        gfx::Canvas start(100, 40);
         for (auto& v : start.pixels) v = static_cast<uint8_t>(rng());
         start.info.clipLeft = static_cast<int>(rng() % 10);
         start.info.clipTop = static_cast<int>(rng() % 10);
-        start.info.clipRight = 48 - static_cast<int>(rng() % 10);
+        start.info.clipRight = 100 - static_cast<int>(rng() % 10);
         start.info.clipBottom = 40 - static_cast<int>(rng() % 10);
-        const int x = static_cast<int>(rng() % 110) - 40, y = static_cast<int>(rng() % 80) - 20;
+        const int x = static_cast<int>(rng() % 170) - 60, y = static_cast<int>(rng() % 80) - 20;
         const uint32_t stipple = rng() % 4 == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(rng());
         const int scale = scales[rng() % std::size(scales)];
         for (const BlitterInfo& b : kBlitters) {
