@@ -1,0 +1,247 @@
+// Eschatology's timeline: the pressure bands that move the frame number to each ending's end frame,
+// the group checks that change the scenery, the Malthening Wave's cost until the first boss is over,
+// the difficulty's early end, and the endings that the frame numbers choose.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "game/backgrounds.h"
+#include "game/bg_scroll.h"
+#include "game/enemies/enemy.h"
+#include "game/flag_class.h"
+#include "game/logo.h"
+#include "game/management.h"
+#include "game/player.h"
+#include "game/sound.h"
+#include "tests/game/stage_fixture.h"
+
+namespace {
+
+// The real pool, with the pressure of its next frame chosen by the test.
+class ScriptedPool : public VumiEnemy {
+public:
+    using VumiEnemy::VumiEnemy;
+    FrameResult Run(int32_t playerX, int32_t playerY) override {
+        FrameResult r = VumiEnemy::Run(playerX, playerY);
+        if (pressure) r.pressure = *pressure;
+        pressure.reset();
+        return r;
+    }
+    std::optional<int32_t> pressure;
+};
+
+class Eschatology : public StageFixture {
+protected:
+    void SetUp() override {
+        StageFixture::SetUp();
+        g_config.bgm = kBgmOff;
+        VumiPoolServices services;
+        services.draw = context->draw;
+        services.hits = context->hits;
+        services.control = context->control;
+        services.sound = context->sound;
+        services.flags = context->flags;
+        pool = std::make_unique<ScriptedPool>(services, 256);
+        NewStage(8);
+        stage->enemy = pool.get();
+    }
+    void TearDown() override {
+        stage.reset();
+        pool.reset();
+        StageFixture::TearDown();
+    }
+    int32_t At(int32_t f) {
+        stage->frame = f;
+        return stage->RunEschatology(nullptr);
+    }
+    // A bullet in flight, to see whether the bullets are cancelled.
+    void AddBullet() {
+        EnemyRecord b{};
+        b.type = 256;
+        b.x = 12000;
+        b.y = 4000;
+        b.z = 25600;
+        b.vy = 10;
+        pool->AddRecord(b);
+    }
+    int32_t Bullets() const {
+        int32_t n = 0;
+        for (int32_t i = 0; i < pool->Capacity(); ++i) n += pool->Record(i).type == 256;
+        return n;
+    }
+    VumiBGScroll& Back() { return *static_cast<VumiBGScroll*>(stage->scroll); }
+    std::unique_ptr<ScriptedPool> pool;
+};
+
+TEST_F(Eschatology, FrameZeroSetsUpTheMoonWithoutEmptyingTheConsole) {
+    g_console.AddLine("still waiting", 0);
+    EXPECT_EQ(At(0), 0);
+    EXPECT_EQ(static_cast<VumiNetworkConnection*>(stage->network)->mode, 2);
+    EXPECT_EQ(Back().kind, 15);
+    EXPECT_EQ(Back().vx, 0);
+    EXPECT_EQ(Back().vy, 80);
+    EXPECT_EQ(context->sound->current, 10);
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"still waiting", "Image Loading...",
+                                                        " - /usr/img/moon", "Complete."}));
+}
+
+TEST_F(Eschatology, PressureBandsMoveTheFrameNumber) {
+    struct Case {
+        int32_t pressure;
+        int32_t frameAfter;  // what the script leaves in the frame number
+        bool cancels;
+    };
+    const Case cases[] = {
+        {-1, 39390, false},   {-200, 39390, false},  {-500, 39390, false}, {-501, 79600, false},
+        {-900, 79600, false}, {-1000, 79600, false}, {-1001, 99600, true}, {-1500, 99600, true},
+        {0, 7500, false},     {7, 7500, false},
+    };
+    for (const Case& c : cases) {
+        NewStage(8);
+        stage->enemy = pool.get();
+        At(0);
+        context->sound->current = 11;
+        AddBullet();
+        context->gauge = 0;
+        pool->pressure = c.pressure;
+        EXPECT_EQ(At(7500), 0) << c.pressure;
+        EXPECT_EQ(stage->frame, c.frameAfter) << c.pressure;
+        EXPECT_EQ(context->gauge, c.pressure > 0 ? c.pressure : 0) << c.pressure;
+        EXPECT_EQ(context->sound->current, c.pressure < 0 ? -1 : 11) << c.pressure;
+        EXPECT_EQ(Bullets(), c.cancels ? 0 : 1) << c.pressure;
+    }
+}
+
+TEST_F(Eschatology, ATimeOutOnTheBossEndFrameReturns2AndStillMovesTheFrame) {
+    At(0);
+    context->timeLeft = 0;
+    pool->pressure = -200;
+    EXPECT_EQ(At(9000), 2);
+    EXPECT_TRUE(stage->timedOut);
+    EXPECT_EQ(stage->frame, 39390);
+}
+
+TEST_F(Eschatology, TheWaveCostsUntilTheFirstBossIsOver) {
+    At(0);
+    for (const int32_t f : {39389, 39390, 50000}) {
+        context->gauge = 0;
+        context->timeLeft = 100000;
+        Ship().state = kPlayerMaltheningWave;
+        Ship().waveFrames = 30;
+        At(f);
+        const bool costs = f < 39390;
+        EXPECT_EQ(context->gauge, costs ? g_config.malthenWave : 0) << f;
+        EXPECT_EQ(context->timeLeft, costs ? 100000 - 100 : 100000) << f;
+    }
+}
+
+TEST_F(Eschatology, ClearedKeyGroupsChangeTheSceneryOnce) {
+    At(0);
+    VumiFlagClass& flags = *context->flags;
+    // Group 1: members that have all died; the check fires on the 200th frame at zero only.
+    flags.Increment(1);
+    flags.Decrement(1);
+    for (int32_t i = 0; i < 199; ++i) flags.Tick();
+    At(1000);
+    EXPECT_EQ(Back().kind, 15);
+    flags.Tick();
+    g_console.AddLine("stale", 0);
+    At(1001);
+    EXPECT_EQ(Back().kind, 16);
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"Image Loading...", " - /usr/img/web", "Complete."}));
+    flags.Tick();
+    Back().kind = 15;
+    At(1002);
+    EXPECT_EQ(Back().kind, 15);
+
+    // Group 2 never had a member: its counter stays -1 and nothing happens.
+    EXPECT_EQ(flags.GetCount(2), -1);
+    // Group 3 reaches 200 frames with group 2 still unused.
+    flags.Increment(3);
+    flags.Decrement(3);
+    for (int32_t i = 0; i < 200; ++i) flags.Tick();
+    At(2000);
+    EXPECT_EQ(Back().kind, 18);
+    EXPECT_EQ(Back().spinX, 5);
+    EXPECT_EQ(Back().spinY, 3);
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"Image Loading...", " - /usr/img/moon",
+                                                        " - /usr/img/webscreen", "Complete."}));
+}
+
+TEST_F(Eschatology, SecondGroupShowsTheMoon) {
+    At(0);
+    context->flags->Increment(2);
+    context->flags->Decrement(2);
+    for (int32_t i = 0; i < 200; ++i) context->flags->Tick();
+    At(3000);
+    EXPECT_EQ(Back().kind, 17);
+    EXPECT_EQ(ConsoleLines(),
+              (std::vector<std::string>{"Image Loading...", " - /usr/img/moon", "Complete."}));
+}
+
+TEST_F(Eschatology, TimelineEventsComeOnTheirFrames) {
+    At(0);
+    At(40);
+    EXPECT_EQ(context->logo->state, kLogoBannerEschatology);
+    At(7200);
+    EXPECT_EQ(context->logo->state, kLogoBossWarning);
+    std::vector<std::string> lines = ConsoleLines();
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[5], " --Warning Lv 2");
+    EXPECT_EQ(lines[7], "  Codename      :ZIV-MALTHEN");
+    EXPECT_EQ(lines.back(), "  Keep it cool.");
+    At(7300);
+    EXPECT_EQ(context->sound->current, 11);
+    At(7440);
+    int32_t bosses = 0;
+    for (int32_t i = 0; i < pool->Capacity(); ++i) bosses += pool->Record(i).type == 1045;
+    EXPECT_EQ(bosses, 1);
+
+    At(39400);
+    EXPECT_EQ(Back().kind, 12);
+    EXPECT_EQ(Back().fade, 159);  // counted down once by its own frame
+    EXPECT_EQ(Back().fadeLength, 160);
+    At(39950);
+    EXPECT_EQ(context->sound->current, 13);
+    EXPECT_EQ(Back().kind, 14);
+    EXPECT_EQ(Back().fadeLength, 240);
+    At(40000);
+    bosses = 0;
+    for (int32_t i = 0; i < pool->Capacity(); ++i) bosses += pool->Record(i).type == 1050;
+    EXPECT_EQ(bosses, 1);
+    lines = ConsoleLines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[5], " --Warning Lv. 2");
+    EXPECT_EQ(lines[7], "  Codename      :");
+    EXPECT_EQ(lines.back(), "  ...over.");
+}
+
+TEST_F(Eschatology, EndFramesChooseTheEnding) {
+    struct Case {
+        int32_t difficulty;
+        int32_t frame;
+        int32_t script;  // what the script returns
+        int32_t run;     // what the stage makes of it
+    };
+    const Case cases[] = {
+        {0, 39700, 1, 94}, {1, 39700, 1, 94}, {2, 39700, 0, 0},
+        {5, 39700, 0, 0},  {2, 80000, 1, 93}, {2, 100000, 1, 92},
+    };
+    for (const Case& c : cases) {
+        g_config.difficult = c.difficulty;
+        NewStage(8);
+        stage->enemy = pool.get();
+        At(0);
+        EXPECT_EQ(At(c.frame), c.script) << c.frame << " on difficulty " << c.difficulty;
+        if (c.frame == 39700 && c.script == 0) {
+            EXPECT_EQ(context->logo->state, kLogoFinalLeadIn);
+        }
+        if (c.script == 1 && c.frame == 39700) {
+            EXPECT_EQ(static_cast<VumiNetworkConnection*>(stage->network)->mode, 1);
+        }
+        stage->frame = c.frame;
+        EXPECT_EQ(stage->Run(nullptr), c.run) << c.frame << " on difficulty " << c.difficulty;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Mebius's timeline: the grid's set-up and its two speed ramps, the dimension picture, the warning,
+// the boss and its music, and the boss's end winning over a time-out seen in the same frame.
+#include <gtest/gtest.h>
+
+#include "game/backgrounds.h"
+#include "game/bg_scroll.h"
+#include "game/flag_class.h"
+#include "game/logo.h"
+#include "game/sound.h"
+#include "tests/game/stage_fixture.h"
+
+namespace {
+
+class Mebius : public StageFixture {
+protected:
+    void SetUp() override {
+        StageFixture::SetUp();
+        g_config.bgm = kBgmOff;
+        NewStage(6);
+    }
+    int32_t At(int32_t f) {
+        stage->frame = f;
+        return stage->RunMebius(nullptr);
+    }
+    VumiNetworkConnection& Vortex() { return *static_cast<VumiNetworkConnection*>(stage->network); }
+    VumiBGScroll& Back() { return *static_cast<VumiBGScroll*>(stage->scroll); }
+};
+
+TEST_F(Mebius, FrameZeroSetsUpTheGrid) {
+    EXPECT_EQ(At(0), 0);
+    EXPECT_EQ(Vortex().mode, 2);
+    EXPECT_EQ(Back().kind, 7);
+    EXPECT_EQ(Back().vx, 160);
+    EXPECT_EQ(Back().vy, 80);
+    EXPECT_EQ(Back().vz, 0);
+    // Kind 7 starts at depth 25000 and has moved once by its velocity.
+    EXPECT_EQ(Back().z, 25000);
+    EXPECT_EQ(context->sound->current, 9);
+}
+
+TEST_F(Mebius, TheGridRushesTwiceAndKeepsItsLastSpeeds) {
+    At(0);
+    struct Case {
+        int32_t frame;
+        int32_t vx;
+        int32_t vy;
+        int32_t vz;
+    };
+    const Case cases[] = {
+        {2199, 160, 80, 0},     {2200, 160, 80, 0},     {2300, 160, 80, 200},   {2399, 160, 80, 398},
+        {2400, 160, 80, 398},   {9999, 160, 80, 398},   {10000, 160, 80, 200},  {10100, 260, 180, 400},
+        {10199, 359, 279, 598}, {10200, 359, 279, 598}, {10500, 359, 279, 598},
+    };
+    for (const Case& c : cases) {
+        At(c.frame);
+        EXPECT_EQ(Back().vx, c.vx) << "frame " << c.frame;
+        EXPECT_EQ(Back().vy, c.vy) << "frame " << c.frame;
+        EXPECT_EQ(Back().vz, c.vz) << "frame " << c.frame;
+    }
+}
+
+TEST_F(Mebius, TimelineEventsComeOnTheirFrames) {
+    At(0);
+    At(40);
+    EXPECT_EQ(context->logo->state, kLogoBannerMebius);
+
+    g_console.Clear();
+    g_console.AddLine("still waiting", 0);
+    At(2400);
+    EXPECT_EQ(Back().kind, 8);
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"still waiting", "Image Loading...",
+                                                        " - /usr/img/dimension", "Complete."}));
+
+    At(10000);
+    EXPECT_EQ(context->logo->state, kLogoBossWarning);
+    const std::vector<std::string> lines = ConsoleLines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[6], "  Codename      :H.D.D.");
+    EXPECT_EQ(lines[7], "  ProgramType   :Moniter");
+    EXPECT_EQ(lines[8], "  ProgramSize   :2862MBytes");
+    EXPECT_EQ(lines[9], "  threatening Lv:8");
+
+    At(10179);
+    EXPECT_EQ(CountType(1030), 0);
+    At(10180);
+    EXPECT_EQ(CountType(1030), 1);
+    EXPECT_EQ(context->sound->current, 9);
+    At(10200);
+    EXPECT_EQ(context->sound->current, 8);
+}
+
+TEST_F(Mebius, ScheduleRunsFromFrame1To9999) {
+    WriteFile("data/Stage3.ves",
+              "T9999,12000,2000,25600,0,0,0,0,0,0,5,10,0,0,0\n"
+              "T10000,12000,2000,25600,0,0,0,0,0,0,5,10,0,0,0\n");
+    At(0);
+    At(9999);
+    EXPECT_EQ(CountType(5), 1);
+    context->enemy->Init();
+    At(10000);
+    EXPECT_EQ(CountType(5), 0);
+}
+
+TEST_F(Mebius, TheBossEndWinsOverTheTimeOut) {
+    for (const bool bossEnd : {false, true}) {
+        NewStage(6);
+        At(0);
+        if (bossEnd) {
+            EnemyRecord end{};
+            end.type = 1100;
+            end.age = 260;
+            context->enemy->AddRecord(end);
+        }
+        context->timeLeft = 0;
+        EXPECT_EQ(At(10400), bossEnd ? 1 : 2);
+        EXPECT_EQ(stage->timedOut, !bossEnd);
+    }
+}
+
+}  // namespace
