@@ -106,19 +106,19 @@ int32_t VumiStage::Run(Orlix::ORLIX* surface) {
                 r = RunOrigin(surface);
                 break;
             case 2:
-                r = RunPlainStage(5000);
+                r = RunChaos(surface);
                 break;
             case 4:
-                r = RunPlainStage(8000);
+                r = RunMirage(surface);
                 break;
             case 6:
-                r = RunPlainStage(10000);
+                r = RunMebius(surface);
                 break;
             case 8:
-                r = RunPlainStage(7200);
+                r = RunEschatology(surface);
                 break;
             default:
-                r = RunPlainStage(1600);
+                r = RunRoam(surface);
                 break;
         }
         if (r == 0) r = PlayFrame(surface);

@@ -35,6 +35,11 @@ public:
     int32_t StageResult(Orlix::ORLIX* surface);
     // The first stage's timeline.
     int32_t RunOrigin(Orlix::ORLIX* surface);
+    int32_t RunChaos(Orlix::ORLIX* surface);
+    int32_t RunMirage(Orlix::ORLIX* surface);
+    int32_t RunMebius(Orlix::ORLIX* surface);
+    int32_t RunEschatology(Orlix::ORLIX* surface);
+    int32_t RunRoam(Orlix::ORLIX* surface);
 
     void TrackPlayerPosition(int32_t y);
     int32_t FrontPercent() const;
@@ -79,8 +84,6 @@ public:
 private:
     VumiNetworkConnection* Network() const;
     VumiBGScroll* Scroll() const;
-    // A stage whose own script is not part of this build: the shared steps alone.
-    int32_t RunPlainStage(int32_t limit);
     int32_t DisconnectStep();
     int32_t AbortStep();
     void DrawHud();

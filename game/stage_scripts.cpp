@@ -11,9 +11,6 @@
 #include "game/stage.h"
 #include "settings/config.h"
 
-namespace {
-constexpr int32_t kRoamEnd = 2280;
-}  // namespace
 
 void VumiStage::StageStart(bool withDigest) {
     enemy->Init();
@@ -87,17 +84,4 @@ int32_t VumiStage::TimeOverTest(int32_t result) {
     if (!timedOut) disconnectFrame = 0;
     timedOut = true;
     return 2;
-}
-
-int32_t VumiStage::RunPlainStage(int32_t limit) {
-    if (frame == 0) StageStart(false);
-    ScheduleSpawns(limit);
-    PoolFrame();
-    const int32_t result = PressureStep();
-    WaveCost();
-    InputStep();
-    logo->Run();
-    // Roam has no time limit: it ends on its last frame.
-    if (stageCode == 12) return frame == kRoamEnd ? 1 : result;
-    return TimeOverTest(result);
 }

@@ -4,6 +4,7 @@
 
 #include "game/flag_class.h"
 #include "game/ranking.h"
+#include "settings/config.h"
 #include "tests/game/stage_fixture.h"
 
 namespace {
@@ -207,9 +208,14 @@ TEST_F(StageScene, StageEndAdvancesTheCode) {
         int32_t code;
         int32_t frame;
         int32_t result;
+        int32_t difficulty;  // -1 keeps the fixture's
     };
-    const Case cases[] = {{2, 5, 3}, {8, 39700, 94}, {8, 80000, 93}, {8, 100000, 92}, {12, 10, 95}};
+    // Eschatology ends after its first boss only on the easy difficulties.
+    const Case cases[] = {
+        {2, 5, 3, -1}, {8, 39700, 94, 1}, {8, 80000, 93, -1}, {8, 100000, 92, -1}, {12, 10, 95, -1}};
+    const auto keptDifficulty = g_config.difficult;
     for (const Case& c : cases) {
+        g_config.difficult = c.difficulty >= 0 ? c.difficulty : keptDifficulty;
         NewStage(c.code);
         stage->frame = c.frame;
         // A finished boss sequence in the pool ends the stage.
@@ -223,6 +229,7 @@ TEST_F(StageScene, StageEndAdvancesTheCode) {
             EXPECT_EQ(stage->frame, 0);
         }
     }
+    g_config.difficult = keptDifficulty;
 }
 
 TEST_F(StageScene, RoamIgnoresTheClockAndEndsOnFrame2280) {
