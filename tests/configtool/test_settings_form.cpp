@@ -370,3 +370,26 @@ TEST_F(ConfigToolTest, CaptionsFitTheirControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab stops at each group of option buttons once, in the window's order, then at the name, the
+// save button and the memo, and comes round again.
+TEST_F(ConfigToolTest, TabWalksTheControlsInOrder) {
+    TForm1& window = OpenShown();
+    window.activateWindow();
+    window.VeryEasy->setFocus();
+    std::vector<std::string> walked;
+    for (int i = 0; i < 10; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QWidget* stop = qobject_cast<QRadioButton*>(focus) ? focus->parentWidget() : focus;
+        walked.push_back(stop->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked,
+              (std::vector<std::string>{"Difficult", "BGM", "Sound", "AutoLogin", "MidiPreload", "GroupBox2",
+                                        "AutoLoginName", "SaveEnd", "Message", "Difficult"}));
+}
+
+}  // namespace
