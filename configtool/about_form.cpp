@@ -79,6 +79,17 @@ void TForm2::Label4Click() {
     desktop.open(QUrl(QString::fromUtf8(kAboutAddress)));
 }
 
+void TForm2::showEvent(QShowEvent* event) {
+    // On the middle of the window that owns it; the toolkit's own placement guesses at frames
+    // the desktop may not draw.
+    if (QWidget* owner = parentWidget()) {
+        QRect client = rect();
+        client.moveCenter(owner->window()->geometry().center());
+        move(client.topLeft() - (geometry().topLeft() - frameGeometry().topLeft()));
+    }
+    QDialog::showEvent(event);
+}
+
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label4 && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -24,6 +24,8 @@ TEST_F(ConfigToolTest, AboutBoxIsModalAndOpensItsAddress) {
         EXPECT_FALSE(about->windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(about->windowFlags() & Qt::WindowSystemMenuHint);
         EXPECT_TRUE(about->windowFlags() & Qt::WindowStaysOnTopHint);
+        QPoint offset = about->geometry().center() - window.geometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << "on the middle of the settings window";
         Click(about->Label4);
         EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QString::fromUtf8(kAboutAddress))});
         EXPECT_TRUE(about->isVisible()) << "the address leaves the box open";

@@ -77,6 +77,12 @@ TEST_F(ConfigToolTest, MissingFileIsReportedThenWrittenWithDefaults) {
     EXPECT_EQ(Selected(window.GroupBox2), "FullScreenMode");
     EXPECT_EQ(window.helpIndex, -1);
     EXPECT_TRUE(window.Message->toPlainText().isEmpty());
+    // A fixed frame with the close box only.
+    EXPECT_EQ(window.minimumSize(), QSize(404, 214));
+    EXPECT_EQ(window.maximumSize(), QSize(404, 214));
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window.windowTitle(), "ZORVEK/MALTHEN Configuration");
 }
 
 TEST_F(ConfigToolTest, ButtonsShowTheFile) {
