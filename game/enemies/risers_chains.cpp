@@ -1,11 +1,11 @@
-// Enemies 88 to 91 and 116 to 125, and the decorative chains 126 and 127.
+// The later craft, pods and gunship, the risers, the mirror gunner and the decorative chains.
 #include <cstdlib>
 
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/enemies/helpers_extra.h"
+#include "game/enemies/family_steps.h"
 #include "game/random.h"
 
 using namespace enemy;

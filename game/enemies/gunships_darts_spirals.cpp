@@ -1,4 +1,4 @@
-// Enemies 70 to 81 and 85 to 87: heavy gunships, the gunships that fly in and leave, the spirals
+// Heavy gunships, the gunships that fly in and leave, the spirals
 // through the centre and the ramming darts.
 #include <cstdlib>
 
@@ -6,7 +6,7 @@
 #include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/enemies/helpers_extra.h"
+#include "game/enemies/family_steps.h"
 #include "game/random.h"
 
 using namespace enemy;

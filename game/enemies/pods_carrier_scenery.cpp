@@ -1,10 +1,11 @@
-// Enemies 54 to 59, 64 to 66, the carrier's satellites and the scenery effects 60 to 63.
+// The pods and craft that fly in and fire, the carrier with its satellites, the folding orbiter
+// and the scenery effects.
 #include <cstdlib>
 
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/enemies/helpers_extra.h"
+#include "game/enemies/family_steps.h"
 #include "game/random.h"
 
 using namespace enemy;

@@ -1,5 +1,5 @@
-// The later families' turn: its shared steps and the dispatch by type.
-#include "game/enemies/helpers_extra.h"
+// Looks and steps that several of the later enemy families share.
+#include "game/enemies/family_steps.h"
 
 #include <cstdlib>
 
