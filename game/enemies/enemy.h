@@ -93,8 +93,12 @@ public:
     bool Valid(int32_t index) const { return index >= 0 && index < capacity; }
 
 protected:
-    // Every sound the pool makes goes through here.
+    friend struct BossTurn;
+
+    // Every sound the pool makes goes through here: once, looping (unless it already loops), stopped.
     virtual void PlaySe(int32_t effect);
+    virtual void LoopSe(int32_t effect);
+    virtual void StopSe(int32_t effect);
 
     // What one record's turn knows: the record, its index and the vector to the player before it moved.
     struct Turn {

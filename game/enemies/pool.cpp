@@ -361,3 +361,11 @@ bool VumiEnemy::FieldTest(Turn& t) {
 void VumiEnemy::PlaySe(int32_t effect) {
     if (sound) sound->PlaySe(effect, 0);
 }
+
+void VumiEnemy::LoopSe(int32_t effect) {
+    if (sound) sound->StartSeLoop(effect);
+}
+
+void VumiEnemy::StopSe(int32_t effect) {
+    if (sound) sound->StopSe(effect);
+}
