@@ -175,6 +175,27 @@ FrameResult VumiEnemy::RunBoss(FrameResult* frame, int32_t playerX, int32_t play
         case 1100:
             RunDeath1100(t);
             break;
+        case 1030:
+            RunMebiusBoss(t);
+            break;
+        case 1035:
+            RunMebiusGunBoss(t);
+            break;
+        case 1036:
+            RunMebiusDrone(t);
+            break;
+        case 1130:
+            RunMebiusBossDeath(t);
+            break;
+        case 1135:
+            RunMebiusGunBossDeath(t);
+            break;
+        case 1136:
+            RunMebiusDroneDeath(t);
+            break;
+        case 1137:
+            RunMebiusFragment(t);
+            break;
         default:
             // The other stages' bosses come with their own routines; until then they only age.
             break;

@@ -89,3 +89,15 @@ int32_t BossGaugeColumns(int32_t hp, int32_t maxHp);
 void RunBoss1000(const BossTurn& t);
 void Boss1000Pattern(const BossTurn& t, int32_t aim);
 void RunDeath1100(const BossTurn& t);
+
+// Boss 1030 of the fourth stage and its death sequence 1130; boss 1035, sent by that stage's
+// schedule, with its drones 1036, their deaths 1135 and 1136 and the fragments 1137.
+void RunMebiusBoss(const BossTurn& t);
+void Boss1030Pattern(const BossTurn& t);
+void RunMebiusBossDeath(const BossTurn& t);
+void RunMebiusGunBoss(const BossTurn& t);
+void Boss1035Pattern(const BossTurn& t);
+void RunMebiusDrone(const BossTurn& t);
+void RunMebiusGunBossDeath(const BossTurn& t);
+void RunMebiusDroneDeath(const BossTurn& t);
+void RunMebiusFragment(const BossTurn& t);
