@@ -28,12 +28,12 @@ void Turn::ExplosionScatter(int32_t period, int32_t reach) const {
     if (r.age % period == 0) {
         const int32_t oy = RandomBelow(2 * reach);
         const int32_t ox = RandomBelow(2 * reach);
-        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, 251, 0);
+        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, kObjExplosion, 0);
     } else if (r.age % period == 5) {
         const int32_t p = RandomBelow(2);
         const int32_t oy = RandomBelow(2 * reach);
         const int32_t ox = RandomBelow(2 * reach);
-        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, 250, p);
+        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, kObjSpinningBlast, p);
         const int32_t s = RandomBelow(2);
         PlaySe(s);
     }
@@ -44,7 +44,7 @@ void Turn::BossBurst() const {
     burst.x = r.x;
     burst.y = r.y;
     burst.z = r.z;
-    burst.type = 899;
+    burst.type = kObjBossBurst;
     pool.AddRecord(burst);
 }
 
