@@ -65,7 +65,7 @@ void FigureEight(EnemyRecord& r, int32_t since, int32_t div) {
 }
 
 // Six bullets closing on the kept direction: S spreads them, narrowing from 160 to 30.
-void ClosingFan(const BossTurn& t, int32_t since) {
+void ClosingFan(const Turn& t, int32_t since) {
     EnemyRecord& r = t.r;
     int32_t spread = 30;
     if (since < 80) {
@@ -81,7 +81,7 @@ void ClosingFan(const BossTurn& t, int32_t since) {
 
 // Two glows closing on the point below the body while the beam charges: one from a ring around
 // it, one from the column below it.
-void ChargeGlows(const BossTurn& t) {
+void ChargeGlows(const Turn& t) {
     const EnemyRecord& r = t.r;
     const int32_t a = RandomBelow(128);
     const int32_t k = RandomBelow(13) + 10;
@@ -91,7 +91,7 @@ void ChargeGlows(const BossTurn& t) {
 }
 
 // The beam chase's cycle of 80 frames: 40 of charge, 40 of beam, each with its looping sound.
-void BeamCycle(const BossTurn& t, int32_t c) {
+void BeamCycle(const Turn& t, int32_t c) {
     const int32_t m = (c - 940) % 80;
     if (m < 40) {
         if (m == 0) t.LoopSe(kSeCharge);
@@ -108,7 +108,7 @@ void BeamCycle(const BossTurn& t, int32_t c) {
 }
 
 // The point opposite the player on a circle of radius 9984 around the centre.
-void SlideOpposite(const BossTurn& t) {
+void SlideOpposite(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = Direction(t.playerX - 12000, t.playerY - 12000) + 128;
     r.angle = a;
@@ -116,7 +116,7 @@ void SlideOpposite(const BossTurn& t) {
 }
 
 // Reflecting volleys thrown to both sides of the player's bearing from the centre.
-void ReflectingVolleys(const BossTurn& t) {
+void ReflectingVolleys(const Turn& t) {
     const EnemyRecord& r = t.r;
     const int32_t d = Direction(t.playerX - 12000, t.playerY - 12000);
     for (int32_t n = 0; n < 3; ++n) {
@@ -129,7 +129,7 @@ void ReflectingVolleys(const BossTurn& t) {
 }
 
 // Three bullets of one type, each with a random speed drawn before its angle.
-void LooseThree(const BossTurn& t, int32_t baseSpeed, int32_t baseAngle, int32_t angleRange) {
+void LooseThree(const Turn& t, int32_t baseSpeed, int32_t baseAngle, int32_t angleRange) {
     const EnemyRecord& r = t.r;
     for (int32_t n = 0; n < 3; ++n) {
         const int32_t speed = RandomBelow(100) + baseSpeed;
@@ -140,7 +140,7 @@ void LooseThree(const BossTurn& t, int32_t baseSpeed, int32_t baseAngle, int32_t
 }
 
 // Motion and fire of the first loop, C 0 to 3000.
-void FirstLoop(const BossTurn& t, int32_t c, int32_t aim, int64_t dist2, int32_t quadrant) {
+void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t quadrant) {
     EnemyRecord& r = t.r;
     VumiEnemy& pool = t.pool;
     const bool hard = IsHard();
@@ -238,7 +238,7 @@ void FirstLoop(const BossTurn& t, int32_t c, int32_t aim, int64_t dist2, int32_t
 }
 
 // Motion and fire of the last loop, C 3001 to 4120.
-void LastLoop(const BossTurn& t, int32_t c, int32_t aim) {
+void LastLoop(const Turn& t, int32_t c, int32_t aim) {
     EnemyRecord& r = t.r;
     VumiEnemy& pool = t.pool;
     const bool hard = IsHard();
@@ -282,7 +282,7 @@ void LastLoop(const BossTurn& t, int32_t c, int32_t aim) {
 }
 
 // The warp step and the body, then the four pulsing rings.
-void WarpAndRings(const BossTurn& t) {
+void WarpAndRings(const Turn& t) {
     EnemyRecord& r = t.r;
     VumiDraw* draw = t.draw;
     const int32_t body = kBody1030 + (r.age / 2) % 8;
@@ -337,7 +337,7 @@ void WarpAndRings(const BossTurn& t) {
 }
 
 // 32 debris scattered over a square of 64 pixels around the record.
-void ScatterDebris(const BossTurn& t) {
+void ScatterDebris(const Turn& t) {
     const EnemyRecord& r = t.r;
     for (int32_t n = 0; n < 32; ++n) {
         const int32_t offset = RandomBelow(256);
@@ -354,7 +354,7 @@ int32_t Body1035(const EnemyRecord& r) {
 }
 
 // A bullet from each side gun, in their order.
-void SideGuns(const BossTurn& t, const int32_t angles[4], int32_t speed) {
+void SideGuns(const Turn& t, const int32_t angles[4], int32_t speed) {
     const EnemyRecord& r = t.r;
     static const int32_t kGuns[4][2] = {{-3200, 1600}, {3200, 1600}, {-2400, -400}, {2400, -400}};
     for (int32_t g = 0; g < 4; ++g) {
@@ -362,7 +362,7 @@ void SideGuns(const BossTurn& t, const int32_t angles[4], int32_t speed) {
     }
 }
 
-void ReleaseDrone(const BossTurn& t) {
+void ReleaseDrone(const Turn& t) {
     const EnemyRecord& r = t.r;
     EnemyRecord drone{};
     drone.x = r.x;
@@ -380,14 +380,14 @@ void ReleaseDrone(const BossTurn& t) {
 
 }  // namespace
 
-void RunMebiusBoss(const BossTurn& t) {
+void RunMebiusBoss(const Turn& t) {
     Boss1030Pattern(t);
     WarpAndRings(t);
     if (t.r.z == 25600) t.Circle(1200);
     t.CountAndPlate(kPlate);
 }
 
-void Boss1030Pattern(const BossTurn& t) {
+void Boss1030Pattern(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     const int64_t px = (t.playerX - r.x) / 100;
@@ -412,7 +412,7 @@ void Boss1030Pattern(const BossTurn& t) {
     }
 }
 
-void RunMebiusBossDeath(const BossTurn& t) {
+void RunMebiusBossDeath(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     t.FrozenClock();
@@ -456,7 +456,7 @@ void RunMebiusBossDeath(const BossTurn& t) {
     }
 }
 
-void RunMebiusGunBoss(const BossTurn& t) {
+void RunMebiusGunBoss(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     VumiDraw* draw = t.draw;
@@ -497,7 +497,7 @@ void RunMebiusGunBoss(const BossTurn& t) {
     t.CountAndPlate(kPlate);
 }
 
-void Boss1035Pattern(const BossTurn& t) {
+void Boss1035Pattern(const Turn& t) {
     EnemyRecord& r = t.r;
     VumiEnemy& pool = t.pool;
     const bool hard = IsHard();
@@ -566,7 +566,7 @@ void Boss1035Pattern(const BossTurn& t) {
     if (fire) *t.fired = true;
 }
 
-void RunMebiusDrone(const BossTurn& t) {
+void RunMebiusDrone(const Turn& t) {
     EnemyRecord& r = t.r;
     r.x += r.vx;
     r.y += r.vy;
@@ -591,12 +591,12 @@ void RunMebiusDrone(const BossTurn& t) {
     t.draw->PutRotateDepth(r.x / 100, r.y / 100, kDrone, 5 * r.age, r.z / 100);
 }
 
-void RunMebiusDroneDeath(const BossTurn& t) {
+void RunMebiusDroneDeath(const Turn& t) {
     ScatterDebris(t);
     t.pool.Remove(t.index);
 }
 
-void RunMebiusGunBossDeath(const BossTurn& t) {
+void RunMebiusGunBossDeath(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     if (a == 0) {
@@ -628,7 +628,7 @@ void RunMebiusGunBossDeath(const BossTurn& t) {
     t.draw->PutCentered(r.x / 100, r.y / 100, Body1035(r), r.z / 100);
 }
 
-void RunMebiusFragment(const BossTurn& t) {
+void RunMebiusFragment(const Turn& t) {
     EnemyRecord& r = t.r;
     enemy::MotionStep(r);
     if (r.z < 12800) {

@@ -1,6 +1,6 @@
 #pragma once
 // A pool wired to real collision lists and group counters, a display list that only records what
-// it is asked to draw, and a record of the sounds and boss turns.
+// it is asked to draw, and a record of the sounds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "game/console.h"
 #include "game/draw.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy.h"
 #include "game/flag_class.h"
@@ -18,16 +19,8 @@
 #include "tests/enemies/recording_draw.h"
 #include "tests/enemies/recording_sound.h"
 
-class TestPool : public RecordingPool {
-public:
-    using RecordingPool::RecordingPool;
-    std::vector<int32_t> bossTurns;
-
-    FrameResult RunBoss(FrameResult*, int32_t, int32_t, int32_t index, bool*) override {
-        bossTurns.push_back(index);
-        return FrameResult{};
-    }
-};
+// The pool of the fixture keeps its sounds.
+using TestPool = RecordingPool;
 
 class PoolTest : public ::testing::Test {
 protected:

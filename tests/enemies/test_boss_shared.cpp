@@ -11,10 +11,11 @@ protected:
     FrameResult result{0, -25, 0, 0, 0};
     bool fired = false;
 
-    BossTurn TurnOf(int32_t index) {
-        EnemyRecord& r = pool.Record(index);
-        return BossTurn{pool,  r,       index,  12000 - r.x, 20000 - r.y, 12000,
-                        20000, &result, &fired, &draw,       &hits};
+    int32_t enemies = 0;
+    int32_t targets = 0;
+
+    Turn TurnOf(int32_t index) {
+        return pool.TurnOf(index, 12000, 20000, &result, &fired, &draw, &hits, &enemies, &targets);
     }
     int32_t Boss() {
         EnemyRecord b = Scheduled(1010, 10000, 5000);
@@ -45,7 +46,7 @@ TEST_F(BossShared, ParentLookUpTreatsMissingParentsAsDead) {
     };
     for (const Case& c : cases) {
         pool.Record(part).param = c.param;
-        const BossTurn t = TurnOf(part);
+        const Turn t = TurnOf(part);
         EXPECT_EQ(t.Parent() != nullptr, c.found) << c.param;
         EXPECT_EQ(t.ParentHp(), c.hp) << c.param;
     }
@@ -54,7 +55,7 @@ TEST_F(BossShared, ParentLookUpTreatsMissingParentsAsDead) {
 }
 
 TEST_F(BossShared, SoundsGoThroughThePoolInOrder) {
-    const BossTurn t = TurnOf(Boss());
+    const Turn t = TurnOf(Boss());
     t.LoopSe(17);
     t.PlaySe(5);
     t.StopSe(17);
@@ -64,26 +65,26 @@ TEST_F(BossShared, SoundsGoThroughThePoolInOrder) {
 }
 
 TEST_F(BossShared, ShipPositionAndAimAreThoseBeforeTheTurn) {
-    const BossTurn t = TurnOf(Boss());
+    const Turn t = TurnOf(Boss());
     EXPECT_EQ(t.playerX, 12000);
     EXPECT_EQ(t.playerY, 20000);
     EXPECT_EQ(t.Aim(), Direction(2000, 15000));
 }
 
 TEST_F(BossShared, DebrisBurstsTheirCountsAndSounds) {
-    const BossTurn t = TurnOf(Boss());
+    const Turn t = TurnOf(Boss());
     struct Case {
         const char* what;
-        void (*run)(const BossTurn&);
+        void (*run)(const Turn&);
         size_t count;
         size_t sounds;
     };
     const Case cases[] = {
-        {"standard", [](const BossTurn& b) { b.DebrisBurst(); }, 32, 0},
-        {"great, sounding", [](const BossTurn& b) { b.GreatBurst(b.r.x, b.r.y, 32, true); }, 160, 160},
-        {"great, silent", [](const BossTurn& b) { b.GreatBurst(b.r.x, b.r.y, -32, false); }, 160, 0},
-        {"closing pairs", [](const BossTurn& b) { b.GreatBurstPairs(b.r.x, b.r.y); }, 320, 0},
-        {"two pairs", [](const BossTurn& b) { b.GreatBurstPairs(b.r.x, b.r.y, 2); }, 4, 0},
+        {"standard", [](const Turn& b) { b.DebrisBurst(); }, 32, 0},
+        {"great, sounding", [](const Turn& b) { b.GreatBurst(b.r.x, b.r.y, 32, true); }, 160, 160},
+        {"great, silent", [](const Turn& b) { b.GreatBurst(b.r.x, b.r.y, -32, false); }, 160, 0},
+        {"closing pairs", [](const Turn& b) { b.GreatBurstPairs(b.r.x, b.r.y); }, 320, 0},
+        {"two pairs", [](const Turn& b) { b.GreatBurstPairs(b.r.x, b.r.y, 2); }, 4, 0},
     };
     for (const Case& c : cases) {
         for (int32_t i = 0; i < pool.Capacity(); ++i)
@@ -100,14 +101,14 @@ TEST_F(BossShared, DebrisBurstsTheirCountsAndSounds) {
 }
 
 TEST_F(BossShared, LightBeamSitsOnRow120AtTheBossColumn) {
-    const BossTurn t = TurnOf(Boss());
+    const Turn t = TurnOf(Boss());
     t.LightBeam(100, 256, 13);
     ASSERT_EQ(draw.calls.size(), 1u);
     EXPECT_EQ(draw.calls[0].args, (std::vector<int32_t>{100, 120, 100, 256, 1288, 13, 256}));
 }
 
 TEST_F(BossShared, GlowsCloseOnTheirTargetAndBlastsLineUp) {
-    const BossTurn t = TurnOf(Boss());
+    const Turn t = TurnOf(Boss());
     t.ConvergingGlow(3000, 4000, 5000, 6000);
     const auto glows = OfType(514);
     ASSERT_EQ(glows.size(), 1u);
