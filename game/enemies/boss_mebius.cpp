@@ -9,6 +9,7 @@
 #include "game/enemies/boss.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/enemies/object_types.h"
 #include "game/hits.h"
 #include "game/random.h"
 
@@ -74,7 +75,7 @@ void ClosingFan(const Turn& t, int32_t since) {
         spread = 160 - (since - 80);
     }
     for (int32_t i : {-5, -3, -1, 1, 3, 5}) {
-        t.pool.AddBullet(r.x, r.y, r.z, spread * i / 10 + r.angle, 450, 256, 1030);
+        t.pool.AddBullet(r.x, r.y, r.z, spread * i / 10 + r.angle, 450, kObjBullet, kObjMebiusBoss);
     }
     *t.fired = true;
 }
@@ -123,7 +124,7 @@ void ReflectingVolleys(const Turn& t) {
         for (int32_t base : {d + 96, d - 32}) {
             const int32_t speed = RandomBelow(100) + 180;
             const int32_t angle = base + RandomBelow(64);
-            t.pool.AddBulletEx(r.x, r.y, r.z, angle, speed, 256, 1030, 1);
+            t.pool.AddBulletEx(r.x, r.y, r.z, angle, speed, kObjBullet, kObjMebiusBoss, 1);
         }
     }
 }
@@ -134,7 +135,7 @@ void LooseThree(const Turn& t, int32_t baseSpeed, int32_t baseAngle, int32_t ang
     for (int32_t n = 0; n < 3; ++n) {
         const int32_t speed = RandomBelow(100) + baseSpeed;
         const int32_t angle = baseAngle + RandomBelow(angleRange);
-        t.pool.AddBullet(r.x, r.y, r.z, angle, speed, 256, 1030);
+        t.pool.AddBullet(r.x, r.y, r.z, angle, speed, kObjBullet, kObjMebiusBoss);
     }
     *t.fired = true;
 }
@@ -170,7 +171,7 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
             const int32_t base = aim + RandomBelow(48);
             for (int32_t off : {-40, -24, -8}) {
                 const int32_t speed = RandomBelow(100) + 150;
-                pool.AddBullet(r.x, r.y, r.z, base + off, speed, 259, 1030);
+                pool.AddBullet(r.x, r.y, r.z, base + off, speed, kObjPatternBullet, kObjMebiusBoss);
             }
             *t.fired = true;
         }
@@ -180,14 +181,14 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
         if (s == 0) {
             if (c % 4 == 0) {
                 const int32_t w = Fold((c / 4) % 24, 12, 24);
-                pool.AddBullet(r.x, r.y, r.z, aim + 16 + 2 * w, 350, 259, 1030);
-                pool.AddBullet(r.x, r.y, r.z, aim - 16 - 2 * w, 350, 259, 1030);
+                pool.AddBullet(r.x, r.y, r.z, aim + 16 + 2 * w, 350, kObjPatternBullet, kObjMebiusBoss);
+                pool.AddBullet(r.x, r.y, r.z, aim - 16 - 2 * w, 350, kObjPatternBullet, kObjMebiusBoss);
                 *t.fired = true;
             }
             if (c % (hard ? 5 : 8) == 0) LooseThree(t, 150, aim - 32, 64);
         }
         if (dist2 < 4000) {
-            pool.AddBullet(r.x, r.y, r.z, aim, 350, 256, 1030);
+            pool.AddBullet(r.x, r.y, r.z, aim, 350, kObjBullet, kObjMebiusBoss);
             *t.fired = true;
         }
     } else if (c >= 940 && c < 1280) {
@@ -200,7 +201,8 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
         if (c % (hard ? 4 : 6) == 0) {
             const int32_t angle = RandomBelow(256);
             const int32_t n = hard ? 8 : 4;
-            for (int32_t k = 0; k < n; ++k) pool.AddBullet(r.x, r.y, r.z, angle, 180 + 20 * k, 256, 1030);
+            for (int32_t k = 0; k < n; ++k)
+                pool.AddBullet(r.x, r.y, r.z, angle, 180 + 20 * k, kObjBullet, kObjMebiusBoss);
             *t.fired = true;
         }
         BeamCycle(t, c);
@@ -212,7 +214,7 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
         if (c % 5 != 0) {
             const int32_t step = hard ? 64 : 86;
             for (int32_t j = 0; j < 256; j += step) {
-                pool.AddBullet(r.x, r.y, r.z, 10 * c + j, (c - 1320) / 2 + 200, 256, 1030);
+                pool.AddBullet(r.x, r.y, r.z, 10 * c + j, (c - 1320) / 2 + 200, kObjBullet, kObjMebiusBoss);
             }
             *t.fired = true;
         }
@@ -258,7 +260,8 @@ void LastLoop(const Turn& t, int32_t c, int32_t aim) {
         FigureEight(r, c - 3090, 8);
         if (s == 0 && c % 3 == 0) {
             for (int32_t i = -2; i <= 2; ++i) {
-                pool.AddBullet(r.x, r.y, r.z, 5 * i + r.angle, 5 * (c - 3390) + 200, 256, 1030);
+                pool.AddBullet(r.x, r.y, r.z, 5 * i + r.angle, 5 * (c - 3390) + 200, kObjBullet,
+                               kObjMebiusBoss);
             }
             *t.fired = true;
         }
@@ -270,7 +273,7 @@ void LastLoop(const Turn& t, int32_t c, int32_t aim) {
         r.y = Sin(u) * 39 + 12000;
         if (c % 4 == 0) {
             for (int32_t i = -2; i < 3; i += hard ? 1 : 2) {
-                pool.AddBullet(r.x, r.y, r.z, 12 * i + aim, 200, 256, 1030);
+                pool.AddBullet(r.x, r.y, r.z, 12 * i + aim, 200, kObjBullet, kObjMebiusBoss);
             }
             *t.fired = true;
         }
@@ -358,7 +361,8 @@ void SideGuns(const Turn& t, const int32_t angles[4], int32_t speed) {
     const EnemyRecord& r = t.r;
     static const int32_t kGuns[4][2] = {{-3200, 1600}, {3200, 1600}, {-2400, -400}, {2400, -400}};
     for (int32_t g = 0; g < 4; ++g) {
-        t.pool.AddBullet(r.x + kGuns[g][0], r.y + kGuns[g][1], r.z, angles[g], speed, 259, 1035);
+        t.pool.AddBullet(r.x + kGuns[g][0], r.y + kGuns[g][1], r.z, angles[g], speed, kObjPatternBullet,
+                         kObjMebiusGunBoss);
     }
 }
 
@@ -372,7 +376,7 @@ void ReleaseDrone(const Turn& t) {
     drone.vx = Sin(a);
     drone.vy = Cos(a);
     drone.angle = a;
-    drone.type = 1036;
+    drone.type = kObjMebiusDrone;
     drone.param = t.index;
     drone.hp = 64;
     t.pool.AddRecord(drone);
@@ -512,7 +516,7 @@ void Boss1035Pattern(const Turn& t) {
             const int32_t side = hard ? 2 : 1;
             for (int32_t i = 0; i < rows; ++i) {
                 for (int32_t k = -side; k <= side; ++k)
-                    pool.AddBullet(gx, gy, r.z, aim + 10 * k, 30 * i + 150, 256, 1035);
+                    pool.AddBullet(gx, gy, r.z, aim + 10 * k, 30 * i + 150, kObjBullet, kObjMebiusGunBoss);
             }
             fire = true;
         }
@@ -525,7 +529,7 @@ void Boss1035Pattern(const Turn& t) {
         } else if (m == 20 || m == 40 || m == 60) {
             const int32_t speed = 250 + 50 * (m / 20 - 1);
             for (int32_t j = 0; j < 256; j += hard ? 8 : 16)
-                pool.AddBullet(gx, gy, r.z, aim + j, speed, 256, 1035);
+                pool.AddBullet(gx, gy, r.z, aim + j, speed, kObjBullet, kObjMebiusGunBoss);
             fire = true;
         }
     } else if (c >= 840 && c < 1200) {
@@ -533,9 +537,9 @@ void Boss1035Pattern(const Turn& t) {
             const int32_t base = 3 * Fold(c % 32, 15, 32) - 30;
             for (int32_t n = 0; n < 2; ++n) {
                 const int32_t a1 = base + RandomBelow(16);
-                pool.AddBulletEx(gx, gy, r.z, a1, 200, 256, 1035, 1);
+                pool.AddBulletEx(gx, gy, r.z, a1, 200, kObjBullet, kObjMebiusGunBoss, 1);
                 const int32_t a2 = base + 128 + RandomBelow(16);
-                pool.AddBulletEx(gx, gy, r.z, a2, 200, 256, 1035, 1);
+                pool.AddBulletEx(gx, gy, r.z, a2, 200, kObjBullet, kObjMebiusGunBoss, 1);
             }
             fire = true;
         }
@@ -553,8 +557,8 @@ void Boss1035Pattern(const Turn& t) {
         }
     } else if (c >= 1640 && c < 2000) {
         if (c % (hard ? 4 : 6) == 0) {
-            pool.AddBulletEx(gx, gy, r.z, 5 * c, 200, 256, 1035, 1);
-            pool.AddBulletEx(gx, gy, r.z, 5 * c + 128, 200, 256, 1035, 1);
+            pool.AddBulletEx(gx, gy, r.z, 5 * c, 200, kObjBullet, kObjMebiusGunBoss, 1);
+            pool.AddBulletEx(gx, gy, r.z, 5 * c + 128, 200, kObjBullet, kObjMebiusGunBoss, 1);
             fire = true;
         }
     } else if (c >= 2040 && c < 2760) {
@@ -581,8 +585,8 @@ void RunMebiusDrone(const Turn& t) {
     } else {
         if (r.age % (IsHard() ? 6 : 8) == 0) {
             const int32_t d = t.Aim();
-            t.pool.AddBulletEx(r.x, r.y, r.z, d, 192, 259, 1036, 0);
-            t.pool.AddBulletEx(r.x, r.y, r.z, d + 128, 192, 259, 1036, 0);
+            t.pool.AddBulletEx(r.x, r.y, r.z, d, 192, kObjPatternBullet, kObjMebiusDrone, 0);
+            t.pool.AddBulletEx(r.x, r.y, r.z, d + 128, 192, kObjPatternBullet, kObjMebiusDrone, 0);
             *t.fired = true;
         }
         t.Circle(200);
@@ -602,7 +606,7 @@ void RunMebiusGunBossDeath(const Turn& t) {
     if (a == 0) {
         for (int32_t k = 0; k < 4; ++k) {
             EnemyRecord fragment = r;
-            fragment.type = 1137;
+            fragment.type = kObjMebiusFragment;
             fragment.vx = fragment.vy = fragment.vz = 0;
             fragment.ax = RandomBelow(20) - 10;
             fragment.ay = RandomBelow(20) - 10;
