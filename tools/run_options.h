@@ -15,6 +15,7 @@ struct RunOptions {
     bool autopilot = false;
     bool recordDemo = false;
     bool help = false;  // print the usage and stop
+    int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
 };
 
 // False with a message for a bad command line.

@@ -130,7 +130,14 @@ constexpr Entry kBehaviours[] = {
     {kObjFallingStreak, RunStreak},
     {kObjRisingStreak, RunStreak},
     {kObjOriginBoss, RunOriginBoss},
+    {kObjMebiusBoss, RunMebiusBoss},
+    {kObjMebiusGunBoss, RunMebiusGunBoss},
+    {kObjMebiusDrone, RunMebiusDrone},
     {kObjOriginBossDeath, RunOriginBossDeath},
+    {kObjMebiusBossDeath, RunMebiusBossDeath},
+    {kObjMebiusGunBossDeath, RunMebiusGunBossDeath},
+    {kObjMebiusDroneDeath, RunMebiusDroneDeath},
+    {kObjMebiusFragment, RunMebiusFragment},
     {kObjSceneMarker, RunSceneMarker},
 };
 

@@ -316,3 +316,11 @@ void VumiEnemy::Bounce(EnemyRecord* r) {
 void VumiEnemy::PlaySe(int32_t effect) {
     if (sound) sound->PlaySe(effect, 0);
 }
+
+void VumiEnemy::LoopSe(int32_t effect) {
+    if (sound) sound->StartSeLoop(effect);
+}
+
+void VumiEnemy::StopSe(int32_t effect) {
+    if (sound) sound->StopSe(effect);
+}
