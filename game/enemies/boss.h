@@ -29,3 +29,25 @@ void RunMebiusDrone(const Turn& t);
 void RunMebiusGunBossDeath(const Turn& t);
 void RunMebiusDroneDeath(const Turn& t);
 void RunMebiusFragment(const Turn& t);
+
+// Boss 1010 of Chaos, its satellites 1011 and their death sequences 1110 and 1111.
+void RunChaosBoss(const Turn& t);
+void Boss1010Pattern(const Turn& t, int32_t aim);
+void RunChaosSatellite(const Turn& t);
+void Boss1011Pattern(const Turn& t, int32_t aim);
+void RunChaosBossDeath(const Turn& t);
+void RunChaosSatelliteDeath(const Turn& t);
+
+// Boss 1020 of Mirage, its diving parts 1021 and fixed parts 1022, their death sequences 1120,
+// 1121 and 1122; the mid-boss 1025 that schedules send and its death sequence 1125.
+void RunMirageBoss(const Turn& t);
+void Boss1020Pattern(const Turn& t, int32_t aim);
+void RunMirageDiver(const Turn& t);
+void Boss1021Pattern(const Turn& t);
+void RunMirageFixedPart(const Turn& t);
+void RunMirageBossDeath(const Turn& t);
+void RunMirageDiverDeath(const Turn& t);
+void RunMirageFixedPartDeath(const Turn& t);
+void RunMirageMidBoss(const Turn& t);
+void Boss1025Pattern(const Turn& t, int32_t aim);
+void RunMirageMidBossDeath(const Turn& t);
