@@ -14,6 +14,7 @@ struct RunOptions {
     bool stats = false;
     bool autopilot = false;
     bool recordDemo = false;
+    int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
 };
 
 // False with a message for a bad command line.

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "game/draw.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/helpers_extra.h"
 #include "game/random.h"
@@ -11,7 +12,7 @@ using namespace family;
 
 namespace {
 
-void DrawScaledPair(const FamilyTurn& t, int32_t k) {
+void DrawScaledPair(const Turn& t, int32_t k) {
     const EnemyRecord& r = t.r;
     const int32_t sx = 256 - 6 * k, sy = 256 + 2 * k * k;
     t.draw->PutCenteredScaled(Px(r), Py(r), sx, sy, 1381, Depth(r));
@@ -19,14 +20,14 @@ void DrawScaledPair(const FamilyTurn& t, int32_t k) {
 }
 
 // On the plane: its circle; then it counts.
-void CircleOnPlaneAndCount(const FamilyTurn& t) {
+void CircleOnPlaneAndCount(const Turn& t) {
     if (OnPlane(t.r)) t.EnemyCircle();
     t.Count();
 }
 
 }  // namespace
 
-void RunType54(const FamilyTurn& t) {
+void RunTwinGunPod(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (!t.FieldTest()) return;
@@ -37,7 +38,7 @@ void RunType54(const FamilyTurn& t) {
     CircleOnPlaneAndCount(t);
 }
 
-void RunType55(const FamilyTurn& t) {
+void RunClimbingFan(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -60,19 +61,19 @@ void RunType55(const FamilyTurn& t) {
             shoot = true;
         }
         if (shoot) {
-            t.Fire(angle, 170, 256);
-            if (!Easy()) t.Fire(angle, 120, 256);
+            t.Fire(angle, 170, kObjBullet);
+            if (!Easy()) t.Fire(angle, 120, kObjBullet);
         }
     } else if (r.state == 1 && r.age >= 40 && r.age <= 79 && r.age % every == 0) {
         const int32_t k = r.age - 48;
-        t.Fire(aim - 7 * k, 180 + 4 * k, 256);
-        t.Fire(aim + 5 * k, 180 + 4 * k, 256);
+        t.Fire(aim - 7 * k, 180 + 4 * k, kObjBullet);
+        t.Fire(aim + 5 * k, 180 + 4 * k, kObjBullet);
     }
     DrawAimedCraft(t, aim);
     CircleOnPlaneAndCount(t);
 }
 
-void RunType56(const FamilyTurn& t) {
+void RunVolleyCraft(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -94,14 +95,14 @@ void RunType56(const FamilyTurn& t) {
             shoot = true;
         }
         const int32_t n = Easy() ? 2 : 3;
-        for (int32_t k = 0; shoot && k < n; ++k) t.Fire(angle, 180 + 20 * k, 256);
+        for (int32_t k = 0; shoot && k < n; ++k) t.Fire(angle, 180 + 20 * k, kObjBullet);
     }
     t.draw->PutRotatePerspective(Px(r), Py(r), 1366 + (r.age % 16) / 4, aim + 64, Depth(r));
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1370, 17, 4 * r.age, Depth(r));
     CircleOnPlaneAndCount(t);
 }
 
-void RunType57(const FamilyTurn& t) {
+void RunRingPod(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (!t.FieldTest()) return;
@@ -109,13 +110,14 @@ void RunType57(const FamilyTurn& t) {
     if (phase == 30 || phase == 34 || phase == 38 || phase == 42) {
         // The ring turns with the age, opens, then falls.
         const int32_t fall = Easy() ? 4 : 8;
-        for (int32_t a = 0; a < 256; a += 32) t.FireVA(a, Sin(a + r.age), Cos(a + r.age), 0, fall, 262, 0);
+        for (int32_t a = 0; a < 256; a += 32)
+            t.FireVA(a, Sin(a + r.age), Cos(a + r.age), 0, fall, kObjFallingBullet, 0);
     }
     DrawPod(t, 1371, 1375, 1378);
     CircleOnPlaneAndCount(t);
 }
 
-void RunType58(const FamilyTurn& t) {
+void RunDasher(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -126,19 +128,19 @@ void RunType58(const FamilyTurn& t) {
     const int32_t every = Easy() ? 4 : 2;
     if (r.state == 0 && r.age >= 40 && r.age <= 60 && r.age % every == 0) {
         const int32_t k = r.age - 38;
-        t.Fire(aim + 3 * k, 150 + 5 * k, 256);
-        t.Fire(aim - 3 * k, 150 + 5 * k, 256);
+        t.Fire(aim + 3 * k, 150 + 5 * k, kObjBullet);
+        t.Fire(aim - 3 * k, 150 + 5 * k, kObjBullet);
     } else if (r.state == 1 && r.age >= 40 && r.age <= 50 && r.age % every == 0) {
         const int32_t k = 51 - r.age;
-        t.Fire(aim + 7 * k, 150 + 8 * k, 256);
-        t.Fire(aim - 7 * k, 150 + 8 * k, 256);
+        t.Fire(aim + 7 * k, 150 + 8 * k, kObjBullet);
+        t.Fire(aim - 7 * k, 150 + 8 * k, kObjBullet);
     }
     DrawHeadingCraft(t);
     if (OnPlaneExact(r)) t.EnemyCircle();
     t.Count();
 }
 
-void RunType59(const FamilyTurn& t) {
+void RunRisingGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     r.angle = t.Aim();
@@ -150,14 +152,14 @@ void RunType59(const FamilyTurn& t) {
     }
     if (r.age >= 40 && r.age <= 60 && r.age % (Easy() ? 4 : 2) == 0) {
         const int32_t d = r.age - 30;
-        t.Fire(r.angle, 120 + d * d / 2, 256);
+        t.Fire(r.angle, 120 + d * d / 2, kObjBullet);
     }
     DrawHeadingCraft(t);
     if (OnPlaneExact(r)) t.EnemyCircle();
     t.Count();
 }
 
-void RunScenery60(const FamilyTurn& t) {
+void RunScenery(const Turn& t) {
     EnemyRecord& r = t.r;
     // Brighter once it has come down to the plane; chosen before it moves.
     const int32_t rop = r.z <= 25600 ? 17 : 13;
@@ -166,7 +168,7 @@ void RunScenery60(const FamilyTurn& t) {
     t.draw->PutPerspectiveRop(Px(r), Py(r), 1394 + r.state, rop, Depth(r));
 }
 
-void RunDebris61(const FamilyTurn& t) {
+void RunSceneryDebris(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age >= 200) {
         t.pool.Remove(t.index);
@@ -183,7 +185,7 @@ void RunDebris61(const FamilyTurn& t) {
     t.draw->PutRotateDepth(Px(r), Py(r), 1397 + r.state, 4 * r.age + r.angle, Depth(r));
 }
 
-void RunScenery62(const FamilyTurn& t) {
+void RunDriftingScenery(const Turn& t) {
     EnemyRecord& r = t.r;
     r.vx += r.ax;
     r.vy += r.ay;
@@ -197,7 +199,7 @@ void RunScenery62(const FamilyTurn& t) {
     t.draw->PutRotateDepth(Px(r), Py(r), 1397 + r.state, 4 * r.age + r.angle, Depth(r));
 }
 
-void RunFlash63(const FamilyTurn& t) {
+void RunSceneryFlash(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStepPlane(r);
     if (r.age >= 60) {
@@ -207,7 +209,7 @@ void RunFlash63(const FamilyTurn& t) {
     t.draw->PutCenteredRop(Px(r), Py(r), 1393, 9 + (60 - r.age) / 8, Depth(r));
 }
 
-void RunCarrier64(const FamilyTurn& t) {
+void RunCarrier(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStepPlane(r);
     if (!t.FieldTest()) return;
@@ -216,7 +218,7 @@ void RunCarrier64(const FamilyTurn& t) {
             EnemyRecord s = kFreeRecord;
             s.z = 25600;
             s.angle = angle;
-            s.type = 65;
+            s.type = kObjSatellite;
             s.param = t.index;
             s.state = r.state;
             t.pool.AddRecord(s);
@@ -228,11 +230,11 @@ void RunCarrier64(const FamilyTurn& t) {
     CircleOnPlaneAndCount(t);
 }
 
-void RunSatellite65(const FamilyTurn& t) {
+void RunSatellite(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t phase = r.state == 0 ? r.angle + r.age : r.angle - r.age;
     const bool carried =
-        t.pool.Valid(r.param) && t.pool.Record(r.param).type == 64 && t.pool.Record(r.param).hp >= 1;
+        t.pool.Valid(r.param) && t.pool.Record(r.param).type == kObjCarrier && t.pool.Record(r.param).hp >= 1;
     if (!carried) {
         for (int32_t n = 0; n < 32; ++n) {
             const int32_t offset = RandomBelow(256);
@@ -252,10 +254,10 @@ void RunSatellite65(const FamilyTurn& t) {
     if (!t.FieldTest()) return;
     t.draw->PutPerspectiveRop(Px(r), Py(r), 1384, 17, Depth(r));
     const int32_t m = r.age % 20;
-    if (m == 12 || (!Easy() && (m == 4 || m == 8))) t.Fire(phase, 300, 256);
+    if (m == 12 || (!Easy() && (m == 4 || m == 8))) t.Fire(phase, 300, kObjBullet);
 }
 
-void RunType66(const FamilyTurn& t) {
+void RunFoldingOrbiter(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     r.vz += r.az;
@@ -275,7 +277,7 @@ void RunType66(const FamilyTurn& t) {
     const int32_t t2 = static_cast<int32_t>((-(3 * turn) / 2) & 255);
     r.x = 12000 + 28 * Sin(t1) + 16 * Sin(t2);
     r.y = 12000 + 28 * Cos(t1) + 16 * Cos(t2);
-    if (r.age % (Easy() ? 80 : 60) == 55) t.Fire(aim, 175, 256);
+    if (r.age % (Easy() ? 80 : 60) == 55) t.Fire(aim, 175, kObjBullet);
     if (r.age < 20) {
         DrawScaledPair(t, 20 - r.age);
     } else if (r.age < 512) {

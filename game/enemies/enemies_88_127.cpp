@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "game/draw.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/helpers_extra.h"
@@ -13,8 +14,8 @@ using namespace family;
 namespace {
 
 // Five bullets fanned 4 steps apart about the aim.
-void AimedFive(const FamilyTurn& t, int32_t aim, int32_t speed) {
-    for (int32_t k = -2; k <= 2; ++k) t.Fire(aim + 4 * k, speed, 256);
+void AimedFive(const Turn& t, int32_t aim, int32_t speed) {
+    for (int32_t k = -2; k <= 2; ++k) t.Fire(aim + 4 * k, speed, kObjBullet);
 }
 
 // Rises at 110 per frame at least.
@@ -25,13 +26,13 @@ void Rise(EnemyRecord& r) {
     }
 }
 
-void DrawRiser(const FamilyTurn& t) {
+void DrawRiser(const Turn& t) {
     t.draw->PutCentered(Px(t.r), Py(t.r), 1357 + (t.r.age % 14) / 2, Depth(t.r));
 }
 
 // The field test of the types that count and draw in their removal frame: only the circle waits
 // for it.
-void CountThenCircleOnPlane(const FamilyTurn& t) {
+void CountThenCircleOnPlane(const Turn& t) {
     t.Count();
     if (!t.FieldTest()) return;
     if (OnPlane(t.r)) t.EnemyCircle();
@@ -39,26 +40,26 @@ void CountThenCircleOnPlane(const FamilyTurn& t) {
 
 }  // namespace
 
-void RunType88(const FamilyTurn& t) {
-    RunShowerCraft(t, Easy() ? 9 : 5, 5);
+void RunLateShowerCraft(const Turn& t) {
+    ShowerCraftTurn(t, Easy() ? 9 : 5, 5);
 }
 
-void RunType89(const FamilyTurn& t) {
+void RunSinkingRingCraft(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
     SinkOnPlane(r, 3);
-    if (r.age >= 80 && r.age <= 109 && r.age % (Easy() ? 8 : 6) == 0) t.FireRing(aim, 32, 150, 256);
+    if (r.age >= 80 && r.age <= 109 && r.age % (Easy() ? 8 : 6) == 0) t.FireRing(aim, 32, 150, kObjBullet);
     DrawAimedCraft(t, aim);
     CountThenCircleOnPlane(t);
 }
 
-void RunType90(const FamilyTurn& t) {
+void RunLateClimbingDiver(const Turn& t) {
     const bool easy = Easy();
-    RunClimbingDiver(t, ClimbingFire{120, easy ? 4 : 2, easy ? 6 : 4, 16});
+    ClimbingDiverTurn(t, ClimbingFire{120, easy ? 4 : 2, easy ? 6 : 4, 16});
 }
 
-void RunType91(const FamilyTurn& t) {
+void RunLateTwinGunPod(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     PlaneFloor(r);
@@ -68,7 +69,7 @@ void RunType91(const FamilyTurn& t) {
     CountThenCircleOnPlane(t);
 }
 
-void RunType116(const FamilyTurn& t) {
+void RunSideSweeper(const Turn& t) {
     EnemyRecord& r = t.r;
     int32_t drawnY = r.y;
     if (r.age < 40) {
@@ -98,14 +99,14 @@ void RunType116(const FamilyTurn& t) {
             // The shot sweeps 40 steps either side of the held aim and back over 80 frames.
             const int32_t m = r.age % 80;
             const int32_t sweep = m < 40 ? m : 80 - m;
-            t.Fire(r.angle + 2 * sweep - 40, 250, 259);
+            t.Fire(r.angle + 2 * sweep - 40, 250, kObjPatternBullet);
         }
         t.EnemyCircle();
     }
     t.Count();
 }
 
-void RunType117(const FamilyTurn& t) {
+void RunSideDrifter(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (r.z > 25600) {
@@ -125,9 +126,9 @@ void RunType117(const FamilyTurn& t) {
             const int32_t n = easy ? 5 : 7;
             for (int32_t k = 0; k < n; ++k) {
                 if (t.dx < 0) {
-                    t.Fire(64 + 7 * k, 128 + 7 * n - 12 * k, 259);
+                    t.Fire(64 + 7 * k, 128 + 7 * n - 12 * k, kObjPatternBullet);
                 } else {
-                    t.Fire(64 - 7 * k, 128 + 12 * k, 259);
+                    t.Fire(64 - 7 * k, 128 + 12 * k, kObjPatternBullet);
                 }
             }
         }
@@ -138,7 +139,7 @@ void RunType117(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunType118(const FamilyTurn& t) {
+void RunLooper(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.x < -6000 || r.x >= 30000 || r.y < -6000 || r.y >= 30000) {
         t.pool.Remove(t.index);
@@ -156,7 +157,7 @@ void RunType118(const FamilyTurn& t) {
         auto bullet = [&t](int32_t base) {
             const int32_t speed = RandomBelow(50) + 100;
             const int32_t offset = RandomBelow(64);
-            t.Fire(offset + base, speed, 259);
+            t.Fire(offset + base, speed, kObjPatternBullet);
         };
         for (int32_t pair = 0; pair < 5; ++pair) {
             if (r.state == 0) {
@@ -173,7 +174,7 @@ void RunType118(const FamilyTurn& t) {
     t.EnemyCircle(1600);
 }
 
-void RunGunship119(const FamilyTurn& t) {
+void RunLateGunship(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -187,14 +188,14 @@ void RunGunship119(const FamilyTurn& t) {
         t.EnemyCircle(1600);
         if (r.age % 4 == 0) {
             const int32_t m = r.age % 80, q = r.age % 40;
-            if (m >= 5 && m <= 24) t.SidePair(-2400, 150, 200, 259);
-            if (m >= 40 && m <= 59) t.SidePair(2400, 150, 200, 259);
+            if (m >= 5 && m <= 24) t.SidePair(-2400, 150, 200, kObjPatternBullet);
+            if (m >= 40 && m <= 59) t.SidePair(2400, 150, 200, kObjPatternBullet);
             if (r.state == 3 || r.state == -3) {
                 // This volley leaves the fire flag alone.
                 if (q % 4 == 0) {
                     const int32_t w = 2 * (r.age % 64);
-                    t.pool.AddBullet(r.x, r.y, r.z, w + q, 180, 256, r.type);
-                    t.pool.AddBullet(r.x, r.y, r.z, q - w, 180, 256, r.type);
+                    t.pool.AddBullet(r.x, r.y, r.z, w + q, 180, kObjBullet, r.type);
+                    t.pool.AddBullet(r.x, r.y, r.z, q - w, 180, kObjBullet, r.type);
                 }
             } else {
                 FireCentreGun(t, aim, CentreGun{q, Easy() ? 8 : 4, 180, 20, 39, 150, 150});
@@ -204,7 +205,7 @@ void RunGunship119(const FamilyTurn& t) {
     DrawGunship(t, 1371);
 }
 
-void RunType120(const FamilyTurn& t) {
+void RunFanDrifter(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -219,7 +220,7 @@ void RunType120(const FamilyTurn& t) {
         r.ay = 0;
     }
     if (r.age % 60 == 40) {
-        for (int32_t k = -3; k <= 2; ++k) t.Fire(aim + 5 * k, 200 + 20 * k, 256);
+        for (int32_t k = -3; k <= 2; ++k) t.Fire(aim + 5 * k, 200 + 20 * k, kObjBullet);
     }
     t.draw->PutCenteredRop(Px(r), Py(r), 1349 + (r.age % 24) / 3, r.z <= 25600 ? 17 : 13, Depth(r));
     // Drawn in the frame it leaves the field, but no longer a target then.
@@ -227,7 +228,7 @@ void RunType120(const FamilyTurn& t) {
     if (OnPlane(r)) t.EnemyCircle();
 }
 
-void RunRiser121(const FamilyTurn& t) {
+void RunRiser(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -238,7 +239,7 @@ void RunRiser121(const FamilyTurn& t) {
     CountThenCircleOnPlane(t);
 }
 
-void RunType122(const FamilyTurn& t) {
+void RunWeavingRiser(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     // A sideways weave whose phase is the state; ax is not applied.
@@ -253,25 +254,25 @@ void RunType122(const FamilyTurn& t) {
     if (r.age >= 60 && r.age <= 199 && OnPlaneExact(r)) {
         if (r.age % 40 == 0 && r.age >= 80) AimedFive(t, aim, 200);
         if (r.age % 12 == 0) {
-            t.FireEx(0, 150, 256, 1);
-            t.FireEx(127, 150, 256, 1);
+            t.FireEx(0, 150, kObjBullet, 1);
+            t.FireEx(127, 150, kObjBullet, 1);
         }
     }
     DrawRiser(t);
     CountThenCircleOnPlane(t);
 }
 
-void RunType124(const FamilyTurn& t) {
+void RunSinkingFanCraft(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
     SinkOnPlane(r, 6);
-    if (r.age >= 80 && r.age <= 99 && r.age % 4 == 0) t.Fire(aim + 4 * (r.age - 90), 150, 256);
+    if (r.age >= 80 && r.age <= 99 && r.age % 4 == 0) t.Fire(aim + 4 * (r.age - 90), 150, kObjBullet);
     DrawAimedCraft(t, aim);
     CountThenCircleOnPlane(t);
 }
 
-void RunType125(const FamilyTurn& t) {
+void RunMirrorGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (r.age % 60 == 30) {
@@ -281,14 +282,14 @@ void RunType125(const FamilyTurn& t) {
         const int32_t bases[4] = {Direction(t.dx, -r.y - py), Direction(48000 - px - r.x, t.dy),
                                   Direction(-r.x - px, t.dy), Direction(t.dx, 48000 - py - r.y)};
         for (int32_t b : bases) {
-            for (int32_t k = -2; k <= 2; ++k) t.FireEx(b + 6 * k, 200, 256, 1);
+            for (int32_t k = -2; k <= 2; ++k) t.FireEx(b + 6 * k, 200, kObjBullet, 1);
         }
     }
     t.draw->PutCentered(Px(r), Py(r), 1349 + (r.age % 16) / 2, Depth(r));
     CountThenCircleOnPlane(t);
 }
 
-void RunChain(const FamilyTurn& t) {
+void RunChain(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age == 4 && r.state < 4) {
         // The next link leaves the chain's origin, kept in the acceleration fields.
@@ -306,7 +307,7 @@ void RunChain(const FamilyTurn& t) {
         link.state = r.state + 1;
         t.pool.AddRecord(link);
     }
-    if (r.type == 126) {
+    if (r.type == kObjChain) {
         r.vx = Sin(r.angle + 2 * r.age) / 2;
         r.z += r.vz;
     } else {
@@ -318,7 +319,7 @@ void RunChain(const FamilyTurn& t) {
     r.y += r.vy;
     if (!t.FieldTest()) return;
     const int32_t heading = Direction(r.vx, r.vy) + 64;
-    const int32_t rop = r.type == 126 ? 14 - r.state : 12 - r.state / 2;
+    const int32_t rop = r.type == kObjChain ? 14 - r.state : 12 - r.state / 2;
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1427 + r.state, rop, heading, Depth(r));
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1422 + r.state, rop, heading, Depth(r));
 }

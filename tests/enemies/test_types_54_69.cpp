@@ -184,11 +184,15 @@ TEST_F(FamilyTest, LooksOfTheFliers) {
     // 66 unfolds from a thin, tall shape over its first 20 frames.
     Place(Spawn(66, 0, 0, 1), kHard);
     Step(66);
-    ASSERT_GE(draw.calls.size(), 1u);
-    EXPECT_EQ(draw.calls[0].op, "PutCenteredScaledRop");  // the plain scaled slot is not recorded
-    EXPECT_EQ(draw.calls[0].pattern, 1382);
-    EXPECT_EQ(draw.calls[0].scaleX, 256 - 120);
-    EXPECT_EQ(draw.calls[0].scaleY, 256 + 800);
+    ASSERT_GE(draw.calls.size(), 2u);
+    EXPECT_EQ(draw.calls[0].op, "PutCenteredScaled");
+    EXPECT_EQ(draw.calls[0].pattern, 1381);
+    EXPECT_EQ(draw.calls[1].op, "PutCenteredScaledRop");
+    EXPECT_EQ(draw.calls[1].pattern, 1382);
+    for (const RecordedDraw& c : {draw.calls[0], draw.calls[1]}) {
+        EXPECT_EQ(c.scaleX, 256 - 120);
+        EXPECT_EQ(c.scaleY, 256 + 800);
+    }
 
     // 56: the body turns toward the player, the glow with 4 steps a frame.
     Place(Spawn(56, 12000, 6000), kHard);
@@ -324,7 +328,7 @@ TEST_F(FamilyTest, SceneryEffects) {
     std::vector<int32_t> rops;
     for (int32_t f = 0; f < 70 && pool.Record(kSlot).type == 63; ++f) {
         Step(63);
-        for (const DrawCall& c : draw.calls) rops.push_back(c.rop);
+        for (const RecordedDraw& c : draw.calls) rops.push_back(c.rop);
     }
     ASSERT_EQ(rops.size(), 60u);
     EXPECT_EQ(rops.front(), 16);
@@ -332,16 +336,15 @@ TEST_F(FamilyTest, SceneryEffects) {
     EXPECT_EQ(pool.Record(kSlot).type, -1);
 }
 
-TEST_F(FamilyTest, TypesWithoutBehaviourGoToTheBossRoutineAndOnlyAge) {
+TEST_F(FamilyTest, TypesWithoutBehaviourOnlyAge) {
     for (int32_t type : {67, 68, 69, 82, 83, 84, 92, 100, 115}) {
+        EXPECT_EQ(BehaviourOf(type), nullptr) << type;
         Place(Spawn(type, 12000, 12000, 100, 100), kHard);
-        pool.bossTurns.clear();
         for (int32_t f = 0; f < 5; ++f) Step(type);
         const EnemyRecord& r = pool.Record(kSlot);
         EXPECT_EQ(r.type, type);
         EXPECT_EQ(r.x, 12000);
         EXPECT_EQ(r.age, 5);
-        EXPECT_EQ(pool.bossTurns.size(), 5u) << type;
         EXPECT_TRUE(draw.calls.empty());
         EXPECT_EQ(EnemyCircles(), 0);
     }
