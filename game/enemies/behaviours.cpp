@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "game/enemies/boss.h"
+#include "game/enemies/boss_eschatology.h"
 
 namespace {
 
@@ -139,6 +140,13 @@ constexpr Entry kBehaviours[] = {
     {kObjMebiusBoss, RunMebiusBoss},
     {kObjMebiusGunBoss, RunMebiusGunBoss},
     {kObjMebiusDrone, RunMebiusDrone},
+    {kObjGuardian1, RunGuardian},
+    {kObjGuardian2, RunGuardian},
+    {kObjGuardian3, RunGuardian},
+    {kObjEschatologyBoss, RunPlateGuardian},
+    {kObjEschatologyLaser, RunLaserPart},
+    {kObjRoamBoss, RunPlateGuardian},
+    {kObjRoamLaser, RunLaserPart},
     {kObjOriginBossDeath, RunOriginBossDeath},
     {kObjChaosBossDeath, RunChaosBossDeath},
     {kObjChaosSatelliteDeath, RunChaosSatelliteDeath},
@@ -150,6 +158,13 @@ constexpr Entry kBehaviours[] = {
     {kObjMebiusGunBossDeath, RunMebiusGunBossDeath},
     {kObjMebiusDroneDeath, RunMebiusDroneDeath},
     {kObjMebiusFragment, RunMebiusFragment},
+    {kObjGuardian1Death, RunGuardianDeath},
+    {kObjGuardian2Death, RunGuardianDeath},
+    {kObjGuardian3Death, RunGuardianDeath},
+    {kObjEschatologyBossDeath, RunPlateGuardianDeath},
+    {kObjEschatologyLaserDeath, RunLaserPartDeath},
+    {kObjRoamBossDeath, RunPlateGuardianDeath},
+    {kObjRoamLaserDeath, RunLaserPartDeath},
     {kObjSceneMarker, RunSceneMarker},
 };
 
