@@ -1,9 +1,8 @@
-// Placeholder bodies of the configuration menu and the system log: each visit prints its line
-// and waits for a new press of A or C.
+// Placeholder body of the configuration menu: each visit prints its line and waits for a new
+// press of A or C.
 #include "game/config_menu.h"
 #include "game/console.h"
 #include "game/control.h"
-#include "game/system_log.h"
 
 namespace {
 
@@ -26,15 +25,4 @@ int32_t VumiConfigMenu::Run(Orlix::ORLIX*) {
     const bool close = ClosePressed(control, frame);
     ++frame;
     return close ? 1 : -1;
-}
-
-void VumiSystemLog::Reset() {
-    frame = 0;
-}
-
-int32_t VumiSystemLog::Run(Orlix::ORLIX*) {
-    if (frame == 0) g_console.AddLine("syslog: not available.", 0);
-    const bool close = ClosePressed(control, frame);
-    ++frame;
-    return close ? 1 : 0;
 }
