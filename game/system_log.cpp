@@ -25,8 +25,6 @@ constexpr int32_t kLabelFont = 236;
 constexpr int32_t kPageTurn = 10;
 constexpr int32_t kClose = 9;
 
-constexpr uint16_t kCloseButtons = VumiControl::kButtonA | VumiControl::kButtonB | VumiControl::kButtonC;
-
 int32_t Abs(int32_t v) {
     return v < 0 ? -v : v;
 }
@@ -161,7 +159,7 @@ void VumiSystemLog::Browsing() {
             --page;
             slide = -8;
         }
-        if (trigger & kCloseButtons) {
+        if (trigger & VumiControl::kAnyButton) {
             phase = kSyslogClosing;
             soundManager->PlaySe(kClose, 0);
             frame = 0;

@@ -3,13 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "effect_log.h"
 #include "game/enemies/enemy.h"
 #include "game/ranking.h"
 #include "game/system_log.h"
-#include "scene_keys_fixture.h"
-#include "settings/config.h"
-#include "text_recording_draw.h"
+#include "sound_scene_fixture.h"
 
 namespace {
 
@@ -20,33 +17,12 @@ constexpr int32_t kBar = 1475;
 constexpr int32_t kArrow = 1347;
 constexpr int32_t kDigit0 = 237;
 
-class SystemLogTest : public SceneKeysFixture {
+class SystemLogTest : public SoundSceneFixture<VumiSystemLog> {
 protected:
-    void PrepareFiles() override {
-        effect_log::WriteEffectFiles();
-        g_config.sound = 1;
-    }
-    void SetUp() override {
-        SceneKeysFixture::SetUp();
-        log = std::make_unique<VumiSystemLog>(context.get());
-        log->draw = &draw;
-        log->Reset();
-        effects.Take();
-    }
-    void TearDown() override {
-        log.reset();
-        g_config.sound = 0;
-        SceneKeysFixture::TearDown();
-    }
-
-    int32_t Call() {
-        draw.ClearAll();
-        return log->Run(nullptr);
-    }
     // The nine calls of the opening; the last one already browses.
     void Open() {
         for (int i = 0; i < 9; ++i) Call();
-        ASSERT_EQ(log->phase, kSyslogBrowsing);
+        ASSERT_EQ(scene->phase, kSyslogBrowsing);
     }
     // One call with the keys newly pressed, then let go.
     int32_t Press(std::initializer_list<int> keys) {
@@ -71,10 +47,6 @@ protected:
                   [](const RecordedDraw& a, const RecordedDraw& b) { return a[0] < b[0]; });
         return out;
     }
-
-    TextRecordingDraw draw;
-    effect_log::EffectLog effects;
-    std::unique_ptr<VumiSystemLog> log;
 };
 
 TEST_F(SystemLogTest, OpeningSlidesThePicturesAndThePageInOverNineCalls) {
@@ -88,7 +60,7 @@ TEST_F(SystemLogTest, OpeningSlidesThePicturesAndThePageInOverNineCalls) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.call);
-        log->Reset();
+        scene->Reset();
         for (int n = 1; n < row.call; ++n) Call();
         EXPECT_EQ(Call(), 0);
         const auto top = draw.WithPattern(kTop);
@@ -107,7 +79,7 @@ TEST_F(SystemLogTest, OpeningSlidesThePicturesAndThePageInOverNineCalls) {
         ASSERT_FALSE(pageText.empty());
         EXPECT_EQ(pageText[0].text, "1/4");
         EXPECT_EQ(draw.TextsAt(190, 16)[0].text, "0/26");
-        EXPECT_EQ(log->phase, row.call < 9 ? kSyslogOpening : kSyslogBrowsing);
+        EXPECT_EQ(scene->phase, row.call < 9 ? kSyslogOpening : kSyslogBrowsing);
     }
 }
 
@@ -115,13 +87,13 @@ TEST_F(SystemLogTest, ButtonsAreReadOnlyAtRest) {
     for (int n = 0; n < 4; ++n) Call();
     Press({'Z', plat::vk::Right});
     for (int n = 0; n < 4; ++n) Call();
-    EXPECT_EQ(log->phase, kSyslogBrowsing);
-    EXPECT_EQ(log->page, 0);
+    EXPECT_EQ(scene->phase, kSyslogBrowsing);
+    EXPECT_EQ(scene->page, 0);
     // During a page slide too.
     Press({plat::vk::Right});
     Press({plat::vk::Right});
     for (int n = 0; n < 8; ++n) Call();
-    EXPECT_EQ(log->page, 1);
+    EXPECT_EQ(scene->page, 1);
     EXPECT_EQ(effects.Take(), std::vector<int>{10});
 }
 
@@ -150,23 +122,23 @@ TEST_F(SystemLogTest, PageTurnsByKeysWithTheirSounds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "page " << c.page << " keys " << c.keys.size() << " first " << c.keys[0]);
-        log->Reset();
+        scene->Reset();
         Open();
-        log->page = c.page;
+        scene->page = c.page;
         effects.Take();
         for (int k : c.keys) Hold(k, true);
         Call();
         for (int k : c.keys) Hold(k, false);
-        EXPECT_EQ(log->page, c.pageAfter);
-        EXPECT_EQ(log->slide, c.slideAfter);
-        EXPECT_EQ(log->phase, c.phaseAfter);
+        EXPECT_EQ(scene->page, c.pageAfter);
+        EXPECT_EQ(scene->slide, c.slideAfter);
+        EXPECT_EQ(scene->phase, c.phaseAfter);
         EXPECT_EQ(effects.Take(), c.sounds);
     }
 }
 
 TEST_F(SystemLogTest, TurningForwardSlidesBothPagesAndKicksTheRightArrow) {
     Open();
-    log->ranking->achievements = ~uint64_t{0};
+    scene->ranking->achievements = ~uint64_t{0};
     Press({plat::vk::Right});
     struct Frame {
         int32_t slide;  // at the start of the call
@@ -176,7 +148,7 @@ TEST_F(SystemLogTest, TurningForwardSlidesBothPagesAndKicksTheRightArrow) {
     const Frame frames[] = {{8, 248, 120, 80}, {7, 218, 118, -1}, {2, 128, 48, 74}, {1, 122, 22, -1}};
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.slide);
-        while (log->slide != f.slide) Call();
+        while (scene->slide != f.slide) Call();
         Call();
         const auto icons = Icons();
         ASSERT_EQ(icons.size(), 16u);
@@ -195,14 +167,14 @@ TEST_F(SystemLogTest, TurningForwardSlidesBothPagesAndKicksTheRightArrow) {
                   f.rightArrowX < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{f.rightArrowX});
     }
     Call();
-    EXPECT_EQ(log->slide, 0);
+    EXPECT_EQ(scene->slide, 0);
     EXPECT_EQ(Icons().size(), 8u);
 }
 
 TEST_F(SystemLogTest, ClosingFadesThePageAndReturnsOneOnItsThirtySecondCall) {
     Open();
-    log->page = 2;
-    log->ranking->achievements = ~uint64_t{0};
+    scene->page = 2;
+    scene->ranking->achievements = ~uint64_t{0};
     effects.Take();
     EXPECT_EQ(Press({'Z'}), 0);
     EXPECT_EQ(effects.Take(), std::vector<int>{9});
@@ -226,21 +198,21 @@ TEST_F(SystemLogTest, ClosingFadesThePageAndReturnsOneOnItsThirtySecondCall) {
         }
     }
     // A new visit starts over on the first page.
-    log->Reset();
+    scene->Reset();
     EXPECT_EQ(Call(), 0);
-    EXPECT_EQ(log->page, 0);
-    EXPECT_EQ(log->phase, kSyslogOpening);
+    EXPECT_EQ(scene->page, 0);
+    EXPECT_EQ(scene->phase, kSyslogOpening);
 }
 
 TEST_F(SystemLogTest, IconsFollowTheAchievementBitsAndTheLastPageHoldsTwo) {
-    log->ranking->achievements = (1ull << 0) | (1ull << 3) | (1ull << 25) | (1ull << 26) | (1ull << 40);
+    scene->ranking->achievements = (1ull << 0) | (1ull << 3) | (1ull << 25) | (1ull << 26) | (1ull << 40);
     Open();
     std::vector<int32_t> patterns;
     for (const RecordedDraw& d : Icons()) patterns.push_back(d[2]);
     EXPECT_EQ(patterns, (std::vector<int32_t>{kIcon0, kLocked, kLocked, kIcon0 + 3, kLocked, kLocked, kLocked,
                                               kLocked}));
     EXPECT_EQ(draw.TextsAt(190, 16)[0].text, "3/26") << "only bits 0 to 25 count";
-    log->page = 3;
+    scene->page = 3;
     Call();
     patterns.clear();
     std::vector<int32_t> rows;
@@ -271,10 +243,10 @@ TEST_F(SystemLogTest, StatisticsDigitsAreDimUpToTheFirstNonZeroDigit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        log->ranking->totalScore = c.score;
-        log->ranking->playCount = c.count;
-        log->ranking->playTime = c.time;
-        log->Reset();
+        scene->ranking->totalScore = c.score;
+        scene->ranking->playCount = c.count;
+        scene->ranking->playTime = c.time;
+        scene->Reset();
         Open();
         Call();
         const auto digits = DigitsOn(c.row);
@@ -288,7 +260,7 @@ TEST_F(SystemLogTest, StatisticsDigitsAreDimUpToTheFirstNonZeroDigit) {
 }
 
 TEST_F(SystemLogTest, PlayTimeFieldsStandWhereTheSeparatorsLeaveRoom) {
-    log->ranking->playTime = 144000ull * 1234 + 2400 * 56 + 40 * 7;
+    scene->ranking->playTime = 144000ull * 1234 + 2400 * 56 + 40 * 7;
     Open();
     Call();
     std::vector<int32_t> xs;
