@@ -123,6 +123,10 @@ void FatalExit(int code) {
     std::exit(code);
 }
 
+constexpr const char* kUsage =
+    "usage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
+    "                [--hash-every K] [--stats] [--autopilot] [--record-demo] [--help]\n";
+
 uint32_t FixedSeed() {
     return g_options.seed;
 }
@@ -167,12 +171,12 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
 int main(int argc, char** argv) {
     std::string error;
     if (!ParseRunOptions(argc, argv, &g_options, &error)) {
-        std::fprintf(
-            stderr,
-            "vumi-run: %s\nusage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
-            "                [--hash-every K] [--stats] [--autopilot] [--record-demo]\n",
-            error.c_str());
+        std::fprintf(stderr, "vumi-run: %s\n%s", error.c_str(), kUsage);
         return 2;
+    }
+    if (g_options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (g_options.pngEvery) {
         std::error_code failed;

@@ -148,8 +148,6 @@ void RunType118(const FamilyTurn& t) {
     r.vy += (Sin(r.angle) * Sin(2 * r.age) / 64) / 256;
     r.x += r.vx;
     r.y += r.vy;
-    // Its animation frame is drawn before a volley's draws in the frames they share.
-    if (r.age % 2 == 0) r.az = RandomBelow(6);
     if (r.age > 40 && r.age % 16 == 0 && (r.state == 0 || r.state == 1)) {
         const int32_t w = 2 * r.age;
         // Each bullet of a pair takes its speed, then its offset.
@@ -168,6 +166,8 @@ void RunType118(const FamilyTurn& t) {
             }
         }
     }
+    // The animation frame is drawn after a volley's draws in the frames they share.
+    if (r.age % 2 == 0) r.az = RandomBelow(6);
     t.draw->PutCenteredRop(Px(r), Py(r), 1374 + 2 * r.az, 17, Depth(r));
     t.draw->PutCenteredRop(Px(r), Py(r), 1375 + 2 * r.az, 17, Depth(r) - 1);
     t.EnemyCircle(1600);

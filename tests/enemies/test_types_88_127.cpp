@@ -118,14 +118,15 @@ TEST_F(FamilyTest, AnglesAndSpeedsOfTypes89To125) {
     }
 }
 
-TEST_F(FamilyTest, RandomVolleysOf118TakeTheFrameFirstThenSpeedBeforeOffset) {
+TEST_F(FamilyTest, RandomVolleysOf118TakeSpeedBeforeOffsetThenTheFrame) {
     Place(Spawn(118, 12000, 12000), kHard);
     for (int32_t f = 0; f < 48; ++f) Step(118);
     const uint64_t before = g_randomState;
-    const int32_t az = RandomBelow(6);
+    // The volley's twenty draws come first, its animation frame after them.
     const int32_t speed = RandomBelow(50) + 100;
     const int32_t offset = RandomBelow(64);
-    for (int32_t n = 3; n < 21; ++n) RandomWide();
+    for (int32_t n = 2; n < 20; ++n) RandomWide();
+    const int32_t az = RandomBelow(6);
     const uint64_t after = g_randomState;
     g_randomState = before;
     const Volley v = Step(118);

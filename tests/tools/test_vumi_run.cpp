@@ -61,7 +61,9 @@ TEST(RunOptionsTest, InputFilesOfKeysAndPadWords) {
     for (const FrameKey& k : keys)
         got.push_back(std::to_string(k.frame) + " " + k.key + (k.down ? " down" : " up"));
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(KeyScriptFor({{1, "Z", true}, {3, "Left", false}}, 1000), "1000 Z down\n1050 Left up\n");
+    // Due one frame before the frame that is to see them; frame 2 is the first that can.
+    EXPECT_EQ(KeyScriptFor({{1, "Z", true}, {2, "X", true}, {4, "Left", false}}, 1000),
+              "1000 Z down\n1000 X down\n1050 Left up\n");
     for (const char* text :
          {"0 Z down\n", "3 Z sideways\n", "3 pad 0x10000\n", "x Z down\n", "3 Z down extra\n"}) {
         std::vector<FrameKey> ignored;
@@ -146,6 +148,24 @@ TEST_F(VumiRunTest, MissingTitleArchiveEndsWithMinusOneAfterItsMessage) {
     std::string out;
     EXPECT_EQ(RunTool("--frames 50", &out), 255);
     EXPECT_NE(out.find("DARファイルがありません。[vumi_title.DAR]"), std::string::npos) << out;
+}
+
+TEST_F(VumiRunTest, AKeyLineIsInPlaceForTheFrameItNames) {
+    // Esc acts on its message, which the frame named by the line finds already handled: the run
+    // ends after the frame before it.
+    for (int frame : {2, 37, 50}) {
+        std::ofstream(dir / "keys.txt") << frame << " Escape down\n";
+        std::string out;
+        ASSERT_EQ(RunTool("--frames 200 --input keys.txt --stats", &out), 0) << out;
+        EXPECT_EQ(Stats(out).at("frames"), std::to_string(frame - 1)) << out;
+    }
+}
+
+TEST_F(VumiRunTest, HelpPrintsTheUsageAndSucceeds) {
+    std::string out;
+    EXPECT_EQ(RunTool("--help", &out), 0);
+    EXPECT_EQ(out.rfind("usage: vumi-run", 0), 0u) << out;
+    EXPECT_EQ(out.find("bad argument"), std::string::npos) << out;
 }
 
 TEST_F(VumiRunTest, SameSeedShowsTheSameFramesAndStatsReportTheTitle) {
