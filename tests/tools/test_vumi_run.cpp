@@ -231,4 +231,44 @@ TEST_F(VumiRunTest, PicturesEveryKFramesIntoAFolderItMakes) {
         EXPECT_TRUE(fs::exists(dir / "shots" / name)) << name;
 }
 
+// Skips the BIOS, chooses "MSLConfiguration" and lets the menu open (it takes keys from frame 130).
+const char* const kOpenMenu =
+    "3 Z down\n5 Z up\n40 Down down\n42 Down up\n44 Down down\n46 Down up\n"
+    "54 Z down\n56 Z up\n";
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(VumiRunTest, MenuFromTheTitleSetsTheDifficultyAndClosingStoresItForTheQuit) {
+    // No settings file: the difficulty starts at 1. Two steps right, up to Return, Z, and Esc in
+    // the title that follows.
+    std::ofstream(dir / "keys.txt") << kOpenMenu
+                                    << "140 Right down\n142 Right up\n150 Right down\n152 Right up\n"
+                                       "160 Up down\n162 Up up\n170 Z down\n172 Z up\n260 Escape down\n";
+    std::string out;
+    ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats", &out), 0) << out;
+    EXPECT_EQ(Stats(out).at("scene"), "title") << out;
+    const std::string config = ReadText(dir / "Config.inf");
+    EXPECT_NE(config.find("DIFFICULT=3\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("DAMAGE=100000\n"), std::string::npos) << config;
+}
+
+TEST_F(VumiRunTest, MenuVisitWithoutTouchingTheDifficultyKeepsACustomOne) {
+    std::ofstream(dir / "Config.inf") << "DIFFICULT=5\nDAMAGE=4321\nMALTHENWAVE=321\nCUBE=21\nNETDOWN=1\n";
+    // The cursor rests on DIFFICULT for thirty frames before it goes up to Return.
+    std::ofstream(dir / "keys.txt") << kOpenMenu
+                                    << "160 Up down\n162 Up up\n170 X down\n172 X up\n"
+                                       "260 Escape down\n";
+    std::string out;
+    ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats", &out), 0) << out;
+    const std::string config = ReadText(dir / "Config.inf");
+    for (const char* line :
+         {"DIFFICULT=5\n", "DAMAGE=4321\n", "MALTHENWAVE=321\n", "CUBE=21\n", "NETDOWN=1\n"})
+        EXPECT_NE(config.find(line), std::string::npos) << line << config;
+}
+
 }  // namespace
