@@ -61,7 +61,7 @@ void VumiPlayer::FireShots() {
     ++shotFrames;
     if (shotFrames % 4 != 1) return;
     const VolleyRow* rows = IsVidoz() ? kVidozVolley : kRazidVolley;
-    const int32_t shotType = IsVidoz() ? 129 : 128;
+    const int32_t shotType = IsVidoz() ? kObjVidozShot : kObjRazidShot;
     const int32_t speed = IsVidoz() ? 2000 : 1000;
     const int32_t n = energy > 10 ? 6 : 4;
     for (int32_t i = 0; i < n; ++i)
