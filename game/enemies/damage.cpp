@@ -99,7 +99,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
             g_console.AddLine("- Info : KeyEnemy Cleared. -", 20);
         }
         result.kills += 1;
-        popup(898);
+        popup(kObjPopup);
     }
     if (type == kObjBullet || type == kObjBeam || type == kObjPatternBullet) {
         result.score += 10;
@@ -114,7 +114,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
         r.type += 100;
         r.age = 0;
         result.score += r.maxHp * 10;
-        popup(897);
+        popup(kObjBossPopup);
         stays = true;
     };
     if (type == kObjBurst) {
