@@ -22,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "settings/config.h"
 #include "tools/pilot.h"
 #include "tools/run_options.h"
 
@@ -125,7 +126,7 @@ void FatalExit(int code) {
 
 constexpr const char* kUsage =
     "usage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
-    "                [--hash-every K] [--stats] [--autopilot] [--record-demo] [--help]\n";
+    "                [--hash-every K] [--stats] [--autopilot] [--record-demo] [--stage I] [--help]\n";
 
 uint32_t FixedSeed() {
     return g_options.seed;
@@ -145,6 +146,7 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
             std::fprintf(stderr, "vumi-run: input: %s\n", error.c_str());
         }
         if (g_options.recordDemo) w->recordReplay = 1;
+        if (g_options.stage >= 0) g_config.continueStage = g_options.stage;
     }
     TakeSnapshot(*w);
     if (g_options.pngEvery && g_lastFrame % g_options.pngEvery == 0) {

@@ -22,7 +22,8 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     std::string error;
     const char* good[] = {"vumi-run",     "--frames", "300",         "--seed",      "0x10",
                           "--input",      "keys.txt", "--png-every", "5",           "out",
-                          "--hash-every", "7",        "--stats",     "--autopilot", "--record-demo"};
+                          "--hash-every", "7",        "--stats",     "--autopilot", "--record-demo",
+                          "--stage",      "6"};
     ASSERT_TRUE(ParseRunOptions(static_cast<int>(std::size(good)), good, &o, &error)) << error;
     EXPECT_EQ(o.frames, 300);
     EXPECT_EQ(o.seed, 16u);
@@ -31,6 +32,7 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     EXPECT_EQ(o.pngDir, "out");
     EXPECT_EQ(o.hashEvery, 7);
     EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo);
+    EXPECT_EQ(o.stage, 6);
     const std::vector<std::vector<const char*>> bad = {
         {"vumi-run", "--frames"},
         {"vumi-run", "--frames", "-3"},
@@ -40,6 +42,8 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
         {"vumi-run", "--hash-every", "0"},
         {"vumi-run", "--colour"},
         {"vumi-run", "--seed", "4294967296"},
+        {"vumi-run", "--stage", "5"},  // no stage has index 5
+        {"vumi-run", "--stage", "7"},
     };
     for (const auto& args : bad) {
         RunOptions ignored;
