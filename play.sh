@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Release tree and its data, and starts the game.
+# Installs what is missing, builds the Release tree (the game and the settings program vumicfg)
+# and its data, and starts the game.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh

@@ -1,15 +1,10 @@
-// The bosses' turn: dispatch by type and the pieces all bosses share.
+// The pieces all bosses share.
 #include "game/enemies/boss.h"
 
 #include "game/console.h"
 #include "game/draw.h"
-#include "game/enemies/direction.h"
 #include "game/hits.h"
 #include "game/random.h"
-
-int32_t BossTurn::Aim() const {
-    return Direction(dx, dy);
-}
 
 int32_t BossGaugeColumns(int32_t hp, int32_t maxHp) {
     // A record that never had hit points still shows its one column.
@@ -17,11 +12,11 @@ int32_t BossGaugeColumns(int32_t hp, int32_t maxHp) {
     return static_cast<int32_t>(int64_t{hp} * 200 / maxHp) + 1;
 }
 
-void BossTurn::Circle(int32_t radius) const {
+void Turn::Circle(int32_t radius) const {
     r.hitSlot = hits->AddEnemy(r.x, r.y, radius, r.type, index);
 }
 
-void BossTurn::CountAndPlate(int32_t plate) const {
+void Turn::CountAndPlate(int32_t plate) const {
     frame->pressure += 1;
     frame->multiplier += 1;
     draw->PutCentered(120, 20, plate, 511);
@@ -29,7 +24,7 @@ void BossTurn::CountAndPlate(int32_t plate) const {
     for (int32_t k = 0; k < n; ++k) draw->PutCenteredRop(20 + k, 20, 766, 17, 512);
 }
 
-void BossTurn::ExplosionScatter(int32_t period, int32_t reach) const {
+void Turn::ExplosionScatter(int32_t period, int32_t reach) const {
     if (r.age % period == 0) {
         const int32_t oy = RandomBelow(2 * reach);
         const int32_t ox = RandomBelow(2 * reach);
@@ -44,7 +39,7 @@ void BossTurn::ExplosionScatter(int32_t period, int32_t reach) const {
     }
 }
 
-void BossTurn::BossBurst() const {
+void Turn::BossBurst() const {
     EnemyRecord burst{};
     burst.x = r.x;
     burst.y = r.y;
@@ -53,30 +48,11 @@ void BossTurn::BossBurst() const {
     pool.AddRecord(burst);
 }
 
-void BossTurn::ConsoleReport(const char* const texts[6], const int32_t holds[6]) const {
+void Turn::ConsoleReport(const char* const texts[6], const int32_t holds[6]) const {
     for (int32_t i = 0; i < 6; ++i) g_console.AddLine(texts[i], holds[i]);
 }
 
-void BossTurn::EndFight(int32_t pressure) const {
+void Turn::EndFight(int32_t pressure) const {
     pool.Remove(index);
     frame->pressure = pressure;
-}
-
-FrameResult VumiEnemy::RunBoss(FrameResult* frame, int32_t playerX, int32_t playerY, int32_t index,
-                               bool* fired) {
-    EnemyRecord& r = records[index];
-    const BossTurn t{*this, r,     index, playerX - r.x, playerY - r.y,
-                     frame, fired, draw,  hits,          &VumiEnemy::PlaySe};
-    switch (r.type) {
-        case 1000:
-            RunBoss1000(t);
-            break;
-        case 1100:
-            RunDeath1100(t);
-            break;
-        default:
-            // The other stages' bosses come with their own routines; until then they only age.
-            break;
-    }
-    return *frame;
 }

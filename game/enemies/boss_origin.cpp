@@ -17,7 +17,7 @@ constexpr int32_t kRadius = 4000;
 constexpr int32_t kBody = 1369;
 
 // 96 pairs of debris leaning left and right, each piece with its own scales.
-void DebrisPairs(const BossTurn& t) {
+void DebrisPairs(const Turn& t) {
     const EnemyRecord& r = t.r;
     for (int32_t n = 0; n < 96; ++n) {
         for (int32_t offset : {-32, 32}) {
@@ -30,7 +30,7 @@ void DebrisPairs(const BossTurn& t) {
 
 }  // namespace
 
-void RunBoss1000(const BossTurn& t) {
+void RunOriginBoss(const Turn& t) {
     const int32_t aim = t.Aim();
     Boss1000Pattern(t, aim);
     EnemyRecord& r = t.r;
@@ -48,7 +48,7 @@ void RunBoss1000(const BossTurn& t) {
     t.CountAndPlate(kPlate);
 }
 
-void Boss1000Pattern(const BossTurn& t, int32_t aim) {
+void Boss1000Pattern(const Turn& t, int32_t aim) {
     EnemyRecord& r = t.r;
     enemy::MotionStep(r);
     if (r.vy == 0) r.ay = 0;
@@ -113,7 +113,7 @@ void Boss1000Pattern(const BossTurn& t, int32_t aim) {
     if (r.vx > 200 || r.vx < -200) r.ax = -r.ax;
 }
 
-void RunDeath1100(const BossTurn& t) {
+void RunOriginBossDeath(const Turn& t) {
     static const char* const kReport[6] = {
         "Deamon deleted.",   "Transfer NetworkRoot...",        "........",
         " Analyze Tracelog", "  in oder to know ZIV-MALTHEN.", " Next Target -> Chaos Server."};

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "game/draw.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/helpers_extra.h"
 #include "game/random.h"
@@ -11,7 +12,7 @@ using namespace family;
 
 namespace {
 
-void DrawScaledPair(const FamilyTurn& t, int32_t k) {
+void DrawScaledPair(const Turn& t, int32_t k) {
     const EnemyRecord& r = t.r;
     const int32_t sx = 256 - 6 * k, sy = 256 + 2 * k * k;
     t.draw->PutCenteredScaled(Px(r), Py(r), sx, sy, 1381, Depth(r));
@@ -19,14 +20,14 @@ void DrawScaledPair(const FamilyTurn& t, int32_t k) {
 }
 
 // On the plane: its circle; then it counts.
-void CircleOnPlaneAndCount(const FamilyTurn& t) {
+void CircleOnPlaneAndCount(const Turn& t) {
     if (OnPlane(t.r)) t.EnemyCircle();
     t.Count();
 }
 
 }  // namespace
 
-void RunType54(const FamilyTurn& t) {
+void RunTwinGunPod(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (!t.FieldTest()) return;
@@ -37,7 +38,7 @@ void RunType54(const FamilyTurn& t) {
     CircleOnPlaneAndCount(t);
 }
 
-void RunType55(const FamilyTurn& t) {
+void RunClimbingFan(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -72,7 +73,7 @@ void RunType55(const FamilyTurn& t) {
     CircleOnPlaneAndCount(t);
 }
 
-void RunType56(const FamilyTurn& t) {
+void RunVolleyCraft(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -101,7 +102,7 @@ void RunType56(const FamilyTurn& t) {
     CircleOnPlaneAndCount(t);
 }
 
-void RunType57(const FamilyTurn& t) {
+void RunRingPod(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (!t.FieldTest()) return;
@@ -115,7 +116,7 @@ void RunType57(const FamilyTurn& t) {
     CircleOnPlaneAndCount(t);
 }
 
-void RunType58(const FamilyTurn& t) {
+void RunDasher(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -138,7 +139,7 @@ void RunType58(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunType59(const FamilyTurn& t) {
+void RunRisingGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     r.angle = t.Aim();
@@ -157,7 +158,7 @@ void RunType59(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunScenery60(const FamilyTurn& t) {
+void RunScenery(const Turn& t) {
     EnemyRecord& r = t.r;
     // Brighter once it has come down to the plane; chosen before it moves.
     const int32_t rop = r.z <= 25600 ? 17 : 13;
@@ -166,7 +167,7 @@ void RunScenery60(const FamilyTurn& t) {
     t.draw->PutPerspectiveRop(Px(r), Py(r), 1394 + r.state, rop, Depth(r));
 }
 
-void RunDebris61(const FamilyTurn& t) {
+void RunSceneryDebris(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age >= 200) {
         t.pool.Remove(t.index);
@@ -183,7 +184,7 @@ void RunDebris61(const FamilyTurn& t) {
     t.draw->PutRotateDepth(Px(r), Py(r), 1397 + r.state, 4 * r.age + r.angle, Depth(r));
 }
 
-void RunScenery62(const FamilyTurn& t) {
+void RunDriftingScenery(const Turn& t) {
     EnemyRecord& r = t.r;
     r.vx += r.ax;
     r.vy += r.ay;
@@ -197,7 +198,7 @@ void RunScenery62(const FamilyTurn& t) {
     t.draw->PutRotateDepth(Px(r), Py(r), 1397 + r.state, 4 * r.age + r.angle, Depth(r));
 }
 
-void RunFlash63(const FamilyTurn& t) {
+void RunSceneryFlash(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStepPlane(r);
     if (r.age >= 60) {
@@ -207,7 +208,7 @@ void RunFlash63(const FamilyTurn& t) {
     t.draw->PutCenteredRop(Px(r), Py(r), 1393, 9 + (60 - r.age) / 8, Depth(r));
 }
 
-void RunCarrier64(const FamilyTurn& t) {
+void RunCarrier(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStepPlane(r);
     if (!t.FieldTest()) return;
@@ -228,7 +229,7 @@ void RunCarrier64(const FamilyTurn& t) {
     CircleOnPlaneAndCount(t);
 }
 
-void RunSatellite65(const FamilyTurn& t) {
+void RunSatellite(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t phase = r.state == 0 ? r.angle + r.age : r.angle - r.age;
     const bool carried =
@@ -255,7 +256,7 @@ void RunSatellite65(const FamilyTurn& t) {
     if (m == 12 || (!Easy() && (m == 4 || m == 8))) t.Fire(phase, 300, 256);
 }
 
-void RunType66(const FamilyTurn& t) {
+void RunFoldingOrbiter(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     r.vz += r.az;

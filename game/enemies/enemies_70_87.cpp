@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/draw.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/helpers_extra.h"
@@ -11,7 +12,7 @@
 using namespace enemy;
 using namespace family;
 
-void RunGunship70(const FamilyTurn& t) {
+void RunGunship(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -40,7 +41,7 @@ void RunGunship70(const FamilyTurn& t) {
     DrawGunship(t, 1384);
 }
 
-void RunType71(const FamilyTurn& t) {
+void RunSwooper(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (r.state == 0 || r.state == 1) {
@@ -72,7 +73,7 @@ void RunType71(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunType72(const FamilyTurn& t) {
+void RunWheelGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     PlaneCapStrict(r);
@@ -88,7 +89,7 @@ void RunType72(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunType73(const FamilyTurn& t) {
+void RunBrakingSpinner(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.state == 0) {
         if (r.vy <= 80) {
@@ -108,7 +109,7 @@ void RunType73(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunDart(const FamilyTurn& t) {
+void RunDart(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -134,7 +135,7 @@ void RunDart(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunType75(const FamilyTurn& t) {
+void RunClimbingCraft(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -167,7 +168,7 @@ void RunType75(const FamilyTurn& t) {
     if (OnPlane(r)) t.EnemyCircle();
 }
 
-void RunType76(const FamilyTurn& t) {
+void RunSinkingRinger(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -179,16 +180,16 @@ void RunType76(const FamilyTurn& t) {
     if (OnPlane(r)) t.EnemyCircle();
 }
 
-void RunType77(const FamilyTurn& t) {
+void RunClimbingDiver(const Turn& t) {
     const bool easy = Easy();
-    RunClimbingDiver(t, ClimbingFire{100, easy ? 3 : 2, 4, easy ? 32 : 16});
+    ClimbingDiverTurn(t, ClimbingFire{100, easy ? 3 : 2, 4, easy ? 32 : 16});
 }
 
-void RunType78(const FamilyTurn& t) {
-    RunShowerCraft(t, Easy() ? 8 : 6, 3);
+void RunShowerCraft(const Turn& t) {
+    ShowerCraftTurn(t, Easy() ? 8 : 6, 3);
 }
 
-void RunSpiral(const FamilyTurn& t) {
+void RunSpiral(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     const int32_t radius = (r.counter - 192) / 3;
@@ -209,7 +210,7 @@ void RunSpiral(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunGunship85(const FamilyTurn& t) {
+void RunHeavyGunship(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "game/draw.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/helpers_extra.h"
@@ -13,7 +14,7 @@ using namespace family;
 namespace {
 
 // Five bullets fanned 4 steps apart about the aim.
-void AimedFive(const FamilyTurn& t, int32_t aim, int32_t speed) {
+void AimedFive(const Turn& t, int32_t aim, int32_t speed) {
     for (int32_t k = -2; k <= 2; ++k) t.Fire(aim + 4 * k, speed, 256);
 }
 
@@ -25,13 +26,13 @@ void Rise(EnemyRecord& r) {
     }
 }
 
-void DrawRiser(const FamilyTurn& t) {
+void DrawRiser(const Turn& t) {
     t.draw->PutCentered(Px(t.r), Py(t.r), 1357 + (t.r.age % 14) / 2, Depth(t.r));
 }
 
 // The field test of the types that count and draw in their removal frame: only the circle waits
 // for it.
-void CountThenCircleOnPlane(const FamilyTurn& t) {
+void CountThenCircleOnPlane(const Turn& t) {
     t.Count();
     if (!t.FieldTest()) return;
     if (OnPlane(t.r)) t.EnemyCircle();
@@ -39,11 +40,11 @@ void CountThenCircleOnPlane(const FamilyTurn& t) {
 
 }  // namespace
 
-void RunType88(const FamilyTurn& t) {
-    RunShowerCraft(t, Easy() ? 9 : 5, 5);
+void RunLateShowerCraft(const Turn& t) {
+    ShowerCraftTurn(t, Easy() ? 9 : 5, 5);
 }
 
-void RunType89(const FamilyTurn& t) {
+void RunSinkingRingCraft(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -53,12 +54,12 @@ void RunType89(const FamilyTurn& t) {
     CountThenCircleOnPlane(t);
 }
 
-void RunType90(const FamilyTurn& t) {
+void RunLateClimbingDiver(const Turn& t) {
     const bool easy = Easy();
-    RunClimbingDiver(t, ClimbingFire{120, easy ? 4 : 2, easy ? 6 : 4, 16});
+    ClimbingDiverTurn(t, ClimbingFire{120, easy ? 4 : 2, easy ? 6 : 4, 16});
 }
 
-void RunType91(const FamilyTurn& t) {
+void RunLateTwinGunPod(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     PlaneFloor(r);
@@ -68,7 +69,7 @@ void RunType91(const FamilyTurn& t) {
     CountThenCircleOnPlane(t);
 }
 
-void RunType116(const FamilyTurn& t) {
+void RunSideSweeper(const Turn& t) {
     EnemyRecord& r = t.r;
     int32_t drawnY = r.y;
     if (r.age < 40) {
@@ -105,7 +106,7 @@ void RunType116(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunType117(const FamilyTurn& t) {
+void RunSideDrifter(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (r.z > 25600) {
@@ -138,7 +139,7 @@ void RunType117(const FamilyTurn& t) {
     t.Count();
 }
 
-void RunType118(const FamilyTurn& t) {
+void RunLooper(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.x < -6000 || r.x >= 30000 || r.y < -6000 || r.y >= 30000) {
         t.pool.Remove(t.index);
@@ -173,7 +174,7 @@ void RunType118(const FamilyTurn& t) {
     t.EnemyCircle(1600);
 }
 
-void RunGunship119(const FamilyTurn& t) {
+void RunLateGunship(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -204,7 +205,7 @@ void RunGunship119(const FamilyTurn& t) {
     DrawGunship(t, 1371);
 }
 
-void RunType120(const FamilyTurn& t) {
+void RunFanDrifter(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -227,7 +228,7 @@ void RunType120(const FamilyTurn& t) {
     if (OnPlane(r)) t.EnemyCircle();
 }
 
-void RunRiser121(const FamilyTurn& t) {
+void RunRiser(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -238,7 +239,7 @@ void RunRiser121(const FamilyTurn& t) {
     CountThenCircleOnPlane(t);
 }
 
-void RunType122(const FamilyTurn& t) {
+void RunWeavingRiser(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     // A sideways weave whose phase is the state; ax is not applied.
@@ -261,7 +262,7 @@ void RunType122(const FamilyTurn& t) {
     CountThenCircleOnPlane(t);
 }
 
-void RunType124(const FamilyTurn& t) {
+void RunSinkingFanCraft(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -271,7 +272,7 @@ void RunType124(const FamilyTurn& t) {
     CountThenCircleOnPlane(t);
 }
 
-void RunType125(const FamilyTurn& t) {
+void RunMirrorGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (r.age % 60 == 30) {
@@ -288,7 +289,7 @@ void RunType125(const FamilyTurn& t) {
     CountThenCircleOnPlane(t);
 }
 
-void RunChain(const FamilyTurn& t) {
+void RunChain(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age == 4 && r.state < 4) {
         // The next link leaves the chain's origin, kept in the acceleration fields.

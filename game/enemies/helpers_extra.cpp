@@ -9,58 +9,6 @@
 #include "game/hits.h"
 #include "game/random.h"
 
-int32_t FamilyTurn::Aim() const {
-    return Direction(dx, dy);
-}
-
-void FamilyTurn::Count() const {
-    ++*enemyCount;
-    ++*targetCount;
-}
-
-void FamilyTurn::EnemyCircle(int32_t radius) const {
-    r.hitSlot = hits ? hits->AddEnemy(r.x, r.y, radius, r.type, index) : -1;
-}
-
-void FamilyTurn::BulletCircle(int32_t radius) const {
-    r.hitSlot = hits ? hits->AddBullet(r.x, r.y, radius, r.type, index) : -1;
-}
-
-bool FamilyTurn::FieldTest() const {
-    if (enemy::InField(r)) return true;
-    pool.Remove(index);
-    return false;
-}
-
-void FamilyTurn::Fire(int32_t angle, int32_t speed, int32_t type) const {
-    Fire(r.x, r.y, angle, speed, type);
-}
-
-void FamilyTurn::Fire(int32_t x, int32_t y, int32_t angle, int32_t speed, int32_t type) const {
-    pool.AddBullet(x, y, r.z, angle, speed, type, r.type);
-    *fired = true;
-}
-
-void FamilyTurn::FireEx(int32_t angle, int32_t speed, int32_t type, int32_t state) const {
-    pool.AddBulletEx(r.x, r.y, r.z, angle, speed, type, r.type, state);
-    *fired = true;
-}
-
-void FamilyTurn::FireVA(int32_t angle, int32_t vx, int32_t vy, int32_t ax, int32_t ay, int32_t type,
-                        int32_t state) const {
-    pool.AddBulletVA(r.x, r.y, r.z, angle, vx, vy, ax, ay, type, r.type, state);
-    *fired = true;
-}
-
-void FamilyTurn::FireRing(int32_t base, int32_t step, int32_t speed, int32_t type) const {
-    for (int32_t a = 0; a < 256; a += step) Fire(base + a, speed, type);
-}
-
-void FamilyTurn::SidePair(int32_t o, int32_t upSpeed, int32_t downSpeed, int32_t type) const {
-    Fire(r.x + o, r.y - 800, -64, upSpeed, type);
-    Fire(r.x + o, r.y + 2400, 64, downSpeed, type);
-}
-
 namespace family {
 
 using namespace enemy;
@@ -69,26 +17,26 @@ bool Easy() {
     return !IsHard();
 }
 
-void DrawPod(const FamilyTurn& t, int32_t body, int32_t glowA, int32_t glowB) {
+void DrawPod(const Turn& t, int32_t body, int32_t glowA, int32_t glowB) {
     const EnemyRecord& r = t.r;
     t.draw->PutCentered(Px(r), Py(r), body + (r.age / 4) % 4, Depth(r));
     t.draw->PutCenteredRop(Px(r), Py(r), glowA + (r.age / 3) % 3, 17, Depth(r));
     t.draw->PutCenteredRop(Px(r), Py(r), glowB + (r.age / 3) % 3, 17, Depth(r));
 }
 
-void DrawAimedCraft(const FamilyTurn& t, int32_t angle) {
+void DrawAimedCraft(const Turn& t, int32_t angle) {
     const EnemyRecord& r = t.r;
     t.draw->PutRotatePerspective(Px(r), Py(r), 1364, angle + 64, Depth(r));
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1365, 17, angle + 64, Depth(r));
 }
 
-void DrawHeadingCraft(const FamilyTurn& t) {
+void DrawHeadingCraft(const Turn& t) {
     const EnemyRecord& r = t.r;
     t.draw->PutRotateDepth(Px(r), Py(r), 1364, r.angle + 64, Depth(r));
     t.draw->PutRotateDepthRop(Px(r), Py(r), 1365, 17, r.angle + 64, Depth(r));
 }
 
-void DrawGunship(const FamilyTurn& t, int32_t base) {
+void DrawGunship(const Turn& t, int32_t base) {
     const EnemyRecord& r = t.r;
     const int32_t x = Px(r), y = Py(r), d = Depth(r);
     t.draw->PutRotateDepth(x, y, base, 0, d);
@@ -97,7 +45,7 @@ void DrawGunship(const FamilyTurn& t, int32_t base) {
     t.draw->PutRotateDepth(x - 24, y + 4, base + 2, 0, d);
 }
 
-void TwinGuns(const FamilyTurn& t, int32_t downEvery) {
+void TwinGuns(const Turn& t, int32_t downEvery) {
     const EnemyRecord& r = t.r;
     if (r.age >= 20 && r.age <= 59 && r.age % downEvery == 0) {
         t.Fire(r.x - 800, r.y, 64, 256, 256);
@@ -109,7 +57,7 @@ void TwinGuns(const FamilyTurn& t, int32_t downEvery) {
     }
 }
 
-void FireFallingBullet(const FamilyTurn& t, int32_t fallBase) {
+void FireFallingBullet(const Turn& t, int32_t fallBase) {
     const int32_t ay = RandomBelow(10) + fallBase;
     const int32_t vy = -RandomBelow(200);
     const int32_t vx = RandomBelow(300) - 150;
@@ -145,7 +93,7 @@ void HaltThenLeave(EnemyRecord& r) {
     }
 }
 
-void RunClimbingDiver(const FamilyTurn& t, const ClimbingFire& f) {
+void ClimbingDiverTurn(const Turn& t, const ClimbingFire& f) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     r.angle = t.Aim();
@@ -169,7 +117,7 @@ void RunClimbingDiver(const FamilyTurn& t, const ClimbingFire& f) {
     if (OnPlaneExact(r)) t.EnemyCircle();
 }
 
-void RunShowerCraft(const FamilyTurn& t, int32_t every, int32_t fallBase) {
+void ShowerCraftTurn(const Turn& t, int32_t every, int32_t fallBase) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
@@ -186,7 +134,7 @@ void RunShowerCraft(const FamilyTurn& t, int32_t every, int32_t fallBase) {
     t.Count();
 }
 
-void FireCentreGun(const FamilyTurn& t, int32_t aim, const CentreGun& g) {
+void FireCentreGun(const Turn& t, int32_t aim, const CentreGun& g) {
     EnemyRecord& r = t.r;
     if (r.state == 4 || r.state == -4) {
         if (g.q % g.tripleMod == 0) {
@@ -201,131 +149,3 @@ void FireCentreGun(const FamilyTurn& t, int32_t aim, const CentreGun& g) {
 }
 
 }  // namespace family
-
-bool RunFamily54To127(const FamilyTurn& t) {
-    switch (t.r.type) {
-        case 54:
-            RunType54(t);
-            return true;
-        case 55:
-            RunType55(t);
-            return true;
-        case 56:
-            RunType56(t);
-            return true;
-        case 57:
-            RunType57(t);
-            return true;
-        case 58:
-            RunType58(t);
-            return true;
-        case 59:
-            RunType59(t);
-            return true;
-        case 60:
-            RunScenery60(t);
-            return true;
-        case 61:
-            RunDebris61(t);
-            return true;
-        case 62:
-            RunScenery62(t);
-            return true;
-        case 63:
-            RunFlash63(t);
-            return true;
-        case 64:
-            RunCarrier64(t);
-            return true;
-        case 65:
-            RunSatellite65(t);
-            return true;
-        case 66:
-            RunType66(t);
-            return true;
-        case 70:
-            RunGunship70(t);
-            return true;
-        case 71:
-            RunType71(t);
-            return true;
-        case 72:
-            RunType72(t);
-            return true;
-        case 73:
-            RunType73(t);
-            return true;
-        case 74:
-        case 81:
-        case 86:
-        case 87:
-            RunDart(t);
-            return true;
-        case 75:
-            RunType75(t);
-            return true;
-        case 76:
-            RunType76(t);
-            return true;
-        case 77:
-            RunType77(t);
-            return true;
-        case 78:
-            RunType78(t);
-            return true;
-        case 79:
-        case 80:
-            RunSpiral(t);
-            return true;
-        case 85:
-            RunGunship85(t);
-            return true;
-        case 88:
-            RunType88(t);
-            return true;
-        case 89:
-            RunType89(t);
-            return true;
-        case 90:
-            RunType90(t);
-            return true;
-        case 91:
-            RunType91(t);
-            return true;
-        case 116:
-            RunType116(t);
-            return true;
-        case 117:
-            RunType117(t);
-            return true;
-        case 118:
-            RunType118(t);
-            return true;
-        case 119:
-            RunGunship119(t);
-            return true;
-        case 120:
-            RunType120(t);
-            return true;
-        case 121:
-        case 123:
-            RunRiser121(t);
-            return true;
-        case 122:
-            RunType122(t);
-            return true;
-        case 124:
-            RunType124(t);
-            return true;
-        case 125:
-            RunType125(t);
-            return true;
-        case 126:
-        case 127:
-            RunChain(t);
-            return true;
-        default:
-            // 67-69, 82-84 and 92-115 have no behaviour of their own.
-            return false;
-    }
-}

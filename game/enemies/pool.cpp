@@ -312,52 +312,6 @@ void VumiEnemy::Bounce(EnemyRecord* r) {
     }
 }
 
-// Shared steps of the behaviours.
-
-int32_t VumiEnemy::Turn::Aim() const {
-    return Direction(dx, dy);
-}
-
-void VumiEnemy::EnemyCircle(Turn& t, int32_t radius) {
-    t.r.hitSlot = hits ? hits->AddEnemy(t.r.x, t.r.y, radius, t.r.type, t.index) : -1;
-}
-
-void VumiEnemy::BulletCircle(Turn& t, int32_t radius) {
-    t.r.hitSlot = hits ? hits->AddBullet(t.r.x, t.r.y, radius, t.r.type, t.index) : -1;
-}
-
-void VumiEnemy::ShotCircle(Turn& t, int32_t radius) {
-    t.r.hitSlot = hits ? hits->AddShot(t.r.x, t.r.y, radius, t.r.type, t.index) : -1;
-}
-
-void VumiEnemy::Fire(const Turn& t, int32_t angle, int32_t speed, int32_t type) {
-    AddBullet(t.r.x, t.r.y, t.r.z, angle, speed, type, t.r.type);
-    fired = true;
-}
-
-void VumiEnemy::FireRing(const Turn& t, int32_t base, int32_t step, int32_t speed, int32_t type) {
-    for (int32_t a = 0; a < 256; a += step) Fire(t, base + a, speed, type);
-}
-
-void VumiEnemy::AddParticle(int32_t type, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t state) {
-    EnemyRecord p = kFreeRecord;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.angle = angle;
-    p.ax = Cos(angle);
-    p.ay = Sin(angle);
-    p.type = type;
-    p.state = state;
-    AddRecord(p);
-}
-
-bool VumiEnemy::FieldTest(Turn& t) {
-    if (InField(t.r)) return true;
-    Remove(t.index);
-    return false;
-}
-
 void VumiEnemy::PlaySe(int32_t effect) {
     if (sound) sound->PlaySe(effect, 0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A pool wired to real collision lists and group counters, a display list that only records what
-// it is asked to draw, and a record of the sounds and boss turns.
+// it is asked to draw, and a record of the sounds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "game/console.h"
 #include "game/draw.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy.h"
 #include "game/flag_class.h"
@@ -79,12 +80,6 @@ class TestPool : public VumiEnemy {
 public:
     using VumiEnemy::VumiEnemy;
     std::vector<int32_t> sounds;
-    std::vector<int32_t> bossTurns;
-
-    FrameResult RunBoss(FrameResult*, int32_t, int32_t, int32_t index, bool*) override {
-        bossTurns.push_back(index);
-        return FrameResult{};
-    }
 
 protected:
     void PlaySe(int32_t effect) override { sounds.push_back(effect); }

@@ -332,16 +332,15 @@ TEST_F(FamilyTest, SceneryEffects) {
     EXPECT_EQ(pool.Record(kSlot).type, -1);
 }
 
-TEST_F(FamilyTest, TypesWithoutBehaviourGoToTheBossRoutineAndOnlyAge) {
+TEST_F(FamilyTest, TypesWithoutBehaviourOnlyAge) {
     for (int32_t type : {67, 68, 69, 82, 83, 84, 92, 100, 115}) {
+        EXPECT_EQ(BehaviourOf(type), nullptr) << type;
         Place(Spawn(type, 12000, 12000, 100, 100), kHard);
-        pool.bossTurns.clear();
         for (int32_t f = 0; f < 5; ++f) Step(type);
         const EnemyRecord& r = pool.Record(kSlot);
         EXPECT_EQ(r.type, type);
         EXPECT_EQ(r.x, 12000);
         EXPECT_EQ(r.age, 5);
-        EXPECT_EQ(pool.bossTurns.size(), 5u) << type;
         EXPECT_TRUE(draw.calls.empty());
         EXPECT_EQ(EnemyCircles(), 0);
     }
