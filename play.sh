@@ -6,5 +6,5 @@ cd "$(dirname "$0")"
 ./scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVUMI_TESTS=OFF
 cmake --build build/release
-cd build/release/game
+cd build/release/run
 exec ../vumi "$@"

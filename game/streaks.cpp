@@ -13,6 +13,6 @@ void AddStreak(VumiEnemy* pool, int32_t f) {
     record.vy = falling ? 300 + v : -300 - v;
     const int32_t a = RandomBelow(10);
     record.ay = falling ? 3 + a : -3 - a;
-    record.type = falling ? 901 : 902;
+    record.type = falling ? kObjFallingStreak : kObjRisingStreak;
     pool->AddRecord(record);
 }

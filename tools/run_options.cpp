@@ -43,11 +43,12 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
             o->stats = true;
         } else if (a == "--autopilot") {
             o->autopilot = true;
+        } else if (a == "--start-stage" && ParseNumber(next, &v) && v <= 6 && v != 5) {
+            // Index 5 has no stage.
+            o->startStage = static_cast<int32_t>(v);
+            ++i;
         } else if (a == "--record-demo") {
             o->recordDemo = true;
-        } else if (a == "--stage" && ParseNumber(next, &v) && v <= 6 && v != 5) {
-            o->stage = static_cast<int32_t>(v);
-            ++i;
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else {

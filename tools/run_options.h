@@ -14,8 +14,8 @@ struct RunOptions {
     bool stats = false;
     bool autopilot = false;
     bool recordDemo = false;
-    int32_t stage = -1;  // stage index 0 to 6 stored as the continue stage; -1: as the game starts
-    bool help = false;   // print the usage and stop
+    bool help = false;  // print the usage and stop
+    int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
 };
 
 // False with a message for a bad command line.

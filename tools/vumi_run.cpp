@@ -126,7 +126,8 @@ void FatalExit(int code) {
 
 constexpr const char* kUsage =
     "usage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
-    "                [--hash-every K] [--stats] [--autopilot] [--record-demo] [--stage I] [--help]\n";
+    "                [--hash-every K] [--stats] [--autopilot] [--record-demo] [--start-stage N]\n"
+    "                [--help]\n";
 
 uint32_t FixedSeed() {
     return g_options.seed;
@@ -134,6 +135,7 @@ uint32_t FixedSeed() {
 
 int64_t g_lastFrame = 0;
 bool g_quitPosted = false;
+bool g_stageReached = false;
 
 void OnCapturedFrame(const plat::headless::Frame& frame) {
     auto* w = dynamic_cast<VumiWindow*>(g_app ? g_app->mainWindow : nullptr);
@@ -146,7 +148,13 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
             std::fprintf(stderr, "vumi-run: input: %s\n", error.c_str());
         }
         if (g_options.recordDemo) w->recordReplay = 1;
-        if (g_options.stage >= 0) g_config.continueStage = g_options.stage;
+        // The settings are loaded by now; relogin continues at this index.
+        if (g_options.startStage >= 0) g_config.continueStage = g_options.startStage;
+    }
+    // Until the first stage starts, the title's menu stands on "relogin -host".
+    if (g_options.startStage >= 0 && !g_stageReached) {
+        if (w->title && w->state == kStateTitle) w->title->cursor = 1;
+        g_stageReached = w->state == kStateStage;
     }
     TakeSnapshot(*w);
     if (g_options.pngEvery && g_lastFrame % g_options.pngEvery == 0) {

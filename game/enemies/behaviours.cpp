@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "game/enemies/boss.h"
+#include "game/enemies/boss_eschatology.h"
 
 namespace {
 
@@ -40,10 +41,10 @@ constexpr Entry kBehaviours[] = {
     {kObjConverger, RunConverger},
     {kObjExhaust, RunExhaust},
     {kObjSpark, RunSpark},
-    {kObjWeather, RunWeather},
-    {kObjRecedingWeather, RunRecedingWeather},
-    {kObjWeatherFlash, RunWeatherFlash},
-    {kObjBrightWeatherFlash, RunWeatherFlash},
+    {kObjRain, RunRain},
+    {kObjGust, RunGust},
+    {kObjLightningRight, RunLightning},
+    {kObjLightningLeft, RunLightning},
     {kObjFanPod, RunFanPod},
     {kObjSweepingSpinner, RunSweepingSpinner},
     {kObjDiver, RunDiver},
@@ -130,7 +131,40 @@ constexpr Entry kBehaviours[] = {
     {kObjFallingStreak, RunStreak},
     {kObjRisingStreak, RunStreak},
     {kObjOriginBoss, RunOriginBoss},
+    {kObjChaosBoss, RunChaosBoss},
+    {kObjChaosSatellite, RunChaosSatellite},
+    {kObjMirageBoss, RunMirageBoss},
+    {kObjMirageDiver, RunMirageDiver},
+    {kObjMirageFixedPart, RunMirageFixedPart},
+    {kObjMirageMidBoss, RunMirageMidBoss},
+    {kObjMebiusBoss, RunMebiusBoss},
+    {kObjMebiusGunBoss, RunMebiusGunBoss},
+    {kObjMebiusDrone, RunMebiusDrone},
+    {kObjGuardian1, RunGuardian},
+    {kObjGuardian2, RunGuardian},
+    {kObjGuardian3, RunGuardian},
+    {kObjEschatologyBoss, RunPlateGuardian},
+    {kObjEschatologyLaser, RunLaserPart},
+    {kObjRoamBoss, RunPlateGuardian},
+    {kObjRoamLaser, RunLaserPart},
     {kObjOriginBossDeath, RunOriginBossDeath},
+    {kObjChaosBossDeath, RunChaosBossDeath},
+    {kObjChaosSatelliteDeath, RunChaosSatelliteDeath},
+    {kObjMirageBossDeath, RunMirageBossDeath},
+    {kObjMirageDiverDeath, RunMirageDiverDeath},
+    {kObjMirageFixedPartDeath, RunMirageFixedPartDeath},
+    {kObjMirageMidBossDeath, RunMirageMidBossDeath},
+    {kObjMebiusBossDeath, RunMebiusBossDeath},
+    {kObjMebiusGunBossDeath, RunMebiusGunBossDeath},
+    {kObjMebiusDroneDeath, RunMebiusDroneDeath},
+    {kObjMebiusFragment, RunMebiusFragment},
+    {kObjGuardian1Death, RunGuardianDeath},
+    {kObjGuardian2Death, RunGuardianDeath},
+    {kObjGuardian3Death, RunGuardianDeath},
+    {kObjEschatologyBossDeath, RunPlateGuardianDeath},
+    {kObjEschatologyLaserDeath, RunLaserPartDeath},
+    {kObjRoamBossDeath, RunPlateGuardianDeath},
+    {kObjRoamLaserDeath, RunLaserPartDeath},
     {kObjSceneMarker, RunSceneMarker},
 };
 

@@ -15,9 +15,9 @@ void RunFlash(const Turn& t);
 void RunSpinFlash(const Turn& t);
 void RunExhaust(const Turn& t);
 void RunSpark(const Turn& t);
-void RunWeather(const Turn& t);
-void RunRecedingWeather(const Turn& t);
-void RunWeatherFlash(const Turn& t);
+void RunRain(const Turn& t);
+void RunGust(const Turn& t);
+void RunLightning(const Turn& t);
 // Orbiting enemies.
 void RunOrbiter(const Turn& t);
 // Drifting and diving enemies.

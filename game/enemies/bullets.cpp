@@ -13,7 +13,7 @@ bool Inside(const EnemyRecord& r, int32_t low, int32_t high) {
 
 void RunBullet(const Turn& t) {
     EnemyRecord& r = t.r;
-    if (r.age == 0) t.pool.AddStatic(r.x, r.y, r.z, 255, 256);
+    if (r.age == 0) t.pool.AddStatic(r.x, r.y, r.z, kObjBulletFlare, 256);
     MotionStepPlane(r);
     t.pool.Bounce(&r);
     if (!Inside(r, -1000, 25000)) {
@@ -37,7 +37,7 @@ void RunBeam(const Turn& t) {
         r.vx += r.ax;
         r.vy += r.ay;
         if (r.z < 25600) r.z += 100;
-        t.pool.AddAccelBullet(r.x + r.vx, r.y + r.vy, r.z, r.angle, r.speed, 257, t.index, r.state);
+        t.pool.AddAccelBullet(r.x + r.vx, r.y + r.vy, r.z, r.angle, r.speed, kObjBeam, t.index, r.state);
     }
     const int32_t step = r.age == 0 ? 0 : r.age / 4 + 1;
     t.draw->PutPerspectiveRop(Px(r), Py(r), 1115 + 32 * step + ((r.angle - 4) & 255) / 8, 19 - r.age / 2,
@@ -68,7 +68,7 @@ void RunPatternBullet(const Turn& t) {
         flare.x = r.x;
         flare.y = r.y;
         flare.z = r.z;
-        flare.type = 255;
+        flare.type = kObjBulletFlare;
         flare.state = 2;
         t.pool.AddRecord(flare);
     }
@@ -85,7 +85,7 @@ void RunPatternBullet(const Turn& t) {
 
 void RunFallingBullet(const Turn& t) {
     EnemyRecord& r = t.r;
-    if (r.age == 0) t.pool.AddStatic(r.x, r.y, r.z, 255, 262);
+    if (r.age == 0) t.pool.AddStatic(r.x, r.y, r.z, kObjBulletFlare, 262);
     r.vx += r.ax;
     r.vy += r.ay;
     if (r.vy > 350) {
@@ -106,7 +106,7 @@ void RunFallingBullet(const Turn& t) {
 
 void RunOrb(const Turn& t) {
     EnemyRecord& r = t.r;
-    const bool fast = r.type == 268;
+    const bool fast = r.type == kObjFastOrb;
     int32_t level = 8;
     if (!fast && r.age < 80) level = r.age / 10;
     if (fast && r.age < 8) level = r.age;
@@ -134,11 +134,11 @@ void RunEffect(const Turn& t) {
         return true;
     };
     switch (r.type) {
-        case 250:
+        case kObjSpinningBlast:
             if (end(20)) return;
             t.draw->PutRotateDepthRop(x, y, 761 + r.state, 19 - age / 2, 12 * age, 16 * age + 64);
             break;
-        case 251: {
+        case kObjExplosion: {
             if (end(16)) return;
             const int32_t core = 4 * age + 1, ring = age * age, rop = 19 - age / 2;
             t.draw->PutCenteredScaledRop(x, y, core, core, 762, rop, 258);
@@ -146,7 +146,7 @@ void RunEffect(const Turn& t) {
             t.draw->DrawCircle(x, y, 51 - (20 - age) * (20 - age) / 8, 2, 255, 255, 255, 512);
             break;
         }
-        case 252:
+        case kObjHitSpark:
             r.vx = r.vx * 90 / 100;
             r.vy = r.vy * 90 / 100;
             r.vz = r.vz * 90 / 100;
@@ -159,34 +159,34 @@ void RunEffect(const Turn& t) {
             }
             t.draw->PutCenteredRop(Px(r), Py(r), 738 + r.state, 15 - age / 5, 270);
             break;
-        case 253:
+        case kObjSmallBlast:
             if (end(11)) return;
             t.draw->PutCentered(x, y, 1107 + age / 4, 300);
             break;
-        case 254:
+        case kObjHitFlash:
             if (end(2)) return;
             t.draw->PutCentered(x, y, 1111 + age, 300);
             break;
-        case 255:
+        case kObjBulletFlare:
             if (end(2)) return;
             t.draw->PutCentered(x, y, 1103 + age + 4 * r.state, Depth(r) + 10);
             break;
-        case 260:
+        case kObjShipFragment:
             if (end(80)) return;
             MotionStep(r);
             t.draw->PutRotateDepthRop(Px(r), Py(r), 528 + r.state, 20 - age / 8, r.angle + 5 * age, 260);
             break;
-        case 261: {
+        case kObjShipFlash: {
             if (end(10)) return;
             const int32_t scale = 512 - 45 * age;
             t.draw->PutCenteredScaledRop(x, y, scale, scale, 531, 20 - age, 260);
             break;
         }
-        case 263:
+        case kObjPlaneFlash:
             if (end(1)) return;
             t.draw->PutPerspectiveRop(x, y, 560, 17, Depth(r));
             break;
-        case 264:
+        case kObjShipBlast:
             t.draw->PutCenteredRop(x, y, 533 + 2 * r.state, 17, 260);
             t.draw->PutCentered(x, y, 532 + 2 * r.state, 260);
             t.pool.Remove(t.index);
@@ -194,7 +194,7 @@ void RunEffect(const Turn& t) {
         default:  // 265: flashes for five frames, then leaves a small cube
             t.draw->PutCentered(x, y, 1103 + age, Depth(r) + 10);
             if (age > 3) {
-                t.pool.AddDrop(r.x, r.y, r.z, 516, 0);
+                t.pool.AddDrop(r.x, r.y, r.z, kObjSmallCube, 0);
                 t.pool.Remove(t.index);
             }
             break;

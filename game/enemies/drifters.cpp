@@ -26,7 +26,7 @@ void RunDrifter(const Turn& t) {
         r.ay = 10;
     } else if ((r.age + 20) % 60 < 4) {
         const int32_t aim = t.Aim();
-        for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 320, 259);
+        for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 320, kObjPatternBullet);
     }
     DrawCore(t.draw, r, 1350);
     if (OnPlane(r)) t.EnemyCircle();
@@ -44,7 +44,7 @@ void RunWobbler(const Turn& t) {
         for (int32_t n = 0; n < 4; ++n) {
             const int32_t speed = 100 + RandomBelow(80);
             const int32_t spread = RandomBelow(32);
-            t.Fire(aim + spread - 16, speed, 256);
+            t.Fire(aim + spread - 16, speed, kObjBullet);
         }
     }
     DrawCore(t.draw, r, 1350);
@@ -56,7 +56,7 @@ void RunRingDrifter(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (!t.FieldTest()) return;
-    if (r.age % 200 == 20) t.FireRing(t.Aim(), 32, 100, 256);
+    if (r.age % 200 == 20) t.FireRing(t.Aim(), 32, 100, kObjBullet);
     DrawCore(t.draw, r, 1350);
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
@@ -68,7 +68,7 @@ void RunLobber(const Turn& t) {
     if (!t.FieldTest()) return;
     if (r.z > 25600) r.z = 25600;
     if (r.age % 240 == 20) {
-        for (int32_t a : {192, 160, 224}) t.Fire(a, 40, 258);
+        for (int32_t a : {192, 160, 224}) t.Fire(a, 40, kObjBlast);
     }
     DrawCore(t.draw, r, 1350);
     if (OnPlane(r)) t.EnemyCircle();
@@ -100,7 +100,7 @@ void RunHoverer(const Turn& t) {
     if (!t.FieldTest()) return;
     if (r.age == 75 || r.age == 85) {
         const int32_t spread = RandomBelow(7);
-        t.Fire(t.Aim() + spread - 3, 150, 256);
+        t.Fire(t.Aim() + spread - 3, 150, kObjBullet);
     }
     t.draw->PutCentered(Px(r), Py(r), 1365, Depth(r));
     t.draw->PutRotateDepthRop(Px(r), Py(r), 1366, 18, 128, Depth(r));
@@ -118,7 +118,7 @@ void RunBrakingGunner(const Turn& t) {
         const int32_t aim = t.Aim();
         const int32_t speed = 100 + RandomBelow(120);
         const int32_t spread = RandomBelow(32);
-        t.Fire(aim + spread - 8, speed, 256);
+        t.Fire(aim + spread - 8, speed, kObjBullet);
     }
     MotionStep(r);
     if (!t.FieldTest()) return;
@@ -133,7 +133,7 @@ void RunRingGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (!t.FieldTest()) return;
-    if (r.age % 200 == 20) t.FireRing(t.Aim(), IsHard() ? 16 : 32, 180, 256);
+    if (r.age % 200 == 20) t.FireRing(t.Aim(), IsHard() ? 16 : 32, 180, kObjBullet);
     DrawCore(t.draw, r, 1382);
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
@@ -149,11 +149,11 @@ void RunTripleGunner(const Turn& t) {
     if (!t.FieldTest()) return;
     const int32_t aim = t.Aim();
     if (r.age == 40) {
-        for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 150, 256);
+        for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 150, kObjBullet);
     } else if (r.age == 50 && IsHard()) {
-        for (int32_t d : {-16, 16}) t.Fire(aim + d, 200, 256);
+        for (int32_t d : {-16, 16}) t.Fire(aim + d, 200, kObjBullet);
     } else if (r.age == 80) {
-        for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 200, 256);
+        for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 200, kObjBullet);
     }
     t.draw->PutCentered(Px(r), Py(r), 1382 + (r.age / 2) % 8, Depth(r));
     if (OnPlane(r)) t.EnemyCircle();
@@ -182,7 +182,7 @@ void RunFanPod(const Turn& t) {
             // A column of bullets of rising speed, from where it was before this turn's move.
             const int32_t angle = t.Aim() + (10 - phase) * 6;
             const int32_t n = IsHard() ? 5 : 3;
-            for (int32_t j = 0; j < n; ++j) t.Fire(angle, 150 + 20 * j, 256);
+            for (int32_t j = 0; j < n; ++j) t.Fire(angle, 150 + 20 * j, kObjBullet);
         }
     }
     MotionStep(r);
@@ -206,7 +206,7 @@ void RunSweepingSpinner(const Turn& t) {
     if (!t.FieldTest()) return;
     const int32_t phase = r.age % 100;
     if (phase == 0) r.angle = aim;
-    if (phase % 20 == 0) t.Fire(r.angle + (40 - phase), 200, 256);
+    if (phase % 20 == 0) t.Fire(r.angle + (40 - phase), 200, kObjBullet);
     t.draw->PutRotateDepthRop(Px(r), Py(r), 1370, 17, r.age / 4, Depth(r));
     t.draw->PutCentered(Px(r), Py(r), 1366 + (r.age % 8) / 2, Depth(r));
     if (OnPlane(r)) t.EnemyCircle();
@@ -223,7 +223,7 @@ void RunDiver(const Turn& t) {
         r.ay = 6;
     }
     const int32_t aim = t.Aim();
-    if (r.age >= 80 && r.age < 100 && r.age % 8 == 0) t.FireRing(aim, IsHard() ? 32 : 64, 150, 256);
+    if (r.age >= 80 && r.age < 100 && r.age % 8 == 0) t.FireRing(aim, IsHard() ? 32 : 64, 150, kObjBullet);
     t.draw->PutRotatePerspective(Px(r), Py(r), 1364, aim + 64, Depth(r));
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1365, 17, aim + 64, Depth(r));
     if (OnPlane(r)) t.EnemyCircle();

@@ -46,7 +46,7 @@ void RunSpark(const Turn& t) {
     t.draw->PutPerspectiveRop(Px(r), Py(r), 1358 + r.state, n / 10, Depth(r));
 }
 
-void RunWeather(const Turn& t) {
+void RunRain(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t rop = r.z <= 25600 ? 8 : 4;
     MotionStep(r);
@@ -54,7 +54,7 @@ void RunWeather(const Turn& t) {
     t.draw->PutPerspectiveRop(Px(r), Py(r), 1352 + r.state, rop, Depth(r));
 }
 
-void RunRecedingWeather(const Turn& t) {
+void RunGust(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t rop = r.z <= 25600 ? 8 : (38400 - r.z) / 1600;
     MotionStep(r);
@@ -66,13 +66,13 @@ void RunRecedingWeather(const Turn& t) {
     t.draw->PutPerspectiveScaledRop(Px(r), Py(r), Depth(r), Depth(r), 1352 + r.state, rop, Depth(r));
 }
 
-void RunWeatherFlash(const Turn& t) {
+void RunLightning(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age >= 40) {
         t.pool.Remove(t.index);
         return;
     }
-    const bool second = r.type == 49;
+    const bool second = r.type == kObjLightningLeft;
     if (r.age == 0) t.draw->PutCenteredRop(120, 120, 1288, second ? 13 : 11, Depth(r));
     const int32_t rop = second ? (40 - r.age) / 5 + 9 : (40 - r.age) / 6 + 9;
     t.draw->PutPerspectiveRop(Px(r), Py(r), (second ? 1368 : 1364) + r.state, rop, Depth(r));

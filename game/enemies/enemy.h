@@ -88,8 +88,12 @@ public:
     bool Valid(int32_t index) const { return index >= 0 && index < capacity; }
 
 protected:
-    // Every sound the pool makes goes through here.
+    friend struct Turn;
+
+    // Every sound the pool makes goes through here: once, looping (unless it already loops), stopped.
     virtual void PlaySe(int32_t effect);
+    virtual void LoopSe(int32_t effect);
+    virtual void StopSe(int32_t effect);
 
     // The lowest free record, cleared, or null; counted ones raise the active count.
     EnemyRecord* Take(bool counted);

@@ -151,7 +151,7 @@ void RunStreak(const Turn& t) {
         return;
     }
     MotionStepPlane(r);
-    const int32_t step = r.type == 901 ? -8 : 8;  // the tail trails behind the way it goes
+    const int32_t step = r.type == kObjFallingStreak ? -8 : 8;  // the tail trails behind the way it goes
     for (int32_t i = 0; i < 24; ++i) {
         t.draw->PutCenteredRop(Px(r), Py(r) + step * i, 1440, (26 - i) / 3 + 9, 120);
     }

@@ -33,13 +33,13 @@ enum ObjType : int32_t {
     kObjVolleySweeper = 32,
     kObjConverger = 33,
 
-    // Particles and weather.
+    // Particles and the storm.
     kObjExhaust = 38,
     kObjSpark = 39,
-    kObjWeather = 40,
-    kObjRecedingWeather = 41,
-    kObjWeatherFlash = 48,
-    kObjBrightWeatherFlash = 49,
+    kObjRain = 40,
+    kObjGust = 41,
+    kObjLightningRight = 48,
+    kObjLightningLeft = 49,
 
     kObjFanPod = 51,
     kObjSweepingSpinner = 52,

@@ -9,9 +9,12 @@ using namespace enemy;
 void RunOrbiter(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t type = r.type;
-    const bool fromBehind = type == 8 || type == 9 || type == 26 || type == 27;
-    const bool wide = type == 26 || type == 27;  // two-term orbit, sparks, fire on every difficulty
-    const bool reverse = type == 9 || type == 13 || type == 27;
+    const bool fromBehind = type == kObjRearOrbiter || type == kObjRearOrbiterReverse ||
+                            type == kObjWideOrbiter || type == kObjWideOrbiterReverse;
+    const bool wide = type == kObjWideOrbiter ||
+                      type == kObjWideOrbiterReverse;  // two-term orbit, sparks, fire on every difficulty
+    const bool reverse =
+        type == kObjRearOrbiterReverse || type == kObjOrbiterReverse || type == kObjWideOrbiterReverse;
 
     r.vz += r.az;
     r.z += r.vz;
@@ -45,7 +48,7 @@ void RunOrbiter(const Turn& t) {
 
     if (wide && r.age < 16 && r.age % 3 == 0) {
         const int32_t spread = RandomBelow(32);
-        t.AddParticle(39, r.x, r.y, r.z, 48 + spread, 0);
+        t.AddParticle(kObjSpark, r.x, r.y, r.z, 48 + spread, 0);
     }
 
     const int32_t a = reverse ? r.state - r.counter : r.counter + r.state;
@@ -55,14 +58,14 @@ void RunOrbiter(const Turn& t) {
         r.y = 12000 + 28 * Cos(a) + 10 * Cos(b);
         t.draw->PutPerspective(Px(r), Py(r), 1392, Depth(r));
         t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, 18, 4 * r.counter, Depth(r));
-        if (r.age % 128 == 64 && OnPlaneExact(r)) t.Fire(t.Aim(), 150, 256);
+        if (r.age % 128 == 64 && OnPlaneExact(r)) t.Fire(t.Aim(), 150, kObjBullet);
     } else {
         r.x = 12000 + 35 * Sin(a);
         r.y = 12000 + 35 * Cos(a);
         const int32_t spin = reverse ? 3 * (r.counter / 2) : r.counter;
         t.draw->PutPerspective(Px(r), Py(r), 1367, Depth(r));
         t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1368, 18, spin, Depth(r));
-        if (IsHard() && r.age % 120 == 55 && OnPlaneExact(r)) t.Fire(t.Aim(), 150, 256);
+        if (IsHard() && r.age % 120 == 55 && OnPlaneExact(r)) t.Fire(t.Aim(), 150, kObjBullet);
     }
 
     if (OnPlaneExact(r)) t.EnemyCircle();

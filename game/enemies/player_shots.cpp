@@ -24,10 +24,10 @@ void RunHomingShot(const Turn& t) {
     trail.x = r.x;
     trail.y = r.y;
     if (r.age == 0) {
-        trail.type = 269;
+        trail.type = kObjLaunchRing;
         t.pool.AddRecord(trail);
     }
-    trail.type = 132;
+    trail.type = kObjHomingTrail;
     trail.angle = r.angle;
     t.pool.AddRecord(trail);
 

@@ -5,6 +5,7 @@
 #include "platform/music_engine.h"
 #include "platform/sdl/cdrom_linux.h"
 #include "platform/sdl/mixer_sdl.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace plat {
 
@@ -62,7 +63,7 @@ private:
 
 }  // namespace
 
-MusicEngine& SdlMusicEngine() {
+MusicEngine& sdl::MusicEngineSdl() {
     static SdlEngine engine;
     return engine;
 }

@@ -55,7 +55,7 @@ TEST_F(PoolTest, RecordsSpawnedAboveTheRunningIndexMoveInTheSamePass) {
 }
 
 TEST_F(PoolTest, TypesWithoutABehaviourOnlyAge) {
-    const int32_t types[] = {130, 133, 7, 1054, 1166, 2047, 4000};
+    const int32_t types[] = {130, 133, 7, 1054, 1167, 2047, 4000};
     for (const int32_t type : types) {
         EXPECT_EQ(BehaviourOf(type), nullptr) << type;
         pool.AddStatic(100, 100, 0, type, 0);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_draw.h"
+#include "tests/enemies/recording_draw.h"
 
 struct RecordedText {
     std::string text;

@@ -1,4 +1,6 @@
 // Patterns cut from 8-bit bitmap files.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -41,7 +43,9 @@ class BitmapTest : public gfx::StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        path = (std::filesystem::temp_directory_path() / "vumi_cells.bmp").string();
+        // One file per test process: the suite's cases run side by side.
+        path = (std::filesystem::temp_directory_path() / ("vumi_cells_" + std::to_string(getpid()) + ".bmp"))
+                   .string();
         Write(MakeBmp(64, 32));
     }
     void TearDown() override {

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     RunOptions o;
     std::string error;
-    const char* good[] = {"vumi-run",     "--frames", "300",         "--seed",      "0x10",
-                          "--input",      "keys.txt", "--png-every", "5",           "out",
-                          "--hash-every", "7",        "--stats",     "--autopilot", "--record-demo",
-                          "--stage",      "6"};
+    const char* good[] = {"vumi-run",      "--frames", "300",         "--seed",      "0x10",
+                          "--input",       "keys.txt", "--png-every", "5",           "out",
+                          "--hash-every",  "7",        "--stats",     "--autopilot", "--record-demo",
+                          "--start-stage", "6"};
     ASSERT_TRUE(ParseRunOptions(static_cast<int>(std::size(good)), good, &o, &error)) << error;
     EXPECT_EQ(o.frames, 300);
     EXPECT_EQ(o.seed, 16u);
@@ -32,7 +32,7 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     EXPECT_EQ(o.pngDir, "out");
     EXPECT_EQ(o.hashEvery, 7);
     EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo);
-    EXPECT_EQ(o.stage, 6);
+    EXPECT_EQ(o.startStage, 6);
     const std::vector<std::vector<const char*>> bad = {
         {"vumi-run", "--frames"},
         {"vumi-run", "--frames", "-3"},
@@ -42,8 +42,10 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
         {"vumi-run", "--hash-every", "0"},
         {"vumi-run", "--colour"},
         {"vumi-run", "--seed", "4294967296"},
-        {"vumi-run", "--stage", "5"},  // no stage has index 5
-        {"vumi-run", "--stage", "7"},
+        {"vumi-run", "--start-stage"},
+        {"vumi-run", "--start-stage", "5"},  // no stage has index 5
+        {"vumi-run", "--start-stage", "7"},
+        {"vumi-run", "--start-stage", "-1"},
     };
     for (const auto& args : bad) {
         RunOptions ignored;
@@ -200,6 +202,26 @@ TEST_F(VumiRunTest, ScriptedLoginAndSelectionStartOrigin) {
     EXPECT_EQ(stats.at("ship"), "1");
     EXPECT_EQ(stats.at("weapon"), "1");
     EXPECT_EQ(stats.at("login"), "AAA");
+}
+
+TEST_F(VumiRunTest, StartStageContinuesThereThroughRelogin) {
+    // The same keys as a login: the menu stands on relogin, so the run starts at the given stage.
+    std::ofstream(dir / "keys.txt") << "3 Z down\n5 Z up\n30 Z down\n32 Z up\n"
+                                       "170 Z down\n172 Z up\n175 Z down\n177 Z up\n180 Z down\n182 Z up\n"
+                                       "290 pad 0x10\n292 pad 0\n";
+    struct Case {
+        const char* index;
+        const char* code;
+    };
+    for (const Case& c : {Case{"1", "2"}, Case{"3", "6"}}) {
+        std::string out;
+        ASSERT_EQ(
+            RunTool(std::string("--frames 420 --input keys.txt --stats --start-stage ") + c.index, &out), 0)
+            << out;
+        const auto stats = Stats(out);
+        EXPECT_EQ(stats.at("scene"), "stage") << out;
+        EXPECT_EQ(stats.at("stage"), c.code) << c.index;
+    }
 }
 
 TEST_F(VumiRunTest, PicturesEveryKFramesIntoAFolderItMakes) {

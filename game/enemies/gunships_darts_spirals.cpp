@@ -1,4 +1,4 @@
-// Enemies 70 to 81 and 85 to 87: heavy gunships, the gunships that fly in and leave, the spirals
+// Heavy gunships, the gunships that fly in and leave, the spirals
 // through the centre and the ramming darts.
 #include <cstdlib>
 
@@ -6,7 +6,7 @@
 #include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/enemies/helpers_extra.h"
+#include "game/enemies/family_steps.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -25,12 +25,12 @@ void RunGunship(const Turn& t) {
     if (r.age % 4 == 0) {
         if (Easy()) {
             const int32_t m = r.age % 60;
-            if (m >= 50 && m <= 59) t.SidePair(2400, 130, 150, 259);
-            if (m >= 10 && m <= 19) t.SidePair(-2400, 130, 150, 259);
+            if (m >= 50 && m <= 59) t.SidePair(2400, 130, 150, kObjPatternBullet);
+            if (m >= 10 && m <= 19) t.SidePair(-2400, 130, 150, kObjPatternBullet);
         } else {
             // On the faster 40-frame cycle only the left gun fires.
             const int32_t m = r.age % 40;
-            if (m >= 5 && m <= 24) t.SidePair(-2400, 130, 150, 256);
+            if (m >= 5 && m <= 24) t.SidePair(-2400, 130, 150, kObjBullet);
         }
     }
     if (r.age % 2 == 0) {
@@ -64,8 +64,8 @@ void RunSwooper(const Turn& t) {
         if (m >= 20 && r.age % (Easy() ? 6 : 4) == 0) {
             const int32_t k = m - 20;
             const int32_t s = t.playerX < r.x ? 1 : -1;
-            t.Fire(64 + 2 * k * s, 200 + 5 * k, 256);
-            t.Fire(192 - 2 * k * s, 200 + 5 * k, 256);
+            t.Fire(64 + 2 * k * s, 200 + 5 * k, kObjBullet);
+            t.Fire(192 - 2 * k * s, 200 + 5 * k, kObjBullet);
         }
         t.EnemyCircle();
     }
@@ -80,8 +80,8 @@ void RunWheelGunner(const Turn& t) {
     if (!t.FieldTest()) return;
     if (OnPlaneExact(r) && r.x > 0 && r.x < 24000 && r.y > 0 && r.y < 24000) {
         const int32_t q = r.age % 40;
-        if (r.age >= 40 && q % (Easy() ? 6 : 3) == 0) t.Fire(8 * q, 130 + 5 * q, 256);
-        if (r.age < 80 && r.age % 6 == 0) t.Fire(64, 200, 256);
+        if (r.age >= 40 && q % (Easy() ? 6 : 3) == 0) t.Fire(8 * q, 130 + 5 * q, kObjBullet);
+        if (r.age < 80 && r.age % 6 == 0) t.Fire(64, 200, kObjBullet);
         t.EnemyCircle();
     }
     t.draw->PutPerspective(Px(r), Py(r), 1382, Depth(r));
@@ -98,7 +98,7 @@ void RunBrakingSpinner(const Turn& t) {
         }
     } else if (r.state == 1 && r.age % (Easy() ? 8 : 4) == 0) {
         // A rotating spray from where it was before this turn's move.
-        t.Fire(4 * (r.age % 64), 130 + 3 * (r.age % 43), 256);
+        t.Fire(4 * (r.age % 64), 130 + 3 * (r.age % 43), kObjBullet);
     }
     MotionStep(r);
     const int32_t heading = Direction(r.vx, r.vy);
@@ -116,7 +116,7 @@ void RunDart(const Turn& t) {
     // On the plane it dashes along its last heading, ever faster.
     if (r.z < 25600) StartDash(r, 48);
     if (r.z > 25600) {
-        if (r.type == 81 || r.type == 87) {
+        if (r.type == kObjHeadingDart || r.type == kObjHeadingDartB) {
             r.angle = r.state;
         } else {
             r.angle = r.state == 1 ? 64 : r.state == 2 ? 192 : aim;
@@ -149,17 +149,17 @@ void RunClimbingCraft(const Turn& t) {
         if (r.state == 0) {
             if (r.age >= 60 && r.age <= 79) {
                 const int32_t k = r.age - 70;
-                t.Fire(aim + 4 * k, 150, 256);
-                t.Fire(aim + 4 * k, 100, 256);
+                t.Fire(aim + 4 * k, 150, kObjBullet);
+                t.Fire(aim + 4 * k, 100, kObjBullet);
             } else if (r.age >= 90 && r.age <= 109) {
                 const int32_t k = r.age - 100;
-                t.Fire(aim - 4 * k, 150, 256);
-                t.Fire(aim - 4 * k, 100, 256);
+                t.Fire(aim - 4 * k, 150, kObjBullet);
+                t.Fire(aim - 4 * k, 100, kObjBullet);
             }
         } else if (r.state == 1 && r.age >= 40 && r.age <= 79) {
             const int32_t k = r.age - 48;
-            t.Fire(aim - 7 * k, 150 + 4 * k, 256);
-            t.Fire(aim + 5 * k, 150 + 4 * k, 256);
+            t.Fire(aim - 7 * k, 150 + 4 * k, kObjBullet);
+            t.Fire(aim + 5 * k, 150 + 4 * k, kObjBullet);
         }
     }
     DrawAimedCraft(t, aim);
@@ -173,7 +173,7 @@ void RunSinkingRinger(const Turn& t) {
     const int32_t aim = t.Aim();
     MotionStep(r);
     SinkOnPlane(r, 3);
-    if (r.age >= 80 && r.age <= 109 && r.age % (Easy() ? 8 : 6) == 0) t.FireRing(aim, 32, 130, 256);
+    if (r.age >= 80 && r.age <= 109 && r.age % (Easy() ? 8 : 6) == 0) t.FireRing(aim, 32, 130, kObjBullet);
     DrawAimedCraft(t, aim);
     t.Count();
     if (!t.FieldTest()) return;
@@ -193,12 +193,12 @@ void RunSpiral(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     const int32_t radius = (r.counter - 192) / 3;
-    const int32_t phase = r.type == 79 ? r.counter + r.state : r.state - r.counter;
+    const int32_t phase = r.type == kObjSpiral ? r.counter + r.state : r.state - r.counter;
     r.x = 12000 + radius * Sin(phase);
     r.y = 12000 + radius * Cos(phase);
     if (r.age % 80 == 79) {
-        t.Fire(aim, 100, 256);
-        if (!Easy()) t.Fire(aim, 130, 256);
+        t.Fire(aim, 100, kObjBullet);
+        if (!Easy()) t.Fire(aim, 130, kObjBullet);
     }
     t.draw->PutPerspective(Px(r), Py(r), 1382, Depth(r));
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1383, 17, 2 * r.counter, Depth(r));
@@ -224,8 +224,8 @@ void RunHeavyGunship(const Turn& t) {
         t.EnemyCircle(1600);
         if (r.age % 4 == 0) {
             const int32_t m = r.age % 80;
-            if (m >= 40 && m <= 59) t.SidePair(2400, 150, 200, 259);
-            if (m >= 5 && m <= 24) t.SidePair(-2400, 150, 200, 259);
+            if (m >= 40 && m <= 59) t.SidePair(2400, 150, 200, kObjPatternBullet);
+            if (m >= 5 && m <= 24) t.SidePair(-2400, 150, 200, kObjPatternBullet);
         }
         const bool easy = Easy();
         if (r.age % (easy ? 4 : 2) == 0) {

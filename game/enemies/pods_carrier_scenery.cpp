@@ -1,10 +1,11 @@
-// Enemies 54 to 59, 64 to 66, the carrier's satellites and the scenery effects 60 to 63.
+// The pods and craft that fly in and fire, the carrier with its satellites, the folding orbiter
+// and the scenery effects.
 #include <cstdlib>
 
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/enemies/helpers_extra.h"
+#include "game/enemies/family_steps.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -61,13 +62,13 @@ void RunClimbingFan(const Turn& t) {
             shoot = true;
         }
         if (shoot) {
-            t.Fire(angle, 170, 256);
-            if (!Easy()) t.Fire(angle, 120, 256);
+            t.Fire(angle, 170, kObjBullet);
+            if (!Easy()) t.Fire(angle, 120, kObjBullet);
         }
     } else if (r.state == 1 && r.age >= 40 && r.age <= 79 && r.age % every == 0) {
         const int32_t k = r.age - 48;
-        t.Fire(aim - 7 * k, 180 + 4 * k, 256);
-        t.Fire(aim + 5 * k, 180 + 4 * k, 256);
+        t.Fire(aim - 7 * k, 180 + 4 * k, kObjBullet);
+        t.Fire(aim + 5 * k, 180 + 4 * k, kObjBullet);
     }
     DrawAimedCraft(t, aim);
     CircleOnPlaneAndCount(t);
@@ -95,7 +96,7 @@ void RunVolleyCraft(const Turn& t) {
             shoot = true;
         }
         const int32_t n = Easy() ? 2 : 3;
-        for (int32_t k = 0; shoot && k < n; ++k) t.Fire(angle, 180 + 20 * k, 256);
+        for (int32_t k = 0; shoot && k < n; ++k) t.Fire(angle, 180 + 20 * k, kObjBullet);
     }
     t.draw->PutRotatePerspective(Px(r), Py(r), 1366 + (r.age % 16) / 4, aim + 64, Depth(r));
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1370, 17, 4 * r.age, Depth(r));
@@ -110,7 +111,8 @@ void RunRingPod(const Turn& t) {
     if (phase == 30 || phase == 34 || phase == 38 || phase == 42) {
         // The ring turns with the age, opens, then falls.
         const int32_t fall = Easy() ? 4 : 8;
-        for (int32_t a = 0; a < 256; a += 32) t.FireVA(a, Sin(a + r.age), Cos(a + r.age), 0, fall, 262, 0);
+        for (int32_t a = 0; a < 256; a += 32)
+            t.FireVA(a, Sin(a + r.age), Cos(a + r.age), 0, fall, kObjFallingBullet, 0);
     }
     DrawPod(t, 1371, 1375, 1378);
     CircleOnPlaneAndCount(t);
@@ -127,12 +129,12 @@ void RunDasher(const Turn& t) {
     const int32_t every = Easy() ? 4 : 2;
     if (r.state == 0 && r.age >= 40 && r.age <= 60 && r.age % every == 0) {
         const int32_t k = r.age - 38;
-        t.Fire(aim + 3 * k, 150 + 5 * k, 256);
-        t.Fire(aim - 3 * k, 150 + 5 * k, 256);
+        t.Fire(aim + 3 * k, 150 + 5 * k, kObjBullet);
+        t.Fire(aim - 3 * k, 150 + 5 * k, kObjBullet);
     } else if (r.state == 1 && r.age >= 40 && r.age <= 50 && r.age % every == 0) {
         const int32_t k = 51 - r.age;
-        t.Fire(aim + 7 * k, 150 + 8 * k, 256);
-        t.Fire(aim - 7 * k, 150 + 8 * k, 256);
+        t.Fire(aim + 7 * k, 150 + 8 * k, kObjBullet);
+        t.Fire(aim - 7 * k, 150 + 8 * k, kObjBullet);
     }
     DrawHeadingCraft(t);
     if (OnPlaneExact(r)) t.EnemyCircle();
@@ -151,7 +153,7 @@ void RunRisingGunner(const Turn& t) {
     }
     if (r.age >= 40 && r.age <= 60 && r.age % (Easy() ? 4 : 2) == 0) {
         const int32_t d = r.age - 30;
-        t.Fire(r.angle, 120 + d * d / 2, 256);
+        t.Fire(r.angle, 120 + d * d / 2, kObjBullet);
     }
     DrawHeadingCraft(t);
     if (OnPlaneExact(r)) t.EnemyCircle();
@@ -217,7 +219,7 @@ void RunCarrier(const Turn& t) {
             EnemyRecord s = kFreeRecord;
             s.z = 25600;
             s.angle = angle;
-            s.type = 65;
+            s.type = kObjSatellite;
             s.param = t.index;
             s.state = r.state;
             t.pool.AddRecord(s);
@@ -233,7 +235,7 @@ void RunSatellite(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t phase = r.state == 0 ? r.angle + r.age : r.angle - r.age;
     const bool carried =
-        t.pool.Valid(r.param) && t.pool.Record(r.param).type == 64 && t.pool.Record(r.param).hp >= 1;
+        t.pool.Valid(r.param) && t.pool.Record(r.param).type == kObjCarrier && t.pool.Record(r.param).hp >= 1;
     if (!carried) {
         for (int32_t n = 0; n < 32; ++n) {
             const int32_t offset = RandomBelow(256);
@@ -253,7 +255,7 @@ void RunSatellite(const Turn& t) {
     if (!t.FieldTest()) return;
     t.draw->PutPerspectiveRop(Px(r), Py(r), 1384, 17, Depth(r));
     const int32_t m = r.age % 20;
-    if (m == 12 || (!Easy() && (m == 4 || m == 8))) t.Fire(phase, 300, 256);
+    if (m == 12 || (!Easy() && (m == 4 || m == 8))) t.Fire(phase, 300, kObjBullet);
 }
 
 void RunFoldingOrbiter(const Turn& t) {
@@ -276,7 +278,7 @@ void RunFoldingOrbiter(const Turn& t) {
     const int32_t t2 = static_cast<int32_t>((-(3 * turn) / 2) & 255);
     r.x = 12000 + 28 * Sin(t1) + 16 * Sin(t2);
     r.y = 12000 + 28 * Cos(t1) + 16 * Cos(t2);
-    if (r.age % (Easy() ? 80 : 60) == 55) t.Fire(aim, 175, 256);
+    if (r.age % (Easy() ? 80 : 60) == 55) t.Fire(aim, 175, kObjBullet);
     if (r.age < 20) {
         DrawScaledPair(t, 20 - r.age);
     } else if (r.age < 512) {

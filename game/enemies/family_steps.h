@@ -1,6 +1,5 @@
 #pragma once
-// What the behaviours of the later enemy families (types 54 to 127) work with during a record's
-// turn: the pool's services and the frame's outputs, handed over by the pool's dispatch.
+// Looks and steps that several of the later enemy families share.
 #include <cstdint>
 
 #include "game/enemies/turn.h"

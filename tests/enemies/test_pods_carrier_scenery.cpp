@@ -184,11 +184,15 @@ TEST_F(FamilyTest, LooksOfTheFliers) {
     // 66 unfolds from a thin, tall shape over its first 20 frames.
     Place(Spawn(66, 0, 0, 1), kHard);
     Step(66);
-    ASSERT_GE(draw.calls.size(), 1u);
-    EXPECT_EQ(draw.calls[0].op, "PutCenteredScaledRop");  // the plain scaled slot is not recorded
-    EXPECT_EQ(draw.calls[0].pattern, 1382);
-    EXPECT_EQ(draw.calls[0].scaleX, 256 - 120);
-    EXPECT_EQ(draw.calls[0].scaleY, 256 + 800);
+    ASSERT_GE(draw.calls.size(), 2u);
+    EXPECT_EQ(draw.calls[0].op, "PutCenteredScaled");
+    EXPECT_EQ(draw.calls[0].pattern, 1381);
+    EXPECT_EQ(draw.calls[1].op, "PutCenteredScaledRop");
+    EXPECT_EQ(draw.calls[1].pattern, 1382);
+    for (const RecordedDraw& c : {draw.calls[0], draw.calls[1]}) {
+        EXPECT_EQ(c.scaleX, 256 - 120);
+        EXPECT_EQ(c.scaleY, 256 + 800);
+    }
 
     // 56: the body turns toward the player, the glow with 4 steps a frame.
     Place(Spawn(56, 12000, 6000), kHard);
@@ -324,7 +328,7 @@ TEST_F(FamilyTest, SceneryEffects) {
     std::vector<int32_t> rops;
     for (int32_t f = 0; f < 70 && pool.Record(kSlot).type == 63; ++f) {
         Step(63);
-        for (const DrawCall& c : draw.calls) rops.push_back(c.rop);
+        for (const RecordedDraw& c : draw.calls) rops.push_back(c.rop);
     }
     ASSERT_EQ(rops.size(), 60u);
     EXPECT_EQ(rops.front(), 16);

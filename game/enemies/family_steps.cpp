@@ -1,5 +1,5 @@
-// The later families' turn: its shared steps and the dispatch by type.
-#include "game/enemies/helpers_extra.h"
+// Looks and steps that several of the later enemy families share.
+#include "game/enemies/family_steps.h"
 
 #include <cstdlib>
 
@@ -48,12 +48,12 @@ void DrawGunship(const Turn& t, int32_t base) {
 void TwinGuns(const Turn& t, int32_t downEvery) {
     const EnemyRecord& r = t.r;
     if (r.age >= 20 && r.age <= 59 && r.age % downEvery == 0) {
-        t.Fire(r.x - 800, r.y, 64, 256, 256);
-        t.Fire(r.x + 800, r.y, 64, 256, 256);
+        t.Fire(r.x - 800, r.y, 64, 256, kObjBullet);
+        t.Fire(r.x + 800, r.y, 64, 256, kObjBullet);
     }
     if (r.age >= 60 && r.age <= 99 && r.age % (Easy() ? 8 : 6) == 0) {
-        t.Fire(r.x - 800, r.y, 118 - r.age, 256, 256);
-        t.Fire(r.x + 800, r.y, r.age + 10, 256, 256);
+        t.Fire(r.x - 800, r.y, 118 - r.age, 256, kObjBullet);
+        t.Fire(r.x + 800, r.y, r.age + 10, 256, kObjBullet);
     }
 }
 
@@ -61,7 +61,7 @@ void FireFallingBullet(const Turn& t, int32_t fallBase) {
     const int32_t ay = RandomBelow(10) + fallBase;
     const int32_t vy = -RandomBelow(200);
     const int32_t vx = RandomBelow(300) - 150;
-    t.FireVA(0, vx, vy, 0, ay, 262, 0);
+    t.FireVA(0, vx, vy, 0, ay, kObjFallingBullet, 0);
 }
 
 void StartDash(EnemyRecord& r, int32_t divisor) {
@@ -106,9 +106,9 @@ void ClimbingDiverTurn(const Turn& t, const ClimbingFire& f) {
         const int32_t d = r.age - 30;
         const int32_t speed = d * d / 2 + f.baseSpeed;
         if (r.state == 0 && r.age % f.singleEvery == 0) {
-            t.Fire(r.angle, speed, 256);
+            t.Fire(r.angle, speed, kObjBullet);
         } else if (r.state == 1 && r.age % f.ringEvery == 0) {
-            t.FireRing(r.angle, f.ringStep, speed, 256);
+            t.FireRing(r.angle, f.ringStep, speed, kObjBullet);
         }
     }
     t.Count();
@@ -138,13 +138,13 @@ void FireCentreGun(const Turn& t, int32_t aim, const CentreGun& g) {
     EnemyRecord& r = t.r;
     if (r.state == 4 || r.state == -4) {
         if (g.q % g.tripleMod == 0) {
-            for (int32_t k = -1; k <= 1; ++k) t.Fire(r.state * (r.age % 64 + k), g.tripleSpeed, 256);
+            for (int32_t k = -1; k <= 1; ++k) t.Fire(r.state * (r.age % 64 + k), g.tripleSpeed, kObjBullet);
         }
     } else if (r.state == 1 || r.state == -1) {
-        if (g.q >= g.from) t.Fire(r.age * r.state * 5 + 32, 3 * g.q + g.singleSpeed, 256);
+        if (g.q >= g.from) t.Fire(r.age * r.state * 5 + 32, 3 * g.q + g.singleSpeed, kObjBullet);
     } else if (g.q >= g.from && g.q <= g.to) {
         if (g.q == g.from) r.angle = aim;
-        for (int32_t d : {0, 16, -16}) t.Fire(r.angle + d, g.aimedSpeed, 256);
+        for (int32_t d : {0, 16, -16}) t.Fire(r.angle + d, g.aimedSpeed, kObjBullet);
     }
 }
 

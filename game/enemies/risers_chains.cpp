@@ -1,11 +1,11 @@
-// Enemies 88 to 91 and 116 to 125, and the decorative chains 126 and 127.
+// The later craft, pods and gunship, the risers, the mirror gunner and the decorative chains.
 #include <cstdlib>
 
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/enemies/helpers_extra.h"
+#include "game/enemies/family_steps.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -15,7 +15,7 @@ namespace {
 
 // Five bullets fanned 4 steps apart about the aim.
 void AimedFive(const Turn& t, int32_t aim, int32_t speed) {
-    for (int32_t k = -2; k <= 2; ++k) t.Fire(aim + 4 * k, speed, 256);
+    for (int32_t k = -2; k <= 2; ++k) t.Fire(aim + 4 * k, speed, kObjBullet);
 }
 
 // Rises at 110 per frame at least.
@@ -49,7 +49,7 @@ void RunSinkingRingCraft(const Turn& t) {
     const int32_t aim = t.Aim();
     MotionStep(r);
     SinkOnPlane(r, 3);
-    if (r.age >= 80 && r.age <= 109 && r.age % (Easy() ? 8 : 6) == 0) t.FireRing(aim, 32, 150, 256);
+    if (r.age >= 80 && r.age <= 109 && r.age % (Easy() ? 8 : 6) == 0) t.FireRing(aim, 32, 150, kObjBullet);
     DrawAimedCraft(t, aim);
     CountThenCircleOnPlane(t);
 }
@@ -99,7 +99,7 @@ void RunSideSweeper(const Turn& t) {
             // The shot sweeps 40 steps either side of the held aim and back over 80 frames.
             const int32_t m = r.age % 80;
             const int32_t sweep = m < 40 ? m : 80 - m;
-            t.Fire(r.angle + 2 * sweep - 40, 250, 259);
+            t.Fire(r.angle + 2 * sweep - 40, 250, kObjPatternBullet);
         }
         t.EnemyCircle();
     }
@@ -126,9 +126,9 @@ void RunSideDrifter(const Turn& t) {
             const int32_t n = easy ? 5 : 7;
             for (int32_t k = 0; k < n; ++k) {
                 if (t.dx < 0) {
-                    t.Fire(64 + 7 * k, 128 + 7 * n - 12 * k, 259);
+                    t.Fire(64 + 7 * k, 128 + 7 * n - 12 * k, kObjPatternBullet);
                 } else {
-                    t.Fire(64 - 7 * k, 128 + 12 * k, 259);
+                    t.Fire(64 - 7 * k, 128 + 12 * k, kObjPatternBullet);
                 }
             }
         }
@@ -155,7 +155,7 @@ void RunLooper(const Turn& t) {
         auto bullet = [&t](int32_t base) {
             const int32_t speed = RandomBelow(50) + 100;
             const int32_t offset = RandomBelow(64);
-            t.Fire(offset + base, speed, 259);
+            t.Fire(offset + base, speed, kObjPatternBullet);
         };
         for (int32_t pair = 0; pair < 5; ++pair) {
             if (r.state == 0) {
@@ -188,14 +188,14 @@ void RunLateGunship(const Turn& t) {
         t.EnemyCircle(1600);
         if (r.age % 4 == 0) {
             const int32_t m = r.age % 80, q = r.age % 40;
-            if (m >= 5 && m <= 24) t.SidePair(-2400, 150, 200, 259);
-            if (m >= 40 && m <= 59) t.SidePair(2400, 150, 200, 259);
+            if (m >= 5 && m <= 24) t.SidePair(-2400, 150, 200, kObjPatternBullet);
+            if (m >= 40 && m <= 59) t.SidePair(2400, 150, 200, kObjPatternBullet);
             if (r.state == 3 || r.state == -3) {
                 // This volley leaves the fire flag alone.
                 if (q % 4 == 0) {
                     const int32_t w = 2 * (r.age % 64);
-                    t.pool.AddBullet(r.x, r.y, r.z, w + q, 180, 256, r.type);
-                    t.pool.AddBullet(r.x, r.y, r.z, q - w, 180, 256, r.type);
+                    t.pool.AddBullet(r.x, r.y, r.z, w + q, 180, kObjBullet, r.type);
+                    t.pool.AddBullet(r.x, r.y, r.z, q - w, 180, kObjBullet, r.type);
                 }
             } else {
                 FireCentreGun(t, aim, CentreGun{q, Easy() ? 8 : 4, 180, 20, 39, 150, 150});
@@ -220,7 +220,7 @@ void RunFanDrifter(const Turn& t) {
         r.ay = 0;
     }
     if (r.age % 60 == 40) {
-        for (int32_t k = -3; k <= 2; ++k) t.Fire(aim + 5 * k, 200 + 20 * k, 256);
+        for (int32_t k = -3; k <= 2; ++k) t.Fire(aim + 5 * k, 200 + 20 * k, kObjBullet);
     }
     t.draw->PutCenteredRop(Px(r), Py(r), 1349 + (r.age % 24) / 3, r.z <= 25600 ? 17 : 13, Depth(r));
     // Drawn in the frame it leaves the field, but no longer a target then.
@@ -254,8 +254,8 @@ void RunWeavingRiser(const Turn& t) {
     if (r.age >= 60 && r.age <= 199 && OnPlaneExact(r)) {
         if (r.age % 40 == 0 && r.age >= 80) AimedFive(t, aim, 200);
         if (r.age % 12 == 0) {
-            t.FireEx(0, 150, 256, 1);
-            t.FireEx(127, 150, 256, 1);
+            t.FireEx(0, 150, kObjBullet, 1);
+            t.FireEx(127, 150, kObjBullet, 1);
         }
     }
     DrawRiser(t);
@@ -267,7 +267,7 @@ void RunSinkingFanCraft(const Turn& t) {
     const int32_t aim = t.Aim();
     MotionStep(r);
     SinkOnPlane(r, 6);
-    if (r.age >= 80 && r.age <= 99 && r.age % 4 == 0) t.Fire(aim + 4 * (r.age - 90), 150, 256);
+    if (r.age >= 80 && r.age <= 99 && r.age % 4 == 0) t.Fire(aim + 4 * (r.age - 90), 150, kObjBullet);
     DrawAimedCraft(t, aim);
     CountThenCircleOnPlane(t);
 }
@@ -282,7 +282,7 @@ void RunMirrorGunner(const Turn& t) {
         const int32_t bases[4] = {Direction(t.dx, -r.y - py), Direction(48000 - px - r.x, t.dy),
                                   Direction(-r.x - px, t.dy), Direction(t.dx, 48000 - py - r.y)};
         for (int32_t b : bases) {
-            for (int32_t k = -2; k <= 2; ++k) t.FireEx(b + 6 * k, 200, 256, 1);
+            for (int32_t k = -2; k <= 2; ++k) t.FireEx(b + 6 * k, 200, kObjBullet, 1);
         }
     }
     t.draw->PutCentered(Px(r), Py(r), 1349 + (r.age % 16) / 2, Depth(r));
@@ -307,7 +307,7 @@ void RunChain(const Turn& t) {
         link.state = r.state + 1;
         t.pool.AddRecord(link);
     }
-    if (r.type == 126) {
+    if (r.type == kObjChain) {
         r.vx = Sin(r.angle + 2 * r.age) / 2;
         r.z += r.vz;
     } else {
@@ -319,7 +319,7 @@ void RunChain(const Turn& t) {
     r.y += r.vy;
     if (!t.FieldTest()) return;
     const int32_t heading = Direction(r.vx, r.vy) + 64;
-    const int32_t rop = r.type == 126 ? 14 - r.state : 12 - r.state / 2;
+    const int32_t rop = r.type == kObjChain ? 14 - r.state : 12 - r.state / 2;
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1427 + r.state, rop, heading, Depth(r));
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1422 + r.state, rop, heading, Depth(r));
 }
