@@ -1,7 +1,8 @@
 #pragma once
 // A simple automatic pilot for the headless runner: it presses through the title (the login, or
 // the relogin when a stage other than Origin is stored), the login ("AAA") and the selection,
-// then fires and weaves through the stage.
+// then flies the stage as a player would: it fires, keeps low, lines up under an enemy, steers
+// around the bullets it sees coming, and spends the laser's charge in bursts.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -13,10 +14,16 @@ public:
     // Called after each game frame; the keys it changes apply from the next frame on.
     void Step(const VumiWindow& window, uint32_t nowMs);
 
-    // The keys the pilot wants down after game frame n in the given state (exposed for tests).
-    static std::set<std::string> KeysFor(const VumiWindow& window, int64_t n);
+    // The keys the pilot wants down after game frame n (exposed for tests). Deterministic: the
+    // same game state and history give the same keys, so a recording can be made again.
+    std::set<std::string> KeysFor(const VumiWindow& window, int64_t n);
 
 private:
+    std::set<std::string> StageKeys(const VumiWindow& window);
+
     std::set<std::string> held;
     int64_t steps = 0;
+    int32_t lastMoveX = 0;  // -1, 0 or 1: the last chosen direction, kept unless another is better
+    int32_t lastMoveY = 0;
+    bool firingLaser = false;
 };
