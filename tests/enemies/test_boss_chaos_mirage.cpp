@@ -91,7 +91,9 @@ TEST_F(ChaosMirage, ChaosFireByWindowAndDifficulty) {
         Frame();
         EXPECT_EQ(NewBullets(c.type), c.bullets) << c.difficult << " " << c.age;
         // The window of random bullets sets the fire flag in every frame.
-        if (c.age >= 2080) EXPECT_NE(std::count(pool.sounds.begin(), pool.sounds.end(), 12), 0) << c.age;
+        if (c.age >= 2080) {
+            EXPECT_NE(std::count(pool.sounds.begin(), pool.sounds.end(), 12), 0) << c.age;
+        }
     }
     // The loop point: 2440 goes back to 40 (41 after the frame).
     pool.Record(boss).age = 2440;
@@ -144,8 +146,12 @@ TEST_F(ChaosMirage, ChaosDeathSatellitesReportAndEnd) {
         f = Frame();
         ASSERT_EQ(f.timeDelta, 0) << age;
         if (reportAge < 0 && g_console.pending > 0) reportAge = age;
-        if (age == 235) EXPECT_GE(std::count(pool.sounds.begin(), pool.sounds.end(), 5), 160);
-        if (age < 260) ASSERT_GE(f.pressure, 0) << age;
+        if (age == 235) {
+            EXPECT_GE(std::count(pool.sounds.begin(), pool.sounds.end(), 5), 160);
+        }
+        if (age < 260) {
+            ASSERT_GE(f.pressure, 0) << age;
+        }
     }
     EXPECT_EQ(reportAge, 235);
     EXPECT_EQ(f.pressure, -200);
@@ -234,7 +240,9 @@ TEST_F(ChaosMirage, MirageDeathReportWithoutFullStopAndParts) {
     for (int32_t age = 1; age <= 260; ++age) {
         f = Frame();
         ASSERT_EQ(f.timeDelta, 0) << age;
-        if (age < 260) ASSERT_EQ(g_console.pending, 0) << age;
+        if (age < 260) {
+            ASSERT_EQ(g_console.pending, 0) << age;
+        }
     }
     EXPECT_EQ(f.pressure, -200);
     EXPECT_EQ(Console().back(), " Next Target -> Mebius Server");
