@@ -124,9 +124,15 @@ TEST_F(ChaosMirage, SatelliteWindowsAndLoop) {
         Frame();
         EXPECT_EQ(NewBullets(kObjBullet), c.bullets) << c.state << " " << c.age;
     }
+    // The boss and its satellites loop at 2440, both back to 40 (41 after the frame's ageing),
+    // without firing in that frame.
+    Keep({kObjChaosBoss, kObjChaosSatellite});
+    pool.Record(boss).age = 2440;
     pool.Record(sat).age = 2440;
     Frame();
+    EXPECT_EQ(pool.Record(boss).age, 41);
     EXPECT_EQ(pool.Record(sat).age, 41);
+    EXPECT_EQ(NewBullets(kObjBullet) + NewBullets(kObjPatternBullet), 0);
 }
 
 TEST_F(ChaosMirage, ChaosDeathSatellitesReportAndEnd) {
