@@ -160,7 +160,9 @@ Palette SelectPalette(Dc dc, Palette palette, bool /*background*/) {
 int RealizePalette(Dc dc) {
     if (!dc || !dc->selected || !dc->hwnd) return 0;
     WindowRec* w = LookUp(dc->hwnd);
-    if (!w) return 0;
+    // An exclusive mode's palette is the mode's own (SetScreenPalette): a window palette realised
+    // meanwhile, say by a paint, must not reach the display.
+    if (!w || w->displayMode) return 0;
     int changed = 0;
     for (int i = 0; i < 256; ++i) {
         const Rgb& a = w->screen.palette[i];

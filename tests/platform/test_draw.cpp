@@ -144,6 +144,15 @@ TEST(Draw, PalettesAndNearestColour) {
     plat::Rgb shown[256];
     plat::GetScreenPalette(h, shown);
     EXPECT_EQ(shown[6].g, 5);
+    // In an exclusive mode only the mode's own palette reaches the display.
+    ASSERT_TRUE(plat::SetDisplayMode(h, 640, 480, 8));
+    plat::Rgb mode[256] = {};
+    mode[6] = {7, 8, 9};
+    plat::SetScreenPalette(h, mode);
+    EXPECT_EQ(plat::RealizePalette(dc), 0);
+    plat::GetScreenPalette(h, shown);
+    EXPECT_EQ(shown[6].g, 8);
+    plat::RestoreDisplayMode(h);
     plat::ReleaseDC(h, dc);
     plat::DeletePalette(p);
     plat::DestroyWindow(h);
