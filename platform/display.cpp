@@ -17,6 +17,7 @@ struct PaletteRec {
 struct DcRec {
     Hwnd hwnd = nullptr;  // a window's screen, or null for a memory context
     bool dead = false;    // its window is gone: it draws nothing
+    int holds = 0;        // a window's context: GetDC and BeginPaint calls not yet released
     PixelArea area;       // memory contexts only
     const Rgb* colours = nullptr;
     Palette selected = nullptr;
@@ -73,12 +74,20 @@ Dc GetDC(Hwnd hwnd) {
         w->windowDC = new DcRec;
         w->windowDC->hwnd = w;
     }
+    ++w->windowDC->holds;
     return w->windowDC;
 }
 
 void ReleaseDC(Hwnd hwnd, Dc dc) {
+    if (!dc || (!dc->hwnd && !dc->dead)) return;  // a memory context is DeleteDC's
+    if (dc->holds > 0) --dc->holds;
+    if (dc->dead) {
+        // The last holder of a destroyed window's context lets it go.
+        if (dc->holds == 0) delete dc;
+        return;
+    }
     WindowRec* w = LookUp(hwnd);
-    if (w && dc && w->screen.dirty) FlushScreen(w);
+    if (w && w->screen.dirty) FlushScreen(w);
 }
 
 Dc BeginPaint(Hwnd hwnd) {
@@ -110,8 +119,12 @@ void DeleteDC(Dc dc) {
 }
 
 void DetachWindowDC(Dc dc) {
-    // Kept, not freed: a frame may still hold it after its window was destroyed.
     if (!dc) return;
+    // A frame that destroyed its window still holds the context: it goes with the last release.
+    if (dc->holds == 0) {
+        delete dc;
+        return;
+    }
     dc->hwnd = nullptr;
     dc->dead = true;
 }
