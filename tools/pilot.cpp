@@ -33,7 +33,7 @@ constexpr int64_t kReach = 14000;     // bullets farther than this now are left 
 constexpr int32_t kHomeY = 19000;     // where the ship likes to fly
 constexpr int32_t kHitCost = 100000;  // one frame of a predicted hit, scaled by how soon
 constexpr int32_t kNearCost = 40;     // close passes, for room to spare
-constexpr int32_t kTurnCost = 60;     // for changing the direction, against dithering
+constexpr int32_t kTurnCost = 15;     // for changing the direction, against dithering
 
 struct Body {
     int32_t x, y, vx, vy, ax, ay, radius;
@@ -89,15 +89,12 @@ int64_t Danger(const std::vector<Body>& bullets, int32_t px, int32_t py, int32_t
 
 }  // namespace
 
-std::set<std::string> AutoPilot::StageKeys(const VumiWindow& window) {
+std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& pool, const VumiHits& hits) {
     std::set<std::string> keys{"Z"};
-    const VumiManagement* m = window.management;
-    if (!m || !m->player || !m->enemy || !m->hits) return keys;
-    const VumiPlayer& ship = *m->player;
     if (ship.state != kPlayerNormal && ship.state != kPlayerInvulnerable) return keys;
 
-    const std::vector<Body> bullets = Registered(*m->hits->bulletList, *m->enemy);
-    const std::vector<Body> enemies = Registered(*m->hits->enemyList, *m->enemy);
+    const std::vector<Body> bullets = Registered(*hits.bulletList, pool);
+    const std::vector<Body> enemies = Registered(*hits.enemyList, pool);
 
     // The enemy to line up under: the nearest one above the ship on the screen.
     int32_t targetX = 12000;
@@ -129,8 +126,9 @@ std::set<std::string> AutoPilot::StageKeys(const VumiWindow& window) {
             std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         const int64_t sy =
             std::clamp<int64_t>(ship.y + my * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
-        cost += std::abs(sx - targetX) / (target ? 50 : 200);
-        cost += std::abs(sy - kHomeY) / 40;
+        // Per pixel: 4 towards the enemy lined up under, 1 towards the middle, 5 towards home.
+        cost += std::abs(sx - targetX) / (target ? 25 : 100);
+        cost += std::abs(sy - kHomeY) / 20;
         // Enemies are not to be rammed: keep clear of their bodies.
         for (const Body& e : enemies)
             if (Square(sx - e.x) + Square(sy - e.y) < Square(e.radius + 3000)) cost += 400;
@@ -171,9 +169,11 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
             // Every other frame a new press of Z: skips, chooses and enters.
             if (n % 2 == 0) return {"Z"};
             return {};
-        case kStateStage:
-            if (!window.stage) return {};
-            return StageKeys(window);
+        case kStateStage: {
+            const VumiManagement* m = window.management;
+            if (!window.stage || !m || !m->player || !m->enemy || !m->hits) return {};
+            return Steer(*m->player, *m->enemy, *m->hits);
+        }
         default:
             return {};
     }

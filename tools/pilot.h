@@ -7,6 +7,9 @@
 #include <set>
 #include <string>
 
+class VumiEnemy;
+class VumiHits;
+class VumiPlayer;
 class VumiWindow;
 
 class AutoPilot {
@@ -18,9 +21,10 @@ public:
     // same game state and history give the same keys, so a recording can be made again.
     std::set<std::string> KeysFor(const VumiWindow& window, int64_t n);
 
-private:
-    std::set<std::string> StageKeys(const VumiWindow& window);
+    // The stage keys for the ship among the circles the pool registered in the frame just run.
+    std::set<std::string> Steer(const VumiPlayer& ship, const VumiEnemy& pool, const VumiHits& hits);
 
+private:
     std::set<std::string> held;
     int64_t steps = 0;
     int32_t lastMoveX = 0;  // -1, 0 or 1: the last chosen direction, kept unless another is better
