@@ -1,6 +1,7 @@
 #pragma once
-// A simple automatic pilot for the headless runner: it presses through the title, the login
-// ("AAA") and the selection, then fires and weaves through the stage.
+// A simple automatic pilot for the headless runner: it presses through the title (the login, or
+// the relogin when a stage other than Origin is stored), the login ("AAA") and the selection,
+// then fires and weaves through the stage.
 #include <cstdint>
 #include <set>
 #include <string>
