@@ -140,7 +140,7 @@ void Screen::Resize(int w, int h) {
     width = w;
     height = h;
     pixels.assign(static_cast<size_t>(w) * h, 0);
-    dirty = true;
+    ChangedAnywhere();
 }
 
 Rect FrameOf(const WindowRec* w) {
