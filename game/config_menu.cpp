@@ -26,6 +26,12 @@ constexpr int32_t kCustomDifficulty = 5;
 
 constexpr uint16_t kSides = VumiControl::kLeft | VumiControl::kRight;
 
+// An on/off value turned over from how it acts: a hand-edited 2 or -1 becomes 0 or 1 rather than
+// 1 - value, which would act as before and leave the item stuck.
+int32_t TurnOver(bool actsOn) {
+    return actsOn ? 0 : 1;
+}
+
 // Steps a value by one within 0 .. count - 1, wrapping at both ends.
 int32_t Wrap(int32_t value, int32_t count) {
     return ((value % count) + count) % count;
@@ -139,7 +145,7 @@ void VumiConfigMenu::ChangeItem(uint16_t trigger) {
             break;
         case 1:
             if (trigger & kSides) {
-                g_config.sound = 1 - g_config.sound;
+                g_config.sound = TurnOver(g_config.sound == 1);
                 sound->PlaySe(kDecide);  // heard only when the effects have just been turned on
             }
             break;
@@ -158,13 +164,13 @@ void VumiConfigMenu::ChangeItem(uint16_t trigger) {
         case 3:
             if (trigger & kSides) {
                 sound->PlaySe(kDecide);
-                g_config.screenMode = 1 - g_config.screenMode;
+                g_config.screenMode = TurnOver(g_config.screenMode != 0);
             }
             break;
         case 4:
             if (trigger & kSides) {
                 sound->PlaySe(kDecide);
-                g_config.autoLogin = 1 - g_config.autoLogin;
+                g_config.autoLogin = TurnOver(g_config.autoLogin != 0);
             }
             break;
         case kNameItem:
