@@ -190,6 +190,7 @@ void GMci::ThreadProc() {
                 break;
         }
     }
+    plat::MciThreadEnds();
     workerRunning.store(0);
 }
 

@@ -274,6 +274,10 @@ int MidiOutGetNumDevs() {
     return Music().MidiOutputs();
 }
 
+void MciThreadEnds() {
+    Music().ThreadEnds();
+}
+
 void MusicStreamEnded() {
     g_streamNotice.Settle(0, kMciNotifySuccessful);
 }

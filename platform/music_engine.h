@@ -31,6 +31,8 @@ public:
     virtual void CdStop() = 0;
     virtual bool CdPlaying() = 0;
 
+    // The calling thread ends: anything the engine keeps per thread is let go.
+    virtual void ThreadEnds() {}
     // True when another program holds the MIDI port, so a play must be refused.
     virtual bool PortBusy() { return false; }
     // Keeps a line of what the devices were asked and what they reported (tests read it).

@@ -60,6 +60,9 @@ public:
         return 0;
     }
     void HaltStream() override { Mix_HaltMusic(); }
+    // SDL keeps an error buffer for every thread that calls it, and frees it by itself only for
+    // the threads it made.
+    void ThreadEnds() override { SDL_TLSCleanup(); }
     bool StreamPlaying() override { return Mix_PlayingMusic() != 0; }
 
     uint32_t CdOpen(CdToc* toc) override { return cd.Open(toc); }

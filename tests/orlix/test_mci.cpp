@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -76,6 +77,21 @@ protected:
     plat::Hwnd window = nullptr;
     std::filesystem::path dir;
 };
+
+TEST_F(MciTest, AFolderOrAFifoInPlaceOfAPieceIsAMissingPiece) {
+    std::filesystem::create_directory(dir / "folder.mid");
+    ASSERT_EQ(mkfifo((dir / "fifo.mid").c_str(), 0600), 0);
+    Orlix::GMci missing;
+    const uint32_t notFound = missing.Open("sequencer", Path("missing.mid").c_str());
+    EXPECT_NE(notFound, 0u);
+    for (const char* name : {"folder.mid", "fifo.mid"}) {
+        SCOPED_TRACE(name);
+        Orlix::GMci mci;
+        // A FIFO without a writer must not hold the device's worker (or the game) in its open.
+        EXPECT_EQ(mci.Open("sequencer", Path(name).c_str()), notFound);
+    }
+    std::filesystem::remove_all(dir);
+}
 
 // The sequence the sound manager uses: the notice asked for before the open reaches the play.
 TEST_F(MciTest, OpenPlayWithNoticeStopAndClose) {

@@ -107,7 +107,7 @@ protected:
     // The program's output and exit status.
     int RunTool(const std::string& args, std::string* out) {
         const std::string command =
-            "cd '" + dir.string() + "' && ASAN_OPTIONS=detect_leaks=0 '" VUMI_RUN_PATH "' " + args + " 2>&1";
+            "cd '" + dir.string() + "' && ASAN_OPTIONS=detect_leaks=1 '" VUMI_RUN_PATH "' " + args + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1000;
         char buffer[4096];
