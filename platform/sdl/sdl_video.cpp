@@ -32,7 +32,28 @@ struct Native {
     int unit = 1;
     int unitWidth = 0;
     int unitHeight = 0;
+    // Everything around the enlarged picture is this one colour (index), when `plainAround`: then
+    // that colour fills the output instead of a copy of the whole screen.
+    bool plainAround = false;
+    uint8_t around = 0;
 };
+
+// Whether every pixel outside the zoomed picture is one index, and which.
+bool PlainAround(const Screen& s, const ZoomedPicture& z, uint8_t* index) {
+    if (s.pixels.empty()) return false;
+    const int right = z.x + z.width * z.zoomX, bottom = z.y + z.height * z.zoomY;
+    const uint8_t c = z.x > 0 || z.y > 0 ? s.pixels[0] : s.pixels.back();
+    for (int y = 0; y < s.height; ++y) {
+        const uint8_t* row = s.pixels.data() + static_cast<size_t>(y) * s.width;
+        const bool inside = y >= z.y && y < bottom;
+        for (int x = 0; x < s.width; ++x) {
+            if (inside && x == z.x) x = right;
+            if (x < s.width && row[x] != c) return false;
+        }
+    }
+    *index = c;
+    return true;
+}
 
 bool g_videoUp = false;
 
@@ -166,15 +187,23 @@ void Render(WindowRec* w) {
     if (!zoomedIsAll && (s.changedAll || n->whole.width != s.width || n->whole.height != s.height)) {
         if (!FitTexture(n, &n->whole, s.width, s.height)) return;
         Upload(&n->whole, s.pixels.data(), s.width, 1, 1, lut);
+        n->plainAround = haveZoomed && PlainAround(s, z, &n->around);
     }
     s.changedAll = false;
     if (haveZoomed && FitTexture(n, &n->zoomed, z.width, z.height))
         Upload(&n->zoomed, s.pixels.data() + static_cast<size_t>(z.y) * s.width + z.x, s.width, z.zoomX,
                z.zoomY, lut);
+    const bool plain = haveZoomed && !zoomedIsAll && n->plainAround;
+    const Rgb& back = plain ? s.palette[n->around] : Rgb{0, 0, 0};
+    const PictureFit fit = PictureRect(w);
+    // Black beside the picture; the mode's plain surround, if it has one, over the picture's place.
     SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
     SDL_RenderClear(n->renderer);
-    const PictureFit fit = PictureRect(w);
-    if (!zoomedIsAll && n->whole.texture) {
+    if (plain) {
+        const SDL_Rect all{fit.x, fit.y, fit.width, fit.height};
+        SDL_SetRenderDrawColor(n->renderer, back.r, back.g, back.b, 255);
+        SDL_RenderFillRect(n->renderer, &all);
+    } else if (!zoomedIsAll && n->whole.texture) {
         const SDL_Rect all{fit.x, fit.y, fit.width, fit.height};
         SDL_RenderCopy(n->renderer, n->whole.texture, nullptr, &all);
     }
