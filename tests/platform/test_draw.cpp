@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -118,6 +120,72 @@ TEST(Draw, StretchCopiesByNearestPixel) {
     EXPECT_EQ(cut.At(0, 1), 6);
     EXPECT_EQ(cut.At(0, 2), 2);
     EXPECT_EQ(cut.At(0, 0), 0);
+}
+
+// The nearest-pixel rule written out pixel by pixel: what every fast path must reproduce.
+void StretchReference(const plat::PixelArea& dst, int dx, int dy, int dw, int dh, const plat::PixelArea& src,
+                      int sx, int sy, int sw, int sh) {
+    const bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
+    if (dw < 0) dx += dw, dw = -dw;
+    if (dh < 0) dy += dh, dh = -dh;
+    if (sw < 0) sx += sw, sw = -sw;
+    if (sh < 0) sy += sh, sh = -sh;
+    for (int y = std::max(dy, 0); y < std::min(dy + dh, dst.height); ++y) {
+        const int ry = y - dy;
+        const int v = static_cast<int>(int64_t(flipY ? dh - 1 - ry : ry) * sh / dh) + sy;
+        if (v < 0 || v >= src.height) continue;
+        for (int x = std::max(dx, 0); x < std::min(dx + dw, dst.width); ++x) {
+            const int rx = x - dx;
+            const int u = static_cast<int>(int64_t(flipX ? dw - 1 - rx : rx) * sw / dw) + sx;
+            if (u >= 0 && u < src.width)
+                dst.top[intptr_t(y) * dst.pitch + x] = src.top[intptr_t(v) * src.pitch + u];
+        }
+    }
+}
+
+TEST(Draw, StretchMatchesThePixelRuleAtEveryZoom) {
+    // A 13 x 9 source, stored top-down or bottom-up, into a 37 x 29 target.
+    constexpr int kSw = 13, kSh = 9, kTw = 37, kTh = 29;
+    std::vector<uint8_t> pixels(kSw * kSh);
+    for (int i = 0; i < kSw * kSh; ++i) pixels[i] = uint8_t(i * 7 + 1);
+    struct Case {
+        int dx, dy, dw, dh, sx, sy, sw, sh;
+    };
+    const Case cases[] = {
+        {0, 0, 13, 9, 0, 0, 13, 9},     {3, 2, 26, 18, 0, 0, 13, 9},   {1, 1, 39, 27, 0, 0, 13, 9},
+        {0, 0, 52, 36, 0, 0, 13, 9},    {-5, -3, 26, 18, 0, 0, 13, 9}, {20, 20, 26, 18, 0, 0, 13, 9},
+        {2, 2, 26, 18, 3, 2, 13, 9},    {2, 2, 26, 18, -3, -2, 13, 9}, {4, 0, 10, 6, 2, 1, 5, 3},
+        {0, 0, 20, 14, 0, 0, 13, 9},    {0, 0, 7, 5, 0, 0, 13, 9},     {1, 1, 6, 4, 0, 0, 13, 9},
+        {0, 0, 17, 31, 0, 0, 13, 9},    {30, 3, 26, 18, 0, 0, 13, 9},  {0, 0, -26, 18, 0, 0, 13, 9},
+        {26, 0, -26, 18, 0, 0, 13, 9},  {0, 18, 26, -18, 0, 0, 13, 9}, {5, 5, 26, 18, 13, 0, -13, 9},
+        {5, 5, 20, 14, 13, 9, -13, -9}, {-7, 0, 39, 9, 0, 0, 13, 3},   {0, 0, 26, 18, 12, 8, 13, 9},
+        {0, 0, 26, 18, 0, 0, 1, 1},     {0, 0, 3, 2, 0, 0, 13, 9},     {-40, 0, 26, 18, 0, 0, 13, 9},
+    };
+    for (const int pitchSign : {1, -1}) {
+        uint8_t* top = pitchSign > 0 ? pixels.data() : pixels.data() + (kSh - 1) * kSw;
+        const plat::PixelArea src{top, kSw, kSh, pitchSign * kSw};
+        for (const Case& c : cases) {
+            Canvas got(kTw, kTh), want(kTw, kTh);
+            for (size_t i = 0; i < got.pixels.size(); ++i)
+                got.pixels[i] = want.pixels[i] = uint8_t(200 + i % 50);
+            plat::StretchArea(got.dc, c.dx, c.dy, c.dw, c.dh, src, nullptr, c.sx, c.sy, c.sw, c.sh);
+            StretchReference({want.pixels.data(), kTw, kTh, kTw}, c.dx, c.dy, c.dw, c.dh, src, c.sx, c.sy,
+                             c.sw, c.sh);
+            EXPECT_EQ(got.pixels, want.pixels)
+                << "pitch " << pitchSign << " case " << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh
+                << " from " << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh;
+        }
+    }
+    // Within one buffer the copy reads each pixel just before writing it, as the rule does.
+    for (const Case& c : {Case{4, 3, 26, 18, 0, 0, 13, 9}, Case{0, 0, 20, 14, 2, 2, 13, 9}}) {
+        Canvas got(kTw, kTh), want(kTw, kTh);
+        for (size_t i = 0; i < got.pixels.size(); ++i) got.pixels[i] = want.pixels[i] = uint8_t(i * 5);
+        plat::StretchArea(got.dc, c.dx, c.dy, c.dw, c.dh, {got.pixels.data(), kTw, kTh, kTw}, nullptr, c.sx,
+                          c.sy, c.sw, c.sh);
+        const plat::PixelArea self{want.pixels.data(), kTw, kTh, kTw};
+        StretchReference(self, c.dx, c.dy, c.dw, c.dh, self, c.sx, c.sy, c.sw, c.sh);
+        EXPECT_EQ(got.pixels, want.pixels) << c.dx << "," << c.dy;
+    }
 }
 
 TEST(Draw, PalettesAndNearestColour) {

@@ -27,7 +27,7 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     const char* good[] = {"vumi-run",      "--frames", "300",         "--seed",      "0x10",
                           "--input",       "keys.txt", "--png-every", "5",           "out",
                           "--hash-every",  "7",        "--stats",     "--autopilot", "--record-demo",
-                          "--start-stage", "6"};
+                          "--start-stage", "6",        "--timing"};
     ASSERT_TRUE(ParseRunOptions(static_cast<int>(std::size(good)), good, &o, &error)) << error;
     EXPECT_EQ(o.frames, 300);
     EXPECT_EQ(o.seed, 16u);
@@ -35,7 +35,7 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     EXPECT_EQ(o.pngEvery, 5);
     EXPECT_EQ(o.pngDir, "out");
     EXPECT_EQ(o.hashEvery, 7);
-    EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo);
+    EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo && o.timing);
     EXPECT_EQ(o.startStage, 6);
     const std::vector<std::vector<const char*>> bad = {
         {"vumi-run", "--frames"},
