@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/backend_ops.h"
@@ -18,7 +19,7 @@ struct PaletteRec {
 struct DcRec {
     Hwnd hwnd = nullptr;  // a window's screen, or null for a memory context
     bool dead = false;    // its window is gone: it draws nothing
-    int holds = 0;        // a window's context: GetDC and BeginPaint calls not yet released
+    bool held = false;    // a window's context: taken by GetDC or BeginPaint and not released since
     PixelArea area;       // memory contexts only
     const Rgb* colours = nullptr;
     Palette selected = nullptr;
@@ -29,6 +30,13 @@ struct DcRec {
 };
 
 namespace {
+
+// Contexts of destroyed windows that were held when their window went: each goes with its release,
+// and whatever no one released goes at the end.
+std::vector<std::unique_ptr<DcRec>>& Retired() {
+    static std::vector<std::unique_ptr<DcRec>> retired;
+    return retired;
+}
 
 // The standard 20 colours of an 8-bit desktop palette: indices 0-9, then 246-255.
 const Rgb kStatic[20] = {
@@ -101,20 +109,24 @@ Dc GetDC(Hwnd hwnd) {
         w->windowDC = new DcRec;
         w->windowDC->hwnd = w;
     }
-    ++w->windowDC->holds;
+    w->windowDC->held = true;
     return w->windowDC;
 }
 
 void ReleaseDC(Hwnd hwnd, Dc dc) {
-    if (!dc || (!dc->hwnd && !dc->dead)) return;  // a memory context is DeleteDC's
-    if (dc->holds > 0) --dc->holds;
-    if (dc->dead) {
-        // The last holder of a destroyed window's context lets it go.
-        if (dc->holds == 0) delete dc;
-        return;
+    if (!dc) return;
+    // Only known contexts are looked into: a released one may already be gone.
+    auto& retired = Retired();
+    for (auto it = retired.begin(); it != retired.end(); ++it) {
+        if (it->get() == dc) {
+            retired.erase(it);
+            return;
+        }
     }
     WindowRec* w = LookUp(hwnd);
-    if (w && w->screen.dirty) FlushScreen(w);
+    if (!w || w->windowDC != dc) return;
+    dc->held = false;
+    if (w->screen.dirty) FlushScreen(w);
 }
 
 Dc BeginPaint(Hwnd hwnd) {
@@ -147,13 +159,14 @@ void DeleteDC(Dc dc) {
 
 void DetachWindowDC(Dc dc) {
     if (!dc) return;
-    // A frame that destroyed its window still holds the context: it goes with the last release.
-    if (dc->holds == 0) {
+    if (!dc->held) {
         delete dc;
         return;
     }
+    // A frame that destroyed its window still draws on the context until it releases it.
     dc->hwnd = nullptr;
     dc->dead = true;
+    Retired().emplace_back(dc);
 }
 
 Hwnd WindowFromDC(Dc dc) {

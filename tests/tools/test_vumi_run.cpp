@@ -179,7 +179,7 @@ TEST_F(VumiRunTest, TerminationSignalsEndTheGameAsEscDoes) {
         const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
         fs::last_write_time(dir / "data" / "score.dat", old);
         // Everything the child needs is made before the fork.
-        std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=1"};
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
         std::vector<char*> envp;
