@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/draw.h"
+#include "game/patterns.h"
 
 VumiBGScroll::VumiBGScroll(VumiDraw* draw, int32_t kind) : VumiBG(draw, 0, 0, 0, 0), kind(kind) {}
 
@@ -69,41 +70,41 @@ void VumiBGScroll::RunMirage() {
         }
     };
     if (timer < 120)
-        layer(1389, a, -1, 64);
+        layer(pat_mirage::kPatBackLayer, a, -1, 64);
     else if (timer < 160)
-        layer(1389, b, (timer - 120) / 5 + 9, 64);
+        layer(pat_mirage::kPatBackLayer, b, (timer - 120) / 5 + 9, 64);
 
     if (timer < 40)
-        layer(1390, b, timer / 8 + 9, 120);
+        layer(pat_mirage::kPatBackTranslucent, b, timer / 8 + 9, 120);
     else if (timer < 160)
-        layer(1390, b, 14, 120);
+        layer(pat_mirage::kPatBackTranslucent, b, 14, 120);
     else if (timer < 200)
-        layer(1390, b, (200 - timer) / 10 + 9, 120);
+        layer(pat_mirage::kPatBackTranslucent, b, (200 - timer) / 10 + 9, 120);
 
     if (timer >= 120) {
         const int32_t u = (timer - 120) / 5;
         if (timer < 160) {
-            layer(1392, WrapOffset(y / 20, 240), u / 3, 220);
-            layer(1391, a, u + 9, 64);
+            layer(pat_mirage::kPatForeOverlay, WrapOffset(y / 20, 240), u / 3, 220);
+            layer(pat_mirage::kPatBackStill, a, u + 9, 64);
         } else if (fade == 0) {
             kind = -1;
             return;
         } else if (fade < 0) {
-            layer(1391, a, -1, 64);
-            layer(1392, WrapOffset(y / 90, 240), 3, 220);
+            layer(pat_mirage::kPatBackStill, a, -1, 64);
+            layer(pat_mirage::kPatForeOverlay, WrapOffset(y / 90, 240), 3, 220);
         } else {
-            layer(1391, a, FadeRop(), 64);
+            layer(pat_mirage::kPatBackStill, a, FadeRop(), 64);
         }
     }
 
     if (timer < 240) {
-        draw->PutRop(160, 200, 807 + (timer % 16) / 4, 17, 256);
+        draw->PutRop(160, 200, kPatEmblemLight + (timer % 16) / 4, 17, 256);
     } else if (timer < 280) {
-        if (timer % 4 < 2) draw->PutRop(160, 200, 811, 17, 256);
+        if (timer % 4 < 2) draw->PutRop(160, 200, kPatEmblem, 17, 256);
     } else if (timer < 285) {
         // Flattened like the cloud stage's emblem as it vanishes.
         const int32_t k = timer - 280;
-        draw->PutCenteredScaledRop(200, 208, 31, k * k * 50 + 256, 811, 17, 256);
+        draw->PutCenteredScaledRop(200, 208, 31, k * k * 50 + 256, kPatEmblem, 17, 256);
     }
     ++timer;
 }
@@ -123,8 +124,10 @@ void VumiBGScroll::RunGrid() {
         int32_t depth = z - 5000 * layer;
         if (depth < 1) depth += 32000;
         const int32_t d = depth / 100 + 1;
-        for (int32_t yy = rows[layer]; yy < 240; yy += 40) draw->PutPerspectiveRop(120, yy, 486, rop, d);
-        for (int32_t xx = cols[layer]; xx < 240; xx += 40) draw->PutPerspectiveRop(xx, 120, 487, rop, d);
+        for (int32_t yy = rows[layer]; yy < 240; yy += 40)
+            draw->PutPerspectiveRop(120, yy, kPatGridLineH, rop, d);
+        for (int32_t xx = cols[layer]; xx < 240; xx += 40)
+            draw->PutPerspectiveRop(xx, 120, kPatGridLineV, rop, d);
     }
 }
 
@@ -142,32 +145,34 @@ void VumiBGScroll::DrawTiles(int32_t rop) {
                               {a - 240, b + 480}, {a, b + 480}};
     for (const auto& p : at) {
         if (rop < 0)
-            draw->Put(p[0], p[1], 1431, 64);
+            draw->Put(p[0], p[1], pat_eschatology::kPatDriftTile, 64);
         else
-            draw->PutRop(p[0], p[1], 1431, rop, 64);
+            draw->PutRop(p[0], p[1], pat_eschatology::kPatDriftTile, rop, 64);
     }
 }
 
 void VumiBGScroll::DrawFlow() {
-    draw->PutRasterRop(timer % 240, timer * 4 % 240, 1428, std::min(timer / 10, 8) + 9, 128, 0);
+    draw->PutRasterRop(timer % 240, timer * 4 % 240, pat_eschatology::kPatRasterFlow,
+                       std::min(timer / 10, 8) + 9, 128, 0);
     ++timer;
 }
 
 void VumiBGScroll::DrawRising() {
-    draw->PutRasterRop(0, timer * 4 % 240, 1429, std::min(timer / 10, 8) + 9, 128, 0);
+    draw->PutRasterRop(0, timer * 4 % 240, pat_eschatology::kPatRasterRising, std::min(timer / 10, 8) + 9,
+                       128, 0);
     ++timer;
 }
 
 void VumiBGScroll::Run() {
     switch (kind) {
         case 3:
-            RunStrip(1349, 508, 110);
+            RunStrip(pat_chaos::kPatBackground, 508, 110);
             break;
         case 4:
-            RunStrip(1389, 512, 64);
+            RunStrip(pat_mirage::kPatBackLayer, 512, 64);
             break;
         case 15:
-            RunStrip(1430, 480, 64);
+            RunStrip(pat_eschatology::kPatScrollTile, 480, 64);
             break;
         case 6:
             RunMirage();
@@ -188,7 +193,8 @@ void VumiBGScroll::Run() {
                     rop = FadeRop() + 9;
                 else if (timer < 40)
                     rop = timer / 5 + 9;
-                draw->PutRasterRop(WrapOffset(x, 12000) / 50, WrapOffset(y, 36000) / 150, 1387, rop, 40, 2);
+                draw->PutRasterRop(WrapOffset(x, 12000) / 50, WrapOffset(y, 36000) / 150,
+                                   pat_mebius::kPatRasterBackground, rop, 40, 2);
                 ++timer;
             }
             RunGrid();
@@ -212,20 +218,21 @@ void VumiBGScroll::Run() {
             if (fade < 1) {
                 kind = 11;
             } else {
-                draw->PutRasterRop(0, timer * 4 % 240, 1429, std::min(fade / 30, 8) + 9, 128, 0);
+                draw->PutRasterRop(0, timer * 4 % 240, pat_eschatology::kPatRasterRising,
+                                   std::min(fade / 30, 8) + 9, 128, 0);
             }
             DrawFlow();
             break;
         case 16:
             y += vy;
-            draw->PutRasterRop(0, timer % 240, 1432, 8, 64, 4);
+            draw->PutRasterRop(0, timer % 240, pat_eschatology::kPatRasterBlend, 8, 64, 4);
             ++timer;
             break;
         case 17: {
             y += vy;
             const int32_t s = WrapOffset(y / 100, 480);
-            draw->Put(0, s - 480, 1431, 64);
-            draw->Put(0, s, 1431, 64);
+            draw->Put(0, s - 480, pat_eschatology::kPatDriftTile, 64);
+            draw->Put(0, s, pat_eschatology::kPatDriftTile, 64);
             ++timer;
             break;
         }

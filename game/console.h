@@ -2,6 +2,8 @@
 // The typewriter console over the play field: 12 visible rows and 32 waiting lines.
 #include <cstdint>
 
+#include "game/patterns.h"
+
 namespace Orlix {
 struct ORLIX;
 }
@@ -22,7 +24,7 @@ public:
     static constexpr int32_t kQueue = 32;
     static constexpr int32_t kMaxText = 251;  // the terminator and four NULs must fit behind it
     static constexpr int32_t kCell = 6;
-    static constexpr int32_t kGlyphBase = 326;
+    static constexpr int32_t kGlyphBase = kPatConsoleFont;
 
     constexpr VumiConsole() = default;
 

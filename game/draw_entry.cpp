@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int32_t kNoPicture = 0;  // what a shape command carries as its pattern: it draws none
+
 // The pattern's size; false for a number outside the table or a free entry (nothing is queued).
 bool PatternSize(int32_t pattern, int32_t* w, int32_t* h) {
     if (pattern < 0 || pattern >= kPatternLimit) return false;
@@ -310,15 +312,15 @@ void VumiDraw::DrawText(int32_t x, int32_t y, const char* text, int32_t rop, int
 
 void VumiDraw::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t red, int32_t green,
                         int32_t blue, int32_t priority) {
-    Submit(x1, y1, priority, 0, 0, 0, 0, 0, x2, y2, red, green, blue, 0, 0, kDrawLine);
+    Submit(x1, y1, priority, kNoPicture, 0, 0, 0, 0, x2, y2, red, green, blue, 0, 0, kDrawLine);
 }
 
 void VumiDraw::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t red, int32_t green,
                        int32_t blue, int32_t priority) {
-    Submit(x1, y1, priority, 0, 0, 0, 0, 0, x2, y2, red, green, blue, 0, 0, kDrawBox);
+    Submit(x1, y1, priority, kNoPicture, 0, 0, 0, 0, x2, y2, red, green, blue, 0, 0, kDrawBox);
 }
 
 void VumiDraw::DrawCircle(int32_t x, int32_t y, int32_t radius, int32_t penWidth, int32_t red, int32_t green,
                           int32_t blue, int32_t priority) {
-    Submit(x, y, priority, 0, 0, 0, 0, 0, radius, penWidth, red, green, blue, 0, 0, kDrawCircle);
+    Submit(x, y, priority, kNoPicture, 0, 0, 0, 0, radius, penWidth, red, green, blue, 0, 0, kDrawCircle);
 }

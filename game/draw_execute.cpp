@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "game/custom_table.h"
 #include "game/draw.h"
 #include "orlix/blit.h"
 #include "orlix/orlix.h"
@@ -16,12 +15,6 @@ namespace {
 
 bool PatternInUse(int32_t pattern) {
     return pattern >= 0 && pattern < kPatternLimit && g_patterns[pattern].header != nullptr;
-}
-
-// Remainder into 0..239, whatever the sign of the sum.
-int32_t Wrap240(int64_t v) {
-    const int64_t m = v % 240;
-    return static_cast<int32_t>(m < 0 ? m + 240 : m);
 }
 
 uint8_t NearestColour(const Orlix::ORLIX* surface, int32_t red, int32_t green, int32_t blue) {
@@ -94,44 +87,6 @@ void VumiDraw::Execute(Orlix::ORLIX* surface, int32_t i) {
         default:
             break;  // modes without a drawing
     }
-}
-
-void VumiDraw::ExecuteRaster(Orlix::ORLIX* surface, const DrawCommand& c, const uint8_t* ropTable) {
-    if (rasterTables == nullptr || c.angle < 0 || c.angle >= VumiCustomTable::kTables) return;
-    if (!PatternInUse(c.pattern)) return;
-    const int32_t* t = rasterTables->GetTable(c.angle);
-    PatternEntry& e = g_patterns[c.pattern];
-    // The picture is read from its plain pixel rows, made once and then kept.
-    if (!PatPrepareScreenCopy(c.pattern)) return;
-    SurfaceInfo pic;
-    if (!SurfaceFromDib(&pic, e.header, e.pixels) || pic.width < 240 || pic.height < 240 ||
-        pic.bytesPerPixel != 1)
-        return;
-    SurfaceInfo screen;
-    if (!GetSurfaceInfo(&screen, surface)) return;
-    const int32_t rows = std::min(240, screen.height);
-    const int32_t cols = std::min(240, screen.width);
-    const int32_t transparent = e.transparent;
-    const int32_t ropSkip = transparent & 0xFF;
-    for (int32_t r = 0; r < rows; ++r) {
-        uint8_t* dst = screen.At(0, r);
-        for (int32_t col = 0; col < cols; ++col) {
-            const int32_t entry = t[r * 240 + col];
-            const int16_t u = static_cast<int16_t>(entry & 0xFFFF);
-            const int16_t v = static_cast<int16_t>((static_cast<uint32_t>(entry) >> 16) & 0xFFFF);
-            const uint8_t s =
-                *pic.At(Wrap240(static_cast<int64_t>(u) + c.x), Wrap240(static_cast<int64_t>(v) + c.y));
-            if (ropTable == nullptr) {
-                if (transparent >= 0 && s == transparent) continue;
-                dst[col] = s;
-            } else {
-                // The ROP form skips the low byte of the index: colour 255 for a picture without one.
-                if (s == ropSkip) continue;
-                dst[col] = ropTable[s * 256 + dst[col]];
-            }
-        }
-    }
-    g_screenOps.Unlock(surface);
 }
 
 void VumiDraw::ExecuteWaveColumns(Orlix::ORLIX* surface, const DrawCommand& c, const uint8_t* ropTable) {

@@ -9,6 +9,7 @@
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
 #include "game/hits.h"
+#include "game/patterns.h"
 #include "game/random.h"
 #include "game/sound.h"
 #include "settings/config.h"
@@ -16,16 +17,10 @@
 namespace {
 
 constexpr int32_t kShipPriority = 260;
-constexpr int32_t kBodyPattern = 532;  // + 10 × type + 2 × column; the glow is one above
-constexpr int32_t kEntryTile = 1348;
-constexpr int32_t kNoiseBars = 496;  // 30 of them
-constexpr int32_t kExplosionFlash = 1243;
-constexpr int32_t kWaveRing = 761;
-constexpr int32_t kWaveVortex = 764;
-constexpr int32_t kCellLit = 756;
-constexpr int32_t kCellHalf = 757;
-constexpr int32_t kCellDark = 758;
-constexpr int32_t kGaugeDigits = 746;
+constexpr int32_t kBodyPattern = kPatRazidShip;  // + 10 × type + 2 × column; the glow is one above
+static_assert(kPatVidozShip == kBodyPattern + 10);
+constexpr int32_t kCellHalf = kPatEnergyCells + 1;  // lit, half-lit, dark
+constexpr int32_t kCellDark = kPatEnergyCells + 2;
 
 constexpr int32_t kSeWave = 7;
 constexpr int32_t kSeExplosion = 8;
@@ -160,14 +155,14 @@ void VumiPlayer::WaveStep() {
     }
     if (w > 40) {
         const int32_t s = 32 + 60 * (60 - w);
-        draw->PutCenteredScaledRop(waveX, waveY, s, s, kWaveRing, 10 + (w - 40) / 2, 256);
+        draw->PutCenteredScaledRop(waveX, waveY, s, s, kPatExplosionRing, 10 + (w - 40) / 2, 256);
         hits->AddPlayerCircle(100 * waveX, 100 * waveY, 3200 + 600 * (60 - w), VumiHits::kShipRing, 1);
     }
     if (w < 50) {
         const int32_t z = 64 + 32 * (50 - w);
         const int32_t rop = 9 + w / 5;
-        draw->PutRotateDepthRop(waveX, waveY, kWaveVortex, rop, w * w / 5 + w / 2 + 24, z);
-        draw->PutRotateDepthRop(waveX, waveY, kWaveVortex, rop, w * w / 7 - 24 - w / 2, z);
+        draw->PutRotateDepthRop(waveX, waveY, kPatVortexFlash, rop, w * w / 5 + w / 2 + 24, z);
+        draw->PutRotateDepthRop(waveX, waveY, kPatVortexFlash, rop, w * w / 7 - 24 - w / 2, z);
         hits->AddPlayerCircle(100 * waveX, 100 * waveY, 1280 + 320 * (50 - w), VumiHits::kShipRing, 1);
     }
     if (--waveFrames < 1) state = kPlayerNormal;
@@ -183,9 +178,10 @@ void VumiPlayer::AppearStep() {
                 if ((i + j) % 2 != 0) continue;
                 const int32_t d = 4 * (std::abs(i) + std::abs(j));
                 if (d >= n - 20)
-                    draw->PutCenteredRop(120 + 41 * i, 120 + 16 * j, kEntryTile, 17, 256);
+                    draw->PutCenteredRop(120 + 41 * i, 120 + 16 * j, kPatEntryTile, 17, 256);
                 else if (d >= n - 36)
-                    draw->PutCenteredRop(120 + 41 * i, 120 + 16 * j, kEntryTile, 9 + (d - (n - 36)) / 2, 256);
+                    draw->PutCenteredRop(120 + 41 * i, 120 + 16 * j, kPatEntryTile, 9 + (d - (n - 36)) / 2,
+                                         256);
             }
         }
     }
@@ -206,14 +202,14 @@ void VumiPlayer::AppearStep() {
 void VumiPlayer::ExplodeStep() {
     const int32_t n = stateFrames;
     for (int32_t i = 0; i < n / 8; ++i) {
-        const int32_t bar = kNoiseBars + RandomBelow(30);
+        const int32_t bar = kPatNoiseBars + RandomBelow(30);
         const int32_t by = RandomBelow(240);
         draw->PutCenteredRop(120, by, bar, 17, 280);
     }
     if (n == 0) {
         sound->PlaySe(kSeNoise, 0);
         sound->PlaySe(kSeExplosion, 0);
-        draw->PutCenteredRop(120, 120, kExplosionFlash, 20, 512);
+        draw->PutCenteredRop(120, 120, kPatShipExplosionField, 20, 512);
         EnemyRecord flash = kFreeRecord;
         flash.x = x;
         flash.y = y;
@@ -227,7 +223,7 @@ void VumiPlayer::ExplodeStep() {
             enemy->AddAccelShot(x, y, 25600, direction, speed, piece, spriteAngle);
         }
     }
-    if (n >= 1 && n <= 3) draw->PutCenteredRop(120, 120, kExplosionFlash, 20 - 4 * n, 512);
+    if (n >= 1 && n <= 3) draw->PutCenteredRop(120, 120, kPatShipExplosionField, 20 - 4 * n, 512);
     if (n >= 80) state = kPlayerDead;
     ++stateFrames;
 }
@@ -260,11 +256,11 @@ void VumiPlayer::DrawEnergyGauge() {
     for (int32_t i = 0; i < 8; ++i) {
         int32_t cell;
         if (halves)
-            cell = i + 8 < energy / 20 ? kCellLit : i < energy / 20 ? kCellHalf : kCellDark;
+            cell = i + 8 < energy / 20 ? kPatEnergyCells : i < energy / 20 ? kCellHalf : kCellDark;
         else
-            cell = i < energy / 40 ? kCellLit : kCellDark;
+            cell = i < energy / 40 ? kPatEnergyCells : kCellDark;
         put(0, 218 - 6 * i, cell, 513);
     }
     const int32_t shown = IsVidoz() ? energy / 2 : energy / 4;
-    put(0, 208, kGaugeDigits + shown % 10, 512);
+    put(0, 208, kPatEnergyDigits + shown % 10, 512);
 }

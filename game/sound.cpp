@@ -57,7 +57,8 @@ VumiSound::VumiSound() : cd(std::make_unique<Orlix::GMci>()) {
     }
     for (int i = 0; i < kPieces; ++i) {
         music[i] = new Orlix::GMci;
-        if (Preloading()) music[i]->Open("sequencer", kMidiFiles[i]);
+        // Loaded by each piece's worker meanwhile; a play handed over waits there for its load.
+        if (Preloading()) music[i]->Open("sequencer", kMidiFiles[i], false);
     }
     voxLibrary = false;
     if (g_config.bgm == kBgmOgg) LoadVox(nullptr);
@@ -120,7 +121,8 @@ bool VumiSound::PlayBgm(BgmNumber n) {
                     m.params.callback = notifyWindow;
                     m.pendingFlags |= MCI_NOTIFY;
                 }
-                if (!Preloading()) m.Open("sequencer", kMidiFiles[n]);
+                // Loading a piece takes several frames: the worker loads it, then plays it.
+                if (!Preloading()) m.Open("sequencer", kMidiFiles[n], false);
                 m.params.from = 0;
                 m.pendingFlags |= MCI_FROM;
                 m.SendCommand(MCI_PLAY, false);

@@ -4,6 +4,7 @@
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
 #include "game/logo.h"
+#include "game/patterns.h"
 #include "game/player.h"
 #include "game/sound.h"
 #include "game/stage.h"
@@ -53,7 +54,7 @@ int32_t VumiStage::RunOrigin(Orlix::ORLIX* /*surface*/) {
             StageStart(true);
             tunnel->velX = 0;
             tunnel->velY = 100;
-            tunnel->pattern = 1270;
+            tunnel->pattern = kPatOriginTunnel;
             tunnel->mode = 0;
             sound->PlayBgm(1);
             Say(kArrival);

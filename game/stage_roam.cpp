@@ -6,6 +6,7 @@
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
 #include "game/logo.h"
+#include "game/patterns.h"
 #include "game/random.h"
 #include "game/sound.h"
 #include "game/stage.h"
@@ -62,7 +63,7 @@ int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
         tunnel->velY = 300;
         tunnel->accY = 0;
         tunnel->mode = 4;
-        tunnel->pattern = 1419;
+        tunnel->pattern = pat_roam::kPatTunnel;
         sound->PlayBgm(6);
     }
     // Frame 0 runs the events of frame 1 as well: the lines are emptied and added twice.
@@ -81,7 +82,7 @@ int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
         case kScheduleEnd:
             tunnel->mode = 4;
             tunnel->velY = 600;
-            tunnel->pattern = 1420;
+            tunnel->pattern = pat_roam::kPatTunnelLate;
             break;
         case 2000:
             logo->state = kLogoRoamClosing;
@@ -98,9 +99,9 @@ int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
 
     // White fades: out of the disconnection, and again as the tunnel speeds up.
     if (f < 80) {
-        draw->PutCenteredRop(120, 120, 1288, (80 - f) / 10, 512);
+        draw->PutCenteredRop(120, 120, kPatLightBeam, (80 - f) / 10, 512);
     } else {
-        if (f >= 1600 && f <= 1679) draw->PutCenteredRop(120, 120, 1288, (1679 - f) / 10, 512);
+        if (f >= 1600 && f <= 1679) draw->PutCenteredRop(120, 120, kPatLightBeam, (1679 - f) / 10, 512);
         if (f % 15 == 0) enemy->AddRecord(Chain());
     }
 

@@ -8,6 +8,7 @@
 #include "game/enemies/enemy.h"
 #include "game/game_over.h"
 #include "game/management.h"
+#include "game/patterns.h"
 #include "game/player.h"
 #include "game/player_select.h"
 #include "game/random.h"
@@ -36,8 +37,9 @@ constexpr int32_t kLaserReady = 17;
 constexpr int32_t kEnemyLaser = 15;
 
 void DrawSplash(Orlix::ORLIX* surface) {
-    DrawPattern(surface, 0, 0, 0, 256, BlitCopy, nullptr);
-    if (g_config.soundPreload == 1) DrawPattern(surface, 0, 160, 1, 256, BlitCopy, nullptr);
+    DrawPattern(surface, 0, 0, pat_splash::kPatSplash, 256, BlitCopy, nullptr);
+    if (g_config.soundPreload == 1)
+        DrawPattern(surface, 0, 160, pat_splash::kPatPreloadNotice, 256, BlitCopy, nullptr);
 }
 
 }  // namespace
@@ -86,33 +88,33 @@ void VumiWindow::RunSequence() {
 
 void VumiWindow::TitleResult(int32_t result) {
     switch (result) {
-        case 1:
-        case 2:
+        case kTitleLogin:
+        case kTitleRelogin:
             delete title;
             title = nullptr;
-            if (result == 1) g_config.continueStage = 0;
+            if (result == kTitleLogin) g_config.continueStage = 0;
             management->player->Reset(12000, 20000);
             management->tunnel->Reset();
             state = kStateSelectEntry;
             break;
-        case 3:
+        case kTitleConfig:
             delete title;
             title = nullptr;
             state = kStateConfigMenu;
             configMenu->Reset();
             if (configMenu->Run(&orlix) > 0) state = kStateTitleEntry;
             break;
-        case 4:
+        case kTitleSyslog:
             delete title;
             title = nullptr;
             state = kStateSystemLog;
             systemLog->Reset();
             if (systemLog->Run(&orlix) > 0) state = kStateTitleEntry;
             break;
-        case 5:
+        case kTitleShutdown:
             plat::DestroyWindow(hwnd);
             break;
-        case 6:
+        case kTitleIdle:
             delete title;
             title = nullptr;
             management->ranking->screenFrame = 500;
@@ -203,7 +205,7 @@ void VumiWindow::RunState() {
         case kStateSplashInit: {
             DrawSplash(&orlix);
             const int32_t extra = RandomBelow(3);
-            DrawPattern(&orlix, 0, 0, 2 + extra, 256, BlitRop, g_ropTables[17]);
+            DrawPattern(&orlix, 0, 0, pat_splash::kPatSplashOverlays + extra, 256, BlitRop, g_ropTables[17]);
             OrlixPresent(&orlix, frameDc, 0, 0);
             InitGame();
             state = kStateTitleEntry;

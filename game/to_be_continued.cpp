@@ -7,12 +7,15 @@
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
 #include "game/management.h"
+#include "game/patterns.h"
 #include "game/random.h"
 #include "game/sound.h"
 
 namespace {
 
 constexpr int32_t kPriority = 256;
+// One past Ombrel's last picture: the closing beat draws it, and it shows nothing.
+constexpr int32_t kPastOmbrel = pat_ombrel::kPatTunnel + 1;
 constexpr int32_t kSeNoiseLong = 20;
 
 int32_t Sq(int32_t v) {
@@ -111,14 +114,14 @@ void VumiToBeContinued::CrossFade(int32_t f, int32_t from, int32_t to, int32_t t
 }
 
 void VumiToBeContinued::NoiseBars() {
-    for (int32_t y = 0; y <= 232; y += 8) draw->Put(0, y, 496 + RandomBelow(30), 255);
+    for (int32_t y = 0; y <= 232; y += 8) draw->Put(0, y, kPatNoiseBars + RandomBelow(30), 255);
 }
 
 void VumiToBeContinued::Slide(int32_t f, int32_t t0) {
     if (f < t0 || f >= t0 + 1760) return;
     const int32_t v = f - t0;
     const int32_t a = v < 40 ? v : v <= 1719 ? 40 : 1760 - v;
-    draw->PutCenteredRop(140, v / 2 - 145, 1414, a / 5 + 9, 255);
+    draw->PutCenteredRop(140, v / 2 - 145, pat_ombrel::kPatCreditPicture, a / 5 + 9, 255);
 }
 
 void VumiToBeContinued::AddMark(int32_t y) {
@@ -149,14 +152,14 @@ void VumiToBeContinued::RunVariant0(int32_t f) {
         const int32_t rop = (leaving ? w : v) / 10 + 9;
         const int32_t big = Sq(q) / 30 + 256;
         const int32_t off = Sq(q) / 100;
-        d->PutCenteredScaledRop(44, 120, big, big, 1349, rop, kPriority);
-        d->PutCenteredRop(71, 120 - off, 1350, rop, kPriority);
-        d->PutCenteredRop(101, leaving ? 120 + off : 120, 1351, rop, kPriority);
-        d->PutCenteredRop(130 + off, 120, 1352, rop, kPriority);
-        d->PutCenteredRop(153 - off, 120, 1353, rop, kPriority);
-        d->PutCenteredRop(175, 120 + off, 1354, rop, kPriority);
-        d->PutCenteredScaledRop(188, 120, big, big, 1355, rop, kPriority);
-        d->PutCenteredRop(205, 120 - off, 1356, rop, kPriority);
+        d->PutCenteredScaledRop(44, 120, big, big, pat_ombrel::kPatTitleWord1, rop, kPriority);
+        d->PutCenteredRop(71, 120 - off, pat_ombrel::kPatTitleWord1 + 1, rop, kPriority);
+        d->PutCenteredRop(101, leaving ? 120 + off : 120, pat_ombrel::kPatTitleWord1 + 2, rop, kPriority);
+        d->PutCenteredRop(130 + off, 120, pat_ombrel::kPatTitleWord1 + 3, rop, kPriority);
+        d->PutCenteredRop(153 - off, 120, pat_ombrel::kPatTitleWord1 + 4, rop, kPriority);
+        d->PutCenteredRop(175, 120 + off, pat_ombrel::kPatTitleWord1 + 5, rop, kPriority);
+        d->PutCenteredScaledRop(188, 120, big, big, pat_ombrel::kPatTitleWord1 + 6, rop, kPriority);
+        d->PutCenteredRop(205, 120 - off, pat_ombrel::kPatTitleWord1 + 7, rop, kPriority);
     } else if (f < 560) {
         const bool leaving = f >= 480;
         const int32_t v = leaving ? f - 480 : std::min(f - 280, 80);
@@ -165,24 +168,25 @@ void VumiToBeContinued::RunVariant0(int32_t f) {
         const int32_t rop = (leaving ? w : v) / 10 + 9;
         const int32_t big = Sq(q) / 30 + 256;
         const int32_t off = Sq(q) / 100;
-        d->PutCenteredRop(41, 120 + off, 1357, rop, kPriority);
-        d->PutCenteredRop(59, 120 - off, 1358, rop, kPriority);
-        d->PutCenteredScaledRop(104, 120, big, big, 1359, rop, kPriority);
-        d->PutCenteredRop(150 + off, 120, 1360, rop, kPriority);
-        d->PutCenteredRop(184 - off, 120, 1361, rop, kPriority);
+        d->PutCenteredRop(41, 120 + off, pat_ombrel::kPatTitleWord2, rop, kPriority);
+        d->PutCenteredRop(59, 120 - off, pat_ombrel::kPatTitleWord2 + 1, rop, kPriority);
+        d->PutCenteredScaledRop(104, 120, big, big, pat_ombrel::kPatTitleWord2 + 2, rop, kPriority);
+        d->PutCenteredRop(150 + off, 120, pat_ombrel::kPatTitleWord2 + 3, rop, kPriority);
+        d->PutCenteredRop(184 - off, 120, pat_ombrel::kPatTitleWord2 + 4, rop, kPriority);
     } else {
-        for (int32_t i = 0; i <= 50; ++i) FastCredit(f, 1362 + i, 560 + 12 * i);
+        for (int32_t i = 0; i <= 50; ++i) FastCredit(f, pat_ombrel::kPatCreditRoll + i, 560 + 12 * i);
     }
 }
 
 // --- variant 6: the ending of the first boss ----------------------------------------------------
 
 void VumiToBeContinued::RunVariant6(int32_t f) {
-    for (int32_t i = 0; i <= 11; ++i) FastCredit(f, 1418 + i, 80 + 16 * i);
-    for (int32_t i = 0; i <= 51; ++i) SlowCredit(f, 1362 + i, 560 + 24 * i);
+    for (int32_t i = 0; i <= 11; ++i) FastCredit(f, pat_ombrel::kPatFastCredits + i, 80 + 16 * i);
+    for (int32_t i = 0; i <= 51; ++i) SlowCredit(f, pat_ombrel::kPatCreditRoll + i, 560 + 24 * i);
     Slide(f, 560);
     if (f >= 2320 && f < 2680)
-        draw->PutCenteredRop(120, 120, 1419, std::min((f - 2320) / 5, 8) + 9, kPriority);
+        draw->PutCenteredRop(120, 120, pat_ombrel::kPatFastCredits + 1, std::min((f - 2320) / 5, 8) + 9,
+                             kPriority);
     if (f >= 2680 && f < 2720) NoiseBars();
 }
 
@@ -192,29 +196,33 @@ void VumiToBeContinued::RunVariant9(int32_t f) {
     VumiDraw* d = draw;
     if (f < 120) {
         const int32_t s = f < 16 ? (16 - f) * 200 + 256 : 256;
-        d->PutCenteredScaledRop(120, 120, s, s, 1422, std::min(f, 8) + 9, kPriority);
+        d->PutCenteredScaledRop(120, 120, s, s, pat_ombrel::kPatSecondEndingTitle, std::min(f, 8) + 9,
+                                kPriority);
     } else if (f < 300) {
         const int32_t c = std::min(f - 120, 24);
-        if (8 - c / 3 > 0) d->PutCenteredRop(120, 120, 1422, 17 - c / 3, kPriority);
-        d->PutCenteredRop(120, 120, 1423, std::min(f - 120, 16) / 2 + 9, kPriority);
+        if (8 - c / 3 > 0)
+            d->PutCenteredRop(120, 120, pat_ombrel::kPatSecondEndingTitle, 17 - c / 3, kPriority);
+        d->PutCenteredRop(120, 120, pat_ombrel::kPatEndingPictures, std::min(f - 120, 16) / 2 + 9, kPriority);
     } else if (f < 500) {
-        CrossFade(f, 1423, 1424, 300, false);
-        if (f >= 380) d->PutCentered(120, 228, 1421, 257);
+        CrossFade(f, pat_ombrel::kPatEndingPictures, pat_ombrel::kPatEndingPictures + 1, 300, false);
+        if (f >= 380) d->PutCentered(120, 228, pat_ombrel::kPatSecondEndingCaption, 257);
     } else if (f < 580) {
-        CrossFade(f, 1424, 1425, 500, false);
+        CrossFade(f, pat_ombrel::kPatEndingPictures + 1, pat_ombrel::kPatEndingPictures + 2, 500, false);
     } else if (f < 660) {
-        CrossFade(f, 1425, 1426, 580, false);
+        CrossFade(f, pat_ombrel::kPatEndingPictures + 2, pat_ombrel::kPatEndingPictures + 3, 580, false);
     } else if (f < 860) {
-        CrossFade(f, 1426, 1427, 660, false);
-        if (f >= 760) d->PutCentered(120, 228, 1422, 257);
+        CrossFade(f, pat_ombrel::kPatEndingPictures + 3, pat_ombrel::kPatEndingPictures + 4, 660, false);
+        if (f >= 760) d->PutCentered(120, 228, pat_ombrel::kPatSecondEndingTitle, 257);
     } else if (f < 900) {
         NoiseBars();
     }
-    for (int32_t i = 0; i <= 11; ++i) FastCredit(f, 1418 + i, 920 + 16 * i);
-    for (int32_t i = 0; i <= 6; ++i) FastCredit(f, 1420 + i, 1400 + 16 * i);
-    for (int32_t i = 0; i <= 51; ++i) SlowCredit(f, 1362 + i, 1880 + 24 * i);
+    for (int32_t i = 0; i <= 11; ++i) FastCredit(f, pat_ombrel::kPatFastCredits + i, 920 + 16 * i);
+    for (int32_t i = 0; i <= 6; ++i) FastCredit(f, pat_ombrel::kPatFastCredits + 2 + i, 1400 + 16 * i);
+    for (int32_t i = 0; i <= 51; ++i) SlowCredit(f, pat_ombrel::kPatCreditRoll + i, 1880 + 24 * i);
     Slide(f, 1880);
-    if (f >= 3640 && f < 3940) d->PutCenteredRop(120, 120, 1419, std::min((f - 3640) / 5, 8) + 9, kPriority);
+    if (f >= 3640 && f < 3940)
+        d->PutCenteredRop(120, 120, pat_ombrel::kPatFastCredits + 1, std::min((f - 3640) / 5, 8) + 9,
+                          kPriority);
     if (f >= 3940 && f < kLastFrame9) {
         NoiseBars();
         if (f == 3940) soundManager->PlaySe(kSeNoiseLong, 1);
@@ -229,7 +237,7 @@ void VumiToBeContinued::RunVariant12(int32_t f) {
     if (f == 0) {
         pool->Reset();
         ownTunnel->Reset();
-        ownTunnel->pattern = 1442;
+        ownTunnel->pattern = pat_ombrel::kPatTunnel;
         ownTunnel->mode = 4;
         ownTunnel->velY = 600;
     }
@@ -243,27 +251,28 @@ void VumiToBeContinued::RunVariant12(int32_t f) {
     };
 
     if (f < 400) {
-        d->PutCenteredRop(120, 120 + f / 20, 1427, std::min(f, 8), kPriority);
+        d->PutCenteredRop(120, 120 + f / 20, pat_ombrel::kPatEndingPictures + 4, std::min(f, 8), kPriority);
     } else if (f < 600) {
-        dimmed(120, 140, 1427, std::min(f - 400, 24));
-        d->PutCenteredRop(120, 120, 1428, 8, kPriority);
+        dimmed(120, 140, pat_ombrel::kPatEndingPictures + 4, std::min(f - 400, 24));
+        d->PutCenteredRop(120, 120, pat_ombrel::kPatEndingPictures + 5, 8, kPriority);
     } else if (f < 610) {
-        d->PutCentered(120, 120, 1288, 250);
+        d->PutCentered(120, 120, kPatLightBeam, 250);
         const int32_t k = std::min(f - 600, 8);
-        if (8 - k > 0) d->PutCenteredRop(120, 120, 1428, 8 - k, kPriority);
-        d->PutCentered(120, 120, 1429, kPriority);
+        if (8 - k > 0) d->PutCenteredRop(120, 120, pat_ombrel::kPatEndingPictures + 5, 8 - k, kPriority);
+        d->PutCentered(120, 120, pat_ombrel::kPatEndingPictures + 6, kPriority);
     } else if (f < 620) {
-        d->PutCentered(120, 120, 1288, 250);
+        d->PutCentered(120, 120, kPatLightBeam, 250);
         const int32_t k = std::min(f - 610, 8);
-        if (8 - k > 0) d->PutCenteredRop(120, 120, 1429, 17 - k, kPriority);
-        d->PutCentered(120, 120, 1430, kPriority);
+        if (8 - k > 0) d->PutCenteredRop(120, 120, pat_ombrel::kPatEndingPictures + 6, 17 - k, kPriority);
+        d->PutCentered(120, 120, pat_ombrel::kPatEndingPictures + 7, kPriority);
     } else if (f < 760) {
         const int32_t c = std::min(f - 620, 24);
-        if (8 - c / 3 >= 0) d->PutCenteredRop(120, 120, 1430, 17 - c / 3, kPriority);
-        d->PutCenteredRop(120, 140 + (f - 620) / 7, 1427, 8, kPriority);
+        if (8 - c / 3 >= 0)
+            d->PutCenteredRop(120, 120, pat_ombrel::kPatEndingPictures + 7, 17 - c / 3, kPriority);
+        d->PutCenteredRop(120, 140 + (f - 620) / 7, pat_ombrel::kPatEndingPictures + 4, 8, kPriority);
     } else if (f < 860) {
-        dimmed(120, 160, 1427, std::min(f - 760, 24));
-        d->PutCenteredRop(120, 100 + (f - 760) / 5, 1431, 8, kPriority);
+        dimmed(120, 160, pat_ombrel::kPatEndingPictures + 4, std::min(f - 760, 24));
+        d->PutCenteredRop(120, 100 + (f - 760) / 5, pat_ombrel::kPatEndingPictures + 8, 8, kPriority);
     } else if (f < 980) {
         if (f <= 899) {
             // Held at the start of its fade, which therefore begins at 899.
@@ -271,46 +280,48 @@ void VumiToBeContinued::RunVariant12(int32_t f) {
             ownTunnel->tick = 0;
         }
         const int32_t count = 40 - (f - 860);
-        if (count > 0) d->PutCenteredRop(120, 120 - 4 * (f - 860), 1431, count / 5, kPriority);
+        if (count > 0)
+            d->PutCenteredRop(120, 120 - 4 * (f - 860), pat_ombrel::kPatEndingPictures + 8, count / 5,
+                              kPriority);
     }
 
-    for (int32_t i = 0; i <= 51; ++i) SlowCredit(f, 1362 + i, 900 + 24 * i);
+    for (int32_t i = 0; i <= 51; ++i) SlowCredit(f, pat_ombrel::kPatCreditRoll + i, 900 + 24 * i);
 
     if (f >= 2660 && f < 2840) {
         const int32_t u = f - 2660;
         const int32_t a = u < 160 ? std::min(u, 40) : 200 - u;
-        d->PutCenteredRop(120, 120, 1440, a / 5 + 9, kPriority);
+        d->PutCenteredRop(120, 120, pat_ombrel::kPatClosingCard, a / 5 + 9, kPriority);
     } else if (f >= 2840 && f < 2860) {
-        d->PutCenteredRop(120, 120, 1432, 17, kPriority);
+        d->PutCenteredRop(120, 120, pat_ombrel::kPatEndingPictures + 9, 17, kPriority);
     } else if (f >= 2860 && f < 3060) {
-        d->PutCentered(120, 120, 1432, kPriority);
+        d->PutCentered(120, 120, pat_ombrel::kPatEndingPictures + 9, kPriority);
     } else if (f >= 3060 && f < 3160) {
-        CrossFade(f, 1432, 1433, 3060, true);
+        CrossFade(f, pat_ombrel::kPatEndingPictures + 9, pat_ombrel::kPatEndingPictures + 10, 3060, true);
     } else if (f >= 3160 && f < 3260) {
-        CrossFade(f, 1433, 1434, 3160, true);
+        CrossFade(f, pat_ombrel::kPatEndingPictures + 10, pat_ombrel::kPatEndingPictures + 11, 3160, true);
     } else if (f >= 3260 && f < 3560) {
-        d->PutCentered(120, 120, 1435, kPriority);
+        d->PutCentered(120, 120, pat_ombrel::kPatEndingPictures + 12, kPriority);
         const int32_t c = std::min(f - 3260, 40);
-        if (8 - c / 5 > 0) d->PutCenteredRop(120, 120, 1288, 17 - c / 5, 258);
-        if (f >= 3341) d->PutCentered(120, 208, 1441, 257);
+        if (8 - c / 5 > 0) d->PutCenteredRop(120, 120, kPatLightBeam, 17 - c / 5, 258);
+        if (f >= 3341) d->PutCentered(120, 208, pat_ombrel::kPatThirdEndingCaption, 257);
     } else if (f >= 3560 && f < 3660) {
-        CrossFade(f, 1435, 1436, 3560, true);
+        CrossFade(f, pat_ombrel::kPatEndingPictures + 12, pat_ombrel::kPatEndingPictures + 13, 3560, true);
     } else if (f >= 3660 && f < 3700) {
-        CrossFade(f, 1436, 1437, 3660, true);
+        CrossFade(f, pat_ombrel::kPatEndingPictures + 13, pat_ombrel::kPatEndingPictures + 14, 3660, true);
     } else if (f >= 3700 && f < 3800) {
-        CrossFade(f, 1437, 1438, 3700, true);
+        CrossFade(f, pat_ombrel::kPatEndingPictures + 14, pat_ombrel::kPatEndingPictures + 15, 3700, true);
     } else if (f >= 3800 && f < 4100) {
-        d->PutCentered(120, 120, 1439, kPriority);
+        d->PutCentered(120, 120, pat_ombrel::kPatEndingPictures + 16, kPriority);
         const int32_t c = std::min(f - 3800, 48);
-        if (8 - c / 6 > 0) d->PutCenteredRop(120, 120, 1288, 17 - c / 6, 258);
-        if (f >= 3881) d->PutCentered(120, 208, 1442, 257);
+        if (8 - c / 6 > 0) d->PutCenteredRop(120, 120, kPatLightBeam, 17 - c / 6, 258);
+        if (f >= 3881) d->PutCentered(120, 208, pat_ombrel::kPatTunnel, 257);
     } else if (f >= 4100 && f < 4300) {
         const int32_t k = std::min(f - 4100, 200) / 15;
-        if (8 - k > 0) d->PutCenteredRop(120, 120, 1439, 17 - k, 258);
+        if (8 - k > 0) d->PutCenteredRop(120, 120, pat_ombrel::kPatEndingPictures + 16, 17 - k, 258);
     } else if (f >= 4300 && f < 4500) {
         const int32_t u = f - 4300;
         const int32_t k = u <= 160 ? std::min(u, 16) / 2 : (200 - u) / 5;
-        d->PutCenteredRop(120, 120, 1443, k + 9, 257);
+        d->PutCenteredRop(120, 120, kPastOmbrel, k + 9, 257);
     }
 
     ownTunnel->Run();

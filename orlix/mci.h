@@ -49,8 +49,9 @@ public:
 
     // The error code (0 = success). A pending MCI_NOTIFY is not spent on the open: it stays
     // pending, with the callback, for the next command (the play), so a notice always reports
-    // how a play ended, never that an open finished.
-    uint32_t Open(const char* deviceType, const char* elementName);
+    // how a play ended, never that an open finished. Without wait on the worker the answer is 0
+    // at once and deviceId is set once the open has run; commands handed over meanwhile follow it.
+    uint32_t Open(const char* deviceType, const char* elementName, bool wait = true);
     // Without wait on the worker the answer is 0 at once.
     uint32_t SendCommand(uint32_t command, bool wait);
     // The status value, 0 on failure.
@@ -66,28 +67,45 @@ public:
 
 private:
     enum class Job { Open, Command, Status, Quit };
+    // One handed-over piece of work with its own copy of what it needs, so that several can
+    // wait in turn on the worker while the caller goes on.
+    struct Work {
+        Job job = Job::Quit;
+        uint32_t command = 0;
+        uint32_t flags = 0;
+        MciParams params;
+        std::string type, element;
+        bool hasType = false, hasElement = false;
+        uint32_t item = 0, track = 0;  // a status query's
+        uint64_t generation = 0;       // an open's: it names the device only while still current
+        uint64_t play = 0;             // a play's place among the plays of every device
+    };
     void ThreadProc();
-    void Hand(Job job, uint32_t arg);  // waits for the previous job, then posts this one
-    void WaitDone();
-    void RunOpen();
-    void RunCommand(uint32_t command);
-    void RunStatus(uint32_t flags);
+    // On the worker when there is one, else on the caller's thread.
+    void Run(Work& work);
+    void Hand(Work work);
+    void WaitDone();  // until everything handed over has run
+    void RunOpen(Work& work);
+    void RunCommand(Work& work);
+    void RunStatus(Work& work);
 
     std::thread worker;
     std::atomic<int32_t> workerRunning{0};
-    std::atomic<int32_t> done{1};
+    std::atomic<int32_t> pending{0};  // handed over and not yet finished
+    // Written by whoever runs the work, read by a caller that waited for it.
     uint32_t result = 0;
     MciParams workParams;
     uint32_t workFlags = 0;
-    uint16_t workDevice = 0;  // the device the handed-over command is for
     plat::MciStatusParams statusParams;
-    std::string openType, openElement;
-    bool openHasType = false, openHasElement = false;
+    uint16_t workerDevice = 0;  // the device the work runs against (the worker's own view)
+    bool opened = false;        // the caller handed over an open and no close since
 
-    // The worker's queue exists before the thread does, so nothing posted early is lost.
+    // The worker's queue exists before the thread does, so nothing posted early is lost. The
+    // mutex also orders an open's naming of its device against a later close.
     std::mutex queueMutex;
     std::condition_variable queueReady;
-    std::deque<std::pair<Job, uint32_t>> queue;
+    std::deque<Work> queue;
+    uint64_t generation = 0;
 };
 
 }  // namespace Orlix

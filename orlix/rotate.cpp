@@ -93,24 +93,33 @@ RotatePlan Plan(int x, int y, int cx, int cy, int64_t S, int64_t C, int zoom, in
 
 template <int Bytes, bool Rop>
 void Rows(const RotateRowArgs& r, const uint8_t* rop) {
+    // Everything the pixels read lives in locals: a target byte store may alias anything in
+    // memory, so fields read through r would be reloaded after each pixel.
     uint8_t* dst = r.dst;
+    const uint8_t* const src = r.src;
+    const intptr_t srcPitch = r.srcPitch, dstPitch = r.dstPitch;
+    const int64_t srcWidth = r.srcWidth, srcHeight = r.srcHeight, dstWidth = r.dstWidth;
+    const int64_t cz = r.cz, sz = r.sz;
+    const int64_t aWidth = r.aWidth, bWidth = r.bWidth, aStep = r.aStep, bStep = r.bStep;
     int64_t u0 = r.u0, v0 = r.v0;
     int64_t as = r.aStart, bs = r.bStart;
     const bool testClear =
         Rop ? r.transparent >= 0 : (r.transparent & (Bytes == 1 ? 0xFF00 : 0xFFFF0000)) == 0;
     const uint32_t clear = static_cast<uint32_t>(r.transparent) & (Bytes == 1 ? 0xFF : 0xFFFF);
-    for (int row = 0; row < r.rows; ++row) {
+    for (int row = 0, rows = r.rows; row < rows; ++row) {
         int64_t lo = as > bs ? as : bs;
-        int64_t hi = as + r.aWidth < bs + r.bWidth ? as + r.aWidth : bs + r.bWidth;
+        int64_t hi = as + aWidth < bs + bWidth ? as + aWidth : bs + bWidth;
         int64_t first = FloorDiv(lo + 2047, 1024);
         if (first < 1) first = 0;
         int64_t end = FloorDiv(hi, 1024);
-        if (end > r.dstWidth) end = r.dstWidth;
-        for (int64_t c = first; c < end; ++c) {
-            const int64_t u = (u0 + r.cz * c) >> 18, v = (v0 - static_cast<int64_t>(r.sz) * c) >> 18;
+        if (end > dstWidth) end = dstWidth;
+        // The source position steps by (cz, -sz) a column: sums, not a product per pixel.
+        int64_t uc = u0 + cz * first, vc = v0 - sz * first;
+        for (int64_t c = first; c < end; ++c, uc += cz, vc -= sz) {
+            const int64_t u = uc >> 18, v = vc >> 18;
             // A rounding step at the rectangle's edge must not read beside the pattern.
-            if (u < 0 || v < 0 || u >= r.srcWidth || v >= r.srcHeight) continue;
-            const uint8_t* s = r.src + u * Bytes + v * r.srcPitch;
+            if (u < 0 || v < 0 || u >= srcWidth || v >= srcHeight) continue;
+            const uint8_t* s = src + u * Bytes + v * srcPitch;
             if constexpr (Bytes == 1) {
                 if (testClear && *s == clear) continue;
                 dst[c] = Rop ? rop[*s * 256 + dst[c]] : *s;
@@ -121,11 +130,11 @@ void Rows(const RotateRowArgs& r, const uint8_t* rop) {
                 dst[2 * c + 1] = s[1];
             }
         }
-        dst += r.dstPitch;
-        u0 += r.sz;
-        v0 += r.cz;
-        as += r.aStep;
-        bs += r.bStep;
+        dst += dstPitch;
+        u0 += sz;
+        v0 += cz;
+        as += aStep;
+        bs += bStep;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/backend_ops.h"
 #include "platform/window_internal.h"
@@ -17,6 +18,7 @@ struct PaletteRec {
 struct DcRec {
     Hwnd hwnd = nullptr;  // a window's screen, or null for a memory context
     bool dead = false;    // its window is gone: it draws nothing
+    int holds = 0;        // a window's context: GetDC and BeginPaint calls not yet released
     PixelArea area;       // memory contexts only
     const Rgb* colours = nullptr;
     Palette selected = nullptr;
@@ -47,8 +49,34 @@ PixelArea AreaOf(Dc dc) {
 
 void MarkDirty(Dc dc) {
     if (dc && dc->hwnd) {
-        if (WindowRec* w = LookUp(dc->hwnd)) w->screen.dirty = true;
+        if (WindowRec* w = LookUp(dc->hwnd)) w->screen.ChangedAnywhere();
     }
+}
+
+void TakePalette(Screen& screen, const Rgb* colours) {
+    if (std::memcmp(screen.palette, colours, sizeof(screen.palette)) == 0) return;
+    std::memcpy(screen.palette, colours, sizeof(screen.palette));
+    screen.changedAll = true;
+    screen.dirty = true;
+}
+
+// A copy into a window's screen (sizes made positive, flips given). An exact whole-number
+// enlargement of pixels all inside the source is remembered as such: a back end can then show it
+// from one pixel of each block.
+void NoteScreenCopy(Screen& screen, int dx, int dy, int dw, int dh, const PixelArea& src, int sx, int sy,
+                    int sw, int sh, bool flipped) {
+    const bool whole = !flipped && dw % sw == 0 && dh % sh == 0 && dx >= 0 && dy >= 0 &&
+                       dx + dw <= screen.width && dy + dh <= screen.height && sx >= 0 && sy >= 0 &&
+                       sx + sw <= src.width && sy + sh <= src.height;
+    if (!whole) {
+        screen.ChangedAnywhere();
+        return;
+    }
+    const ZoomedPicture zoomed{dx, dy, sw, sh, dw / sw, dh / sh};
+    // The old picture's last pixels are in none of a back end's copies yet.
+    if (!(zoomed == screen.zoomed)) screen.changedAll = true;
+    screen.zoomed = zoomed;
+    screen.dirty = true;
 }
 
 inline void Plot(const PixelArea& a, int x, int y, uint8_t c) {
@@ -73,12 +101,20 @@ Dc GetDC(Hwnd hwnd) {
         w->windowDC = new DcRec;
         w->windowDC->hwnd = w;
     }
+    ++w->windowDC->holds;
     return w->windowDC;
 }
 
 void ReleaseDC(Hwnd hwnd, Dc dc) {
+    if (!dc || (!dc->hwnd && !dc->dead)) return;  // a memory context is DeleteDC's
+    if (dc->holds > 0) --dc->holds;
+    if (dc->dead) {
+        // The last holder of a destroyed window's context lets it go.
+        if (dc->holds == 0) delete dc;
+        return;
+    }
     WindowRec* w = LookUp(hwnd);
-    if (w && dc && w->screen.dirty) FlushScreen(w);
+    if (w && w->screen.dirty) FlushScreen(w);
 }
 
 Dc BeginPaint(Hwnd hwnd) {
@@ -110,8 +146,12 @@ void DeleteDC(Dc dc) {
 }
 
 void DetachWindowDC(Dc dc) {
-    // Kept, not freed: a frame may still hold it after its window was destroyed.
     if (!dc) return;
+    // A frame that destroyed its window still holds the context: it goes with the last release.
+    if (dc->holds == 0) {
+        delete dc;
+        return;
+    }
     dc->hwnd = nullptr;
     dc->dead = true;
 }
@@ -160,7 +200,9 @@ Palette SelectPalette(Dc dc, Palette palette, bool /*background*/) {
 int RealizePalette(Dc dc) {
     if (!dc || !dc->selected || !dc->hwnd) return 0;
     WindowRec* w = LookUp(dc->hwnd);
-    if (!w) return 0;
+    // An exclusive mode's palette is the mode's own (SetScreenPalette): a window palette realised
+    // meanwhile, say by a paint, must not reach the display.
+    if (!w || w->displayMode) return 0;
     int changed = 0;
     for (int i = 0; i < 256; ++i) {
         const Rgb& a = w->screen.palette[i];
@@ -170,7 +212,10 @@ int RealizePalette(Dc dc) {
             ++changed;
         }
     }
-    if (changed) w->screen.dirty = true;
+    if (changed) {
+        w->screen.changedAll = true;
+        w->screen.dirty = true;
+    }
     return changed;
 }
 
@@ -210,6 +255,95 @@ int NearestPaletteIndex(const Rgb* colours, int count, Rgb c) {
     return best;
 }
 
+namespace {
+
+// floor(n * s / d) for n = first, first + 1, ... (or - 1 when mirrored), with s, d > 0 and n >= 0,
+// stepped without a division per step: nearest-pixel positions along one axis.
+class Steps {
+public:
+    Steps(int64_t first, int64_t s, int64_t d, bool down)
+        : q(first * s / d), r(first * s % d), d(d), wholeStep(s / d), partStep(s % d), down(down) {}
+    int Value() const { return static_cast<int>(q); }
+    void Next() {
+        if (down) {
+            q -= wholeStep, r -= partStep;
+            if (r < 0) r += d, --q;
+        } else {
+            q += wholeStep, r += partStep;
+            if (r >= d) r -= d, ++q;
+        }
+    }
+
+private:
+    int64_t q, r;
+    const int64_t d, wholeStep, partStep;
+    const bool down;
+};
+
+// Does [a, a + an) meet [b, b + bn)?
+bool Overlaps(const uint8_t* a, size_t an, const uint8_t* b, size_t bn) {
+    const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
+    return pa < pb + bn && pb < pa + an;
+}
+
+// The bytes an area spans, from its lowest address.
+const uint8_t* AreaStart(const PixelArea& a) {
+    return a.pitch < 0 ? a.top + static_cast<intptr_t>(a.height - 1) * a.pitch : a.top;
+}
+size_t AreaBytes(const PixelArea& a) {
+    return static_cast<size_t>(a.height - 1) * static_cast<size_t>(a.pitch < 0 ? -a.pitch : a.pitch) +
+           static_cast<size_t>(a.width);
+}
+
+// Each source pixel twice: the full-screen picture's zoom.
+void Double(uint8_t* d, const uint8_t* s, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint16_t pair = static_cast<uint16_t>(s[i] * 0x0101u);
+        std::memcpy(d + 2 * i, &pair, 2);
+    }
+}
+
+// Target columns [a, b) of one row from source pixel u0 on, each source pixel k times, where
+// column a holds the pixel's phase-th copy.
+void Repeat(uint8_t* drow, int a, int b, const uint8_t* srow, int u0, int k, int phase) {
+    const uint8_t* s = srow + u0;
+    uint8_t* d = drow + a;
+    int left = b - a;
+    if (phase > 0) {
+        const int n = std::min(k - phase, left);
+        std::memset(d, *s++, n);
+        d += n, left -= n;
+    }
+    const int whole = left / k;
+    if (k == 2) {
+        Double(d, s, whole);
+    } else {
+        for (int i = 0; i < whole; ++i) std::memset(d + i * k, s[i], k);
+    }
+    d += whole * k, s += whole, left -= whole * k;
+    if (left > 0) std::memset(d, *s, left);
+}
+
+// The straightforward form, for a copy within one buffer: each pixel read just before it is
+// written, row after row.
+void StretchOverlapping(const PixelArea& dst, int dx, int dy, int dw, int dh, const PixelArea& src, int sx,
+                        int sy, int sw, int sh, bool flipX, bool flipY, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+        int ry = y - dy;
+        int v = static_cast<int>(static_cast<int64_t>(flipY ? dh - 1 - ry : ry) * sh / dh) + sy;
+        if (v < 0 || v >= src.height) continue;
+        const uint8_t* srow = src.top + static_cast<intptr_t>(v) * src.pitch;
+        uint8_t* drow = dst.top + static_cast<intptr_t>(y) * dst.pitch;
+        for (int x = x0; x < x1; ++x) {
+            int rx = x - dx;
+            int u = static_cast<int>(static_cast<int64_t>(flipX ? dw - 1 - rx : rx) * sw / dw) + sx;
+            if (u >= 0 && u < src.width) drow[x] = srow[u];
+        }
+    }
+}
+
+}  // namespace
+
 void StretchArea(Dc target, int dx, int dy, int dw, int dh, const PixelArea& src, const Rgb* colours, int sx,
                  int sy, int sw, int sh) {
     PixelArea dst = AreaOf(target);
@@ -222,28 +356,53 @@ void StretchArea(Dc target, int dx, int dy, int dw, int dh, const PixelArea& src
     if (sh < 0) sy += sh, sh = -sh;
     int x0 = std::max(dx, 0), x1 = std::min(dx + dw, dst.width);
     int y0 = std::max(dy, 0), y1 = std::min(dy + dh, dst.height);
-    for (int y = y0; y < y1; ++y) {
-        int ry = y - dy;
-        int v = static_cast<int>(static_cast<int64_t>(flipY ? dh - 1 - ry : ry) * sh / dh) + sy;
-        if (v < 0 || v >= src.height) continue;
-        const uint8_t* srow = src.top + static_cast<intptr_t>(v) * src.pitch;
-        uint8_t* drow = dst.top + static_cast<intptr_t>(y) * dst.pitch;
-        if (dw == sw && !flipX) {
-            int a = std::max(x0, dx - sx), b = std::min(x1, dx - sx + src.width);
-            if (a < b) std::memcpy(drow + a, srow + (a - dx + sx), b - a);
-            continue;
-        }
-        for (int x = x0; x < x1; ++x) {
-            int rx = x - dx;
-            int u = static_cast<int>(static_cast<int64_t>(flipX ? dw - 1 - rx : rx) * sw / dw) + sx;
-            if (u >= 0 && u < src.width) drow[x] = srow[u];
+    if (x0 < x1 && y0 < y1 && src.width > 0 && src.height > 0) {
+        // Target rows that share bytes, or a source inside the target: pixel by pixel in order.
+        const bool tangled = std::abs(static_cast<int64_t>(dst.pitch)) < dst.width ||
+                             Overlaps(AreaStart(dst), AreaBytes(dst), AreaStart(src), AreaBytes(src));
+        if (tangled) {
+            StretchOverlapping(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, flipX, flipY, x0, x1, y0, y1);
+        } else {
+            // The source column of every target column, once for all rows. Columns map in order
+            // (or in reverse), so those inside the source form one run [a, b).
+            thread_local std::vector<int> columns;
+            columns.resize(static_cast<size_t>(x1 - x0));
+            Steps u(flipX ? dw - 1 - (x0 - dx) : x0 - dx, sw, dw, flipX);
+            for (int x = x0; x < x1; ++x, u.Next()) columns[x - x0] = u.Value() + sx;
+            int a = x0, b = x1;
+            while (a < b && (columns[a - x0] < 0 || columns[a - x0] >= src.width)) ++a;
+            while (b > a && (columns[b - 1 - x0] < 0 || columns[b - 1 - x0] >= src.width)) --b;
+            // A whole-number zoom repeats each source pixel k times.
+            const int k = !flipX && dw % sw == 0 ? dw / sw : 0;
+            const uint8_t* drawnFrom = nullptr;  // the source row of the last row drawn
+            const uint8_t* previous = nullptr;   // that row in the target
+            Steps v(flipY ? dh - 1 - (y0 - dy) : y0 - dy, sh, dh, flipY);
+            for (int y = y0; y < y1 && a < b; ++y, v.Next()) {
+                const int row = v.Value() + sy;
+                if (row < 0 || row >= src.height) continue;
+                const uint8_t* srow = src.top + static_cast<intptr_t>(row) * src.pitch;
+                uint8_t* drow = dst.top + static_cast<intptr_t>(y) * dst.pitch;
+                if (srow == drawnFrom) {
+                    // The same source row again: the row above already holds its pixels.
+                    std::memcpy(drow + a, previous + a, static_cast<size_t>(b - a));
+                } else if (k == 1) {
+                    std::memcpy(drow + a, srow + columns[a - x0], static_cast<size_t>(b - a));
+                } else if (k > 1) {
+                    Repeat(drow, a, b, srow, columns[a - x0], k, (a - dx) % k);
+                } else {
+                    const int* col = columns.data() - x0;
+                    for (int x = a; x < b; ++x) drow[x] = srow[col[x]];
+                }
+                drawnFrom = srow;
+                previous = drow;
+            }
         }
     }
     if (target->hwnd) {
         if (WindowRec* w = LookUp(target->hwnd)) {
             // On an 8-bit screen with the identity palette the source's colours are the screen's.
-            if (colours) std::memcpy(w->screen.palette, colours, sizeof(w->screen.palette));
-            w->screen.dirty = true;
+            if (colours) TakePalette(w->screen, colours);
+            NoteScreenCopy(w->screen, dx, dy, dw, dh, src, sx, sy, sw, sh, flipX || flipY);
         }
     }
 }
@@ -295,14 +454,14 @@ bool InDisplayMode(Hwnd hwnd) {
 PixelArea LockScreen(Hwnd hwnd) {
     WindowRec* w = LookUp(hwnd);
     if (!w) return {};
-    w->screen.dirty = true;
+    w->screen.ChangedAnywhere();
     return w->screen.Area();
 }
 
 void SetScreenPalette(Hwnd hwnd, const Rgb colours[256]) {
     WindowRec* w = LookUp(hwnd);
     if (!w || !colours) return;
-    std::memcpy(w->screen.palette, colours, sizeof(w->screen.palette));
+    TakePalette(w->screen, colours);
     w->screen.dirty = true;
 }
 

@@ -82,4 +82,7 @@ uint32_t MciSendCommand(uint16_t device, uint32_t command, uint32_t flags, void*
 // Number of MIDI outputs: 0 when no General MIDI soundfont or synthesiser can be found.
 int MidiOutGetNumDevs();
 
+// A thread that sent music commands ends: what the system kept for that thread goes with it.
+void MciThreadEnds();
+
 }  // namespace plat

@@ -41,6 +41,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
             ++i;
         } else if (a == "--stats") {
             o->stats = true;
+        } else if (a == "--timing") {
+            o->timing = true;
         } else if (a == "--autopilot") {
             o->autopilot = true;
         } else if (a == "--start-stage" && ParseNumber(next, &v) && v <= 6 && v != 5) {

@@ -12,6 +12,7 @@ struct RunOptions {
     std::string pngDir;
     int64_t hashEvery = 0;
     bool stats = false;
+    bool timing = false;  // report frames per second and the slowest frame
     bool autopilot = false;
     bool recordDemo = false;
     bool help = false;  // print the usage and stop

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +47,29 @@ struct Snapshot {
     int32_t ship = 0;
     int32_t weapon = 0;
 } g_last;
+
+// What --timing reports: the wall time of each game frame from the end of the previous frame's
+// capture to this frame's, so that hashing and PNG writing stay out of it. The two splash frames
+// carry the start-up and are left out.
+struct FrameTiming {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastEnd;
+    int64_t frames = 0;
+    double seconds = 0;
+    double worst = 0;
+    int64_t worstFrame = 0;
+
+    static constexpr int64_t kStartUpFrames = 2;
+
+    void FrameDone(int64_t frame, Clock::time_point now) {
+        if (frame > kStartUpFrames) {
+            const double s = std::chrono::duration<double>(now - lastEnd).count();
+            ++frames;
+            seconds += s;
+            if (s > worst) worst = s, worstFrame = frame;
+        }
+    }
+} g_timing;
 
 const char* SceneOf(const VumiWindow& w) {
     switch (w.state) {
@@ -111,6 +135,11 @@ void Report() {
                     g_last.frames, g_last.state, g_last.scene, g_last.score, g_last.timeLeft, g_last.gauge,
                     g_last.stageCode, g_last.sceneFrame, g_last.ship, g_last.weapon, g_loginName);
     }
+    if (g_options.timing && g_timing.frames > 0) {
+        std::printf("timing frames %" PRId64 " seconds %.6f fps %.1f worst-us %.1f worst-frame %" PRId64 "\n",
+                    g_timing.frames, g_timing.seconds, g_timing.frames / g_timing.seconds, g_timing.worst * 1e6,
+                    g_timing.worstFrame);
+    }
     std::fflush(stdout);
     if (!g_lockDir.empty()) {
         std::error_code ignored;
@@ -126,7 +155,8 @@ void FatalExit(int code) {
 
 constexpr const char* kUsage =
     "usage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
-    "                [--hash-every K] [--stats] [--autopilot] [--record-demo] [--start-stage N]\n"
+    "                [--hash-every K] [--stats] [--timing] [--autopilot] [--record-demo]\n"
+    "                [--start-stage N]\n"
     "                [--help]\n";
 
 uint32_t FixedSeed() {
@@ -138,10 +168,12 @@ bool g_quitPosted = false;
 bool g_stageReached = false;
 
 void OnCapturedFrame(const plat::headless::Frame& frame) {
+    const auto now = FrameTiming::Clock::now();
     auto* w = dynamic_cast<VumiWindow*>(g_app ? g_app->mainWindow : nullptr);
     // Only the first picture of each game frame counts (a paint presents too).
     if (!w || w->frameCount == g_lastFrame) return;
     g_lastFrame = w->frameCount;
+    g_timing.FrameDone(g_lastFrame, now);
     if (g_lastFrame == 1) {
         std::string error;
         if (!plat::headless::LoadKeyScript(KeyScriptFor(g_keys, w->startTime), &error)) {
@@ -174,6 +206,7 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
         g_quitPosted = true;
         plat::PostQuitMessage(0);
     }
+    g_timing.lastEnd = FrameTiming::Clock::now();
 }
 
 }  // namespace
@@ -216,6 +249,7 @@ int main(int argc, char** argv) {
         }
     }
     plat::SelectBackend(plat::BackendKind::Headless);
+    plat::CloseWindowsOnEndSignals();  // as the game does
     plat::headless::SetTime(10000);
     g_startSeed = &FixedSeed;
     plat::headless::SetFrameHook(&OnCapturedFrame);

@@ -5,6 +5,7 @@
 #include "game/draw.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/hits.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 int32_t BossGaugeColumns(int32_t hp, int32_t maxHp) {
@@ -21,7 +22,7 @@ void Turn::CountAndPlate(int32_t plate) const {
     CountPart();
     draw->PutCentered(120, 20, plate, 511);
     const int32_t n = BossGaugeColumns(r.hp, r.maxHp);
-    for (int32_t k = 0; k < n; ++k) draw->PutCenteredRop(20 + k, 20, 766, 17, 512);
+    for (int32_t k = 0; k < n; ++k) draw->PutCenteredRop(20 + k, 20, kPatBossGaugeColumn, 17, 512);
 }
 
 void Turn::ExplosionScatter(int32_t period, int32_t reach) const {
@@ -95,7 +96,7 @@ void Turn::DebrisBurst() const {
 }
 
 void Turn::LightBeam(int32_t scaleX, int32_t scaleY, int32_t rop) const {
-    draw->PutCenteredScaledRop(r.x / 100, 120, scaleX, scaleY, 1288, rop, 256);
+    draw->PutCenteredScaledRop(r.x / 100, 120, scaleX, scaleY, kPatLightBeam, rop, 256);
 }
 
 void Turn::GreatBurst(int32_t x, int32_t y, int32_t offset, bool sound) const {
@@ -126,7 +127,7 @@ void Turn::ConvergingGlow(int32_t x, int32_t y, int32_t tx, int32_t ty) const {
     glow.ay = ty;
     glow.az = 25600;
     glow.state = -1;
-    glow.type = 514;
+    glow.type = kObjConvergingGlow;
     pool.AddRecord(glow);
 }
 

@@ -6,6 +6,7 @@
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
@@ -13,13 +14,6 @@ using enemy::IsHard;
 using enemy::Sin;
 
 namespace {
-
-constexpr int32_t kPlate = 768;
-constexpr int32_t kBodyFace = 1398;
-constexpr int32_t kBodyRing = 1399;
-constexpr int32_t kBodyOuter = 1400;
-constexpr int32_t kSatellite = 1401;
-constexpr int32_t kLink = 1402;
 
 // The satellite's place on the orbit, 32 steps per child number, turning 4 a frame.
 int32_t OrbitAngle(const EnemyRecord& s) {
@@ -32,11 +26,11 @@ void RunChaosBoss(const Turn& t) {
     Boss1010Pattern(t, t.Aim());
     const EnemyRecord& r = t.r;
     const int32_t px = r.x / 100, py = r.y / 100, depth = r.z / 100;
-    t.draw->PutRotateDepth(px, py, kBodyFace, t.Aim() - 64, depth);
-    t.draw->PutRotateDepth(px, py, kBodyRing, r.age / 4, depth);
-    t.draw->PutRotateDepth(px, py, kBodyOuter, (-r.age) / 3, depth);
+    t.draw->PutRotateDepth(px, py, pat_chaos::kPatBossCore, t.Aim() - 64, depth);
+    t.draw->PutRotateDepth(px, py, pat_chaos::kPatBossLayer, r.age / 4, depth);
+    t.draw->PutRotateDepth(px, py, pat_chaos::kPatBossCounterLayer, (-r.age) / 3, depth);
     t.Circle(2000);
-    t.CountAndPlate(kPlate);
+    t.CountAndPlate(kPatBossPlateA);
 }
 
 void Boss1010Pattern(const Turn& t, int32_t aim) {
@@ -105,12 +99,12 @@ void RunChaosSatellite(const Turn& t) {
     }
     Boss1011Pattern(t, aim);
     const int32_t priority = r.z / 100;
-    t.draw->PutCentered(r.x / 100, r.y / 100, kSatellite, priority - 1);
+    t.draw->PutCentered(r.x / 100, r.y / 100, pat_chaos::kPatBossSatellite, priority - 1);
     if (p) {
         for (int32_t k = 1; k <= 7; ++k) {
             const int32_t lx = ClampToInt32((int64_t{p->x} - r.x) * k / 8 + p->x);
             const int32_t ly = ClampToInt32((int64_t{p->y} - r.y) * k / 8 + p->y);
-            t.draw->PutCentered(lx / 100, ly / 100, kLink, priority - 2);
+            t.draw->PutCentered(lx / 100, ly / 100, pat_chaos::kPatChainLink, priority - 2);
         }
     }
     if (t.ParentHp() < 1) {
@@ -158,14 +152,14 @@ void RunChaosBossDeath(const Turn& t) {
     const int32_t px = r.x / 100, py = r.y / 100;
     if (a < 200) {
         const int32_t w = 32 * (a % 8);
-        t.draw->PutCenteredScaled(px, py, 256 + Sin(w) / 2, 256 + Cos(w) / 2, kBodyFace, 256);
+        t.draw->PutCenteredScaled(px, py, 256 + Sin(w) / 2, 256 + Cos(w) / 2, pat_chaos::kPatBossCore, 256);
         t.ExplosionScatter(8, 5000);
     } else if (a < 240) {
         const int32_t k = a - 200;
         const int32_t rop = 20 - k / 4;
-        t.draw->PutCenteredScaledRop(px, py, 256 + 32 * k, 256 - 6 * k, kBodyFace, rop, 256);
-        t.draw->PutCenteredRop(px + a, py + a, kBodyRing, rop, 256);
-        t.draw->PutCenteredRop(px - a, py + a, kBodyOuter, rop, 256);
+        t.draw->PutCenteredScaledRop(px, py, 256 + 32 * k, 256 - 6 * k, pat_chaos::kPatBossCore, rop, 256);
+        t.draw->PutCenteredRop(px + a, py + a, pat_chaos::kPatBossLayer, rop, 256);
+        t.draw->PutCenteredRop(px - a, py + a, pat_chaos::kPatBossCounterLayer, rop, 256);
     }
     if (a == 235) {
         t.BossBurst();
@@ -188,9 +182,10 @@ void RunChaosSatelliteDeath(const Turn& t) {
     const int32_t a = r.age;
     const int32_t px = r.x / 100, py = r.y / 100;
     if (a < 160) {
-        t.draw->PutCentered(px, py, kSatellite, 256);
+        t.draw->PutCentered(px, py, pat_chaos::kPatBossSatellite, 256);
     } else if (a < 170) {
-        t.draw->PutCenteredScaled(px, py, (170 - a) * 25 + 6, (a - 160) * 25 + 256, kSatellite, 256);
+        t.draw->PutCenteredScaled(px, py, (170 - a) * 25 + 6, (a - 160) * 25 + 256,
+                                  pat_chaos::kPatBossSatellite, 256);
     } else if (a < 180) {
         if (a == 170) t.DebrisBurst();
         t.LightBeam((a - 170) * 25 + 6, 256, (180 - a) / 2 + 9);

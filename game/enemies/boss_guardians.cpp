@@ -7,6 +7,7 @@
 #include "game/enemies/boss.h"
 #include "game/enemies/boss_eschatology.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
@@ -15,9 +16,6 @@ using enemy::Sin;
 
 namespace {
 
-constexpr int32_t kBody = 1387;
-constexpr int32_t kPiece = 1388;  // piece k is kPiece + k
-constexpr int32_t kPlate = 768;
 constexpr int32_t kRadius = 6000;
 constexpr int32_t kLifetime = 2000;
 constexpr int32_t kFirstVolley = 160;
@@ -53,19 +51,19 @@ void TurnRing(EnemyRecord& r) {
 
 int32_t GuardianVolleyBullets(int32_t type, bool hard) {
     if (!hard) return 1;
-    return type == 1041 ? 2 : 3;
+    return type == kObjGuardian2 ? 2 : 3;
 }
 
 int32_t GuardianVolleyDirection(const Turn& t, int32_t k) {
     const EnemyRecord& r = t.r;
     switch (r.type) {
-        case 1041: {
+        case kObjGuardian2: {
             // The first eight records of the pool turn the matching piece's bullets back.
             int32_t d = WrapAdd(WrapMul(r.angle, -1), -32 * k);
             if (t.pool.Valid(k) && t.pool.Record(k).state == 1) d = WrapAdd(d, 128);
             return d;
         }
-        case 1042:
+        case kObjGuardian3:
             return WrapAdd(r.counter % 256 - 32 * k, WrapMul(r.angle, -1));
         default:
             return WrapAdd(64 - 32 * k, WrapMul(r.angle, -1));
@@ -75,9 +73,9 @@ int32_t GuardianVolleyDirection(const Turn& t, int32_t k) {
 void GuardianPattern(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.counter < kFirstVolley || r.counter % 5 != 0) return;
-    if (r.type == 1042 && r.counter >= kLifetime) return;
+    if (r.type == kObjGuardian3 && r.counter >= kLifetime) return;
     const int32_t n = GuardianVolleyBullets(r.type, IsHard());
-    const int32_t base = r.type == 1042 ? 200 : 250;
+    const int32_t base = r.type == kObjGuardian3 ? 200 : 250;
     for (int32_t k = 0; k < 8; ++k) {
         const Point p = PieceCentre(r, k);
         const int32_t direction = GuardianVolleyDirection(t, k);
@@ -97,15 +95,16 @@ void RunGuardian(const Turn& t) {
     }
     const int32_t d = ApproachZoom(a);
     const int32_t depth = r.z / 100 + d;
-    t.draw->PutPerspectiveRop(r.x / 100, r.y / 100, kBody, 17, depth);
+    t.draw->PutPerspectiveRop(r.x / 100, r.y / 100, pat_eschatology::kPatGuardianBody, 17, depth);
     TurnRing(r);
     for (int32_t k = 0; k < 8; ++k) {
         const Point p = PieceCentre(r, k);
-        t.draw->PutRotatePerspectiveRop(p.x / 100, p.y / 100, kPiece + k, 8, a, depth + 2);
+        t.draw->PutRotatePerspectiveRop(p.x / 100, p.y / 100, pat_eschatology::kPatGuardianPieces + k, 8, a,
+                                        depth + 2);
     }
     GuardianPattern(t);
     if (a > kFirstVolley) t.Circle(kRadius);
-    t.CountAndPlate(kPlate);
+    t.CountAndPlate(kPatBossPlateA);
 }
 
 void RunGuardianDeath(const Turn& t) {
@@ -124,14 +123,15 @@ void RunGuardianDeath(const Turn& t) {
         t.ExplosionScatter(12, 5000);
     } else if (a < 200) {
         const int32_t v = 200 - a;
-        t.draw->PutCenteredScaledRop(px, 120, 256 - v * v / 2, 256, 1288, 17, 256);
+        t.draw->PutCenteredScaledRop(px, 120, 256 - v * v / 2, 256, kPatLightBeam, 17, 256);
     } else {
-        t.draw->PutCenteredScaledRop(px, 120, 256, 256, 1288, std::min(220 - a, 8) + 9, 256);
+        t.draw->PutCenteredScaledRop(px, 120, 256, 256, kPatLightBeam, std::min(220 - a, 8) + 9, 256);
     }
     // A schedule may place it nearer than the play plane: once the body would reach the viewer
     // there is nothing left to draw at that depth.
     const int32_t bodyDepth = r.z / 100 - a;
-    if (bodyDepth > 0) t.draw->PutRotatePerspectiveRop(px, r.y / 100, kBody, 17, 0, bodyDepth);
+    if (bodyDepth > 0)
+        t.draw->PutRotatePerspectiveRop(px, r.y / 100, pat_eschatology::kPatGuardianBody, 17, 0, bodyDepth);
     if (r.angle > 0) {
         --r.angle;
     } else if (r.angle < 0) {
@@ -140,7 +140,8 @@ void RunGuardianDeath(const Turn& t) {
     for (int32_t k = 0; k < 8; ++k) {
         const Point p = PieceCentre(r, k);
         if (bodyDepth + 1 > 0) {
-            t.draw->PutRotatePerspectiveRop(p.x / 100, p.y / 100, kPiece + k, 8, a, bodyDepth + 1);
+            t.draw->PutRotatePerspectiveRop(p.x / 100, p.y / 100, pat_eschatology::kPatGuardianPieces + k, 8,
+                                            a, bodyDepth + 1);
         }
         if (a % 3 != 0) continue;
         const int32_t z = SatAdd(r.z, 2 - a);

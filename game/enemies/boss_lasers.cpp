@@ -5,6 +5,7 @@
 #include "game/enemies/boss.h"
 #include "game/enemies/boss_eschatology.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
@@ -17,7 +18,8 @@ constexpr int32_t kChargeSe = 17;
 constexpr int32_t kBeamSe = 15;
 
 int32_t BodyPattern(int32_t type) {
-    return type == 1066 || type == 1166 ? 1398 : 1382;
+    return type == kObjRoamLaser || type == kObjRoamLaserDeath ? pat_roam::kPatLaser
+                                                               : pat_eschatology::kPatOrb;
 }
 
 bool InBeamRange(int32_t v) {

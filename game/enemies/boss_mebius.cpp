@@ -11,6 +11,7 @@
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
 #include "game/hits.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
@@ -18,17 +19,6 @@ using enemy::IsHard;
 using enemy::Sin;
 
 namespace {
-
-constexpr int32_t kPlate = 771;
-constexpr int32_t kBody1030 = 1388;
-constexpr int32_t kRing1396 = 1396;
-constexpr int32_t kRing1397 = 1397;
-constexpr int32_t kBody1035 = 1398;
-constexpr int32_t kCore1035 = 1402;
-constexpr int32_t kPieces1035 = 1403;   // assembly pieces, also the falling fragments
-constexpr int32_t kFlicker1035 = 1407;  // pieces that flicker in first
-constexpr int32_t kDrone = 1382;
-constexpr int32_t kRingFlash = 1256;
 
 // The phase of the last loop; the counter is sent there once, below 30 % of the hit points.
 constexpr int32_t kLastPhase = 3001;
@@ -289,7 +279,7 @@ void LastLoop(const Turn& t, int32_t c, int32_t aim) {
 void WarpAndRings(const Turn& t) {
     EnemyRecord& r = t.r;
     VumiDraw* draw = t.draw;
-    const int32_t body = kBody1030 + (r.age / 2) % 8;
+    const int32_t body = pat_mebius::kPatBossBand + (r.age / 2) % 8;
     const int32_t priority = r.z / 100;
     int32_t& s = r.state;
     if (s == 0) {
@@ -332,10 +322,10 @@ void WarpAndRings(const Turn& t) {
         int32_t step;
     };
     static constexpr Ring kRings[] = {
-        {14, 6, kRing1397, 5, 30},
-        {10, 4, kRing1396, 3, 40},
-        {22, 10, kRing1397, 11, 20},
-        {26, 12, kRing1396, 7, 15},
+        {14, 6, pat_mebius::kPatBossRing2, 5, 30},
+        {10, 4, pat_mebius::kPatBossRing, 3, 40},
+        {22, 10, pat_mebius::kPatBossRing2, 11, 20},
+        {26, 12, pat_mebius::kPatBossRing, 7, 15},
     };
     const int32_t px = r.x / 100;
     const int32_t py = r.y / 100;
@@ -359,7 +349,7 @@ void ScatterDebris(const Turn& t) {
 }
 
 int32_t Body1035(const EnemyRecord& r) {
-    return kBody1035 + (r.age % 20) / 5;
+    return pat_mebius::kPatGunBossBody + (r.age % 20) / 5;
 }
 
 // A bullet from each side gun, in their order.
@@ -394,7 +384,7 @@ void RunMebiusBoss(const Turn& t) {
     Boss1030Pattern(t);
     WarpAndRings(t);
     if (t.r.z == 25600) t.Circle(1200);
-    t.CountAndPlate(kPlate);
+    t.CountAndPlate(kPatBossPlateB);
 }
 
 void Boss1030Pattern(const Turn& t) {
@@ -455,7 +445,7 @@ void RunMebiusBossDeath(const Turn& t) {
     }
     if (a > 400) {
         const int32_t k = a - 400;
-        t.draw->PutCenteredScaledRop(r.x / 100, 120, k * k / 5, k * k / 5, kRingFlash, 17, 256);
+        t.draw->PutCenteredScaledRop(r.x / 100, 120, k * k / 5, k * k / 5, kPatBossDeathRing, 17, 256);
         if (a == 405) t.GreatBurst(r.x, r.y, 32, true);
         if (a == 410) t.GreatBurst(r.x, r.y, -32, false);
         if (a == 415) t.GreatBurstPairs(r.x, r.y);
@@ -483,7 +473,8 @@ void RunMebiusGunBoss(const Turn& t) {
         const int32_t k = a - 40;
         for (int32_t i = 0; i < 4; ++i) {
             if (RandomBelow(4) == i) {
-                draw->PutCenteredRop(r.x / 100, r.y / 100, kFlicker1035 + i, k / 8 + 12, priority - 1);
+                draw->PutCenteredRop(r.x / 100, r.y / 100, pat_mebius::kPatGunBossFlicker + i, k / 8 + 12,
+                                     priority - 1);
             }
         }
         return;
@@ -492,16 +483,17 @@ void RunMebiusGunBoss(const Turn& t) {
         draw->PutCentered(r.x / 100, r.y / 100, body, priority);
         const int32_t k = a - 80;
         for (int32_t i = 0; i < 4; ++i) {
-            draw->PutCenteredRop(r.x / 100, r.y / 100, kPieces1035 + i, k / 5 + 9, priority - 1);
+            draw->PutCenteredRop(r.x / 100, r.y / 100, pat_mebius::kPatGunBossPieces + i, k / 5 + 9,
+                                 priority - 1);
         }
         return;
     }
     Boss1035Pattern(t);
     draw->PutCentered(r.x / 100, r.y / 100, body, priority);
-    draw->PutCenteredRop(r.x / 100, r.y / 100, kCore1035, 17, priority - 1);
+    draw->PutCenteredRop(r.x / 100, r.y / 100, pat_mebius::kPatGunBossCore, 17, priority - 1);
     // The body is hit at its gun point, 20 pixels below its centre.
     r.hitSlot = t.hits->AddEnemy(r.x, SatAdd(r.y, 2000), 2000, r.type, t.index);
-    t.CountAndPlate(kPlate);
+    t.CountAndPlate(kPatBossPlateB);
 }
 
 void Boss1035Pattern(const Turn& t) {
@@ -594,8 +586,8 @@ void RunMebiusDrone(const Turn& t) {
         }
         t.Circle(200);
     }
-    t.draw->PutCentered(r.x / 100, r.y / 100, kDrone, r.z / 100);
-    t.draw->PutRotateDepth(r.x / 100, r.y / 100, kDrone, 5 * r.age, r.z / 100);
+    t.draw->PutCentered(r.x / 100, r.y / 100, pat_mebius::kPatDrone, r.z / 100);
+    t.draw->PutRotateDepth(r.x / 100, r.y / 100, pat_mebius::kPatDrone, 5 * r.age, r.z / 100);
 }
 
 void RunMebiusDroneDeath(const Turn& t) {
@@ -643,5 +635,6 @@ void RunMebiusFragment(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutPerspectiveRop(r.x / 100, r.y / 100, SatAdd(kPieces1035, r.state), 17, r.z / 100 - 1);
+    t.draw->PutPerspectiveRop(r.x / 100, r.y / 100, SatAdd(pat_mebius::kPatGunBossPieces, r.state), 17,
+                              r.z / 100 - 1);
 }

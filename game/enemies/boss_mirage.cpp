@@ -6,6 +6,7 @@
 #include "game/enemies/boss.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
@@ -14,10 +15,6 @@ using enemy::Sin;
 
 namespace {
 
-constexpr int32_t kPlate = 770;
-constexpr int32_t kBody = 1383;
-constexpr int32_t kDiver = 1384;
-constexpr int32_t kFixedPart = 1385;
 constexpr int32_t kLastPhase = 3000;
 
 void Glow(const Turn& t, int32_t x, int32_t y) {
@@ -116,9 +113,9 @@ void RunMirageBoss(const Turn& t) {
         }
     }
     Boss1020Pattern(t, t.Aim());
-    t.draw->PutCentered(r.x / 100, r.y / 100, kBody, r.z / 100);
+    t.draw->PutCentered(r.x / 100, r.y / 100, pat_mirage::kPatBossBody, r.z / 100);
     if (r.y > -1000 && r.y < 25000 && r.x > -1000 && r.x < 25000) t.Circle(2000);
-    t.CountAndPlate(kPlate);
+    t.CountAndPlate(kPatBossPlateMirage);
 }
 
 void Boss1020Pattern(const Turn& t, int32_t aim) {
@@ -249,7 +246,7 @@ void RunMirageFixedPart(const Turn& t) {
     const EnemyRecord* p = t.Parent();
     if (p) {
         t.draw->PutCentered(static_cast<int32_t>((int64_t{r.x} + p->x) / 100),
-                            static_cast<int32_t>((int64_t{r.y} + p->y) / 100), kFixedPart,
+                            static_cast<int32_t>((int64_t{r.y} + p->y) / 100), pat_mirage::kPatBossFixedPart,
                             SatAdd(p->z / 100, r.state));
     }
     if (t.ParentHp() < 1) {
@@ -270,7 +267,7 @@ void RunMirageDiver(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t parentHp = t.ParentHp();
     Boss1021Pattern(t);
-    t.draw->PutRotateDepthRop(r.x / 100, r.y / 100, kDiver, 17, r.age / 2, 256);
+    t.draw->PutRotateDepthRop(r.x / 100, r.y / 100, pat_mirage::kPatBossDiver, 17, r.age / 2, 256);
     if (r.y >= 26000) {
         t.pool.Remove(t.index);
         return;
@@ -318,11 +315,11 @@ void RunMirageBossDeath(const Turn& t) {
     if (a < 200) {
         t.ExplosionScatter(12, 5000);
         if (a % 40 == 0) t.DebrisBurst();
-        t.draw->PutCentered(px, py, kBody, r.z / 100);
+        t.draw->PutCentered(px, py, pat_mirage::kPatBossBody, r.z / 100);
     } else if (a < 210) {
         if (a == 200) t.DebrisBurst();
         const int32_t k = a - 200;
-        t.draw->PutCenteredScaled(px, py, 256 - 16 * k, 256 + 64 * k, kBody, r.z / 100);
+        t.draw->PutCenteredScaled(px, py, 256 - 16 * k, 256 + 64 * k, pat_mirage::kPatBossBody, r.z / 100);
         t.LightBeam(256 - 20 * k, 256, 17);
     } else if (a == 210) {
         t.PlaySe(5);
@@ -342,7 +339,8 @@ void RunMirageBossDeath(const Turn& t) {
 void RunMirageDiverDeath(const Turn& t) {
     EnemyRecord& r = t.r;
     r.z = SatSub(r.z, 100);
-    t.draw->PutRotatePerspectiveRop(r.x / 100, r.y / 100, kDiver, 17, r.age / 2, r.z / 100);
+    t.draw->PutRotatePerspectiveRop(r.x / 100, r.y / 100, pat_mirage::kPatBossDiver, 17, r.age / 2,
+                                    r.z / 100);
     if (r.age == 100) {
         t.DebrisBurst();
         t.pool.Remove(t.index);
@@ -353,8 +351,8 @@ void RunMirageFixedPartDeath(const Turn& t) {
     EnemyRecord& r = t.r;
     enemy::MotionStep(r);
     if (r.y < 26001 && r.z > 12799 && r.age != 80) {
-        t.draw->PutRotateDepth(r.x / 100, r.y / 100, kFixedPart, WrapAdd(r.age - 2, WrapMul(2, r.state)),
-                               r.z / 100);
+        t.draw->PutRotateDepth(r.x / 100, r.y / 100, pat_mirage::kPatBossFixedPart,
+                               WrapAdd(r.age - 2, WrapMul(2, r.state)), r.z / 100);
     } else {
         t.DebrisBurst();
         t.pool.Remove(t.index);

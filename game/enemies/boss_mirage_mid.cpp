@@ -4,6 +4,7 @@
 #include "game/enemies/boss.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
+#include "game/patterns.h"
 
 using enemy::Cos;
 using enemy::IsHard;
@@ -11,10 +12,6 @@ using enemy::Sin;
 
 namespace {
 
-constexpr int32_t kPlate = 768;
-constexpr int32_t kCore = 1386;
-constexpr int32_t kRing = 1387;
-constexpr int32_t kPod = 1388;
 constexpr int32_t kGone = 1600;
 
 // Arrival and withdrawal: k frames from the upper middle, down and into the depth.
@@ -27,8 +24,8 @@ void Glide(EnemyRecord& r, int32_t k) {
 void Core(const Turn& t) {
     const EnemyRecord& r = t.r;
     const int32_t px = r.x / 100, py = r.y / 100, depth = r.z / 100;
-    t.draw->PutRotateDepth(px, py, kCore, 0, depth);
-    t.draw->PutRotateDepthRop(px, py, kRing, 17, 2 * r.age, depth);
+    t.draw->PutRotateDepth(px, py, pat_mirage::kPatMidBossCore, 0, depth);
+    t.draw->PutRotateDepthRop(px, py, pat_mirage::kPatMidBossRing, 17, 2 * r.age, depth);
 }
 
 }  // namespace
@@ -43,10 +40,10 @@ void RunMirageMidBoss(const Turn& t) {
     }
     Core(t);
     const int32_t px = r.x / 100, py = r.y / 100;
-    t.draw->PutRotateDepth(px + 24, py + 4, kPod, 0, r.z / 100);
-    t.draw->PutRotateDepth(px - 24, py + 4, kPod, 0, r.z / 100);
+    t.draw->PutRotateDepth(px + 24, py + 4, pat_mirage::kPatMidBossPod, 0, r.z / 100);
+    t.draw->PutRotateDepth(px - 24, py + 4, pat_mirage::kPatMidBossPod, 0, r.z / 100);
     if (r.y > -1000 && r.y < 25000 && r.x > -1000 && r.x < 25000 && r.z == 25600) t.Circle(2000);
-    t.CountAndPlate(kPlate);
+    t.CountAndPlate(kPatBossPlateA);
 }
 
 void Boss1025Pattern(const Turn& t, int32_t aim) {
@@ -121,8 +118,10 @@ void RunMirageMidBossDeath(const Turn& t) {
     Core(t);
     const int32_t px = r.x / 100;
     if (a < 100) {
-        t.draw->PutRotateDepth(px + 24, SatAdd(r.y, 10 * a) / 100 + 4, kPod, a * a / 100, r.z / 100);
-        t.draw->PutRotateDepth(px - 24, SatAdd(r.y, 11 * a) / 100 + 4, kPod, -(a * a) / 100, r.z / 100);
+        t.draw->PutRotateDepth(px + 24, SatAdd(r.y, 10 * a) / 100 + 4, pat_mirage::kPatMidBossPod,
+                               a * a / 100, r.z / 100);
+        t.draw->PutRotateDepth(px - 24, SatAdd(r.y, 11 * a) / 100 + 4, pat_mirage::kPatMidBossPod,
+                               -(a * a) / 100, r.z / 100);
     }
     if (a == 100) {
         // The bursts land where the other pod fell: as the sequence has always shown them.

@@ -3,6 +3,7 @@
 #include "game/draw.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
@@ -11,10 +12,8 @@ using enemy::Sin;
 
 namespace {
 
-constexpr int32_t kParam = 1000;  // the boss's type, carried by its bullets
-constexpr int32_t kPlate = 768;
+constexpr int32_t kParam = kObjOriginBoss;  // the boss's type, carried by its bullets
 constexpr int32_t kRadius = 4000;
-constexpr int32_t kBody = 1369;
 
 // 96 pairs of debris leaning left and right, each piece with its own scales.
 void DebrisPairs(const Turn& t) {
@@ -36,16 +35,16 @@ void RunOriginBoss(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t px = r.x / 100;
     const int32_t py = r.y / 100;
-    t.draw->PutCentered(px, py, kBody + r.age % 4, 256);
+    t.draw->PutCentered(px, py, pat_origin::kPatBossBody + r.age % 4, 256);
     // The rings zoom in from 4.6 times their size over the drop.
     const int32_t depth = 56 + 5 * (r.age < 40 ? r.age : 40);
     const int32_t rop = r.hp / 600 + 10;
-    t.draw->PutRotateDepthRop(px, py, 1260, rop, r.age, depth);
-    t.draw->PutRotateDepthRop(px, py, 1262, rop, (-3 * r.age) / 2, depth);
-    t.draw->PutCentered(px, py, 1373, 256);
-    t.draw->PutCentered(px, py, 1374, 256);
+    t.draw->PutRotateDepthRop(px, py, kPatOriginGlowRing, rop, r.age, depth);
+    t.draw->PutRotateDepthRop(px, py, kPatOriginGlowRing2, rop, (-3 * r.age) / 2, depth);
+    t.draw->PutCentered(px, py, pat_origin::kPatBossShellRight, 256);
+    t.draw->PutCentered(px, py, pat_origin::kPatBossShellLeft, 256);
     t.Circle(kRadius);
-    t.CountAndPlate(kPlate);
+    t.CountAndPlate(kPatBossPlateA);
 }
 
 void Boss1000Pattern(const Turn& t, int32_t aim) {
@@ -127,10 +126,11 @@ void RunOriginBossDeath(const Turn& t) {
     const int32_t py = r.y / 100;
     if (a < 200) {
         const int32_t w = 32 * (a % 8);
-        t.draw->PutCenteredScaled(px, py, 256 + Sin(w) / 2, 256 + Cos(w) / 2, kBody + a % 4, 256);
+        t.draw->PutCenteredScaled(px, py, 256 + Sin(w) / 2, 256 + Cos(w) / 2,
+                                  pat_origin::kPatBossBody + a % 4, 256);
         if (a < 160) {
-            t.draw->PutCenteredScaled(px, py, 256 - a, 256 - a, 1373, 256);
-            t.draw->PutCenteredScaled(px, py, 256 - a, 256 - a, 1374, 256);
+            t.draw->PutCenteredScaled(px, py, 256 - a, 256 - a, pat_origin::kPatBossShellRight, 256);
+            t.draw->PutCenteredScaled(px, py, 256 - a, 256 - a, pat_origin::kPatBossShellLeft, 256);
         }
         t.ExplosionScatter(10, 2500);
     }
@@ -138,10 +138,12 @@ void RunOriginBossDeath(const Turn& t) {
     if (a >= 200 && a < 240) {
         const int32_t k = a - 200;
         const int32_t rop = 20 - k / 4;
-        t.draw->PutCenteredScaledRop(px, py, 256 + 32 * k, 256 - 6 * k, kBody + a % 4, rop, 256);
-        t.draw->PutCenteredRop(px + a, py + a, 1373, rop, 256);
-        t.draw->PutCenteredRop(px - a, py + a, 1374, rop, 256);
-        t.draw->PutCenteredScaledRop(px, py, 512 - 11 * k, 512 - 11 * k, 1256, (240 - a) / 4 + 9, 256);
+        t.draw->PutCenteredScaledRop(px, py, 256 + 32 * k, 256 - 6 * k, pat_origin::kPatBossBody + a % 4, rop,
+                                     256);
+        t.draw->PutCenteredRop(px + a, py + a, pat_origin::kPatBossShellRight, rop, 256);
+        t.draw->PutCenteredRop(px - a, py + a, pat_origin::kPatBossShellLeft, rop, 256);
+        t.draw->PutCenteredScaledRop(px, py, 512 - 11 * k, 512 - 11 * k, kPatBossDeathRing, (240 - a) / 4 + 9,
+                                     256);
     }
     if (a == 240) {
         t.BossBurst();

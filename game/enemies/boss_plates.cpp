@@ -8,6 +8,7 @@
 #include "game/enemies/boss_eschatology.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/hits.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
@@ -16,7 +17,6 @@ using enemy::Sin;
 
 namespace {
 
-constexpr int32_t kPlate = 771;
 constexpr int32_t kRadius = 6000;
 constexpr int32_t kMuzzleLift = 2500;  // the muzzle and the hit circle sit 25 pixels above the centre
 constexpr int32_t kFinalBelow = 6000;  // hit points
@@ -31,11 +31,17 @@ struct PlateLook {
     int32_t finalStart;  // and the counter jumps here
 };
 
-constexpr PlateLook kLook1045{1402, 1396, 1411, 1046, 6000, 6000};
-constexpr PlateLook kLook1065{1406, 1400, 1415, 1066, 4000, 8000};
+constexpr PlateLook kLook1045{pat_eschatology::kPatPlatePieces,
+                              pat_eschatology::kPatPlateTop,
+                              pat_eschatology::kPatPlateDisc,
+                              kObjEschatologyLaser,
+                              6000,
+                              6000};
+constexpr PlateLook kLook1065{
+    pat_roam::kPatPlatePieces, pat_roam::kPatPlateTop, pat_roam::kPatPlateDisc, kObjRoamLaser, 4000, 8000};
 
 const PlateLook& LookOf(int32_t livingType) {
-    return livingType == 1065 ? kLook1065 : kLook1045;
+    return livingType == kObjRoamBoss ? kLook1065 : kLook1045;
 }
 
 int32_t Px(const EnemyRecord& r) {
@@ -347,7 +353,7 @@ void RunPlateGuardian(const Turn& t) {
         DrawAssembly(t, look);
     } else {
         const int32_t aim = t.Aim();
-        if (r.type == 1065) {
+        if (r.type == kObjRoamBoss) {
             Boss1065Pattern(t, aim);
         } else {
             Boss1045Pattern(t, aim);
@@ -355,7 +361,7 @@ void RunPlateGuardian(const Turn& t) {
         DrawMainForm(t, look);
         r.hitSlot = t.hits->AddEnemy(r.x, SatSub(r.y, kMuzzleLift), kRadius, r.type, t.index);
     }
-    t.CountAndPlate(kPlate);
+    t.CountAndPlate(kPatBossPlateB);
 }
 
 // ---- Death sequences 1145 and 1165 ----
@@ -484,10 +490,11 @@ void Flashes(const Turn& t) {
         if (v < 0 || v >= 20) continue;
         const int32_t sx = s.narrowsX ? 256 - 12 * v : 256;
         const int32_t sy = s.narrowsX ? 256 : 256 - 12 * v;
-        t.draw->PutCenteredScaledRop(120, s.y, sx, sy, 1288, FlashRop(v), 256);
+        t.draw->PutCenteredScaledRop(120, s.y, sx, sy, kPatLightBeam, FlashRop(v), 256);
     }
     const int32_t v = a - 340;
-    t.draw->PutCenteredScaledRop(120, 30, 256 - 4 * v, 256 - 4 * v, 1256, 9 + (v <= 30 ? 8 - v / 4 : 4), 256);
+    t.draw->PutCenteredScaledRop(120, 30, 256 - 4 * v, 256 - 4 * v, kPatBossDeathRing,
+                                 9 + (v <= 30 ? 8 - v / 4 : 4), 256);
 }
 
 // Three waves of 160 debris from above the centre.
@@ -500,7 +507,7 @@ void GreatBurst(const Turn& t) {
         burst.x = r.x;
         burst.y = y;
         burst.z = r.z;
-        burst.type = 899;
+        burst.type = kObjBossBurst;
         t.pool.AddRecord(burst);
         t.PlaySe(5);
     }
@@ -522,7 +529,7 @@ void GreatBurst(const Turn& t) {
         }
     }
     const int32_t v = a - 400;
-    t.draw->PutCenteredScaledRop(120, 30, 12 * v + 64, 12 * v + 64, 1256, FlashRop(v), 256);
+    t.draw->PutCenteredScaledRop(120, 30, 12 * v + 64, 12 * v + 64, kPatBossDeathRing, FlashRop(v), 256);
 }
 
 }  // namespace
@@ -530,7 +537,7 @@ void GreatBurst(const Turn& t) {
 void RunPlateGuardianDeath(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
-    const bool chains = r.type == 1165;
+    const bool chains = r.type == kObjRoamBossDeath;
     const PlateLook& look = LookOf(r.type - 100);
     if (a < 400) {
         if (chains && a % 15 == 0) Chain(t);

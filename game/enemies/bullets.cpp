@@ -2,6 +2,7 @@
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 
 using namespace enemy;
 
@@ -21,7 +22,7 @@ void RunBullet(const Turn& t) {
         return;
     }
     // The look tells whether it can still reflect.
-    const int32_t base = r.state < 1 ? 817 : 1095;
+    const int32_t base = r.state < 1 ? kPatBullet : kPatReflectingBullet;
     t.draw->PutPerspective(Px(r), Py(r), base + (r.age / 2) % 8, Depth(r) + 10);
     t.BulletCircle(BulletHitRadius());
     t.CountTarget();
@@ -41,7 +42,7 @@ void RunBeam(const Turn& t) {
                               r.state);
     }
     const int32_t step = r.age == 0 ? 0 : r.age / 4 + 1;
-    t.draw->PutPerspectiveRop(Px(r), Py(r), 1115 + 32 * step + (WrapAdd(r.angle, -4) & 255) / 8,
+    t.draw->PutPerspectiveRop(Px(r), Py(r), kPatBeamSegments + 32 * step + (WrapAdd(r.angle, -4) & 255) / 8,
                               19 - r.age / 2, Depth(r) + 1);
     // Only the segments that started at state 0 ever hit, all their life long.
     if (r.state == r.age) t.BulletCircle(400);
@@ -55,9 +56,9 @@ void RunBlast(const Turn& t) {
         return;
     }
     const int32_t a = WrapAdd(r.angle, 64);
-    t.draw->PutRotateDepth(Px(r), Py(r), SatAdd(1304, r.state), a, Depth(r) - 2);
-    t.draw->PutRotateDepthRop(Px(r), Py(r), SatAdd(1320, r.state), 17, a, Depth(r) - 1);
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 1336 + r.state / 8, 13, a, Depth(r));
+    t.draw->PutRotateDepth(Px(r), Py(r), SatAdd(kPatBeamBlast, r.state), a, Depth(r) - 2);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), SatAdd(kPatBeamBlastGlow, r.state), 17, a, Depth(r) - 1);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), kPatBeamBlastOuter + r.state / 8, 13, a, Depth(r));
     if (r.x > 0 && r.x < 24000 && r.y > 0 && r.y < 24000) t.BulletCircle(1200);
     t.CountTarget();
 }
@@ -74,7 +75,7 @@ void RunPatternBullet(const Turn& t) {
         t.pool.AddRecord(flare);
     }
     MotionStepPlane(r);
-    const int32_t base = r.age % 10 < 5 ? 1005 : 915;
+    const int32_t base = r.age % 10 < 5 ? kPatPatternBulletDim : kPatPatternBulletBright;
     t.draw->PutPerspective(Px(r), Py(r), base + (r.angle & 255) / 3, Depth(r) + 10);
     if (!Inside(r, 0, 24000)) {
         t.pool.Remove(t.index);
@@ -101,7 +102,7 @@ void RunFallingBullet(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutPerspective(Px(r), Py(r), 1095 + (r.age / 2) % 8, Depth(r) + 10);
+    t.draw->PutPerspective(Px(r), Py(r), kPatReflectingBullet + (r.age / 2) % 8, Depth(r) + 10);
     t.BulletCircle(400);
 }
 
@@ -120,8 +121,10 @@ void RunOrb(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutCenteredRop(Px(r), Py(r), fast ? 1418 : 1414, level + 9, Depth(r) + 1);
-    t.draw->PutRotateDepthRop(Px(r), Py(r), fast ? 1417 : 1413, level / 2 + 4, 3 * r.age, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), fast ? pat_enemy::kPatFastOrbCore : pat_enemy::kPatOrbCore,
+                           level + 9, Depth(r) + 1);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), fast ? pat_enemy::kPatFastOrbRing : pat_enemy::kPatOrbRing,
+                              level / 2 + 4, 3 * r.age, Depth(r));
     t.CountTarget();
 }
 
@@ -137,13 +140,14 @@ void RunEffect(const Turn& t) {
     switch (r.type) {
         case kObjSpinningBlast:
             if (end(20)) return;
-            t.draw->PutRotateDepthRop(x, y, SatAdd(761, r.state), 19 - age / 2, 12 * age, 16 * age + 64);
+            t.draw->PutRotateDepthRop(x, y, SatAdd(kPatExplosionRing, r.state), 19 - age / 2, 12 * age,
+                                      16 * age + 64);
             break;
         case kObjExplosion: {
             if (end(16)) return;
             const int32_t core = 4 * age + 1, ring = age * age, rop = 19 - age / 2;
-            t.draw->PutCenteredScaledRop(x, y, core, core, 762, rop, 258);
-            t.draw->PutCenteredScaledRop(x, y, ring, ring, 763, rop, 258);
+            t.draw->PutCenteredScaledRop(x, y, core, core, kPatExplosion, rop, 258);
+            t.draw->PutCenteredScaledRop(x, y, ring, ring, kPatShockRing, rop, 258);
             t.draw->DrawCircle(x, y, 51 - (20 - age) * (20 - age) / 8, 2, 255, 255, 255, 512);
             break;
         }
@@ -158,43 +162,43 @@ void RunEffect(const Turn& t) {
                 t.pool.Remove(t.index);
                 return;
             }
-            t.draw->PutCenteredRop(Px(r), Py(r), SatAdd(738, r.state), 15 - age / 5, 270);
+            t.draw->PutCenteredRop(Px(r), Py(r), SatAdd(kPatSparkDots, r.state), 15 - age / 5, 270);
             break;
         case kObjSmallBlast:
             if (end(11)) return;
-            t.draw->PutCentered(x, y, 1107 + age / 4, 300);
+            t.draw->PutCentered(x, y, kPatFlareB + age / 4, 300);
             break;
         case kObjHitFlash:
             if (end(2)) return;
-            t.draw->PutCentered(x, y, 1111 + age, 300);
+            t.draw->PutCentered(x, y, kPatFlareC + age, 300);
             break;
         case kObjBulletFlare:
             if (end(2)) return;
-            t.draw->PutCentered(x, y, SatAdd(1103 + age, SatMul(4, r.state)), Depth(r) + 10);
+            t.draw->PutCentered(x, y, SatAdd(kPatFlareA + age, SatMul(4, r.state)), Depth(r) + 10);
             break;
         case kObjShipFragment:
             if (end(80)) return;
             MotionStep(r);
-            t.draw->PutRotateDepthRop(Px(r), Py(r), SatAdd(528, r.state), 20 - age / 8,
+            t.draw->PutRotateDepthRop(Px(r), Py(r), SatAdd(kPatShipFragments, r.state), 20 - age / 8,
                                       WrapAdd(r.angle, 5 * age), 260);
             break;
         case kObjShipFlash: {
             if (end(10)) return;
             const int32_t scale = 512 - 45 * age;
-            t.draw->PutCenteredScaledRop(x, y, scale, scale, 531, 20 - age, 260);
+            t.draw->PutCenteredScaledRop(x, y, scale, scale, kPatShipExplosionFlash, 20 - age, 260);
             break;
         }
         case kObjPlaneFlash:
             if (end(1)) return;
-            t.draw->PutPerspectiveRop(x, y, 560, 17, Depth(r));
+            t.draw->PutPerspectiveRop(x, y, kPatMuzzleFlash, 17, Depth(r));
             break;
         case kObjShipBlast:
-            t.draw->PutCenteredRop(x, y, SatAdd(533, SatMul(2, r.state)), 17, 260);
-            t.draw->PutCentered(x, y, SatAdd(532, SatMul(2, r.state)), 260);
+            t.draw->PutCenteredRop(x, y, SatAdd(kPatRazidShip + 1, SatMul(2, r.state)), 17, 260);
+            t.draw->PutCentered(x, y, SatAdd(kPatRazidShip, SatMul(2, r.state)), 260);
             t.pool.Remove(t.index);
             break;
         default:  // 265: flashes for five frames, then leaves a small cube
-            t.draw->PutCentered(x, y, 1103 + age, Depth(r) + 10);
+            t.draw->PutCentered(x, y, kPatFlareA + age, Depth(r) + 10);
             if (age > 3) {
                 t.pool.AddDrop(r.x, r.y, r.z, kObjSmallCube, 0);
                 t.pool.Remove(t.index);
@@ -211,7 +215,7 @@ void RunGlideBullet(const Turn& t) {
             t.pool.Remove(t.index);
             return;
         }
-        t.draw->PutCenteredRop(Px(r), Py(r), 1346, 17, Depth(r));
+        t.draw->PutCenteredRop(Px(r), Py(r), kPatGlideParticle, 17, Depth(r));
         return;
     }
     if (r.age > r.state) {
@@ -222,5 +226,5 @@ void RunGlideBullet(const Turn& t) {
     // In 64 bits: the point lies between the two, but their difference may not fit.
     r.vx = static_cast<int32_t>(r.x + (int64_t{r.ax} - r.x) * r.age / r.state);
     r.vy = static_cast<int32_t>(r.y + (int64_t{r.ay} - r.y) * r.age / r.state);
-    t.draw->PutCenteredRop(r.vx / 100, r.vy / 100, 1346, 17, Depth(r));
+    t.draw->PutCenteredRop(r.vx / 100, r.vy / 100, kPatGlideParticle, 17, Depth(r));
 }

@@ -100,7 +100,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
             g_console.AddLine("- Info : KeyEnemy Cleared. -", 20);
         }
         result.kills += 1;
-        popup(898);
+        popup(kObjPopup);
     }
     if (type == kObjBullet || type == kObjBeam || type == kObjPatternBullet) {
         result.score += 10;
@@ -115,7 +115,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
         r.type += 100;
         r.age = 0;
         result.score = SatAdd(result.score, SatMul(r.maxHp, 10));
-        popup(897);
+        popup(kObjBossPopup);
         stays = true;
     };
     if (type == kObjBurst) {

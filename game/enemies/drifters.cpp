@@ -5,6 +5,7 @@
 #include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -28,7 +29,7 @@ void RunDrifter(const Turn& t) {
         const int32_t aim = t.Aim();
         for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 320, kObjPatternBullet);
     }
-    DrawCore(t.draw, r, 1350);
+    DrawCore(t.draw, r, pat_enemy::kPatDrifter);
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }
@@ -47,7 +48,7 @@ void RunWobbler(const Turn& t) {
             t.Fire(aim + spread - 16, speed, kObjBullet);
         }
     }
-    DrawCore(t.draw, r, 1350);
+    DrawCore(t.draw, r, pat_enemy::kPatDrifter);
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }
@@ -57,7 +58,7 @@ void RunRingDrifter(const Turn& t) {
     MotionStep(r);
     if (!t.FieldTest()) return;
     if (r.age % 200 == 20) t.FireRing(t.Aim(), 32, 100, kObjBullet);
-    DrawCore(t.draw, r, 1350);
+    DrawCore(t.draw, r, pat_enemy::kPatDrifter);
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }
@@ -70,7 +71,7 @@ void RunLobber(const Turn& t) {
     if (r.age % 240 == 20) {
         for (int32_t a : {192, 160, 224}) t.Fire(a, 40, kObjBlast);
     }
-    DrawCore(t.draw, r, 1350);
+    DrawCore(t.draw, r, pat_enemy::kPatDrifter);
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }
@@ -81,8 +82,9 @@ void RunWeaver(const Turn& t) {
     const int32_t w = Sin(WrapMul(r.counter, r.state));
     r.x = SatAdd(r.x, w);
     if (!t.FieldTest()) return;
-    t.draw->PutCentered(Px(r), Py(r), 1365, Depth(r));
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 1366, 18, Direction(w, 256) + 64, Depth(r));
+    t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatWeaverBody, Depth(r));
+    t.draw->PutRotateDepthRop(Px(r), Py(r), pat_enemy::kPatWeaverOverlay, 18, Direction(w, 256) + 64,
+                              Depth(r));
     if (OnPlaneExact(r)) t.EnemyCircle();
     t.Count();
 }
@@ -102,8 +104,8 @@ void RunHoverer(const Turn& t) {
         const int32_t spread = RandomBelow(7);
         t.Fire(t.Aim() + spread - 3, 150, kObjBullet);
     }
-    t.draw->PutCentered(Px(r), Py(r), 1365, Depth(r));
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 1366, 18, 128, Depth(r));
+    t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatWeaverBody, Depth(r));
+    t.draw->PutRotateDepthRop(Px(r), Py(r), pat_enemy::kPatWeaverOverlay, 18, 128, Depth(r));
     if (OnPlaneExact(r)) t.EnemyCircle();
     t.Count();
 }
@@ -123,8 +125,8 @@ void RunBrakingGunner(const Turn& t) {
     MotionStep(r);
     if (!t.FieldTest()) return;
     const int32_t heading = Direction(r.vx, r.vy);
-    t.draw->PutCentered(Px(r), Py(r), 1389, Depth(r));
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 1390, 18, heading + 64, Depth(r));
+    t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatBrakingGunnerBody, Depth(r));
+    t.draw->PutRotateDepthRop(Px(r), Py(r), pat_enemy::kPatBrakingGunnerGlow, 18, heading + 64, Depth(r));
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }
@@ -134,7 +136,7 @@ void RunRingGunner(const Turn& t) {
     MotionStep(r);
     if (!t.FieldTest()) return;
     if (r.age % 200 == 20) t.FireRing(t.Aim(), IsHard() ? 16 : 32, 180, kObjBullet);
-    DrawCore(t.draw, r, 1382);
+    DrawCore(t.draw, r, pat_enemy::kPatRingGunner);
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }
@@ -155,7 +157,7 @@ void RunTripleGunner(const Turn& t) {
     } else if (r.age == 80) {
         for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 200, kObjBullet);
     }
-    t.draw->PutCentered(Px(r), Py(r), 1382 + (r.age / 2) % 8, Depth(r));
+    t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatRingGunner + (r.age / 2) % 8, Depth(r));
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }
@@ -168,8 +170,8 @@ void RunSkimmer(const Turn& t) {
         return;
     }
     if (OnPlane(r)) t.EnemyCircle();
-    t.draw->PutRotatePerspective(Px(r), Py(r), 1389, 128, 256);
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1390, 17, 128, 256);
+    t.draw->PutRotatePerspective(Px(r), Py(r), pat_enemy::kPatBrakingGunnerBody, 128, 256);
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatBrakingGunnerGlow, 17, 128, 256);
     t.Count();
 }
 
@@ -187,9 +189,9 @@ void RunFanPod(const Turn& t) {
     }
     MotionStep(r);
     if (!t.FieldTest()) return;
-    t.draw->PutCentered(Px(r), Py(r), 1371 + (r.age % 16) / 4, Depth(r));
-    t.draw->PutCenteredRop(Px(r), Py(r), 1378 + (r.age % 18) / 6, 17, Depth(r) - 1);
-    t.draw->PutCenteredRop(Px(r), Py(r), 1375 + (r.age % 18) / 6, 17, Depth(r) + 1);
+    t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatFanPodBody + (r.age % 16) / 4, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), pat_enemy::kPatFanPodGlowB + (r.age % 18) / 6, 17, Depth(r) - 1);
+    t.draw->PutCenteredRop(Px(r), Py(r), pat_enemy::kPatFanPodGlowA + (r.age % 18) / 6, 17, Depth(r) + 1);
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }
@@ -207,8 +209,8 @@ void RunSweepingSpinner(const Turn& t) {
     const int32_t phase = r.age % 100;
     if (phase == 0) r.angle = aim;
     if (phase % 20 == 0) t.Fire(WrapAdd(r.angle, 40 - phase), 200, kObjBullet);
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 1370, 17, r.age / 4, Depth(r));
-    t.draw->PutCentered(Px(r), Py(r), 1366 + (r.age % 8) / 2, Depth(r));
+    t.draw->PutRotateDepthRop(Px(r), Py(r), pat_enemy::kPatCarrierGlow, 17, r.age / 4, Depth(r));
+    t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatCarrierBody + (r.age % 8) / 2, Depth(r));
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }
@@ -224,8 +226,8 @@ void RunDiver(const Turn& t) {
     }
     const int32_t aim = t.Aim();
     if (r.age >= 80 && r.age < 100 && r.age % 8 == 0) t.FireRing(aim, IsHard() ? 32 : 64, 150, kObjBullet);
-    t.draw->PutRotatePerspective(Px(r), Py(r), 1364, aim + 64, Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1365, 17, aim + 64, Depth(r));
+    t.draw->PutRotatePerspective(Px(r), Py(r), pat_enemy::kPatNoseUpBody, aim + 64, Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatNoseUpGlow, 17, aim + 64, Depth(r));
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
 }

@@ -2,8 +2,19 @@
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 
 using namespace enemy;
+
+namespace {
+
+// The weather of Chaos draws the picture its state picks: the gust (2) or a rain streak (4, 6).
+constexpr int32_t kWeatherBase = pat_chaos::kPatGust - 2;
+static_assert(kWeatherBase + 4 == pat_chaos::kPatRain && kWeatherBase + 6 == pat_chaos::kPatRainLong);
+constexpr int32_t kLightningLeft =
+    pat_chaos::kPatLightning + 4;  // the left-hand bolts follow the right-hand ones
+
+}  // namespace
 
 void RunFlash(const Turn& t) {
     EnemyRecord& r = t.r;
@@ -12,14 +23,15 @@ void RunFlash(const Turn& t) {
         return;
     }
     const int32_t scale = 64 + 8 * r.age;
-    t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 761, 9 + r.age / 5, 256);
+    t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, kPatExplosionRing, 9 + r.age / 5, 256);
 }
 
 void RunSpinFlash(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t rop = 9 + r.age / 5;
-    t.draw->PutRotateDepthRop(120, 70, 764, rop, 4 * r.age, 128 + 28 * r.age);
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 764, rop, WrapMul(r.state, r.age * 4), 64 + 8 * r.age);
+    t.draw->PutRotateDepthRop(120, 70, kPatVortexFlash, rop, 4 * r.age, 128 + 28 * r.age);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), kPatVortexFlash, rop, WrapMul(r.state, r.age * 4),
+                              64 + 8 * r.age);
     if (r.age >= 40) t.pool.Remove(t.index);
 }
 
@@ -31,7 +43,7 @@ void RunExhaust(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutCenteredRop(Px(r), Py(r), 1351, 9 + (18 - r.age) / 3, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), pat_enemy::kPatExhaust, 9 + (18 - r.age) / 3, Depth(r));
 }
 
 void RunSpark(const Turn& t) {
@@ -43,7 +55,7 @@ void RunSpark(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutPerspectiveRop(Px(r), Py(r), 1358 + r.state, n / 10, Depth(r));
+    t.draw->PutPerspectiveRop(Px(r), Py(r), pat_enemy::kPatSpark + r.state, n / 10, Depth(r));
 }
 
 void RunRain(const Turn& t) {
@@ -51,7 +63,7 @@ void RunRain(const Turn& t) {
     const int32_t rop = r.z <= 25600 ? 8 : 4;
     MotionStep(r);
     if (!t.FieldTest()) return;
-    t.draw->PutPerspectiveRop(Px(r), Py(r), 1352 + r.state, rop, Depth(r));
+    t.draw->PutPerspectiveRop(Px(r), Py(r), kWeatherBase + r.state, rop, Depth(r));
 }
 
 void RunGust(const Turn& t) {
@@ -63,7 +75,7 @@ void RunGust(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutPerspectiveScaledRop(Px(r), Py(r), Depth(r), Depth(r), 1352 + r.state, rop, Depth(r));
+    t.draw->PutPerspectiveScaledRop(Px(r), Py(r), Depth(r), Depth(r), kWeatherBase + r.state, rop, Depth(r));
 }
 
 void RunLightning(const Turn& t) {
@@ -73,7 +85,8 @@ void RunLightning(const Turn& t) {
         return;
     }
     const bool second = r.type == kObjLightningLeft;
-    if (r.age == 0) t.draw->PutCenteredRop(120, 120, 1288, second ? 13 : 11, Depth(r));
+    if (r.age == 0) t.draw->PutCenteredRop(120, 120, kPatLightBeam, second ? 13 : 11, Depth(r));
     const int32_t rop = second ? (40 - r.age) / 5 + 9 : (40 - r.age) / 6 + 9;
-    t.draw->PutPerspectiveRop(Px(r), Py(r), SatAdd(second ? 1368 : 1364, r.state), rop, Depth(r));
+    t.draw->PutPerspectiveRop(
+        Px(r), Py(r), SatAdd(second ? kLightningLeft : pat_chaos::kPatLightning, r.state), rop, Depth(r));
 }

@@ -7,6 +7,7 @@
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/hits.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 namespace family {
@@ -26,14 +27,14 @@ void DrawPod(const Turn& t, int32_t body, int32_t glowA, int32_t glowB) {
 
 void DrawAimedCraft(const Turn& t, int32_t angle) {
     const EnemyRecord& r = t.r;
-    t.draw->PutRotatePerspective(Px(r), Py(r), 1364, angle + 64, Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1365, 17, angle + 64, Depth(r));
+    t.draw->PutRotatePerspective(Px(r), Py(r), pat_enemy::kPatNoseUpBody, angle + 64, Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatNoseUpGlow, 17, angle + 64, Depth(r));
 }
 
 void DrawHeadingCraft(const Turn& t) {
     const EnemyRecord& r = t.r;
-    t.draw->PutRotateDepth(Px(r), Py(r), 1364, r.angle + 64, Depth(r));
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 1365, 17, r.angle + 64, Depth(r));
+    t.draw->PutRotateDepth(Px(r), Py(r), pat_enemy::kPatNoseUpBody, r.angle + 64, Depth(r));
+    t.draw->PutRotateDepthRop(Px(r), Py(r), pat_enemy::kPatNoseUpGlow, 17, r.angle + 64, Depth(r));
 }
 
 void DrawGunship(const Turn& t, int32_t base) {
@@ -127,8 +128,9 @@ void ShowerCraftTurn(const Turn& t, int32_t every, int32_t fallBase) {
     }
     PlaneCap(r);
     if (r.age >= 60 && r.age <= 120 && r.age % every == 0) FireFallingBullet(t, fallBase);
-    t.draw->PutRotatePerspective(Px(r), Py(r), 1367 + (r.age % 16) / 4, aim + 64, Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1371, 17, 2 * r.age, Depth(r));
+    t.draw->PutRotatePerspective(Px(r), Py(r), pat_enemy::kPatShowerCraftBody + (r.age % 16) / 4, aim + 64,
+                                 Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatShowerCraftGlow, 17, 2 * r.age, Depth(r));
     if (!t.FieldTest()) return;
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();

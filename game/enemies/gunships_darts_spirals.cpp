@@ -7,6 +7,7 @@
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/family_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -38,7 +39,7 @@ void RunGunship(const Turn& t) {
         const int32_t from = easy ? 30 : 20;
         FireCentreGun(t, aim, CentreGun{r.age % 40, easy ? 8 : 4, 150, from, 39, easy ? 100 : 130, 130});
     }
-    DrawGunship(t, 1384);
+    DrawGunship(t, pat_enemy::kPatGunshipBody);
 }
 
 void RunSwooper(const Turn& t) {
@@ -69,7 +70,7 @@ void RunSwooper(const Turn& t) {
         }
         t.EnemyCircle();
     }
-    t.draw->PutPerspective(Px(r), Py(r), 1357 + (r.counter / 3) % 7, Depth(r));
+    t.draw->PutPerspective(Px(r), Py(r), pat_enemy::kPatSwooper + (r.counter / 3) % 7, Depth(r));
     t.Count();
 }
 
@@ -84,8 +85,8 @@ void RunWheelGunner(const Turn& t) {
         if (r.age < 80 && r.age % 6 == 0) t.Fire(64, 200, kObjBullet);
         t.EnemyCircle();
     }
-    t.draw->PutPerspective(Px(r), Py(r), 1382, Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1383, 17, 2 * r.age, Depth(r));
+    t.draw->PutPerspective(Px(r), Py(r), pat_enemy::kPatWheelGunnerBody, Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatWheelGunnerGlow, 17, 2 * r.age, Depth(r));
     t.Count();
 }
 
@@ -102,8 +103,8 @@ void RunBrakingSpinner(const Turn& t) {
     }
     MotionStep(r);
     const int32_t heading = Direction(r.vx, r.vy);
-    t.draw->PutCentered(Px(r), Py(r), 1364, Depth(r));
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 1365, 18, heading + 64, Depth(r));
+    t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatNoseUpBody, Depth(r));
+    t.draw->PutRotateDepthRop(Px(r), Py(r), pat_enemy::kPatNoseUpGlow, 18, heading + 64, Depth(r));
     if (!t.FieldTest()) return;
     if (OnPlane(r)) t.EnemyCircle();
     t.Count();
@@ -124,9 +125,10 @@ void RunDart(const Turn& t) {
     }
     if (!t.FieldTest()) return;
     const int32_t x = Px(r), y = Py(r), d = Depth(r), phase = r.age % 12;
-    t.draw->PutRotateDepth(x, y, 1364, r.angle + 64, d);
-    t.draw->PutRotateDepthRop(x, y, 1365, 17, r.angle + 64, d);
-    t.draw->PutRotateDepthRop(x, y, 1366, 13 + phase / 3, WrapAdd(r.angle, 64), d + 10 * phase);
+    t.draw->PutRotateDepth(x, y, pat_enemy::kPatNoseUpBody, r.angle + 64, d);
+    t.draw->PutRotateDepthRop(x, y, pat_enemy::kPatNoseUpGlow, 17, r.angle + 64, d);
+    t.draw->PutRotateDepthRop(x, y, pat_enemy::kPatDartAfterImage, 13 + phase / 3, WrapAdd(r.angle, 64),
+                              d + 10 * phase);
     if (OnPlaneExact(r)) {
         // It hurts the ship like a bullet and can be shot like an enemy; hitSlot keeps the latter.
         t.BulletCircle(1600);
@@ -200,8 +202,9 @@ void RunSpiral(const Turn& t) {
         t.Fire(aim, 100, kObjBullet);
         if (!Easy()) t.Fire(aim, 130, kObjBullet);
     }
-    t.draw->PutPerspective(Px(r), Py(r), 1382, Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1383, 17, 2 * r.counter, Depth(r));
+    t.draw->PutPerspective(Px(r), Py(r), pat_enemy::kPatWheelGunnerBody, Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatWheelGunnerGlow, 17, 2 * r.counter,
+                                    Depth(r));
     if (r.age >= 360) {
         t.pool.Remove(t.index);
         return;
@@ -232,5 +235,5 @@ void RunHeavyGunship(const Turn& t) {
             FireCentreGun(t, aim, CentreGun{r.age % (easy ? 60 : 40), easy ? 8 : 4, 180, 20, 40, 150, 150});
         }
     }
-    DrawGunship(t, 1384);
+    DrawGunship(t, pat_enemy::kPatGunshipBody);
 }

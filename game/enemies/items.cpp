@@ -4,6 +4,7 @@
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -13,7 +14,7 @@ void RunCube(const Turn& t) {
     MotionStep(r);
     // Thrown up, it turns and then falls at the speed it has when it passes 299.
     if (r.vy > 299) r.ay = 0;
-    t.draw->PutCenteredRop(Px(r), Py(r), 1244 + r.age % 8, 18, 257);
+    t.draw->PutCenteredRop(Px(r), Py(r), kPatCube + r.age % 8, 18, 257);
     t.BulletCircle(1600);
     if (r.x < -2000 || r.x > 24000 || r.y < -2000 || r.y > 24000) t.pool.Remove(t.index);
 }
@@ -28,7 +29,7 @@ void RunDebris(const Turn& t) {
     r.vy = SatAdd(r.vy, static_cast<int32_t>(int64_t{r.ay} * 90 / 100));
     r.x = SatAdd(r.x, r.vx);
     r.y = SatAdd(r.y, r.vy);
-    t.draw->PutCenteredRop(Px(r), Py(r), 738, 17 - r.age / 8, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), kPatSparkDots, 17 - r.age / 8, Depth(r));
 }
 
 void RunConvergingGlow(const Turn& t) {
@@ -47,7 +48,7 @@ void RunConvergingGlow(const Turn& t) {
     int32_t fade = 8;
     if (r.state == 0) fade = 8 - 8 * r.age / 20;
     if (r.state == 1) fade = 8 * r.age / 20;
-    t.draw->PutCenteredRop(Px(r), Py(r), 1103 + dot + 4 * group, 9 + fade, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), kPatFlareA + dot + 4 * group, 9 + fade, Depth(r));
 }
 
 void RunStretchGlow(const Turn& t) {
@@ -56,7 +57,8 @@ void RunStretchGlow(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutPerspectiveScaledRop(Px(r), Py(r), 256, 32 * r.age + 256, 741, 20 - r.age / 4, 270);
+    t.draw->PutPerspectiveScaledRop(Px(r), Py(r), 256, 32 * r.age + 256, kPatStretchGlow, 20 - r.age / 4,
+                                    270);
 }
 
 void RunShrinkingGlow(const Turn& t) {
@@ -69,13 +71,14 @@ void RunShrinkingGlow(const Turn& t) {
     if (age < 40) {
         const int32_t s = age < 21 ? age : 21;
         const int32_t scale = (21 - s) * 20 + 256;
-        t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 816, 17, 270);
+        t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, kPatSurfaceGlow, 17, 270);
     } else {
         const int32_t k = age < 60 ? 0 : age - 60;
-        t.draw->PutCenteredScaledRop(Px(r), Py(r), 8 * k * k + 256, 256 - 10 * k, 816, 17, 270);
+        t.draw->PutCenteredScaledRop(Px(r), Py(r), 8 * k * k + 256, 256 - 10 * k, kPatSurfaceGlow, 17, 270);
     }
 }
 
+// Drawn in the third ending, with the Ombrel archive loaded.
 void RunSequenceMark(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age >= 120) {
@@ -84,8 +87,8 @@ void RunSequenceMark(const Turn& t) {
     }
     MotionStep(r);
     const int32_t rop = (120 - r.age) / 15;
-    t.draw->PutPerspectiveRop(Px(r), Py(r), 1441, rop, Depth(r));
-    t.draw->PutPerspectiveRop(Px(r), Py(r), 1442, rop + 9, Depth(r));
+    t.draw->PutPerspectiveRop(Px(r), Py(r), pat_ombrel::kPatThirdEndingCaption, rop, Depth(r));
+    t.draw->PutPerspectiveRop(Px(r), Py(r), pat_ombrel::kPatTunnel, rop + 9, Depth(r));
 }
 
 namespace {
@@ -93,7 +96,7 @@ namespace {
 void DrawPopup(VumiDraw* draw, const EnemyRecord& r, int32_t rop, int32_t priority) {
     char text[16];
     std::snprintf(text, sizeof text, "x%d", r.popup);
-    draw->DrawStringRop(Px(r), Py(r), text, rop, priority, 45);
+    draw->DrawStringRop(Px(r), Py(r), text, rop, priority, kPatTextFont);
 }
 }  // namespace
 
@@ -127,10 +130,10 @@ void RunBossBurst(const Turn& t) {
     }
     if (age < 5) {
         const int32_t scale = 32 * age + 32;
-        t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 1256, 17, 256);
+        t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, kPatBossDeathRing, 17, 256);
     } else {
         const int32_t scale = age + 187;
-        t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 1256, (85 - age) / 10 + 9, 256);
+        t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, kPatBossDeathRing, (85 - age) / 10 + 9, 256);
     }
 }
 
@@ -142,7 +145,7 @@ void RunMenuSpark(const Turn& t) {
     }
     MotionStepPlane(r);
     const int32_t left = 40 - r.age;
-    t.draw->PutCenteredRop(Px(r), Py(r), SatAdd(738, r.state), 9 + (left < 16 ? left / 2 : 8), 120);
+    t.draw->PutCenteredRop(Px(r), Py(r), SatAdd(kPatSparkDots, r.state), 9 + (left < 16 ? left / 2 : 8), 120);
 }
 
 void RunStreak(const Turn& t) {
@@ -154,13 +157,13 @@ void RunStreak(const Turn& t) {
     MotionStepPlane(r);
     const int32_t step = r.type == kObjFallingStreak ? -8 : 8;  // the tail trails behind the way it goes
     for (int32_t i = 0; i < 24; ++i) {
-        t.draw->PutCenteredRop(Px(r), Py(r) + step * i, 1440, (26 - i) / 3 + 9, 120);
+        t.draw->PutCenteredRop(Px(r), Py(r) + step * i, pat_title::kPatStreakDot, (26 - i) / 3 + 9, 120);
     }
 }
 
 void RunSceneMarker(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age <= r.popup) return;
-    t.draw->PutCenteredRop(Px(r), Py(r), SatAdd(191, r.state), (r.age - r.popup) / 4, 256);
+    t.draw->PutCenteredRop(Px(r), Py(r), SatAdd(kPatDelayedMarker, r.state), (r.age - r.popup) / 4, 256);
     if (r.age >= r.popup + 40) t.pool.Remove(t.index);
 }

@@ -2,6 +2,7 @@
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -57,15 +58,16 @@ void RunOrbiter(const Turn& t) {
         const int32_t b = reverse ? WrapAdd(r.state, -3 * r.counter) : WrapAdd(3 * r.counter, r.state);
         r.x = 12000 + 28 * Sin(a) + 10 * Sin(b);
         r.y = 12000 + 28 * Cos(a) + 10 * Cos(b);
-        t.draw->PutPerspective(Px(r), Py(r), 1392, Depth(r));
-        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, 18, 4 * r.counter, Depth(r));
+        t.draw->PutPerspective(Px(r), Py(r), pat_enemy::kPatWideOrbiterBody, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatWideOrbiterOverlay, 18, 4 * r.counter,
+                                        Depth(r));
         if (r.age % 128 == 64 && OnPlaneExact(r)) t.Fire(t.Aim(), 150, kObjBullet);
     } else {
         r.x = 12000 + 35 * Sin(a);
         r.y = 12000 + 35 * Cos(a);
         const int32_t spin = reverse ? 3 * (r.counter / 2) : r.counter;
-        t.draw->PutPerspective(Px(r), Py(r), 1367, Depth(r));
-        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1368, 18, spin, Depth(r));
+        t.draw->PutPerspective(Px(r), Py(r), pat_enemy::kPatOrbiterBody, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatOrbiterOverlay, 18, spin, Depth(r));
         if (IsHard() && r.age % 120 == 55 && OnPlaneExact(r)) t.Fire(t.Aim(), 150, kObjBullet);
     }
 

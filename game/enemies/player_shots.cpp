@@ -2,13 +2,14 @@
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 
 using namespace enemy;
 
 void RunStraightShot(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
-    t.draw->PutCentered(Px(r), Py(r), SatAdd(552, r.state), 256);
+    t.draw->PutCentered(Px(r), Py(r), SatAdd(kPatShipShots, r.state), 256);
     t.ShotCircle(600);
     if (r.x < -100 || r.x > 25000 || r.y < -100 || r.y > 25000) t.pool.Remove(t.index);
 }
@@ -49,7 +50,7 @@ void RunHomingShot(const Turn& t) {
     if (r.age > 15 && r.speed <= 400) r.speed += 40;
     r.x += Scale(r.speed, Cos(r.angle), 256);
     r.y += Scale(r.speed, Sin(r.angle), 256);
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 607 + r.angle / 4, 17, r.angle, 256);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), kPatTracingLaser + r.angle / 4, 17, r.angle, 256);
     t.ShotCircle(800);
 }
 
@@ -59,7 +60,8 @@ void RunHomingTrail(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutRotateDepthRop(Px(r), Py(r), 607 + r.angle / 4, 9 + (18 - r.age) / 2, r.angle, 256);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), kPatTracingLaser + r.angle / 4, 9 + (18 - r.age) / 2, r.angle,
+                              256);
 }
 
 void RunLaunchRing(const Turn& t) {
@@ -69,7 +71,7 @@ void RunLaunchRing(const Turn& t) {
         return;
     }
     const int32_t scale = r.age * r.age;
-    t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 763, 17 - r.age / 2, 258);
+    t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, kPatShockRing, 17 - r.age / 2, 258);
 }
 
 void RunBurst(const Turn& t) {
@@ -80,6 +82,6 @@ void RunBurst(const Turn& t) {
     }
     // A power below 4 fades in steps of one frame rather than dividing by zero.
     const int32_t quarter = r.state / 4 > 0 ? r.state / 4 : 1;
-    t.draw->PutCenteredRop(Px(r), Py(r), 1294 + r.age % 8, 17 - r.age / quarter, 257);
+    t.draw->PutCenteredRop(Px(r), Py(r), kPatVovizerBurst + r.age % 8, 17 - r.age / quarter, 257);
     t.ShotCircle(3200);
 }

@@ -6,6 +6,7 @@
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/family_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -16,8 +17,8 @@ namespace {
 void DrawScaledPair(const Turn& t, int32_t k) {
     const EnemyRecord& r = t.r;
     const int32_t sx = 256 - 6 * k, sy = 256 + 2 * k * k;
-    t.draw->PutCenteredScaled(Px(r), Py(r), sx, sy, 1381, Depth(r));
-    t.draw->PutCenteredScaledRop(Px(r), Py(r), sx, sy, 1382, 17, Depth(r));
+    t.draw->PutCenteredScaled(Px(r), Py(r), sx, sy, pat_enemy::kPatFoldingOrbiterBody, Depth(r));
+    t.draw->PutCenteredScaledRop(Px(r), Py(r), sx, sy, pat_enemy::kPatFoldingOrbiterOverlay, 17, Depth(r));
 }
 
 // On the plane: its circle; then it counts.
@@ -35,7 +36,7 @@ void RunTwinGunPod(const Turn& t) {
     PlaneFloor(r);
     HaltThenLeave(r);
     TwinGuns(t, Easy() ? 10 : 5);
-    DrawPod(t, 1371, 1375, 1378);
+    DrawPod(t, pat_enemy::kPatFanPodBody, pat_enemy::kPatFanPodGlowA, pat_enemy::kPatFanPodGlowB);
     CircleOnPlaneAndCount(t);
 }
 
@@ -98,8 +99,9 @@ void RunVolleyCraft(const Turn& t) {
         const int32_t n = Easy() ? 2 : 3;
         for (int32_t k = 0; shoot && k < n; ++k) t.Fire(angle, 180 + 20 * k, kObjBullet);
     }
-    t.draw->PutRotatePerspective(Px(r), Py(r), 1366 + (r.age % 16) / 4, aim + 64, Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1370, 17, 4 * r.age, Depth(r));
+    t.draw->PutRotatePerspective(Px(r), Py(r), pat_enemy::kPatCarrierBody + (r.age % 16) / 4, aim + 64,
+                                 Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatCarrierGlow, 17, 4 * r.age, Depth(r));
     CircleOnPlaneAndCount(t);
 }
 
@@ -114,7 +116,7 @@ void RunRingPod(const Turn& t) {
         for (int32_t a = 0; a < 256; a += 32)
             t.FireVA(a, Sin(a + r.age), Cos(a + r.age), 0, fall, kObjFallingBullet, 0);
     }
-    DrawPod(t, 1371, 1375, 1378);
+    DrawPod(t, pat_enemy::kPatFanPodBody, pat_enemy::kPatFanPodGlowA, pat_enemy::kPatFanPodGlowB);
     CircleOnPlaneAndCount(t);
 }
 
@@ -166,7 +168,7 @@ void RunScenery(const Turn& t) {
     const int32_t rop = r.z <= 25600 ? 17 : 13;
     MotionStep(r);
     if (!t.FieldTest()) return;
-    t.draw->PutPerspectiveRop(Px(r), Py(r), SatAdd(1394, r.state), rop, Depth(r));
+    t.draw->PutPerspectiveRop(Px(r), Py(r), SatAdd(pat_mirage::kPatFallingScenery, r.state), rop, Depth(r));
 }
 
 void RunSceneryDebris(const Turn& t) {
@@ -183,7 +185,8 @@ void RunSceneryDebris(const Turn& t) {
     r.x = SatAdd(r.x, r.vx);
     r.y = SatAdd(r.y, r.vy);
     r.z = SatAdd(r.z, r.vz);
-    t.draw->PutRotateDepth(Px(r), Py(r), SatAdd(1397, r.state), WrapAdd(4 * r.age, r.angle), Depth(r));
+    t.draw->PutRotateDepth(Px(r), Py(r), SatAdd(pat_mirage::kPatSplashFragments, r.state),
+                           WrapAdd(4 * r.age, r.angle), Depth(r));
 }
 
 void RunDriftingScenery(const Turn& t) {
@@ -194,7 +197,8 @@ void RunDriftingScenery(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutRotateDepth(Px(r), Py(r), SatAdd(1397, r.state), WrapAdd(4 * r.age, r.angle), Depth(r));
+    t.draw->PutRotateDepth(Px(r), Py(r), SatAdd(pat_mirage::kPatSplashFragments, r.state),
+                           WrapAdd(4 * r.age, r.angle), Depth(r));
 }
 
 void RunSceneryFlash(const Turn& t) {
@@ -204,7 +208,7 @@ void RunSceneryFlash(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutCenteredRop(Px(r), Py(r), 1393, 9 + (60 - r.age) / 8, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), pat_mirage::kPatSprayDrop, 9 + (60 - r.age) / 8, Depth(r));
 }
 
 void RunCarrier(const Turn& t) {
@@ -223,8 +227,9 @@ void RunCarrier(const Turn& t) {
         }
     }
     HaltThenLeave(r);
-    t.draw->PutRotatePerspective(Px(r), Py(r), 1366 + (r.age % 16) / 4, 8 * r.age, Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1370, 17, 8 * r.age, Depth(r));
+    t.draw->PutRotatePerspective(Px(r), Py(r), pat_enemy::kPatCarrierBody + (r.age % 16) / 4, 8 * r.age,
+                                 Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatCarrierGlow, 17, 8 * r.age, Depth(r));
     CircleOnPlaneAndCount(t);
 }
 
@@ -250,7 +255,7 @@ void RunSatellite(const Turn& t) {
     r.vx = -20 * Sin(phase);
     r.vy = 20 * Cos(phase);
     if (!t.FieldTest()) return;
-    t.draw->PutPerspectiveRop(Px(r), Py(r), 1384, 17, Depth(r));
+    t.draw->PutPerspectiveRop(Px(r), Py(r), pat_enemy::kPatSatellite, 17, Depth(r));
     const int32_t m = r.age % 20;
     if (m == 12 || (!Easy() && (m == 4 || m == 8))) t.Fire(phase, 300, kObjBullet);
 }
@@ -279,8 +284,9 @@ void RunFoldingOrbiter(const Turn& t) {
     if (r.age < 20) {
         DrawScaledPair(t, 20 - r.age);
     } else if (r.age < 512) {
-        t.draw->PutPerspective(Px(r), Py(r), 1381, Depth(r));
-        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1382, 18, 3 * (r.counter / 2) - 30, Depth(r));
+        t.draw->PutPerspective(Px(r), Py(r), pat_enemy::kPatFoldingOrbiterBody, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatFoldingOrbiterOverlay, 18,
+                                        3 * (r.counter / 2) - 30, Depth(r));
     } else {
         DrawScaledPair(t, r.age - 512);
     }

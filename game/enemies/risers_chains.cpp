@@ -6,6 +6,7 @@
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/family_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -27,7 +28,7 @@ void Rise(EnemyRecord& r) {
 }
 
 void DrawRiser(const Turn& t) {
-    t.draw->PutCentered(Px(t.r), Py(t.r), 1357 + (t.r.age % 14) / 2, Depth(t.r));
+    t.draw->PutCentered(Px(t.r), Py(t.r), pat_enemy::kPatSwooper + (t.r.age % 14) / 2, Depth(t.r));
 }
 
 // The field test of the types that count and draw in their removal frame: only the circle waits
@@ -65,7 +66,8 @@ void RunLateTwinGunPod(const Turn& t) {
     PlaneFloor(r);
     HaltThenLeave(r);
     TwinGuns(t, Easy() ? 7 : 5);
-    DrawPod(t, 1372, 1376, 1379);
+    DrawPod(t, pat_enemy::kPatLateTwinGunPodBody, pat_enemy::kPatLateTwinGunPodGlowA,
+            pat_enemy::kPatLateTwinGunPodGlowB);
     CountThenCircleOnPlane(t);
 }
 
@@ -91,9 +93,9 @@ void RunSideSweeper(const Turn& t) {
         drawnY = r.y;
     }
     const int32_t x = Px(r), y = drawnY / 100, d = Depth(r);
-    t.draw->PutCentered(x, y, 1388 + (r.age % 16) / 4, d);
-    t.draw->PutCenteredRop(x, y, 1395 + (r.age % 18) / 6, 17, d - 1);
-    t.draw->PutCenteredRop(x, y, 1392 + (r.age % 18) / 6, 17, d + 1);
+    t.draw->PutCentered(x, y, pat_enemy::kPatSideSweeperBody + (r.age % 16) / 4, d);
+    t.draw->PutCenteredRop(x, y, pat_enemy::kPatSideSweeperGlowB + (r.age % 18) / 6, 17, d - 1);
+    t.draw->PutCenteredRop(x, y, pat_enemy::kPatSideSweeperGlowA + (r.age % 18) / 6, 17, d + 1);
     if (r.age >= 40) {
         if (r.age % 4 == 0) {
             // The shot sweeps 40 steps either side of the held aim and back over 80 frames.
@@ -134,8 +136,8 @@ void RunSideDrifter(const Turn& t) {
         }
         t.EnemyCircle();
     }
-    t.draw->PutPerspective(Px(r), Py(r), 1387, Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1386, 17, 5 * r.age, Depth(r));
+    t.draw->PutPerspective(Px(r), Py(r), pat_enemy::kPatSideDrifterBody, Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatSideDrifterGlow, 17, 5 * r.age, Depth(r));
     t.Count();
 }
 
@@ -169,8 +171,8 @@ void RunLooper(const Turn& t) {
     }
     // The animation frame is drawn after a volley's draws in the frames they share.
     if (r.age % 2 == 0) r.az = RandomBelow(6);
-    t.draw->PutCenteredRop(Px(r), Py(r), 1374 + 2 * r.az, 17, Depth(r));
-    t.draw->PutCenteredRop(Px(r), Py(r), 1375 + 2 * r.az, 17, Depth(r) - 1);
+    t.draw->PutCenteredRop(Px(r), Py(r), pat_enemy::kPatLooper + 2 * r.az, 17, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), pat_enemy::kPatLooper + 1 + 2 * r.az, 17, Depth(r) - 1);
     t.EnemyCircle(1600);
 }
 
@@ -202,7 +204,7 @@ void RunLateGunship(const Turn& t) {
             }
         }
     }
-    DrawGunship(t, 1371);
+    DrawGunship(t, pat_enemy::kPatLateGunshipBody);
 }
 
 void RunFanDrifter(const Turn& t) {
@@ -222,7 +224,8 @@ void RunFanDrifter(const Turn& t) {
     if (r.age % 60 == 40) {
         for (int32_t k = -3; k <= 2; ++k) t.Fire(aim + 5 * k, 200 + 20 * k, kObjBullet);
     }
-    t.draw->PutCenteredRop(Px(r), Py(r), 1349 + (r.age % 24) / 3, r.z <= 25600 ? 17 : 13, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), pat_enemy::kPatFanDrifter + (r.age % 24) / 3, r.z <= 25600 ? 17 : 13,
+                           Depth(r));
     // Drawn in the frame it leaves the field, but no longer a target then.
     if (!t.FieldTest()) return;
     if (OnPlane(r)) t.EnemyCircle();
@@ -287,7 +290,7 @@ void RunMirrorGunner(const Turn& t) {
             for (int32_t k = -2; k <= 2; ++k) t.FireEx(b + 6 * k, 200, kObjBullet, 1);
         }
     }
-    t.draw->PutCentered(Px(r), Py(r), 1349 + (r.age % 16) / 2, Depth(r));
+    t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatFanDrifter + (r.age % 16) / 2, Depth(r));
     CountThenCircleOnPlane(t);
 }
 
@@ -322,6 +325,8 @@ void RunChain(const Turn& t) {
     if (!t.FieldTest()) return;
     const int32_t heading = Direction(r.vx, r.vy) + 64;
     const int32_t rop = r.type == kObjChain ? SatSub(14, r.state) : 12 - r.state / 2;
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), SatAdd(1427, r.state), rop, heading, Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), SatAdd(1422, r.state), rop, heading, Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), SatAdd(pat_enemy::kPatChainLinkA, r.state), rop, heading,
+                                    Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), SatAdd(pat_enemy::kPatChainLinkB, r.state), rop, heading,
+                                    Depth(r));
 }

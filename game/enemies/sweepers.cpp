@@ -4,6 +4,7 @@
 #include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using namespace enemy;
@@ -104,8 +105,9 @@ void RunSweeper(const Turn& t) {
     }
 
     const bool plain = type == kObjClimbingSweeper || type == kObjSinkingSweeper;
-    const int32_t body = plain ? 1389 : 1393 + (age % 16) / 4;
-    const int32_t second = plain ? 1390 : 1397;
+    const int32_t body =
+        plain ? pat_enemy::kPatBrakingGunnerBody : pat_enemy::kPatExhaustSweeperBody + (age % 16) / 4;
+    const int32_t second = plain ? pat_enemy::kPatBrakingGunnerGlow : pat_enemy::kPatExhaustSweeperGlow;
     t.draw->PutRotatePerspective(Px(r), Py(r), body, aim + 64, Depth(r));
     t.draw->PutRotatePerspectiveRop(Px(r), Py(r), second, 17, aim + 64, Depth(r));
     if (OnPlane(r)) t.EnemyCircle();
@@ -143,15 +145,15 @@ void RunConverger(const Turn& t) {
             default:
                 break;
         }
-        t.draw->PutRotatePerspective(Px(r), Py(r), 1392, age, Depth(r));
-        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, 17, age, Depth(r));
+        t.draw->PutRotatePerspective(Px(r), Py(r), pat_enemy::kPatWideOrbiterBody, age, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatWideOrbiterOverlay, 17, age, Depth(r));
         if (age >= 168) t.Fire(8 * (200 - age), 200, kObjBullet);
         t.EnemyCircle();
     } else {
         r.z = SatAdd(r.z, 10 * age);
         const int32_t rop = 9 + (217 - age) / 2;
-        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1392, rop, age, Depth(r));
-        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, rop, age, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatWideOrbiterBody, rop, age, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatWideOrbiterOverlay, rop, age, Depth(r));
     }
     t.Count();
 }

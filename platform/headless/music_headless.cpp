@@ -1,6 +1,8 @@
 #include "platform/headless/music_headless.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/headless/headless_backend.h"
@@ -17,7 +19,18 @@ RecordLog g_log;
 class HeadlessEngine : public MusicEngine {
 public:
     int MidiOutputs() override { return midiOutputs; }
-    uint32_t LoadStream(const std::string&, bool, void** handle) override {
+    uint32_t LoadStream(FILE* file, bool, void** handle) override {
+        std::fclose(file);
+        {
+            // A held load waits as a slow one would, until released (or a while has passed, so
+            // that a test that fails does not hang).
+            std::unique_lock lock(holdMutex);
+            if (hold) {
+                ++held;
+                holdChanged.wait_for(lock, std::chrono::seconds(10), [this] { return !hold; });
+                --held;
+            }
+        }
         *handle = reinterpret_cast<void*>(++lastStream);
         return 0;
     }
@@ -66,6 +79,10 @@ public:
     std::atomic<void*> playing{nullptr};
     std::vector<uint32_t> disc;
     std::atomic<bool> cdPlaying{false};
+    std::mutex holdMutex;
+    std::condition_variable holdChanged;
+    bool hold = false;
+    int held = 0;
 };
 
 HeadlessEngine g_engine;
@@ -94,6 +111,17 @@ bool EndMusicStream() {
     if (!g_engine.playing.exchange(nullptr)) return false;
     MusicStreamEnded();
     return true;
+}
+void HoldMusicLoads(bool hold) {
+    {
+        std::lock_guard lock(g_engine.holdMutex);
+        g_engine.hold = hold;
+    }
+    g_engine.holdChanged.notify_all();
+}
+int HeldMusicLoads() {
+    std::lock_guard lock(g_engine.holdMutex);
+    return g_engine.held;
 }
 void SetCdDisc(const std::vector<uint32_t>& trackFrames) {
     g_engine.disc = trackFrames;

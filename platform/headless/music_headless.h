@@ -19,6 +19,9 @@ void SetMidiOutputs(int count);
 void SetPortBusy(int plays);
 // Ends the playing piece as if it had reached its end; false when none plays.
 bool EndMusicStream();
+// While held, every piece's load waits (as a slow one does) until released; the loads waiting now.
+void HoldMusicLoads(bool hold);
+int HeldMusicLoads();
 // A disc of tracks with these lengths in frames (75 a second); empty: no disc in the drive.
 void SetCdDisc(const std::vector<uint32_t>& trackFrames);
 bool EndCdPlay();

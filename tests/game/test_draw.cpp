@@ -334,6 +334,90 @@ TEST_F(Modes, RasterEntriesFarOutsideThePictureStayInside) {
     SUCCEED();
 }
 
+// Every screen pixel of a raster draw by the rule itself: the table entry's signed column and row,
+// moved by the offsets and wrapped into the picture; the key colour (or for ROP draws its low
+// byte) left out.
+std::vector<uint8_t> RasterReference(std::vector<uint8_t> screen, int width, int height, const int32_t* table,
+                                     int64_t ox, int64_t oy, int transparent, const uint8_t* rop,
+                                     const std::function<uint8_t(int, int)>& px) {
+    auto wrap = [](int64_t v) { return static_cast<int>(((v % 240) + 240) % 240); };
+    for (int y = 0; y < std::min(240, height); ++y)
+        for (int x = 0; x < std::min(240, width); ++x) {
+            const int32_t e = table[y * 240 + x];
+            const uint8_t s = px(wrap(int16_t(e & 0xFFFF) + ox), wrap(int16_t(uint32_t(e) >> 16) + oy));
+            uint8_t& d = screen[size_t(y) * width + x];
+            if (rop == nullptr) {
+                if (transparent < 0 || s != transparent) d = s;
+            } else if (s != (transparent & 0xFF)) {
+                d = rop[s * 256 + d];
+            }
+        }
+    return screen;
+}
+
+TEST_F(Modes, RasterMatchesTheRuleForAnyTableOffsetAndScreen) {
+    auto px = [](int x, int y) -> uint8_t { return static_cast<uint8_t>(x * 3 + y * 7 + (x * y >> 5)); };
+    VumiCustomTable tables;
+    // 0: identity; 1: inside the picture, scattered; 2: rows mixing inside and far outside,
+    // negative included; 3: every entry outside.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int k = 0; k < 57600; ++k) {
+        tables.GetTable(1)[k] = int32_t((next() >> 8) % 240 | ((next() >> 8) % 240) << 16);
+        tables.GetTable(2)[k] = (k / 240) % 3 == 0 ? int32_t(next()) : tables.GetTable(1)[k];
+        tables.GetTable(3)[k] = int32_t(next() | 0x80008000u);
+    }
+    struct Case {
+        int table;
+        int64_t ox, oy;
+        int transparent;
+        bool rop;
+        int width, height;
+    };
+    const Case cases[] = {
+        {0, 0, 0, -1, false, 240, 240},      {0, 17, 239, 0, false, 240, 240},
+        {1, -5, 300, 5, false, 240, 240},    {1, 7, 11, 255, true, 240, 240},
+        {1, 100, -100, 300, true, 240, 240}, {2, 3, 4, -1, false, 240, 240},
+        {2, -1, -1, 9, true, 240, 240},      {3, 2'000'000'000, -2'000'000'000, 3, false, 240, 240},
+        {3, 1, 2, -1, true, 240, 240},       {1, 33, 44, 6, false, 173, 61},
+        {2, 5, 6, 6, true, 97, 239},         {0, 239, 1, -1, false, 320, 200},
+    };
+    for (const Case& c : cases) {
+        const int n = MakePattern(12, 240, 240, c.transparent, px);
+        ASSERT_EQ(n, 12);
+        Orlix::ORLIX surface;
+        OrlixInit(&surface);
+        OrlixSize(&surface, c.width, c.height, -1, nullptr);
+        std::vector<uint8_t> before(size_t(c.width) * c.height);
+        for (size_t i = 0; i < before.size(); ++i) before[i] = uint8_t(i * 13 + 1);
+        auto pixels = [&](const std::function<void(uint8_t&, int, int)>& f) {
+            SurfaceInfo info;
+            ASSERT_TRUE(GetSurfaceInfo(&info, &surface));
+            for (int y = 0; y < info.height; ++y)
+                for (int x = 0; x < info.width; ++x) f(*info.At(x, y), x, y);
+            g_screenOps.Unlock(&surface);
+        };
+        pixels([&](uint8_t& p, int x, int y) { p = before[size_t(y) * c.width + x]; });
+        VumiDraw d(16, &tables);
+        const int32_t ox = static_cast<int32_t>(c.ox), oy = static_cast<int32_t>(c.oy);
+        if (c.rop)
+            d.PutRasterRop(ox, oy, 12, 3, 0, c.table);
+        else
+            d.PutRaster(ox, oy, 12, 0, c.table);
+        d.Render(&surface);
+        std::vector<uint8_t> got(before.size());
+        pixels([&](uint8_t& p, int x, int y) { got[size_t(y) * c.width + x] = p; });
+        const int key = g_patterns[12].transparent;
+        const auto want = RasterReference(before, c.width, c.height, tables.GetTable(c.table), ox, oy, key,
+                                          c.rop ? g_ropTables[3] : nullptr, px);
+        EXPECT_EQ(got, want) << "table " << c.table << " offsets " << c.ox << "," << c.oy << " key "
+                             << c.transparent << (c.rop ? " rop" : "") << " screen " << c.width << "x"
+                             << c.height;
+        OrlixEnd(&surface);
+        PatFree(12);
+    }
+}
+
 TEST_F(Modes, ColumnWaveClipsAndShifts) {
     auto px = [](int x, int y) -> uint8_t { return x == 1 && y == 1 ? 0 : 20 + x + 16 * y; };
     MakePattern(10, 16, 4, 0, px);

@@ -1,6 +1,7 @@
 #include "game/control.h"
 #include "game/game_over.h"
 #include "game/sound.h"
+#include "orlix/mci.h"
 #include "orlix/input.h"
 #include "platform/headless/music_headless.h"
 #include "platform/keys.h"
@@ -94,6 +95,8 @@ TEST_F(GameOverTest, ConsoleTextsAndMusicOnTheSecondFrame) {
     EXPECT_EQ(g_console.queue[8 - 7].holdFrames, 40);
     EXPECT_STREQ(g_console.queue[8 - 8].text, "  system down...");
     EXPECT_STREQ(g_console.queue[8 - 0].text, "");
+    // The piece is loaded on its worker; a status query is answered after that.
+    scene->soundManager->music[5]->Status(MCI_STATUS_ITEM, MCI_STATUS_MODE, 0);
     bool opened = false;
     for (const auto& line : plat::headless::MusicLog())
         if (line.find(VumiSound::kMidiFiles[5]) != std::string::npos) opened = true;

@@ -67,6 +67,11 @@ Log Shapes(const Log& log) {
     return out;
 }
 
+// A status query is answered after everything handed over to the piece's worker before it.
+void WaitForDevice(VumiSound& s, int piece) {
+    s.music[piece]->Status(MCI_STATUS_ITEM, MCI_STATUS_MODE, 0);
+}
+
 int CountWith(const Log& log, const std::string& part) {
     int n = 0;
     for (const std::string& l : log) n += l.find(part) != std::string::npos;
@@ -118,39 +123,47 @@ protected:
     std::vector<int> saved;
 };
 
+// Each piece has a device of its own with its own worker, so only the order of each device's
+// commands is fixed: the lines by device number.
+std::map<std::string, Log> ByDevice(const Log& lines) {
+    std::map<std::string, Log> byDevice;
+    for (const std::string& line : lines) {
+        const size_t sp = line.find(' ');
+        const size_t end = line.find(' ', sp + 1);
+        byDevice[line.substr(sp + 1, end == std::string::npos ? std::string::npos : end - sp - 1)].push_back(
+            line);
+    }
+    return byDevice;
+}
+
 TEST_F(SoundManager, MidiSwitchesToggleAndRestart) {
     g_config.bgm = kBgmMidi;
     VumiSound s;
     s.notifyWindow = window;
-    Start();
-    EXPECT_TRUE(s.PlayBgm(3));
+    // What each call made the devices do, once their workers are done.
+    auto step = [&](BgmNumber piece, bool stop = false) {
+        Start();
+        EXPECT_TRUE(stop ? s.StopBgm(piece) : s.PlayBgm(piece));
+        return MusicCommands();
+    };
+    EXPECT_EQ(Shapes(step(3)), (Log{"open # sequencer bgm/result.mid", "play # from 0 notify"}));
     EXPECT_EQ(s.current, 3);
-    EXPECT_NE(s.GetBgmDeviceId(), 0);
+    EXPECT_NE(s.GetBgmDeviceId(), 0);  // named by the piece's worker once loaded
     EXPECT_EQ(s.GetBgmDeviceId(), s.music[3]->deviceId.load());
-    EXPECT_TRUE(s.PlayBgm(3));  // the piece that plays: stopped, nothing new starts
+    // The piece that plays: stopped, nothing new starts.
+    EXPECT_EQ(Shapes(step(3)), (Log{"stop #", "stop #", "close #"}));
     EXPECT_EQ(s.current, 3);
-    EXPECT_TRUE(s.PlayBgm(-1));  // restart from the beginning
-    EXPECT_TRUE(s.PlayBgm(5));
-    EXPECT_TRUE(s.StopBgm(-1));
+    // Restart from the beginning (the stops find the device closed already).
+    EXPECT_EQ(Shapes(step(-1)), (Log{"open # sequencer bgm/result.mid", "play # from 0 notify"}));
+    const std::string third = std::to_string(s.music[3]->deviceId.load());
+    const auto switched = ByDevice(step(5));
+    ASSERT_EQ(switched.size(), 2u);
+    EXPECT_EQ(Shapes(switched.at(third)), (Log{"stop #", "stop #", "close #"}));
+    EXPECT_EQ(Shapes(switched.at(std::to_string(s.music[5]->deviceId.load()))),
+              (Log{"open # sequencer bgm/SheNeverWakesUp.mid", "play # from 0 notify"}));
+    EXPECT_EQ(Shapes(step(-1, true)), (Log{"stop #", "stop #", "close #"}));
     EXPECT_EQ(s.current, -1);
     EXPECT_EQ(s.GetBgmDeviceId(), 0);
-    EXPECT_EQ(Shapes(MusicCommands()), (Log{
-                                           "open # sequencer bgm/result.mid",
-                                           "play # from 0 notify",
-                                           "stop #",
-                                           "stop #",
-                                           "close #",
-                                           "open # sequencer bgm/result.mid",
-                                           "play # from 0 notify",
-                                           "stop #",
-                                           "stop #",
-                                           "close #",
-                                           "open # sequencer bgm/SheNeverWakesUp.mid",
-                                           "play # from 0 notify",
-                                           "stop #",
-                                           "stop #",
-                                           "close #",
-                                       }));
     Start();
     EXPECT_TRUE(s.PlayBgm(-1));  // nothing current: nothing happens
     EXPECT_TRUE(s.PlayBgm(14));  // no such piece
@@ -169,18 +182,53 @@ TEST_F(SoundManager, MidiPreloadingOpensOnceAndNeverCloses) {
     s.PlayBgm(2);
     s.PlayBgm(4);
     s.StopBgm(-1);
-    // Each preloaded piece has a device of its own with its own worker, so only the order of each
-    // device's commands is fixed.
-    std::map<std::string, Log> byDevice;
-    for (const std::string& line : MusicCommands()) {
-        const size_t sp = line.find(' ');
-        const size_t end = line.find(' ', sp + 1);
-        byDevice[line.substr(sp + 1, end == std::string::npos ? std::string::npos : end - sp - 1)].push_back(
-            line);
-    }
+    const auto byDevice = ByDevice(MusicCommands());
     ASSERT_EQ(byDevice.size(), 2u);
-    for (const auto& [device, log] : byDevice)
-        EXPECT_EQ(Shapes(log), (Log{"play # from 0", "stop #"})) << device;
+    EXPECT_EQ(Shapes(byDevice.at(std::to_string(s.music[4]->deviceId.load()))),
+              (Log{"play # from 0", "stop #"}));
+    // The first piece's play may find the second one's already started: then it is left out.
+    const Log first = Shapes(byDevice.at(std::to_string(s.music[2]->deviceId.load())));
+    EXPECT_TRUE(first == (Log{"play # from 0", "stop #"}) || first == Log{"stop #"}) << first.size();
+}
+
+// A piece is loaded on its device's worker: the frame that starts it goes on at once, and the
+// piece plays as soon as it is loaded.
+TEST_F(SoundManager, MidiPieceLoadsOffTheCallersThreadThenPlays) {
+    g_config.bgm = kBgmMidi;
+    VumiSound s;
+    s.notifyWindow = window;
+    Start();
+    plat::headless::HoldMusicLoads(true);
+    EXPECT_TRUE(s.PlayBgm(3));  // returns while the load is still held
+    bool loading = false;
+    for (int i = 0; i < 2000 && !loading; ++i) {
+        loading = plat::headless::HeldMusicLoads() == 1;
+        if (!loading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(loading) << "the load ran on the caller's thread";
+    EXPECT_EQ(s.current, 3);
+    EXPECT_EQ(s.GetBgmDeviceId(), 0);  // not named until loaded
+    plat::headless::HoldMusicLoads(false);
+    WaitForDevice(s, 3);
+    const uint16_t id = s.GetBgmDeviceId();
+    EXPECT_NE(id, 0);
+    const std::string d = std::to_string(id);
+    EXPECT_EQ(MusicCommands(), (Log{"open " + d + " sequencer bgm/result.mid", "play " + d + " from 0 notify",
+                                    "status " + d + " item 4 = 526"}));
+
+    // Switching pieces while the first still loads: the newer piece is the one that sounds, however
+    // the two workers take their turns.
+    for (int round = 0; round < 20; ++round) {
+        s.StopBgm(-1);
+        plat::headless::HoldMusicLoads(true);
+        s.PlayBgm(4);
+        s.PlayBgm(5);
+        plat::headless::HoldMusicLoads(false);
+        WaitForDevice(s, 4);
+        WaitForDevice(s, 5);
+        EXPECT_EQ(s.current, 5);
+        ASSERT_EQ(s.music[5]->Status(MCI_STATUS_ITEM, MCI_STATUS_MODE, 0), plat::mci::ModePlay) << round;
+    }
 }
 
 TEST_F(SoundManager, OggPlaysThroughTheBuiltInPlayer) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -77,6 +78,21 @@ protected:
     std::filesystem::path dir;
 };
 
+TEST_F(MciTest, AFolderOrAFifoInPlaceOfAPieceIsAMissingPiece) {
+    std::filesystem::create_directory(dir / "folder.mid");
+    ASSERT_EQ(mkfifo((dir / "fifo.mid").c_str(), 0600), 0);
+    Orlix::GMci missing;
+    const uint32_t notFound = missing.Open("sequencer", Path("missing.mid").c_str());
+    EXPECT_NE(notFound, 0u);
+    for (const char* name : {"folder.mid", "fifo.mid"}) {
+        SCOPED_TRACE(name);
+        Orlix::GMci mci;
+        // A FIFO without a writer must not hold the device's worker (or the game) in its open.
+        EXPECT_EQ(mci.Open("sequencer", Path(name).c_str()), notFound);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // The sequence the sound manager uses: the notice asked for before the open reaches the play.
 TEST_F(MciTest, OpenPlayWithNoticeStopAndClose) {
     Orlix::GMci mci;
@@ -106,6 +122,52 @@ TEST_F(MciTest, OpenPlayWithNoticeStopAndClose) {
     EXPECT_EQ(Log(), (std::vector<std::string>{"notice 4 " + d, "stop " + d, "close " + d}));
     Pump();
     EXPECT_EQ(g_notices, (std::vector<Notice>{{kAborted, id}}));
+}
+
+// Waits until a load is held, as a slow one would be.
+bool LoadHeld() {
+    for (int i = 0; i < 2000; ++i) {
+        if (plat::headless::HeldMusicLoads() > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// An open that the caller does not wait for: the caller goes on, the commands it hands over
+// meanwhile run after the open, and the device is named once it is open.
+TEST_F(MciTest, AnOpenWithoutWaitRunsBeforeWhatFollowsIt) {
+    Orlix::GMci mci;
+    mci.params.callback = window;
+    mci.pendingFlags |= MCI_NOTIFY;
+    plat::headless::HoldMusicLoads(true);
+    EXPECT_EQ(mci.Open("sequencer", Path("a.mid").c_str(), false), 0u);
+    EXPECT_EQ(mci.pendingFlags, MCI_NOTIFY);  // kept for the play
+    mci.pendingFlags |= MCI_FROM;
+    EXPECT_EQ(mci.SendCommand(MCI_PLAY, false), 0u);
+    ASSERT_TRUE(LoadHeld());
+    EXPECT_EQ(mci.deviceId, 0);
+    plat::headless::HoldMusicLoads(false);
+    EXPECT_EQ(Mode(mci), plat::mci::ModePlay);
+    const std::string d = std::to_string(mci.deviceId);
+    EXPECT_NE(mci.deviceId, 0);
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"open " + d + " sequencer " + Path("a.mid"),
+                                        "play " + d + " from 0 notify", "status " + d + " item 4 = 526"}));
+
+    // Closed before its open has run: the device is never named, and it is closed all the same.
+    Orlix::GMci other;
+    plat::headless::HoldMusicLoads(true);
+    EXPECT_EQ(other.Open("sequencer", Path("b.mid").c_str(), false), 0u);
+    ASSERT_TRUE(LoadHeld());
+    other.Close();
+    plat::headless::HoldMusicLoads(false);
+    EXPECT_EQ(Mode(other), 0u);
+    EXPECT_EQ(other.deviceId, 0);
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].rfind("open ", 0), 0u);
+    EXPECT_EQ(log[1].rfind("stop ", 0), 0u);
+    EXPECT_EQ(log[2].rfind("close ", 0), 0u);
 }
 
 TEST_F(MciTest, NaturalEndSupersedingAndAbortingNotices) {

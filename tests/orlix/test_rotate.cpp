@@ -1,4 +1,8 @@
 // Rotated and zoomed draws, and the two raster waves.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "orlix/pattern_pixels.h"
 #include "orlix/rop.h"
 #include "orlix/rotate.h"
@@ -111,6 +115,66 @@ TEST_F(RotateTest, EveryAngleStaysInsideThePatternAndTheTarget) {
                     ASSERT_EQ(c.At(x, 39), 0);
                 }
             }
+}
+
+// The row walk written out with a product per pixel: what the stepped walk must reproduce.
+void RowsReference(const RotateRowArgs& r, const uint8_t* rop) {
+    auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    int64_t as = r.aStart, bs = r.bStart;
+    for (int row = 0; row < r.rows; ++row, as += r.aStep, bs += r.bStep) {
+        uint8_t* dst = r.dst + static_cast<intptr_t>(row) * r.dstPitch;
+        const int64_t u0 = static_cast<int64_t>(r.u0) + static_cast<int64_t>(r.sz) * row;
+        const int64_t v0 = static_cast<int64_t>(r.v0) + static_cast<int64_t>(r.cz) * row;
+        int64_t first = floorDiv(std::max(as, bs) + 2047, 1024);
+        if (first < 1) first = 0;
+        const int64_t end =
+            std::min<int64_t>(floorDiv(std::min(as + r.aWidth, bs + r.bWidth), 1024), r.dstWidth);
+        for (int64_t c = first; c < end; ++c) {
+            const int64_t u = (u0 + static_cast<int64_t>(r.cz) * c) >> 18;
+            const int64_t v = (v0 - static_cast<int64_t>(r.sz) * c) >> 18;
+            if (u < 0 || v < 0 || u >= r.srcWidth || v >= r.srcHeight) continue;
+            const uint8_t s = r.src[u + v * r.srcPitch];
+            if (r.transparent >= 0 && s == r.transparent) continue;
+            dst[c] = rop[s * 256 + dst[c]];
+        }
+    }
+}
+
+TEST_F(RotateTest, RopRowWalkMatchesTheProductForm) {
+    std::vector<uint8_t> src(kW * kH), table(65536);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 11 + 2);
+    for (int i = 0; i < 65536; ++i) table[i] = static_cast<uint8_t>((i >> 8) * 3 + (i & 255));
+    uint32_t seed = 7;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    for (int round = 0; round < 200; ++round) {
+        constexpr int kTw = 37, kTh = 23;
+        std::vector<uint8_t> got(kTw * kTh), want;
+        for (size_t i = 0; i < got.size(); ++i) got[i] = static_cast<uint8_t>(i);
+        want = got;
+        RotateRowArgs r;
+        r.src = src.data();
+        r.srcPitch = kW;
+        r.srcWidth = kW;
+        r.srcHeight = kH;
+        r.rows = next(1, kTh);
+        r.dstPitch = kTw;
+        r.dstWidth = kTw;
+        r.sz = next(-300000, 300000);
+        r.cz = next(-300000, 300000);
+        r.u0 = next(-4 << 18, (kW + 4) << 18);
+        r.v0 = next(-4 << 18, (kH + 4) << 18);
+        r.aStart = next(-8000, 40000), r.aWidth = next(0, 40000), r.aStep = next(-3000, 3000);
+        r.bStart = next(-8000, 40000), r.bWidth = next(0, 40000), r.bStep = next(-3000, 3000);
+        r.transparent = round % 3 == 0 ? -1 : src[next(0, kW * kH - 1)];
+        r.dst = got.data();
+        RotateRowsRop(r, table.data());
+        r.dst = want.data();
+        RowsReference(r, table.data());
+        ASSERT_EQ(got, want) << "round " << round;
+    }
 }
 
 TEST_F(RotateTest, TransparentPixelsAreSkipped) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +200,73 @@ TEST_F(WaveTest, UnplayableOrMissingWavesFailCleanly) {
     EXPECT_EQ(OrlixWavePlay(-1, 0), -1);
     EXPECT_EQ(OrlixWavePlay(999, 0), -1);
     OrlixWaveStop(999, -1);
+}
+
+// A PCM wave whose header claims what it likes; the data is as long as it is given.
+std::vector<uint8_t> ClaimedWave(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t dataBytes) {
+    const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
+    std::vector<uint8_t> out;
+    PutTag(out, "RIFF");
+    PutLe32(out, 36 + dataBytes);
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    PutLe32(out, 16);
+    PutLe16(out, 1);
+    PutLe16(out, channels);
+    PutLe32(out, rate);
+    PutLe32(out, rate * block);
+    PutLe16(out, block);
+    PutLe16(out, bits);
+    PutTag(out, "data");
+    PutLe32(out, dataBytes);
+    out.resize(out.size() + dataBytes);
+    return out;
+}
+
+TEST_F(WaveTest, HeadersNoSoundEffectCouldHaveAreBadFiles) {
+    struct Case {
+        const char* what;
+        uint32_t rate;
+        uint16_t channels;
+        uint16_t bits;
+        uint32_t dataBytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"1 KB at 1 Hz", 1, 2, 16, 1024, false},
+        {"just below 4 kHz", 3999, 1, 16, 1024, false},
+        {"4 kHz", 4000, 1, 16, 1024, true},
+        {"192 kHz stereo", 192000, 2, 16, 1024, true},
+        {"above 192 kHz", 192001, 1, 16, 1024, false},
+        {"no channel", 22050, 0, 16, 1024, false},
+        {"three channels", 22050, 3, 16, 1024, false},
+        {"a minute at 8 kHz", 8000, 1, 8, 8000 * 60, true},
+        {"more than a minute at 8 kHz", 8000, 1, 8, 8000 * 60 + 1, false},
+    };
+    Load("a.wav");  // keeps the sound system up between the cases
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(dir / "claim.wav", ClaimedWave(c.rate, c.channels, c.bits, c.dataBytes));
+        plat::headless::ClearAudioLog();
+        Orlix::GWave& w = Load("claim.wav");
+        EXPECT_EQ(w.loaded, c.loads ? 1 : 0);
+        bool created = false;
+        for (const std::string& line : plat::headless::AudioLog()) created |= line.rfind("create ", 0) == 0;
+        EXPECT_EQ(created, c.loads);
+        waves.pop_back();
+    }
+}
+
+TEST_F(WaveTest, AFolderOrAFifoInPlaceOfAWaveIsAMissingWave) {
+    std::filesystem::create_directory(dir / "folder.wav");
+    ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+    Load("a.wav");
+    for (const char* name : {"missing.wav", "folder.wav", "fifo.wav"}) {
+        SCOPED_TRACE(name);
+        Orlix::GWave& w = Load(name);
+        EXPECT_EQ(w.loaded, 0);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // Malformed images, each in a buffer of exactly its own size so the sanitizers see any overrun.

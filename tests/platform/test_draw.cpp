@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/display.h"
 #include "platform/window.h"
+#include "platform/window_internal.h"
 
 namespace {
 
@@ -119,6 +122,72 @@ TEST(Draw, StretchCopiesByNearestPixel) {
     EXPECT_EQ(cut.At(0, 0), 0);
 }
 
+// The nearest-pixel rule written out pixel by pixel: what every fast path must reproduce.
+void StretchReference(const plat::PixelArea& dst, int dx, int dy, int dw, int dh, const plat::PixelArea& src,
+                      int sx, int sy, int sw, int sh) {
+    const bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
+    if (dw < 0) dx += dw, dw = -dw;
+    if (dh < 0) dy += dh, dh = -dh;
+    if (sw < 0) sx += sw, sw = -sw;
+    if (sh < 0) sy += sh, sh = -sh;
+    for (int y = std::max(dy, 0); y < std::min(dy + dh, dst.height); ++y) {
+        const int ry = y - dy;
+        const int v = static_cast<int>(int64_t(flipY ? dh - 1 - ry : ry) * sh / dh) + sy;
+        if (v < 0 || v >= src.height) continue;
+        for (int x = std::max(dx, 0); x < std::min(dx + dw, dst.width); ++x) {
+            const int rx = x - dx;
+            const int u = static_cast<int>(int64_t(flipX ? dw - 1 - rx : rx) * sw / dw) + sx;
+            if (u >= 0 && u < src.width)
+                dst.top[intptr_t(y) * dst.pitch + x] = src.top[intptr_t(v) * src.pitch + u];
+        }
+    }
+}
+
+TEST(Draw, StretchMatchesThePixelRuleAtEveryZoom) {
+    // A 13 x 9 source, stored top-down or bottom-up, into a 37 x 29 target.
+    constexpr int kSw = 13, kSh = 9, kTw = 37, kTh = 29;
+    std::vector<uint8_t> pixels(kSw * kSh);
+    for (int i = 0; i < kSw * kSh; ++i) pixels[i] = uint8_t(i * 7 + 1);
+    struct Case {
+        int dx, dy, dw, dh, sx, sy, sw, sh;
+    };
+    const Case cases[] = {
+        {0, 0, 13, 9, 0, 0, 13, 9},     {3, 2, 26, 18, 0, 0, 13, 9},   {1, 1, 39, 27, 0, 0, 13, 9},
+        {0, 0, 52, 36, 0, 0, 13, 9},    {-5, -3, 26, 18, 0, 0, 13, 9}, {20, 20, 26, 18, 0, 0, 13, 9},
+        {2, 2, 26, 18, 3, 2, 13, 9},    {2, 2, 26, 18, -3, -2, 13, 9}, {4, 0, 10, 6, 2, 1, 5, 3},
+        {0, 0, 20, 14, 0, 0, 13, 9},    {0, 0, 7, 5, 0, 0, 13, 9},     {1, 1, 6, 4, 0, 0, 13, 9},
+        {0, 0, 17, 31, 0, 0, 13, 9},    {30, 3, 26, 18, 0, 0, 13, 9},  {0, 0, -26, 18, 0, 0, 13, 9},
+        {26, 0, -26, 18, 0, 0, 13, 9},  {0, 18, 26, -18, 0, 0, 13, 9}, {5, 5, 26, 18, 13, 0, -13, 9},
+        {5, 5, 20, 14, 13, 9, -13, -9}, {-7, 0, 39, 9, 0, 0, 13, 3},   {0, 0, 26, 18, 12, 8, 13, 9},
+        {0, 0, 26, 18, 0, 0, 1, 1},     {0, 0, 3, 2, 0, 0, 13, 9},     {-40, 0, 26, 18, 0, 0, 13, 9},
+    };
+    for (const int pitchSign : {1, -1}) {
+        uint8_t* top = pitchSign > 0 ? pixels.data() : pixels.data() + (kSh - 1) * kSw;
+        const plat::PixelArea src{top, kSw, kSh, pitchSign * kSw};
+        for (const Case& c : cases) {
+            Canvas got(kTw, kTh), want(kTw, kTh);
+            for (size_t i = 0; i < got.pixels.size(); ++i)
+                got.pixels[i] = want.pixels[i] = uint8_t(200 + i % 50);
+            plat::StretchArea(got.dc, c.dx, c.dy, c.dw, c.dh, src, nullptr, c.sx, c.sy, c.sw, c.sh);
+            StretchReference({want.pixels.data(), kTw, kTh, kTw}, c.dx, c.dy, c.dw, c.dh, src, c.sx, c.sy,
+                             c.sw, c.sh);
+            EXPECT_EQ(got.pixels, want.pixels)
+                << "pitch " << pitchSign << " case " << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh
+                << " from " << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh;
+        }
+    }
+    // Within one buffer the copy reads each pixel just before writing it, as the rule does.
+    for (const Case& c : {Case{4, 3, 26, 18, 0, 0, 13, 9}, Case{0, 0, 20, 14, 2, 2, 13, 9}}) {
+        Canvas got(kTw, kTh), want(kTw, kTh);
+        for (size_t i = 0; i < got.pixels.size(); ++i) got.pixels[i] = want.pixels[i] = uint8_t(i * 5);
+        plat::StretchArea(got.dc, c.dx, c.dy, c.dw, c.dh, {got.pixels.data(), kTw, kTh, kTw}, nullptr, c.sx,
+                          c.sy, c.sw, c.sh);
+        const plat::PixelArea self{want.pixels.data(), kTw, kTh, kTw};
+        StretchReference(self, c.dx, c.dy, c.dw, c.dh, self, c.sx, c.sy, c.sw, c.sh);
+        EXPECT_EQ(got.pixels, want.pixels) << c.dx << "," << c.dy;
+    }
+}
+
 TEST(Draw, PalettesAndNearestColour) {
     plat::Rgb colours[4] = {{0, 0, 0}, {250, 0, 0}, {0, 250, 0}, {255, 255, 255}};
     EXPECT_EQ(plat::NearestPaletteIndex(colours, 4, {200, 30, 20}), 1);
@@ -144,6 +213,15 @@ TEST(Draw, PalettesAndNearestColour) {
     plat::Rgb shown[256];
     plat::GetScreenPalette(h, shown);
     EXPECT_EQ(shown[6].g, 5);
+    // In an exclusive mode only the mode's own palette reaches the display.
+    ASSERT_TRUE(plat::SetDisplayMode(h, 640, 480, 8));
+    plat::Rgb mode[256] = {};
+    mode[6] = {7, 8, 9};
+    plat::SetScreenPalette(h, mode);
+    EXPECT_EQ(plat::RealizePalette(dc), 0);
+    plat::GetScreenPalette(h, shown);
+    EXPECT_EQ(shown[6].g, 8);
+    plat::RestoreDisplayMode(h);
     plat::ReleaseDC(h, dc);
     plat::DeletePalette(p);
     plat::DestroyWindow(h);
@@ -169,6 +247,62 @@ TEST(Display, ModeListAndModeChanges) {
     EXPECT_EQ(plat::LockScreen(h).width, 240);
     plat::DestroyWindow(h);
     plat::UnregisterClass("ModeTest");
+}
+
+TEST(Display, ScreenKnowsWholeNumberEnlargementsOfWhatItShows) {
+    // What a back end with its own copy of the screen needs: whether only an enlarged picture
+    // changed (it can take that from one pixel a block), or anything else too.
+    ASSERT_TRUE(plat::RegisterClass("ZoomTest", plat::DefWindowProc, 4));
+    plat::Hwnd h = plat::CreateWindow("ZoomTest", "", 0, 0, 0, 240, 240, nullptr);
+    ASSERT_TRUE(plat::SetDisplayMode(h, 640, 480, 8));
+    plat::Screen& screen = plat::LookUp(h)->screen;
+    std::vector<uint8_t> source(240 * 240, 7);
+    const plat::PixelArea area{source.data(), 240, 240, 240};
+    plat::Dc dc = plat::GetDC(h);
+    const plat::ZoomedPicture doubled{80, 0, 240, 240, 2, 2};
+
+    plat::StretchArea(dc, 80, 0, 480, 480, area, nullptr, 0, 0, 240, 240);
+    EXPECT_TRUE(screen.zoomed == doubled);
+    EXPECT_TRUE(screen.changedAll) << "a new picture";
+    EXPECT_EQ(screen.pixels[479 * 640 + 559], 7);
+    screen.changedAll = false;  // as a back end does once it has taken everything
+    plat::StretchArea(dc, 80, 0, 480, 480, area, nullptr, 0, 0, 240, 240);
+    EXPECT_TRUE(screen.zoomed == doubled);
+    EXPECT_FALSE(screen.changedAll) << "only the picture changed";
+
+    plat::Rgb colours[256] = {};
+    plat::GetScreenPalette(h, colours);
+    plat::SetScreenPalette(h, colours);
+    EXPECT_FALSE(screen.changedAll) << "the same palette again";
+    colours[7] = {1, 2, 3};
+    plat::SetScreenPalette(h, colours);
+    EXPECT_TRUE(screen.changedAll);
+    EXPECT_TRUE(screen.zoomed == doubled);
+
+    struct Copy {
+        int dx, dy, dw, dh, sx, sy, sw, sh;
+        const char* what;
+    };
+    const Copy untracked[] = {
+        {80, 0, 360, 360, 0, 0, 240, 240, "by one and a half"},
+        {560, 0, -480, 480, 0, 0, 240, 240, "mirrored"},
+        {300, 0, 480, 480, 0, 0, 240, 240, "partly off the screen"},
+        {80, 0, 480, 480, 10, 0, 240, 240, "partly off the source"},
+    };
+    for (const Copy& c : untracked) {
+        plat::StretchArea(dc, 80, 0, 480, 480, area, nullptr, 0, 0, 240, 240);
+        screen.changedAll = false;
+        plat::StretchArea(dc, c.dx, c.dy, c.dw, c.dh, area, nullptr, c.sx, c.sy, c.sw, c.sh);
+        EXPECT_EQ(screen.zoomed.width, 0) << c.what;
+        EXPECT_TRUE(screen.changedAll) << c.what;
+    }
+    plat::StretchArea(dc, 80, 0, 480, 480, area, nullptr, 0, 0, 240, 240);
+    plat::LockScreen(h);  // its holder may write anywhere
+    EXPECT_EQ(screen.zoomed.width, 0);
+    EXPECT_TRUE(screen.changedAll);
+    plat::RestoreDisplayMode(h);
+    plat::DestroyWindow(h);
+    plat::UnregisterClass("ZoomTest");
 }
 
 }  // namespace

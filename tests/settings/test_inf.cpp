@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -169,6 +171,35 @@ TEST(VumiInfReadWrite, FailuresAreReportedInErrorText) {
     std::string longPath = (dir / std::string(240, 'p')).string() + "/x";
     EXPECT_FALSE(inf.Read(longPath.c_str()));
     EXPECT_EQ(std::strlen(inf.errorText), 255u);
+}
+
+TEST(VumiInfReadWrite, AFileThatIsThereButCannotBeReadIsMarked) {
+    auto dir = SettingsTempDir();
+    WriteBytes(dir / "plain.inf", "A=1\n");
+    WriteBytes(dir / "locked.inf", "A=1\n");
+    chmod((dir / "locked.inf").c_str(), 0);
+    std::filesystem::create_directory(dir / "folder.inf");
+    ASSERT_EQ(mkfifo((dir / "fifo.inf").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "loop.inf", dir / "loop.inf");
+    struct Case {
+        const char* name;
+        bool read;
+        bool unreadable;
+    };
+    // The superuser reads a file whatever its permissions say.
+    const bool locked = geteuid() != 0;
+    const Case cases[] = {
+        {"plain.inf", true, false}, {"missing.inf", false, false}, {"folder.inf", false, true},
+        {"fifo.inf", false, true},  {"loop.inf", false, true},     {"locked.inf", !locked, locked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VumiInf inf;
+        inf.fileUnreadable = !c.unreadable;
+        EXPECT_EQ(inf.Read((dir / c.name).c_str()), c.read);
+        EXPECT_EQ(inf.fileUnreadable, c.unreadable);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(VumiInfReadWrite, WriteReplacesTheFileAndLeavesNoTemporary) {

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Frame hashes of whole runs, windowed and full screen, to show that a change leaves every
+# picture as it was: run it with the old and the new vumi-run and compare the two outputs.
+#   bench/frame_hashes.sh build/release/vumi-run build/release/run > after.txt
+# Each run plays in a private copy of the game folder (its own Config.inf and score file).
+set -eu
+runner=$(realpath "$1")
+game=$(realpath "$2")
+attract=${ATTRACT_FRAMES:-12000}
+pilot=${PILOT_FRAMES:-40000}
+work=$(mktemp -d "${TMPDIR:-/tmp}/frame-hashes-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+run() {  # screen-mode label args...
+    mode=$1 label=$2
+    shift 2
+    dir="$work/$label-$mode"
+    mkdir -p "$dir/bmp"
+    for d in rop se bgm; do ln -s "$game/$d" "$dir/$d"; done
+    for f in "$game"/bmp/*; do ln -s "$f" "$dir/bmp/"; done
+    cp -r "$game/data" "$dir/data"
+    printf 'SCREENMODE=%s\n' "$mode" > "$dir/Config.inf"
+    (cd "$dir" && "$runner" "$@") | sed "s/^/$label screen=$mode /"
+}
+
+for mode in 0 1; do
+    run "$mode" attract --frames "$attract" --hash-every 100
+    run "$mode" autopilot --frames "$pilot" --hash-every 100 --autopilot --stats
+done

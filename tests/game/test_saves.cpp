@@ -1,0 +1,190 @@
+// Whole runs under file faults: a settings file that cannot be read, saves that cannot be
+// written, a game folder with a long path.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "game_run_fixture.h"
+#include "tests/file_size_limit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool IsRoot() {
+    return geteuid() == 0;
+}
+
+// --- a settings file that is there but cannot be read ------------------------------------------
+
+struct Unreadable {
+    const char* what;
+    // Puts the unreadable thing at the path; false when this user cannot make it so.
+    bool (*make)(const fs::path& config);
+    fs::file_type type;
+};
+
+const Unreadable kUnreadable[] = {
+    {"folder",
+     [](const fs::path& c) {
+         fs::create_directories(c / "inside");
+         return true;
+     },
+     fs::file_type::directory},
+    {"fifo", [](const fs::path& c) { return mkfifo(c.c_str(), 0600) == 0; }, fs::file_type::fifo},
+    {"link loop",
+     [](const fs::path& c) {
+         fs::create_symlink(c, c);
+         return true;
+     },
+     fs::file_type::symlink},
+    {"no permission",
+     [](const fs::path& c) {
+         std::ofstream(c) << "SCREENMODE=0\nVIDEO=3\n";
+         chmod(c.c_str(), 0);
+         return !IsRoot();  // the superuser reads it all the same
+     },
+     fs::file_type::regular},
+};
+
+void PrintTo(const Unreadable& u, std::ostream* os) {
+    *os << u.what;
+}
+
+class UnreadableSettings : public GameRunFixture, public ::testing::WithParamInterface<Unreadable> {};
+
+TEST_P(UnreadableSettings, AreLeftAloneThroughARun) {
+    const fs::path config = workDir / "Config.inf";
+    if (!GetParam().make(config)) GTEST_SKIP() << "this user reads every file";
+    const int code = Run([](VumiWindow& w, int64_t n) { return n >= 40 && w.state == kStateTitle; }, 400);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fs::symlink_status(config).type(), GetParam().type);
+    if (GetParam().type == fs::file_type::regular) {
+        chmod(config.c_str(), 0600);
+        EXPECT_EQ(ReadAll(config), "SCREENMODE=0\nVIDEO=3\n");
+    }
+    if (GetParam().type == fs::file_type::directory) {
+        EXPECT_TRUE(fs::exists(config / "inside"));
+    }
+    EXPECT_FALSE(fs::exists(workDir / "Config.inf.tmp"));
+    EXPECT_TRUE(plat::MessageBoxLog().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableSettings, ::testing::ValuesIn(kUnreadable), [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return name;
+});
+
+// --- saves that fail ---------------------------------------------------------------------------
+
+struct SaveFault {
+    const char* what;
+    // Before the run: what stands in the way from the start.
+    void (*before)(const fs::path& workDir);
+    bool fullDisk;  // the disk fills up as the game ends
+    bool readOnly;  // the game folder becomes read-only as the game ends
+};
+
+const SaveFault kSaveFaults[] = {
+    {"full_disk", [](const fs::path&) {}, true, false},
+    {"no_file_can_be_made",
+     [](const fs::path& w) {
+         // Something the game cannot remove stands at each temporary name, as when no inode is left.
+         fs::create_directories(w / "Config.inf.tmp" / "x");
+         fs::create_directories(w / "data" / "score.dat.tmp" / "x");
+     },
+     false, false},
+    {"read_only_folder", [](const fs::path&) {}, false, true},
+};
+
+void PrintTo(const SaveFault& f, std::ostream* os) {
+    *os << f.what;
+}
+
+class FailedSaves : public GameRunFixture, public ::testing::WithParamInterface<SaveFault> {};
+
+TEST_P(FailedSaves, AreReportedAndKeepTheOldFiles) {
+    const SaveFault& fault = GetParam();
+    if (fault.readOnly && IsRoot()) GTEST_SKIP() << "the superuser writes into read-only folders";
+    const fs::path config = workDir / "Config.inf";
+    const fs::path score = workDir / "data" / "score.dat";
+    std::ofstream(config) << "SCREENMODE=0\nVIDEO=3\n";
+    const std::string oldConfig = ReadAll(config);
+    const std::string oldScore = ReadAll(score);
+    fault.before(workDir);
+    std::optional<FileSizeLimit> limit;
+    const int code = Run(
+        [&](VumiWindow& w, int64_t n) {
+            if (n < 40 || w.state != kStateTitle) return false;
+            if (fault.fullDisk) limit.emplace();
+            if (fault.readOnly) {
+                chmod((workDir / "data").c_str(), 0555);
+                chmod(workDir.c_str(), 0555);
+            }
+            return true;
+        },
+        400);
+    limit.reset();
+    chmod(workDir.c_str(), 0755);
+    chmod((workDir / "data").c_str(), 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadAll(config), oldConfig);
+    EXPECT_EQ(ReadAll(score), oldScore);
+    // One box for each file, naming it.
+    std::vector<std::string> named;
+    for (const plat::MessageBoxRecord& box : plat::MessageBoxLog()) {
+        EXPECT_EQ(box.caption, "ZORVEK/MALTHEN");
+        EXPECT_EQ(box.flags & plat::kMbIconHand, plat::kMbIconHand);
+        for (const char* file : {"[data/score.dat]", "[Config.inf]"})
+            if (box.text.find(file) != std::string::npos) named.push_back(file);
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"[data/score.dat]", "[Config.inf]"}));
+    for (const fs::path& temporary : {workDir / "Config.inf.tmp", workDir / "data" / "score.dat.tmp"})
+        EXPECT_EQ(fs::exists(temporary), fs::is_directory(temporary))
+            << "only what stood there before is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedSaves, ::testing::ValuesIn(kSaveFaults),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// --- a long game folder path -------------------------------------------------------------------
+
+using LongFolder = GameRunFixture;
+
+TEST_F(LongFolder, AGameFolderWithA300BytePathPlays) {
+    fs::path deep = root;
+    for (char part : {'a', 'b', 'c'}) deep /= std::string(100, part);
+    fs::create_directories(deep);
+    deep /= "game";
+    // The working directory moves with the folder.
+    fs::rename(workDir, deep);
+    workDir = deep;
+    ASSERT_GE(fs::current_path().string().size(), 300u);
+    int32_t state = -1;
+    const int code = Run(
+        [&](VumiWindow& w, int64_t n) {
+            state = w.state;
+            return n >= 40;
+        },
+        400);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(state, kStateTitle);
+    EXPECT_EQ(g_currentDirectory, fs::current_path().string());
+    EXPECT_TRUE(plat::MessageBoxLog().empty()) << plat::MessageBoxLog().front().text;
+    EXPECT_TRUE(fs::exists(workDir / "Config.inf"));
+}
+
+}  // namespace
