@@ -7,6 +7,7 @@
 #include "game/management.h"
 #include "game/patterns.h"
 #include "game/ranking.h"
+#include "game/saturating.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ constexpr int32_t kDigitsD = kPatWarningDigitsB;  // warning minutes, seconds an
 constexpr int32_t kScoreZero = kPatScoreDigits + 9;  // the score column counts down from here
 constexpr int32_t kDimRop = 13;
 constexpr int32_t kDigitPriority = 512;
-
-int32_t ClampToInt32(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace
 
@@ -70,7 +66,7 @@ void VumiObject::AddScore(int64_t points) {
     ranking->totalScore += static_cast<uint64_t>(points);
 }
 
-void VumiObject::AddGauge(int32_t delta, int32_t multiplier) {
+void VumiObject::AddGauge(int64_t delta, int32_t multiplier) {
     // Wide arithmetic: a large damage setting must not wrap the gauge.
     const int64_t g = int64_t{*gauge} + delta;
     if (g >= kGaugeFull) {

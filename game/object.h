@@ -34,7 +34,7 @@ public:
     // Adds to the run score and to the lifetime total.
     void AddScore(int64_t points);
     // Whatever carries past either end of the gauge becomes score, in whole tens.
-    void AddGauge(int32_t delta, int32_t multiplier);
+    void AddGauge(int64_t delta, int32_t multiplier);
 
     // HUD pieces at screen positions; they only queue draw commands.
     void DrawScore(int32_t x, int32_t y);

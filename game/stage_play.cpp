@@ -6,6 +6,7 @@
 #include "game/hits.h"
 #include "game/player.h"
 #include "game/ranking.h"
+#include "game/saturating.h"
 #include "game/sound.h"
 #include "game/stage.h"
 #include "settings/config.h"
@@ -59,7 +60,7 @@ int32_t VumiStage::PlayFrame(Orlix::ORLIX* /*surface*/) {
         enemy->HitSpark(h.ownerB, h.ownerA);
         const FrameResult k = enemy->Damage(h.ownerB, d.flag, d.damage, multiplier);
         AddScore(static_cast<int32_t>(static_cast<uint32_t>(k.score) * static_cast<uint32_t>(multiplier)));
-        *timeReserve += k.timeDelta;
+        *timeReserve = SatAdd(*timeReserve, k.timeDelta);  // NETDOWN per kill may be any setting
         AddGauge(k.pressure, 1);
         kills += k.kills;
         if (h.kindA == kObjRazidShot) {
@@ -72,7 +73,8 @@ int32_t VumiStage::PlayFrame(Orlix::ORLIX* /*surface*/) {
     for (HitResult h = hits->TestPlayerHits(0); h.indexA != -1; h = hits->TestPlayerHits(h.indexB + 1)) {
         if (h.kindA == VumiHits::kShipBody) {
             if (h.kindB == kObjCube || h.kindB == kObjSmallCube) {
-                AddGauge(h.kindB == kObjCube ? -g_config.cube : -(g_config.cube / 128), 1);
+                // 64-bit: CUBE may be the most negative number a setting can hold.
+                AddGauge(h.kindB == kObjCube ? -int64_t{g_config.cube} : -int64_t{g_config.cube / 128}, 1);
                 pickup = true;
                 enemy->Remove(h.ownerB);
                 ++cubes;

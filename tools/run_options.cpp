@@ -101,10 +101,14 @@ bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std:
 
 std::string KeyScriptFor(const std::vector<FrameKey>& keys, uint32_t startMs) {
     std::string script;
+    // The clock wraps: an event further ahead than half its range could not be told from one in
+    // the past, and no run gets that far, so such events are left out.
+    constexpr int64_t kReach = (int64_t{1} << 31) / 25;
     for (const FrameKey& k : keys) {
         // Frame n runs at startMs + (n - 1) * 25 and reads the keys the messages before it set:
         // an event becomes due one frame earlier, so the pump after frame n - 1 applies it.
         const int64_t frame = k.frame < 2 ? 2 : k.frame;
+        if (frame - 2 >= kReach) continue;
         const uint32_t at = startMs + static_cast<uint32_t>((frame - 2) * 25);
         script += std::to_string(at) + " " + k.key + (k.down ? " down\n" : " up\n");
     }

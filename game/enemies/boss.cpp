@@ -29,12 +29,14 @@ void Turn::ExplosionScatter(int32_t period, int32_t reach) const {
     if (r.age % period == 0) {
         const int32_t oy = RandomBelow(2 * reach);
         const int32_t ox = RandomBelow(2 * reach);
-        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, kObjExplosion, 0);
+        pool.AddStatic(ClampToInt32(int64_t{r.x} + ox - reach), ClampToInt32(int64_t{r.y} + oy - reach), r.z,
+                       kObjExplosion, 0);
     } else if (r.age % period == 5) {
         const int32_t p = RandomBelow(2);
         const int32_t oy = RandomBelow(2 * reach);
         const int32_t ox = RandomBelow(2 * reach);
-        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, kObjSpinningBlast, p);
+        pool.AddStatic(ClampToInt32(int64_t{r.x} + ox - reach), ClampToInt32(int64_t{r.y} + oy - reach), r.z,
+                       kObjSpinningBlast, p);
         const int32_t s = RandomBelow(2);
         PlaySe(s);
     }

@@ -17,7 +17,7 @@ namespace {
 
 // The satellite's place on the orbit, 32 steps per child number, turning 4 a frame.
 int32_t OrbitAngle(const EnemyRecord& s) {
-    return (32 * s.state + 4 * s.counter) & 255;
+    return WrapAdd(WrapMul(32, s.state), 4 * s.counter) & 255;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ void Boss1010Pattern(const Turn& t, int32_t aim) {
     } else if (a == 2440) {
         r.age = 40;
     }
-    if (r.vx > 200 || r.vx < -200) r.ax = -r.ax;
+    if (r.vx > 200 || r.vx < -200) r.ax = WrapMul(r.ax, -1);  // a file may give the most negative
 }
 
 void RunChaosSatellite(const Turn& t) {
@@ -93,8 +93,8 @@ void RunChaosSatellite(const Turn& t) {
     const int32_t c = r.counter;
     const EnemyRecord* p = t.Parent();
     if (p) {
-        r.x = p->x + Cos(theta) * (Sin(3 * c / 4) + 15) * 25 / 256;
-        r.y = p->y + (Sin(5 * c / 7) + 10) * Sin(theta) * 25 / 256;
+        r.x = SatAdd(p->x, Cos(theta) * (Sin(3 * c / 4) + 15) * 25 / 256);
+        r.y = SatAdd(p->y, (Sin(5 * c / 7) + 10) * Sin(theta) * 25 / 256);
         r.z = p->z;
     }
     Boss1011Pattern(t, aim);
@@ -102,8 +102,8 @@ void RunChaosSatellite(const Turn& t) {
     t.draw->PutCentered(r.x / 100, r.y / 100, pat_chaos::kPatBossSatellite, priority - 1);
     if (p) {
         for (int32_t k = 1; k <= 7; ++k) {
-            const int32_t lx = (p->x - r.x) * k / 8 + p->x;
-            const int32_t ly = (p->y - r.y) * k / 8 + p->y;
+            const int32_t lx = ClampToInt32((int64_t{p->x} - r.x) * k / 8 + p->x);
+            const int32_t ly = ClampToInt32((int64_t{p->y} - r.y) * k / 8 + p->y);
             t.draw->PutCentered(lx / 100, ly / 100, pat_chaos::kPatChainLink, priority - 2);
         }
     }
@@ -123,7 +123,7 @@ void Boss1011Pattern(const Turn& t, int32_t aim) {
     const bool hard = IsHard();
     const int32_t p = hard ? 60 : 90;
     if (a >= 480 && a < 840) {
-        if ((4 * r.state + a) % p == 40) {
+        if ((4 * int64_t{r.state} + a) % p == 40) {
             t.Fire(aim, 396, kObjBullet);
             t.Fire(aim, 416, kObjBullet);
         }
@@ -174,10 +174,10 @@ void RunChaosBossDeath(const Turn& t) {
 
 void RunChaosSatelliteDeath(const Turn& t) {
     EnemyRecord& r = t.r;
-    r.x += r.vx;
-    r.y += r.vy;
-    r.vx = r.vx * 95 / 100;
-    r.vy = r.vy * 95 / 100;
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
+    r.vx = static_cast<int32_t>(int64_t{r.vx} * 95 / 100);
+    r.vy = static_cast<int32_t>(int64_t{r.vy} * 95 / 100);
     if (r.vx == 0 && r.vy == 0 && r.age < 159) r.age = 160;
     const int32_t a = r.age;
     const int32_t px = r.x / 100, py = r.y / 100;

@@ -27,8 +27,8 @@ struct Point {
 };
 
 Point PieceCentre(const EnemyRecord& r, int32_t k) {
-    const int32_t a = r.angle + 32 * k;
-    return {r.x + kRingReach * Sin(a), r.y + kRingReach * Cos(a)};
+    const int32_t a = WrapAdd(r.angle, 32 * k);
+    return {SatAdd(r.x, kRingReach * Sin(a)), SatAdd(r.y, kRingReach * Cos(a))};
 }
 
 // Larger at first, about half its size at age 40, full size from age 80.
@@ -44,7 +44,7 @@ void TurnRing(EnemyRecord& r) {
     r.state = a % 320 < 160 ? 1 : -1;
     const int32_t t = a % 160;
     const int32_t fromEdge = t < 80 ? t : 160 - t;
-    r.angle += (fromEdge / 20 + 1) * r.state;
+    r.angle = WrapAdd(r.angle, (fromEdge / 20 + 1) * r.state);
 }
 
 }  // namespace
@@ -59,14 +59,14 @@ int32_t GuardianVolleyDirection(const Turn& t, int32_t k) {
     switch (r.type) {
         case kObjGuardian2: {
             // The first eight records of the pool turn the matching piece's bullets back.
-            int32_t d = -r.angle - 32 * k;
-            if (t.pool.Valid(k) && t.pool.Record(k).state == 1) d += 128;
+            int32_t d = WrapAdd(WrapMul(r.angle, -1), -32 * k);
+            if (t.pool.Valid(k) && t.pool.Record(k).state == 1) d = WrapAdd(d, 128);
             return d;
         }
         case kObjGuardian3:
-            return r.counter % 256 - r.angle - 32 * k;
+            return WrapAdd(r.counter % 256 - 32 * k, WrapMul(r.angle, -1));
         default:
-            return 64 - r.angle - 32 * k;
+            return WrapAdd(64 - 32 * k, WrapMul(r.angle, -1));
     }
 }
 
@@ -144,13 +144,13 @@ void RunGuardianDeath(const Turn& t) {
                                             a, bodyDepth + 1);
         }
         if (a % 3 != 0) continue;
-        const int32_t z = r.z - a + 2;
+        const int32_t z = SatAdd(r.z, 2 - a);
         for (int32_t j = 0; j < 2; ++j) {
             const int32_t sy = RandomBelow(100) + 2 * j + 55;
             const int32_t sx = RandomBelow(100) + 2 * j + 55;
             const int32_t ry = RandomBelow(12000);
             const int32_t rx = RandomBelow(12000);
-            t.pool.AddDebris(r.x + rx - 6000, r.y + ry - 6000, z, sx, sy, 0, 0);
+            t.pool.AddDebris(SatAdd(r.x, rx - 6000), SatAdd(r.y, ry - 6000), z, sx, sy, 0, 0);
             const int32_t sy2 = RandomBelow(100) + 2 * j + 55;
             const int32_t sx2 = RandomBelow(100) + 2 * j + 55;
             t.pool.AddDebris(p.x, p.y, z, sx2, sy2, 0, 0);

@@ -33,8 +33,8 @@ void Boss1046Pattern(const Turn& t) {
     const int32_t a = r.age;
     if (a < 40) {
         // Closes on its home point, faster and faster; there at age 40.
-        r.x += static_cast<int32_t>(int64_t{r.ax - r.x} * r.counter / 40);
-        r.y += static_cast<int32_t>(int64_t{r.ay - r.y} * r.counter / 40);
+        r.x = ClampToInt32(r.x + (int64_t{r.ax} - r.x) * r.counter / 40);
+        r.y = ClampToInt32(r.y + (int64_t{r.ay} - r.y) * r.counter / 40);
         return;
     }
     if (a == 40) r.ax = r.ay = 0;
@@ -42,12 +42,12 @@ void Boss1046Pattern(const Turn& t) {
     if (a < 120) {
         if (a == 40) t.LoopSe(kChargeSe);
         for (int32_t pair = 0; pair < 2; ++pair) {
-            const int32_t tx = r.x, ty = r.y + 800;
-            const int32_t ga = RandomBelow(64) + r.angle - 32;
+            const int32_t tx = r.x, ty = SatAdd(r.y, 800);
+            const int32_t ga = WrapAdd(RandomBelow(64) - 32, r.angle);
             const int32_t gr = RandomBelow(13) + 10;
-            t.ConvergingGlow(Cos(ga) * gr + tx, Sin(ga) * gr + ty, tx, ty);
+            t.ConvergingGlow(SatAdd(tx, Cos(ga) * gr), SatAdd(ty, Sin(ga) * gr), tx, ty);
             const int32_t far = RandomBelow(100);
-            t.ConvergingGlow(Cos(r.angle) * far + tx, Sin(r.angle) * far + ty, tx, ty);
+            t.ConvergingGlow(SatAdd(tx, Cos(r.angle) * far), SatAdd(ty, Sin(r.angle) * far), tx, ty);
         }
     } else if (a < 320) {
         if (a == 120) {

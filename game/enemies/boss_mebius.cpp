@@ -76,9 +76,10 @@ void ChargeGlows(const Turn& t) {
     const EnemyRecord& r = t.r;
     const int32_t a = RandomBelow(128);
     const int32_t k = RandomBelow(13) + 10;
-    t.ConvergingGlow(Cos(a) * k + r.x, Sin(a) * k + r.y + 800, r.x, r.y + 800);
+    const int32_t below = SatAdd(r.y, 800);
+    t.ConvergingGlow(SatAdd(r.x, Cos(a) * k), SatAdd(below, Sin(a) * k), r.x, below);
     const int32_t k2 = RandomBelow(100);
-    t.ConvergingGlow(r.x, 256 * k2 + r.y + 800, r.x, r.y + 800);
+    t.ConvergingGlow(r.x, SatAdd(below, 256 * k2), r.x, below);
 }
 
 // The beam chase's cycle of 80 frames: 40 of charge, 40 of beam, each with its looping sound.
@@ -282,19 +283,23 @@ void WarpAndRings(const Turn& t) {
     const int32_t priority = r.z / 100;
     int32_t& s = r.state;
     if (s == 0) {
-        r.x += r.vx;
-        r.y += r.vy;
+        r.x = SatAdd(r.x, r.vx);
+        r.y = SatAdd(r.y, r.vy);
         draw->PutCentered(r.x / 100, r.y / 100, body, priority);
     } else if (s < 0) {
         ++s;
-        const int32_t ex = r.ax - r.x;
-        const int32_t ey = r.ay - r.y;
-        // A trail from here to the target: one afterimage more for every frame still to go.
-        for (int32_t k = s; k <= 0; ++k) {
-            draw->PutCentered((ex * k / 20 + r.ax) / 100, (ey * k / 20 + r.ay) / 100, body, priority);
+        // 64 bits: a schedule may place the record and its target anywhere.
+        const int64_t ex = int64_t{r.ax} - r.x;
+        const int64_t ey = int64_t{r.ay} - r.y;
+        // A trail from here to the target: one afterimage more for every frame still to go. The
+        // display list keeps no more than its capacity, so a state from a file far below zero
+        // queues only the afterimages that can be kept.
+        for (int32_t k = s, n = 0; k <= 0 && n < draw->capacity; ++k, ++n) {
+            draw->PutCentered(ClampToInt32((ex * k / 20 + r.ax) / 100),
+                              ClampToInt32((ey * k / 20 + r.ay) / 100), body, priority);
         }
-        r.x = s * ex / 20 + r.ax;
-        r.y = s * ey / 20 + r.ay;
+        r.x = ClampToInt32(s * ex / 20 + r.ax);
+        r.y = ClampToInt32(s * ey / 20 + r.ay);
     } else if (s <= 10) {
         if (s == 10) {
             r.x = r.ax;
@@ -304,7 +309,8 @@ void WarpAndRings(const Turn& t) {
         --s;
     } else {
         const int32_t k = 20 - s;
-        draw->PutCenteredScaled(r.x / 100, r.y / 100, 512 + 80 * k, 256 - 20 * k, body, priority);
+        draw->PutCenteredScaled(r.x / 100, r.y / 100, SatAdd(512, SatMul(80, k)), SatSub(256, SatMul(20, k)),
+                                body, priority);
         --s;
     }
 
@@ -338,7 +344,7 @@ void ScatterDebris(const Turn& t) {
         const int32_t sx = RandomBelow(100) + 50;
         const int32_t oy = RandomBelow(6400);
         const int32_t ox = RandomBelow(6400);
-        t.pool.AddDebris(r.x + ox - 3200, r.y + oy - 3200, r.z, sx, sy, offset, 0);
+        t.pool.AddDebris(SatAdd(r.x, ox - 3200), SatAdd(r.y, oy - 3200), r.z, sx, sy, offset, 0);
     }
 }
 
@@ -351,8 +357,8 @@ void SideGuns(const Turn& t, const int32_t angles[4], int32_t speed) {
     const EnemyRecord& r = t.r;
     static const int32_t kGuns[4][2] = {{-3200, 1600}, {3200, 1600}, {-2400, -400}, {2400, -400}};
     for (int32_t g = 0; g < 4; ++g) {
-        t.pool.AddBullet(r.x + kGuns[g][0], r.y + kGuns[g][1], r.z, angles[g], speed, kObjPatternBullet,
-                         kObjMebiusGunBoss);
+        t.pool.AddBullet(SatAdd(r.x, kGuns[g][0]), SatAdd(r.y, kGuns[g][1]), r.z, angles[g], speed,
+                         kObjPatternBullet, kObjMebiusGunBoss);
     }
 }
 
@@ -384,8 +390,8 @@ void RunMebiusBoss(const Turn& t) {
 void Boss1030Pattern(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
-    const int64_t px = (t.playerX - r.x) / 100;
-    const int64_t py = (t.playerY - r.y) / 100;
+    const int64_t px = (int64_t{t.playerX} - r.x) / 100;
+    const int64_t py = (int64_t{t.playerY} - r.y) / 100;
     const int64_t dist2 = px * px + py * py;
     int32_t quadrant = 0;
     if (r.x < 12000) {
@@ -458,10 +464,7 @@ void RunMebiusGunBoss(const Turn& t) {
     const int32_t priority = r.z / 100;
     if (a < 40) {
         // It glides in and fades in; from then on it stands.
-        r.vx += r.ax;
-        r.vy += r.ay;
-        r.x += r.vx;
-        r.y += r.vy;
+        enemy::MotionStepPlane(r);
         draw->PutCenteredRop(r.x / 100, r.y / 100, body, a / 5 + 9, priority);
         return;
     }
@@ -489,7 +492,7 @@ void RunMebiusGunBoss(const Turn& t) {
     draw->PutCentered(r.x / 100, r.y / 100, body, priority);
     draw->PutCenteredRop(r.x / 100, r.y / 100, pat_mebius::kPatGunBossCore, 17, priority - 1);
     // The body is hit at its gun point, 20 pixels below its centre.
-    r.hitSlot = t.hits->AddEnemy(r.x, r.y + 2000, 2000, r.type, t.index);
+    r.hitSlot = t.hits->AddEnemy(r.x, SatAdd(r.y, 2000), 2000, r.type, t.index);
     t.CountAndPlate(kPatBossPlateB);
 }
 
@@ -499,8 +502,8 @@ void Boss1035Pattern(const Turn& t) {
     const bool hard = IsHard();
     const int32_t c = r.counter;
     const int32_t gx = r.x;
-    const int32_t gy = r.y + 2000;
-    const int32_t aim = Direction(t.playerX - gx, t.playerY - gy);
+    const int32_t gy = SatAdd(r.y, 2000);
+    const int32_t aim = Direction(SatSub(t.playerX, gx), SatSub(t.playerY, gy));
     bool fire = false;
     if (c >= 160 && c < 360) {
         if (c % 40 == 0) {
@@ -564,8 +567,8 @@ void Boss1035Pattern(const Turn& t) {
 
 void RunMebiusDrone(const Turn& t) {
     EnemyRecord& r = t.r;
-    r.x += r.vx;
-    r.y += r.vy;
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
     if (r.x < -2000 || r.x > 26000 || r.y < -2000 || r.y > 26000) {
         t.pool.Remove(t.index);
         return;
@@ -632,6 +635,6 @@ void RunMebiusFragment(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutPerspectiveRop(r.x / 100, r.y / 100, pat_mebius::kPatGunBossPieces + r.state, 17,
+    t.draw->PutPerspectiveRop(r.x / 100, r.y / 100, SatAdd(pat_mebius::kPatGunBossPieces, r.state), 17,
                               r.z / 100 - 1);
 }

@@ -80,7 +80,7 @@ void SprayDrops(const Turn& t) {
     const int32_t a1 = RandomBelow(32) + 32;
     const int32_t a2 = RandomBelow(32) + 32;
     d.vz = RandomBelow(40);
-    d.x = r.x + 3200;
+    d.x = SatAdd(r.x, 3200);
     d.vx = Cos(a1);
     d.vy = Sin(a2) + 150;
     t.pool.AddRecord(d);
@@ -155,7 +155,7 @@ void Boss1020Pattern(const Turn& t, int32_t aim) {
     } else if (a >= 200 && a < 640) {
         const int32_t p = hard ? 45 : 60;
         if (a % p == 0) Ring(t, r.x, r.y - 800, aim, 0, 8, 250);
-        if (a % p == p / 3) Ring(t, r.x + 1400, r.y, aim, 0, 8, 250);
+        if (a % p == p / 3) Ring(t, SatAdd(r.x, 1400), r.y, aim, 0, 8, 250);
         if (a % p == 2 * p / 3) Ring(t, r.x - 1400, r.y, aim, 0, 8, 250);
     } else if (a >= 640 && a < 680) {
         if (r.hp <= r.maxHp / 4) r.age = kLastPhase;
@@ -231,10 +231,10 @@ void Boss1020Pattern(const Turn& t, int32_t aim) {
     } else if (a >= kLastPhase + 80) {
         const int32_t i = a - kLastPhase;
         if (i % (hard ? 2 : 3) == 0) {
-            t.Fire(r.x + 1400, r.y, 3 * i + 128, 300, kObjBullet);
-            t.Fire(r.x - 1400, r.y, 128 - 3 * i, 300, kObjBullet);
-            t.Fire(r.x, r.y - 800, 5 * i + 64, 300, kObjBullet);
-            t.Fire(r.x, r.y - 800, 5 * i + 192, 300, kObjBullet);
+            t.Fire(SatAdd(r.x, 1400), r.y, 3 * i + 128, 300, kObjBullet);
+            t.Fire(SatAdd(r.x, -1400), r.y, 128 - 3 * i, 300, kObjBullet);
+            t.Fire(r.x, SatAdd(r.y, -800), 5 * i + 64, 300, kObjBullet);
+            t.Fire(r.x, SatAdd(r.y, -800), 5 * i + 192, 300, kObjBullet);
         }
     }
     // The sweeps of 1040 to 1440 run to their end before the last phase.
@@ -244,14 +244,16 @@ void Boss1020Pattern(const Turn& t, int32_t aim) {
 void RunMirageFixedPart(const Turn& t) {
     EnemyRecord& r = t.r;
     const EnemyRecord* p = t.Parent();
-    if (p)
-        t.draw->PutCentered((r.x + p->x) / 100, (r.y + p->y) / 100, pat_mirage::kPatBossFixedPart,
-                            p->z / 100 + r.state);
+    if (p) {
+        t.draw->PutCentered(static_cast<int32_t>((int64_t{r.x} + p->x) / 100),
+                            static_cast<int32_t>((int64_t{r.y} + p->y) / 100), pat_mirage::kPatBossFixedPart,
+                            SatAdd(p->z / 100, r.state));
+    }
     if (t.ParentHp() < 1) {
         // Its offset becomes its position; a part without a parent falls from where it is.
         if (p) {
-            r.x += p->x;
-            r.y += p->y;
+            r.x = SatAdd(r.x, p->x);
+            r.y = SatAdd(r.y, p->y);
             r.z = p->z;
         }
         r.ax = RandomBelow(10) - 5;
@@ -284,7 +286,7 @@ void Boss1021Pattern(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     if (a == 0) {
-        r.vx = (4 - r.state) * 100;
+        r.vx = SatMul(SatSub(4, r.state), 100);
         r.vy = -200;
         r.ay = -5;
         r.vz = r.az = 0;
@@ -336,7 +338,7 @@ void RunMirageBossDeath(const Turn& t) {
 
 void RunMirageDiverDeath(const Turn& t) {
     EnemyRecord& r = t.r;
-    r.z -= 100;
+    r.z = SatSub(r.z, 100);
     t.draw->PutRotatePerspectiveRop(r.x / 100, r.y / 100, pat_mirage::kPatBossDiver, 17, r.age / 2,
                                     r.z / 100);
     if (r.age == 100) {
@@ -349,8 +351,8 @@ void RunMirageFixedPartDeath(const Turn& t) {
     EnemyRecord& r = t.r;
     enemy::MotionStep(r);
     if (r.y < 26001 && r.z > 12799 && r.age != 80) {
-        t.draw->PutRotateDepth(r.x / 100, r.y / 100, pat_mirage::kPatBossFixedPart, r.age + 2 * r.state - 2,
-                               r.z / 100);
+        t.draw->PutRotateDepth(r.x / 100, r.y / 100, pat_mirage::kPatBossFixedPart,
+                               WrapAdd(r.age - 2, WrapMul(2, r.state)), r.z / 100);
     } else {
         t.DebrisBurst();
         t.pool.Remove(t.index);

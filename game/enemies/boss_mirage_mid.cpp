@@ -66,8 +66,8 @@ void Boss1025Pattern(const Turn& t, int32_t aim) {
         const int32_t side = c % 20 == 0 ? 2400 : c % 20 == 10 ? -2400 : 0;
         if (side != 0) {
             for (int32_t i = 0; i < 5; ++i) {
-                t.Fire(r.x + side, r.y - 800, -64, 150 + 20 * i, kObjBullet);
-                t.Fire(r.x + side, r.y + 2400, 64, 150 + 20 * i, kObjBullet);
+                t.Fire(SatAdd(r.x, side), SatAdd(r.y, -800), -64, 150 + 20 * i, kObjBullet);
+                t.Fire(SatAdd(r.x, side), SatAdd(r.y, 2400), 64, 150 + 20 * i, kObjBullet);
             }
         }
     } else if (c == 952) {
@@ -113,21 +113,21 @@ void Boss1025Pattern(const Turn& t, int32_t aim) {
 
 void RunMirageMidBossDeath(const Turn& t) {
     EnemyRecord& r = t.r;
-    r.z -= 100;
+    r.z = SatSub(r.z, 100);
     const int32_t a = r.age;
     Core(t);
     const int32_t px = r.x / 100;
     if (a < 100) {
-        t.draw->PutRotateDepth(px + 24, (r.y + 10 * a) / 100 + 4, pat_mirage::kPatMidBossPod, a * a / 100,
-                               r.z / 100);
-        t.draw->PutRotateDepth(px - 24, (r.y + 11 * a) / 100 + 4, pat_mirage::kPatMidBossPod, -(a * a) / 100,
-                               r.z / 100);
+        t.draw->PutRotateDepth(px + 24, SatAdd(r.y, 10 * a) / 100 + 4, pat_mirage::kPatMidBossPod,
+                               a * a / 100, r.z / 100);
+        t.draw->PutRotateDepth(px - 24, SatAdd(r.y, 11 * a) / 100 + 4, pat_mirage::kPatMidBossPod,
+                               -(a * a) / 100, r.z / 100);
     }
     if (a == 100) {
         // The bursts land where the other pod fell: as the sequence has always shown them.
         for (int32_t n = 0; n < 32; ++n) {
-            t.RandomDebris(r.x - 2400, r.y + 10 * a + 400, 50);
-            t.RandomDebris(r.x + 2400, r.y + 11 * a + 400, 50);
+            t.RandomDebris(SatAdd(r.x, -2400), SatAdd(r.y, 10 * a + 400), 50);
+            t.RandomDebris(SatAdd(r.x, 2400), SatAdd(r.y, 11 * a + 400), 50);
         }
         t.BossBurst();
     }

@@ -110,7 +110,7 @@ void Boss1000Pattern(const Turn& t, int32_t aim) {
         r.age = 40;
     }
     if (fire) *t.fired = true;
-    if (r.vx > 200 || r.vx < -200) r.ax = -r.ax;
+    if (r.vx > 200 || r.vx < -200) r.ax = WrapMul(r.ax, -1);  // a file may give the most negative
 }
 
 void RunOriginBossDeath(const Turn& t) {

@@ -111,7 +111,7 @@ void DrawMainForm(const Turn& t, const PlateLook& look) {
 
 void FromMuzzle(const Turn& t, int32_t angle, int32_t speed, int32_t type) {
     const EnemyRecord& r = t.r;
-    t.pool.AddBullet(r.x, r.y - kMuzzleLift, r.z, angle, speed, type, r.type);
+    t.pool.AddBullet(r.x, SatSub(r.y, kMuzzleLift), r.z, angle, speed, type, r.type);
 }
 
 // Bullets in every direction at random speeds.
@@ -128,18 +128,18 @@ void Spray(const Turn& t, int32_t count) {
 // shares one point per pair and fires the downward bullet first.
 void Curtain(const Turn& t, bool sharedPoint) {
     const EnemyRecord& r = t.r;
-    const int32_t y = r.y - kMuzzleLift;
+    const int32_t y = SatSub(r.y, kMuzzleLift);
     for (int32_t i = 0; i < 6; ++i) {
         const int32_t speed = 200 + 20 * i;
         const int32_t ru = RandomBelow(24000);
         if (sharedPoint) {
-            t.pool.AddBullet(r.x + ru - 12000, y, r.z, 64, speed, 259, r.type);
-            t.pool.AddBullet(r.x + ru - 12000, y, r.z, 192, speed, 259, r.type);
+            t.pool.AddBullet(SatAdd(r.x, ru - 12000), y, r.z, 64, speed, 259, r.type);
+            t.pool.AddBullet(SatAdd(r.x, ru - 12000), y, r.z, 192, speed, 259, r.type);
             continue;
         }
-        t.pool.AddBullet(r.x + ru - 12000, y, r.z, 192, speed, 259, r.type);
+        t.pool.AddBullet(SatAdd(r.x, ru - 12000), y, r.z, 192, speed, 259, r.type);
         const int32_t rd = RandomBelow(24000);
-        t.pool.AddBullet(r.x + rd - 12000, y, r.z, 64, speed, 259, r.type);
+        t.pool.AddBullet(SatAdd(r.x, rd - 12000), y, r.z, 64, speed, 259, r.type);
     }
     *t.fired = true;
 }
@@ -359,7 +359,7 @@ void RunPlateGuardian(const Turn& t) {
             Boss1045Pattern(t, aim);
         }
         DrawMainForm(t, look);
-        r.hitSlot = t.hits->AddEnemy(r.x, r.y - kMuzzleLift, kRadius, r.type, t.index);
+        r.hitSlot = t.hits->AddEnemy(r.x, SatSub(r.y, kMuzzleLift), kRadius, r.type, t.index);
     }
     t.CountAndPlate(kPatBossPlateB);
 }
@@ -412,8 +412,8 @@ void Chain(const Turn& t) {
     const EnemyRecord& r = t.r;
     EnemyRecord c{};
     c.x = c.ax = r.x;
-    c.y = c.ay = r.y - kMuzzleLift;
-    c.z = c.az = r.z - 100;
+    c.y = c.ay = SatSub(r.y, kMuzzleLift);
+    c.z = c.az = SatSub(r.z, 100);
     c.vy = -100;
     c.vz = 50;
     c.angle = RandomBelow(256);
@@ -424,11 +424,11 @@ void Chain(const Turn& t) {
 void Glide(const Turn& t) {
     const EnemyRecord& r = t.r;
     EnemyRecord g{};
-    g.x = r.x + RandomBelow(24000) - 12000;
-    g.y = r.y + RandomBelow(16000) - 10500;
+    g.x = SatAdd(r.x, RandomBelow(24000) - 12000);
+    g.y = SatAdd(r.y, RandomBelow(16000) - 10500);
     g.z = r.z;
     g.ax = r.x;
-    g.ay = r.y - kMuzzleLift;
+    g.ay = SatSub(r.y, kMuzzleLift);
     g.state = 30;
     g.type = 266;
     t.pool.AddRecord(g);
@@ -439,8 +439,8 @@ void Shatter(const Turn& t, const Reach& reach) {
     EnemyRecord& r = t.r;
     // With no layer standing there is nothing to shatter (and no bound to draw below).
     if (reach.rx <= 0 || reach.ry <= 0) return;
-    auto ex = [&](int32_t a) { return r.x + Cos(a) * reach.rx / 256; };
-    auto ey = [&](int32_t a) { return r.y - reach.oy + Sin(a) * reach.ry / 256; };
+    auto ex = [&](int32_t a) { return SatAdd(r.x, Cos(a) * reach.rx / 256); };
+    auto ey = [&](int32_t a) { return ClampToInt32(int64_t{r.y} - reach.oy + Sin(a) * reach.ry / 256); };
     for (int32_t n = 0; n < 8; ++n) {
         r.angle = RandomBelow(256);
         const int32_t speed = RandomBelow(200) + 100;
@@ -459,8 +459,8 @@ void Shatter(const Turn& t, const Reach& reach) {
         const int32_t p = a % 12 == 5 ? RandomBelow(2) : 0;
         const int32_t oy = RandomBelow(reach.ry);
         const int32_t ox = RandomBelow(reach.rx);
-        const int32_t x = r.x + ox - reach.rx / 2;
-        const int32_t y = r.y - reach.oy + oy - reach.ry / 2;
+        const int32_t x = ClampToInt32(int64_t{r.x} + ox - reach.rx / 2);
+        const int32_t y = ClampToInt32(int64_t{r.y} - reach.oy + oy - reach.ry / 2);
         if (a % 12 == 0) {
             t.pool.AddStatic(x, y, r.z, 251, 0);
         } else {
@@ -501,7 +501,7 @@ void Flashes(const Turn& t) {
 void GreatBurst(const Turn& t) {
     const EnemyRecord& r = t.r;
     const int32_t a = r.age;
-    const int32_t y = r.y - 3000;
+    const int32_t y = SatSub(r.y, 3000);
     if (a == 405) {
         EnemyRecord burst{};
         burst.x = r.x;

@@ -35,17 +35,18 @@ void RunBeam(const Turn& t) {
         return;
     }
     if (r.age == 1) {
-        r.vx += r.ax;
-        r.vy += r.ay;
+        r.vx = SatAdd(r.vx, r.ax);
+        r.vy = SatAdd(r.vy, r.ay);
         if (r.z < 25600) r.z += 100;
-        t.pool.AddAccelBullet(r.x + r.vx, r.y + r.vy, r.z, r.angle, r.speed, kObjBeam, t.index, r.state);
+        t.pool.AddAccelBullet(SatAdd(r.x, r.vx), SatAdd(r.y, r.vy), r.z, r.angle, r.speed, kObjBeam, t.index,
+                              r.state);
     }
     const int32_t step = r.age == 0 ? 0 : r.age / 4 + 1;
-    t.draw->PutPerspectiveRop(Px(r), Py(r), kPatBeamSegments + 32 * step + ((r.angle - 4) & 255) / 8,
+    t.draw->PutPerspectiveRop(Px(r), Py(r), kPatBeamSegments + 32 * step + (WrapAdd(r.angle, -4) & 255) / 8,
                               19 - r.age / 2, Depth(r) + 1);
     // Only the segments that started at state 0 ever hit, all their life long.
     if (r.state == r.age) t.BulletCircle(400);
-    ++r.state;
+    r.state = SatAdd(r.state, 1);
 }
 
 void RunBlast(const Turn& t) {
@@ -54,9 +55,9 @@ void RunBlast(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    const int32_t a = r.angle + 64;
-    t.draw->PutRotateDepth(Px(r), Py(r), kPatBeamBlast + r.state, a, Depth(r) - 2);
-    t.draw->PutRotateDepthRop(Px(r), Py(r), kPatBeamBlastGlow + r.state, 17, a, Depth(r) - 1);
+    const int32_t a = WrapAdd(r.angle, 64);
+    t.draw->PutRotateDepth(Px(r), Py(r), SatAdd(kPatBeamBlast, r.state), a, Depth(r) - 2);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), SatAdd(kPatBeamBlastGlow, r.state), 17, a, Depth(r) - 1);
     t.draw->PutRotateDepthRop(Px(r), Py(r), kPatBeamBlastOuter + r.state / 8, 13, a, Depth(r));
     if (r.x > 0 && r.x < 24000 && r.y > 0 && r.y < 24000) t.BulletCircle(1200);
     t.CountTarget();
@@ -87,14 +88,14 @@ void RunPatternBullet(const Turn& t) {
 void RunFallingBullet(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age == 0) t.pool.AddStatic(r.x, r.y, r.z, kObjBulletFlare, 262);
-    r.vx += r.ax;
-    r.vy += r.ay;
+    r.vx = SatAdd(r.vx, r.ax);
+    r.vy = SatAdd(r.vy, r.ay);
     if (r.vy > 350) {
         r.vy = 350;
         r.ay = 0;
     }
-    r.x += r.vx;
-    r.y += r.vy;
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
     t.pool.Bounce(&r);
     t.CountTarget();
     if (!Inside(r, 0, 24000)) {
@@ -139,7 +140,7 @@ void RunEffect(const Turn& t) {
     switch (r.type) {
         case kObjSpinningBlast:
             if (end(20)) return;
-            t.draw->PutRotateDepthRop(x, y, kPatExplosionRing + r.state, 19 - age / 2, 12 * age,
+            t.draw->PutRotateDepthRop(x, y, SatAdd(kPatExplosionRing, r.state), 19 - age / 2, 12 * age,
                                       16 * age + 64);
             break;
         case kObjExplosion: {
@@ -151,17 +152,17 @@ void RunEffect(const Turn& t) {
             break;
         }
         case kObjHitSpark:
-            r.vx = r.vx * 90 / 100;
-            r.vy = r.vy * 90 / 100;
-            r.vz = r.vz * 90 / 100;
-            r.x += r.vx;
-            r.y += r.vy;
-            r.z += r.vz;
+            r.vx = static_cast<int32_t>(int64_t{r.vx} * 90 / 100);
+            r.vy = static_cast<int32_t>(int64_t{r.vy} * 90 / 100);
+            r.vz = static_cast<int32_t>(int64_t{r.vz} * 90 / 100);
+            r.x = SatAdd(r.x, r.vx);
+            r.y = SatAdd(r.y, r.vy);
+            r.z = SatAdd(r.z, r.vz);
             if (age > 30 || r.vx == 0 || r.vy == 0) {
                 t.pool.Remove(t.index);
                 return;
             }
-            t.draw->PutCenteredRop(Px(r), Py(r), kPatSparkDots + r.state, 15 - age / 5, 270);
+            t.draw->PutCenteredRop(Px(r), Py(r), SatAdd(kPatSparkDots, r.state), 15 - age / 5, 270);
             break;
         case kObjSmallBlast:
             if (end(11)) return;
@@ -173,13 +174,13 @@ void RunEffect(const Turn& t) {
             break;
         case kObjBulletFlare:
             if (end(2)) return;
-            t.draw->PutCentered(x, y, kPatFlareA + age + 4 * r.state, Depth(r) + 10);
+            t.draw->PutCentered(x, y, SatAdd(kPatFlareA + age, SatMul(4, r.state)), Depth(r) + 10);
             break;
         case kObjShipFragment:
             if (end(80)) return;
             MotionStep(r);
-            t.draw->PutRotateDepthRop(Px(r), Py(r), kPatShipFragments + r.state, 20 - age / 8,
-                                      r.angle + 5 * age, 260);
+            t.draw->PutRotateDepthRop(Px(r), Py(r), SatAdd(kPatShipFragments, r.state), 20 - age / 8,
+                                      WrapAdd(r.angle, 5 * age), 260);
             break;
         case kObjShipFlash: {
             if (end(10)) return;
@@ -192,8 +193,8 @@ void RunEffect(const Turn& t) {
             t.draw->PutPerspectiveRop(x, y, kPatMuzzleFlash, 17, Depth(r));
             break;
         case kObjShipBlast:
-            t.draw->PutCenteredRop(x, y, kPatRazidShip + 1 + 2 * r.state, 17, 260);
-            t.draw->PutCentered(x, y, kPatRazidShip + 2 * r.state, 260);
+            t.draw->PutCenteredRop(x, y, SatAdd(kPatRazidShip + 1, SatMul(2, r.state)), 17, 260);
+            t.draw->PutCentered(x, y, SatAdd(kPatRazidShip, SatMul(2, r.state)), 260);
             t.pool.Remove(t.index);
             break;
         default:  // 265: flashes for five frames, then leaves a small cube
@@ -222,7 +223,8 @@ void RunGlideBullet(const Turn& t) {
         return;
     }
     // A straight glide from where it was placed to (ax, ay); the drawn point is kept in vx, vy.
-    r.vx = r.x + static_cast<int32_t>(int64_t{r.ax - r.x} * r.age / r.state);
-    r.vy = r.y + static_cast<int32_t>(int64_t{r.ay - r.y} * r.age / r.state);
+    // In 64 bits: the point lies between the two, but their difference may not fit.
+    r.vx = static_cast<int32_t>(r.x + (int64_t{r.ax} - r.x) * r.age / r.state);
+    r.vy = static_cast<int32_t>(r.y + (int64_t{r.ay} - r.y) * r.age / r.state);
     t.draw->PutCenteredRop(r.vx / 100, r.vy / 100, kPatGlideParticle, 17, Depth(r));
 }

@@ -6,6 +6,7 @@
 #include "game/enemies/object_types.h"
 #include "game/flag_class.h"
 #include "game/random.h"
+#include "game/saturating.h"
 
 using namespace enemy;
 
@@ -54,7 +55,7 @@ FrameResult VumiEnemy::Damage(int32_t index, int32_t sparkState, int32_t damage,
     if (!Valid(index) || records[index].type == -1) return result;
     EnemyRecord& r = records[index];
     const int32_t before = r.hp;
-    r.hp -= damage;
+    r.hp = SatSub(r.hp, damage);
     if (r.hp <= 0 && before > 0) {
         AddStatic(r.x, r.y, r.z, kObjExplosion, 0);
         result = Destroy(index, sparkState, damage, multiplier);
@@ -91,7 +92,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
 
     if (type >= 1 && type <= 127) {
         AddDrop(r.x, r.y, r.z, kObjCube, index);
-        result.score += r.maxHp * 10;
+        result.score = SatAdd(result.score, SatMul(r.maxHp, 10));
         result.timeDelta = NetDown();
         PlaySe(1);
         groupDown();
@@ -113,7 +114,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
         if (cancel) CancelBullets();
         r.type += 100;
         r.age = 0;
-        result.score += r.maxHp * 10;
+        result.score = SatAdd(result.score, SatMul(r.maxHp, 10));
         popup(kObjBossPopup);
         stays = true;
     };

@@ -37,8 +37,8 @@ void RunDrifter(const Turn& t) {
 void RunWobbler(const Turn& t) {
     EnemyRecord& r = t.r;
     r.vy = Cos(16 * (r.age % 16)) + 100;
-    r.x += r.vx;
-    r.y += r.vy;
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
     if (!t.FieldTest()) return;
     if (r.age % 60 == 20) {
         const int32_t aim = t.Aim();
@@ -78,9 +78,9 @@ void RunLobber(const Turn& t) {
 
 void RunWeaver(const Turn& t) {
     EnemyRecord& r = t.r;
-    r.y += r.vy;
-    const int32_t w = Sin(r.counter * r.state);
-    r.x += w;
+    r.y = SatAdd(r.y, r.vy);
+    const int32_t w = Sin(WrapMul(r.counter, r.state));
+    r.x = SatAdd(r.x, w);
     if (!t.FieldTest()) return;
     t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatWeaverBody, Depth(r));
     t.draw->PutRotateDepthRop(Px(r), Py(r), pat_enemy::kPatWeaverOverlay, 18, Direction(w, 256) + 64,
@@ -91,13 +91,13 @@ void RunWeaver(const Turn& t) {
 
 void RunHoverer(const Turn& t) {
     EnemyRecord& r = t.r;
-    r.x += r.vx;
+    r.x = SatAdd(r.x, r.vx);
     if (r.age < 80) {
         const int32_t d = 80 - r.age;
         r.y = 5000 - d * d;
     } else if (r.age >= 90) {
-        r.vy += r.ay;
-        r.y += r.vy;
+        r.vy = SatAdd(r.vy, r.ay);
+        r.y = SatAdd(r.y, r.vy);
     }
     if (!t.FieldTest()) return;
     if (r.age == 75 || r.age == 85) {
@@ -144,7 +144,7 @@ void RunRingGunner(const Turn& t) {
 void RunTripleGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
-    if (std::abs(r.vx) < 10) {
+    if (AbsBelow(r.vx, 10)) {
         r.vx = 0;
         r.ax = 0;
     }
@@ -199,16 +199,16 @@ void RunFanPod(const Turn& t) {
 void RunSweepingSpinner(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
-    r.vx += Cos(aim - 128) / 48;
-    r.vy += r.ay;
-    r.vz += r.az;
-    r.x += r.vx;
-    r.y += r.vy;
-    r.z += r.vz;
+    r.vx = SatAdd(r.vx, Cos(aim - 128) / 48);
+    r.vy = SatAdd(r.vy, r.ay);
+    r.vz = SatAdd(r.vz, r.az);
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
+    r.z = SatAdd(r.z, r.vz);
     if (!t.FieldTest()) return;
     const int32_t phase = r.age % 100;
     if (phase == 0) r.angle = aim;
-    if (phase % 20 == 0) t.Fire(r.angle + (40 - phase), 200, kObjBullet);
+    if (phase % 20 == 0) t.Fire(WrapAdd(r.angle, 40 - phase), 200, kObjBullet);
     t.draw->PutRotateDepthRop(Px(r), Py(r), pat_enemy::kPatCarrierGlow, 17, r.age / 4, Depth(r));
     t.draw->PutCentered(Px(r), Py(r), pat_enemy::kPatCarrierBody + (r.age % 8) / 2, Depth(r));
     if (OnPlane(r)) t.EnemyCircle();
@@ -220,7 +220,7 @@ void RunDiver(const Turn& t) {
     MotionStep(r);
     if (!t.FieldTest()) return;
     PlaneFloor(r);
-    if (std::abs(r.vy) < 40) {
+    if (AbsBelow(r.vy, 40)) {
         r.vy = 40;
         r.ay = 6;
     }

@@ -30,7 +30,8 @@ void RunSpinFlash(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t rop = 9 + r.age / 5;
     t.draw->PutRotateDepthRop(120, 70, kPatVortexFlash, rop, 4 * r.age, 128 + 28 * r.age);
-    t.draw->PutRotateDepthRop(Px(r), Py(r), kPatVortexFlash, rop, r.state * r.age * 4, 64 + 8 * r.age);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), kPatVortexFlash, rop, WrapMul(r.state, r.age * 4),
+                              64 + 8 * r.age);
     if (r.age >= 40) t.pool.Remove(t.index);
 }
 
@@ -86,6 +87,6 @@ void RunLightning(const Turn& t) {
     const bool second = r.type == kObjLightningLeft;
     if (r.age == 0) t.draw->PutCenteredRop(120, 120, kPatLightBeam, second ? 13 : 11, Depth(r));
     const int32_t rop = second ? (40 - r.age) / 5 + 9 : (40 - r.age) / 6 + 9;
-    t.draw->PutPerspectiveRop(Px(r), Py(r), (second ? kLightningLeft : pat_chaos::kPatLightning) + r.state,
-                              rop, Depth(r));
+    t.draw->PutPerspectiveRop(
+        Px(r), Py(r), SatAdd(second ? kLightningLeft : pat_chaos::kPatLightning, r.state), rop, Depth(r));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/enemies/enemy_record.h"
+#include "game/saturating.h"
 #include "orlix/tables.h"
 
 namespace enemy {
@@ -20,20 +21,22 @@ inline int32_t Scale(int32_t v, int32_t trig, int32_t div) {
     return static_cast<int32_t>(int64_t{v} * trig / div);
 }
 
-// Velocity first, then position.
-inline void MotionStep(EnemyRecord& r) {
-    r.vx += r.ax;
-    r.vy += r.ay;
-    r.vz += r.az;
-    r.x += r.vx;
-    r.y += r.vy;
-    r.z += r.vz;
-}
+// Velocity first, then position; a schedule may give any value, so the sums saturate.
 inline void MotionStepPlane(EnemyRecord& r) {
-    r.vx += r.ax;
-    r.vy += r.ay;
-    r.x += r.vx;
-    r.y += r.vy;
+    r.vx = SatAdd(r.vx, r.ax);
+    r.vy = SatAdd(r.vy, r.ay);
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
+}
+inline void MotionStep(EnemyRecord& r) {
+    MotionStepPlane(r);
+    r.vz = SatAdd(r.vz, r.az);
+    r.z = SatAdd(r.z, r.vz);
+}
+
+// |v| < limit for any v, the most negative included.
+inline bool AbsBelow(int32_t v, int32_t limit) {
+    return v > -limit && v < limit;
 }
 
 inline bool InField(const EnemyRecord& r, int32_t high = 30000) {

@@ -77,7 +77,7 @@ void StartDash(EnemyRecord& r, int32_t divisor) {
 
 void SinkOnPlane(EnemyRecord& r, int32_t ay) {
     PlaneFloor(r);
-    if (std::abs(r.vy) < 40) {
+    if (AbsBelow(r.vy, 40)) {
         r.vy = 40;
         r.ay = ay;
     }
@@ -88,7 +88,7 @@ void HaltThenLeave(EnemyRecord& r) {
         r.vy = 0;
         r.ay = 0;
     }
-    if (std::abs(r.vy) < 40 && r.age > 120) {
+    if (AbsBelow(r.vy, 40) && r.age > 120) {
         r.vy = 40;
         r.ay = 6;
     }
@@ -99,7 +99,7 @@ void ClimbingDiverTurn(const Turn& t, const ClimbingFire& f) {
     MotionStep(r);
     r.angle = t.Aim();
     PlaneFloor(r);
-    if (std::abs(r.vy) < 40) {
+    if (AbsBelow(r.vy, 40)) {
         r.vy = -40;
         r.ay = -3;
     }
@@ -122,7 +122,7 @@ void ShowerCraftTurn(const Turn& t, int32_t every, int32_t fallBase) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
-    if (std::abs(r.vx) < 20) {
+    if (AbsBelow(r.vx, 20)) {
         r.vx = 0;
         r.ax = 0;
     }
@@ -146,7 +146,7 @@ void FireCentreGun(const Turn& t, int32_t aim, const CentreGun& g) {
         if (g.q >= g.from) t.Fire(r.age * r.state * 5 + 32, 3 * g.q + g.singleSpeed, kObjBullet);
     } else if (g.q >= g.from && g.q <= g.to) {
         if (g.q == g.from) r.angle = aim;
-        for (int32_t d : {0, 16, -16}) t.Fire(r.angle + d, g.aimedSpeed, kObjBullet);
+        for (int32_t d : {0, 16, -16}) t.Fire(WrapAdd(r.angle, d), g.aimedSpeed, kObjBullet);
     }
 }
 

@@ -127,7 +127,7 @@ void RunDart(const Turn& t) {
     const int32_t x = Px(r), y = Py(r), d = Depth(r), phase = r.age % 12;
     t.draw->PutRotateDepth(x, y, pat_enemy::kPatNoseUpBody, r.angle + 64, d);
     t.draw->PutRotateDepthRop(x, y, pat_enemy::kPatNoseUpGlow, 17, r.angle + 64, d);
-    t.draw->PutRotateDepthRop(x, y, pat_enemy::kPatDartAfterImage, 13 + phase / 3, r.angle + 64,
+    t.draw->PutRotateDepthRop(x, y, pat_enemy::kPatDartAfterImage, 13 + phase / 3, WrapAdd(r.angle, 64),
                               d + 10 * phase);
     if (OnPlaneExact(r)) {
         // It hurts the ship like a bullet and can be shot like an enemy; hitSlot keeps the latter.
@@ -141,7 +141,7 @@ void RunClimbingCraft(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     MotionStep(r);
-    if (std::abs(r.vy) < 120) {
+    if (AbsBelow(r.vy, 120)) {
         r.vy = -120;
         r.ay = 0;
     }
@@ -195,7 +195,7 @@ void RunSpiral(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     const int32_t radius = (r.counter - 192) / 3;
-    const int32_t phase = r.type == kObjSpiral ? r.counter + r.state : r.state - r.counter;
+    const int32_t phase = r.type == kObjSpiral ? WrapAdd(r.counter, r.state) : WrapAdd(r.state, -r.counter);
     r.x = 12000 + radius * Sin(phase);
     r.y = 12000 + radius * Cos(phase);
     if (r.age % 80 == 79) {

@@ -25,10 +25,10 @@ void RunDebris(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    r.vx += r.ax * 90 / 100;
-    r.vy += r.ay * 90 / 100;
-    r.x += r.vx;
-    r.y += r.vy;
+    r.vx = SatAdd(r.vx, static_cast<int32_t>(int64_t{r.ax} * 90 / 100));
+    r.vy = SatAdd(r.vy, static_cast<int32_t>(int64_t{r.ay} * 90 / 100));
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
     t.draw->PutCenteredRop(Px(r), Py(r), kPatSparkDots, 17 - r.age / 8, Depth(r));
 }
 
@@ -38,10 +38,11 @@ void RunConvergingGlow(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    // Closes on (ax, ay, az), faster as it ages.
-    r.x += static_cast<int32_t>(int64_t{r.ax - r.x} * r.age / 20);
-    r.y += static_cast<int32_t>(int64_t{r.ay - r.y} * r.age / 20);
-    r.z += static_cast<int32_t>(int64_t{r.az - r.z} * r.age / 20);
+    // Closes on (ax, ay, az), faster as it ages; each step ends between the two points, which
+    // may lie further apart than 32 bits hold.
+    r.x = static_cast<int32_t>(r.x + (int64_t{r.ax} - r.x) * r.age / 20);
+    r.y = static_cast<int32_t>(r.y + (int64_t{r.ay} - r.y) * r.age / 20);
+    r.z = static_cast<int32_t>(r.z + (int64_t{r.az} - r.z) * r.age / 20);
     const int32_t dot = RandomBelow(2);
     const int32_t group = RandomBelow(3);
     int32_t fade = 8;
@@ -115,7 +116,7 @@ void RunPopup(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    r.x += 100 - r.age;
+    r.x = SatAdd(r.x, 100 - r.age);
     const int32_t fade = r.age < 20 ? 8 : (60 - r.age) / 5;
     DrawPopup(t.draw, r, fade + 9, 200);
 }
@@ -144,7 +145,7 @@ void RunMenuSpark(const Turn& t) {
     }
     MotionStepPlane(r);
     const int32_t left = 40 - r.age;
-    t.draw->PutCenteredRop(Px(r), Py(r), kPatSparkDots + r.state, 9 + (left < 16 ? left / 2 : 8), 120);
+    t.draw->PutCenteredRop(Px(r), Py(r), SatAdd(kPatSparkDots, r.state), 9 + (left < 16 ? left / 2 : 8), 120);
 }
 
 void RunStreak(const Turn& t) {
@@ -163,6 +164,6 @@ void RunStreak(const Turn& t) {
 void RunSceneMarker(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age <= r.popup) return;
-    t.draw->PutCenteredRop(Px(r), Py(r), kPatDelayedMarker + r.state, (r.age - r.popup) / 4, 256);
+    t.draw->PutCenteredRop(Px(r), Py(r), SatAdd(kPatDelayedMarker, r.state), (r.age - r.popup) / 4, 256);
     if (r.age >= r.popup + 40) t.pool.Remove(t.index);
 }

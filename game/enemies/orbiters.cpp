@@ -17,8 +17,8 @@ void RunOrbiter(const Turn& t) {
     const bool reverse =
         type == kObjRearOrbiterReverse || type == kObjOrbiterReverse || type == kObjWideOrbiterReverse;
 
-    r.vz += r.az;
-    r.z += r.vz;
+    r.vz = SatAdd(r.vz, r.az);
+    r.z = SatAdd(r.z, r.vz);
     if (wide && r.z > 51200) {
         t.pool.Remove(t.index);
         return;
@@ -52,9 +52,10 @@ void RunOrbiter(const Turn& t) {
         t.AddParticle(kObjSpark, r.x, r.y, r.z, 48 + spread, 0);
     }
 
-    const int32_t a = reverse ? r.state - r.counter : r.counter + r.state;
+    // Orbit angles: only their low bits count.
+    const int32_t a = reverse ? WrapAdd(r.state, -r.counter) : WrapAdd(r.counter, r.state);
     if (wide) {
-        const int32_t b = reverse ? r.state - 3 * r.counter : 3 * r.counter + r.state;
+        const int32_t b = reverse ? WrapAdd(r.state, -3 * r.counter) : WrapAdd(3 * r.counter, r.state);
         r.x = 12000 + 28 * Sin(a) + 10 * Sin(b);
         r.y = 12000 + 28 * Cos(a) + 10 * Cos(b);
         t.draw->PutPerspective(Px(r), Py(r), pat_enemy::kPatWideOrbiterBody, Depth(r));

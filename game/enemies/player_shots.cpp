@@ -9,7 +9,7 @@ using namespace enemy;
 void RunStraightShot(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
-    t.draw->PutCentered(Px(r), Py(r), kPatShipShots + r.state, 256);
+    t.draw->PutCentered(Px(r), Py(r), SatAdd(kPatShipShots, r.state), 256);
     t.ShotCircle(600);
     if (r.x < -100 || r.x > 25000 || r.y < -100 || r.y > 25000) t.pool.Remove(t.index);
 }
@@ -33,7 +33,7 @@ void RunHomingShot(const Turn& t) {
     t.pool.AddRecord(trail);
 
     // Only a living enemy, boss or boss part stays a target; its slot may have been reused.
-    const int32_t target = r.state - 1;
+    const int32_t target = SatSub(r.state, 1);
     const bool valid = r.state >= 1 && t.pool.Valid(target) && t.pool.Record(target).hp >= 1 &&
                        (t.pool.Record(target).type <= 128 || t.pool.Record(target).type >= 1000);
     if (!valid) {
@@ -42,7 +42,7 @@ void RunHomingShot(const Turn& t) {
         const EnemyRecord& e = t.pool.Record(target);
         const int64_t c = Cos(r.angle), s = Sin(r.angle);
         const int64_t tx = int64_t{e.x} - r.x, ty = int64_t{e.y} - r.y;
-        r.angle += tx * s - ty * c >= 0 ? -5 : 5;
+        r.angle = WrapAdd(r.angle, tx * s - ty * c >= 0 ? -5 : 5);
         if (r.angle < 0) r.angle += 256;
         if (r.angle >= 256) r.angle -= 256;
     }

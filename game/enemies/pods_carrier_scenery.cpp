@@ -45,7 +45,7 @@ void RunClimbingFan(const Turn& t) {
     const int32_t aim = t.Aim();
     MotionStep(r);
     if (!t.FieldTest()) return;
-    if (std::abs(r.vy) < 120) {
+    if (AbsBelow(r.vy, 120)) {
         r.vy = -120;
         r.ay = 0;
     }
@@ -80,7 +80,7 @@ void RunVolleyCraft(const Turn& t) {
     const int32_t aim = t.Aim();
     MotionStep(r);
     if (!t.FieldTest()) return;
-    if (std::abs(r.vx) < 20) {
+    if (AbsBelow(r.vx, 20)) {
         r.vx = 0;
         r.ax = 0;
     }
@@ -149,7 +149,7 @@ void RunRisingGunner(const Turn& t) {
     r.angle = t.Aim();
     if (!t.FieldTest()) return;
     PlaneFloor(r);
-    if (std::abs(r.vy) < 40) {
+    if (AbsBelow(r.vy, 40)) {
         r.vy = -40;
         r.ay = -3;
     }
@@ -168,7 +168,7 @@ void RunScenery(const Turn& t) {
     const int32_t rop = r.z <= 25600 ? 17 : 13;
     MotionStep(r);
     if (!t.FieldTest()) return;
-    t.draw->PutPerspectiveRop(Px(r), Py(r), pat_mirage::kPatFallingScenery + r.state, rop, Depth(r));
+    t.draw->PutPerspectiveRop(Px(r), Py(r), SatAdd(pat_mirage::kPatFallingScenery, r.state), rop, Depth(r));
 }
 
 void RunSceneryDebris(const Turn& t) {
@@ -178,30 +178,27 @@ void RunSceneryDebris(const Turn& t) {
         return;
     }
     // Braked by a tenth of its speed every frame, it glides to a stop.
-    r.ax = -r.vx / 10;
-    r.ay = -r.vy / 10;
+    r.ax = -(r.vx / 10);
+    r.ay = -(r.vy / 10);
     r.vx += r.ax;
     r.vy += r.ay;
-    r.x += r.vx;
-    r.y += r.vy;
-    r.z += r.vz;
-    t.draw->PutRotateDepth(Px(r), Py(r), pat_mirage::kPatSplashFragments + r.state, 4 * r.age + r.angle,
-                           Depth(r));
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
+    r.z = SatAdd(r.z, r.vz);
+    t.draw->PutRotateDepth(Px(r), Py(r), SatAdd(pat_mirage::kPatSplashFragments, r.state),
+                           WrapAdd(4 * r.age, r.angle), Depth(r));
 }
 
 void RunDriftingScenery(const Turn& t) {
     EnemyRecord& r = t.r;
-    r.vx += r.ax;
-    r.vy += r.ay;
-    r.x += r.vx;
-    r.y += r.vy;
-    r.z += r.vz;
+    MotionStepPlane(r);
+    r.z = SatAdd(r.z, r.vz);
     if (!InField(r) || r.z < 6400 || r.z > 30000) {
         t.pool.Remove(t.index);
         return;
     }
-    t.draw->PutRotateDepth(Px(r), Py(r), pat_mirage::kPatSplashFragments + r.state, 4 * r.age + r.angle,
-                           Depth(r));
+    t.draw->PutRotateDepth(Px(r), Py(r), SatAdd(pat_mirage::kPatSplashFragments, r.state),
+                           WrapAdd(4 * r.age, r.angle), Depth(r));
 }
 
 void RunSceneryFlash(const Turn& t) {
@@ -238,7 +235,7 @@ void RunCarrier(const Turn& t) {
 
 void RunSatellite(const Turn& t) {
     EnemyRecord& r = t.r;
-    const int32_t phase = r.state == 0 ? r.angle + r.age : r.angle - r.age;
+    const int32_t phase = r.state == 0 ? WrapAdd(r.angle, r.age) : WrapAdd(r.angle, -r.age);
     const bool carried =
         t.pool.Valid(r.param) && t.pool.Record(r.param).type == kObjCarrier && t.pool.Record(r.param).hp >= 1;
     if (!carried) {
@@ -252,8 +249,8 @@ void RunSatellite(const Turn& t) {
         return;
     }
     const EnemyRecord& c = t.pool.Record(r.param);
-    r.x = c.x + 10 * Cos(phase);
-    r.y = c.y + 10 * Sin(phase);
+    r.x = SatAdd(c.x, 10 * Cos(phase));
+    r.y = SatAdd(c.y, 10 * Sin(phase));
     // The tangent is kept for whoever reads it; the position comes from the carrier alone.
     r.vx = -20 * Sin(phase);
     r.vy = 20 * Cos(phase);
@@ -266,8 +263,8 @@ void RunSatellite(const Turn& t) {
 void RunFoldingOrbiter(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
-    r.vz += r.az;
-    r.z += r.vz;
+    r.vz = SatAdd(r.vz, r.az);
+    r.z = SatAdd(r.z, r.vz);
     if (r.z < 25600 && r.age < 512) r.z = 25600;
     if (r.age == 512) {
         // It folds up and leaves the plane.

@@ -8,6 +8,7 @@
 #include "game/hits.h"
 #include "game/management.h"
 #include "game/random.h"
+#include "game/saturating.h"
 #include "game/sound.h"
 #include "settings/config.h"
 
@@ -293,22 +294,23 @@ void VumiEnemy::AddChild(int32_t /*x*/, int32_t /*y*/, int32_t /*z*/, int32_t hp
 }
 
 void VumiEnemy::Bounce(EnemyRecord* r) {
+    // Negations saturate: a schedule may give the most negative number.
     if (r->y > 24000 && r->state > 0) {
         r->y = 24000;
-        r->vy = -r->vy;
+        r->vy = SatSub(0, r->vy);
         --r->state;
     } else if (r->y < 0 && r->state > 0) {
-        r->y = -r->y;
-        r->vy = -r->vy;
+        r->y = SatSub(0, r->y);
+        r->vy = SatSub(0, r->vy);
         --r->state;
     }
     if (r->x > 24000 && r->state > 0) {
         r->x = 24000;
-        r->vx = -r->vx;
+        r->vx = SatSub(0, r->vx);
         --r->state;
     } else if (r->x < 0 && r->state > 0) {
-        r->x = -r->x;
-        r->vx = -r->vx;
+        r->x = SatSub(0, r->x);
+        r->vx = SatSub(0, r->vx);
         --r->state;
     }
 }

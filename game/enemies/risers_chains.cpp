@@ -76,8 +76,8 @@ void RunSideSweeper(const Turn& t) {
     int32_t drawnY = r.y;
     if (r.age < 40) {
         // Entry: it sweeps sideways while its drawing slides from the start height (kept in ay).
-        r.x += Sin(r.angle + 19 * r.age) * 20;
-        drawnY = r.ay - static_cast<int32_t>((int64_t{r.ay} - r.y) * r.age / 40);
+        r.x = SatAdd(r.x, Sin(WrapAdd(r.angle, 19 * r.age)) * 20);
+        drawnY = static_cast<int32_t>(r.ay - (int64_t{r.ay} - r.y) * r.age / 40);
     } else {
         if (r.x < -10000 || r.x > 26000 || r.y < -10000 || r.y > 26000) {
             t.pool.Remove(t.index);
@@ -147,10 +147,10 @@ void RunLooper(const Turn& t) {
         t.pool.Remove(t.index);
         return;
     }
-    r.vx += (Cos(r.angle) * Cos(2 * r.age) / 64) / 256;
-    r.vy += (Sin(r.angle) * Sin(2 * r.age) / 64) / 256;
-    r.x += r.vx;
-    r.y += r.vy;
+    r.vx = SatAdd(r.vx, (Cos(r.angle) * Cos(2 * r.age) / 64) / 256);
+    r.vy = SatAdd(r.vy, (Sin(r.angle) * Sin(2 * r.age) / 64) / 256);
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
     if (r.age > 40 && r.age % 16 == 0 && (r.state == 0 || r.state == 1)) {
         const int32_t w = 2 * r.age;
         // Each bullet of a pair takes its speed, then its offset.
@@ -246,12 +246,12 @@ void RunWeavingRiser(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     // A sideways weave whose phase is the state; ax is not applied.
-    r.vx += Sin(4 * r.age + r.state) / 32;
-    r.vy += r.ay;
-    r.vz += r.az;
-    r.x += r.vx;
-    r.y += r.vy;
-    r.z += r.vz;
+    r.vx = SatAdd(r.vx, Sin(WrapAdd(4 * r.age, r.state)) / 32);
+    r.vy = SatAdd(r.vy, r.ay);
+    r.vz = SatAdd(r.vz, r.az);
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
+    r.z = SatAdd(r.z, r.vz);
     PlaneCapStrict(r);
     Rise(r);
     if (r.age >= 60 && r.age <= 199 && OnPlaneExact(r)) {
@@ -282,8 +282,10 @@ void RunMirrorGunner(const Turn& t) {
         // Aimed at the player's mirror images in the top, right, left and bottom edges, so that
         // after one reflection each fan closes on the player.
         const int32_t px = t.playerX, py = t.playerY;
-        const int32_t bases[4] = {Direction(t.dx, -r.y - py), Direction(48000 - px - r.x, t.dy),
-                                  Direction(-r.x - px, t.dy), Direction(t.dx, 48000 - py - r.y)};
+        const int64_t x = r.x, y = r.y;
+        const int32_t bases[4] = {
+            Direction(t.dx, ClampToInt32(-y - py)), Direction(ClampToInt32(48000 - px - x), t.dy),
+            Direction(ClampToInt32(-x - px), t.dy), Direction(t.dx, ClampToInt32(48000 - py - y))};
         for (int32_t b : bases) {
             for (int32_t k = -2; k <= 2; ++k) t.FireEx(b + 6 * k, 200, kObjBullet, 1);
         }
@@ -311,20 +313,20 @@ void RunChain(const Turn& t) {
         t.pool.AddRecord(link);
     }
     if (r.type == kObjChain) {
-        r.vx = Sin(r.angle + 2 * r.age) / 2;
-        r.z += r.vz;
+        r.vx = Sin(WrapAdd(r.angle, 2 * r.age)) / 2;
+        r.z = SatAdd(r.z, r.vz);
     } else {
-        const int32_t swing = (r.angle + std::abs(32 - r.age % 64)) & 255;
+        const int32_t swing = WrapAdd(r.angle, std::abs(32 - r.age % 64)) & 255;
         r.vx = Sin(swing) / 2;
         r.vy = Cos(swing) / 2;
     }
-    r.x += r.vx;
-    r.y += r.vy;
+    r.x = SatAdd(r.x, r.vx);
+    r.y = SatAdd(r.y, r.vy);
     if (!t.FieldTest()) return;
     const int32_t heading = Direction(r.vx, r.vy) + 64;
-    const int32_t rop = r.type == kObjChain ? 14 - r.state : 12 - r.state / 2;
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatChainLinkA + r.state, rop, heading,
+    const int32_t rop = r.type == kObjChain ? SatSub(14, r.state) : 12 - r.state / 2;
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), SatAdd(pat_enemy::kPatChainLinkA, r.state), rop, heading,
                                     Depth(r));
-    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatChainLinkB + r.state, rop, heading,
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), SatAdd(pat_enemy::kPatChainLinkB, r.state), rop, heading,
                                     Depth(r));
 }

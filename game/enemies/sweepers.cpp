@@ -20,7 +20,7 @@ void RunSweeper(const Turn& t) {
     bool arrived = false;
     switch (type) {
         case kObjClimbingSweeper:
-            if (std::abs(r.vy) < 50) {
+            if (AbsBelow(r.vy, 50)) {
                 r.vy = -50;
                 r.ay = 0;
             }
@@ -31,20 +31,20 @@ void RunSweeper(const Turn& t) {
                 PlaneFloor(r);
                 arrived = true;
             }
-            if (std::abs(r.vy) < 40) {
+            if (AbsBelow(r.vy, 40)) {
                 r.vy = 40;
                 r.ay = 5;
             }
             break;
         case kObjExhaustSweeper:
-            if (std::abs(r.vy) < 100) {
+            if (AbsBelow(r.vy, 100)) {
                 r.vy = -80;
                 r.ay = 0;
             }
             PlaneCap(r);
             break;
         default:  // 32
-            if (std::abs(r.vx) < 20) {
+            if (AbsBelow(r.vx, 20)) {
                 r.vx = 0;
                 r.ax = 0;
             }
@@ -127,20 +127,20 @@ void RunConverger(const Turn& t) {
         const int32_t o = d >= 1 ? 2 * d * d : 0;
         switch (r.state) {
             case 0:
-                r.x = r.vx + o;
-                r.y = r.vy + o;
+                r.x = SatAdd(r.vx, o);
+                r.y = SatAdd(r.vy, o);
                 break;
             case 1:
-                r.x = r.vx - o;
-                r.y = r.vy + o;
+                r.x = SatSub(r.vx, o);
+                r.y = SatAdd(r.vy, o);
                 break;
             case 2:
-                r.x = r.vx - o;
-                r.y = r.vy - o;
+                r.x = SatSub(r.vx, o);
+                r.y = SatSub(r.vy, o);
                 break;
             case 3:
-                r.x = r.vx + o;
-                r.y = r.vy - o;
+                r.x = SatAdd(r.vx, o);
+                r.y = SatSub(r.vy, o);
                 break;
             default:
                 break;
@@ -150,7 +150,7 @@ void RunConverger(const Turn& t) {
         if (age >= 168) t.Fire(8 * (200 - age), 200, kObjBullet);
         t.EnemyCircle();
     } else {
-        r.z += 10 * age;
+        r.z = SatAdd(r.z, 10 * age);
         const int32_t rop = 9 + (217 - age) / 2;
         t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatWideOrbiterBody, rop, age, Depth(r));
         t.draw->PutRotatePerspectiveRop(Px(r), Py(r), pat_enemy::kPatWideOrbiterOverlay, rop, age, Depth(r));

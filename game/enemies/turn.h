@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/enemies/enemy.h"
+#include "game/saturating.h"
 
 class VumiDraw;
 class VumiHits;
@@ -72,7 +73,7 @@ struct Turn {
 
     // Death sequence steps.
     void FrozenClock() const { frame->timeDelta = 0; }
-    void Sink(int32_t step) const { r.y += step; }
+    void Sink(int32_t step) const { r.y = SatAdd(r.y, step); }
     void ExplosionScatter(int32_t period, int32_t reach) const;
     void BossBurst() const;
     void ConsoleReport(const char* const texts[6], const int32_t holds[6]) const;

@@ -1,6 +1,5 @@
 // The pattern catalogue: the shipped tables load, and a table that gives one number two pictures is refused.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "assets/builder/art_catalogue.h"
+#include "tests/temp_files.h"
 
 namespace {
 
@@ -30,14 +30,13 @@ TEST(PatternCatalogue, ShippedTablesLoadWithinTheirArchives) {
 class BrokenCatalogue : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::remove_all(dir_);
+        ASSERT_FALSE(dir_.empty());
         std::filesystem::create_directories(dir_ / "patterns");
         std::ofstream(dir_ / "patterns" / "archives.tsv") << "x.dar\t100\t10\tx.tsv\n";
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void Table(const char* text) { std::ofstream(dir_ / "patterns" / "x.tsv") << text; }
-    const std::filesystem::path dir_ =
-        std::filesystem::temp_directory_path() / ("vumi_catalogue_test_" + std::to_string(getpid()));
+    const vumi_test::TempFolder folder_{"vumi-catalogue"};
+    const std::filesystem::path& dir_ = folder_.Path();
 };
 
 TEST_F(BrokenCatalogue, RefusesOverlapsStrayNumbersAndBadFields) {

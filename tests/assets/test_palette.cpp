@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "assets/builder/palette.h"
+#include "tests/temp_files.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ TEST(PaletteDesign, RampsCoverTheArtRangeAndBrightenLevelByLevel) {
 }
 
 TEST(PaletteDesign, RejectsDesignsThatLeaveGapsOrOverlap) {
-    const auto dir = std::filesystem::temp_directory_path() / "vumi_palette_test";
+    const vumi_test::TempFolder folder("vumi-palette");
+    const std::filesystem::path& dir = folder.Path();
+    ASSERT_FALSE(dir.empty());
     std::filesystem::create_directories(dir / "palette");
     const char* broken[] = {
         "fixed 0 0 0 0\n",                            // most entries unset
@@ -64,7 +67,6 @@ TEST(PaletteDesign, RejectsDesignsThatLeaveGapsOrOverlap) {
         std::ofstream(dir / "palette" / "palette.txt") << text;
         EXPECT_THROW(assets::LoadPalette(dir), std::runtime_error) << text;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/assets/test_sound_paths.h"
+#include "tests/temp_files.h"
 
 #ifndef VUMI_ASSET_BUILDER
 #define VUMI_ASSET_BUILDER ""
@@ -21,8 +22,9 @@ namespace fs = std::filesystem;
 
 TEST(SoundAndTableRebuild, ASecondBuildWritesTheSameBytes) {
     ASSERT_STRNE(VUMI_ASSET_BUILDER, "") << "the suite needs the builder's path";
-    const fs::path out = fs::temp_directory_path() / ("vumi-sound-rebuild-" + std::to_string(::getpid()));
-    fs::remove_all(out);
+    const vumi_test::TempFolder folder("vumi-sound-rebuild");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path out = folder / "game";
     const std::string command = std::string("\"") + VUMI_ASSET_BUILDER + "\" \"" +
                                 (assets_test::SourceDir() / "assets").string() + "\" \"" + out.string() +
                                 "\" 30-rop 40-raster 50-sound 60-music > /dev/null";

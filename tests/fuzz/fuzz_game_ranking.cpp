@@ -1,28 +1,17 @@
 // libFuzzer target: any bytes as data/score.dat must load without harm and save back consistently.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "game/ranking.h"
-
-namespace {
-
-std::string TempPath(const char* what) {
-    return "/tmp/vumi_fuzz_ranking_" + std::to_string(getpid()) + "_" + what;
-}
-
-}  // namespace
+#include "tests/temp_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string in = TempPath("in.dat");
-    static const std::string out = TempPath("out.dat");
-    FILE* f = std::fopen(in.c_str(), "wb");
-    if (f == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const vumi_test::TempFile file(data, size, "vumi-fuzz-ranking");
+    const vumi_test::TempFolder folder("vumi-fuzz-ranking");
+    if (file.Path().empty() || folder.Path().empty()) return 0;
+    const std::string& in = file.Path();
+    const std::string out = (folder / "out.dat").string();
 
     VumiRanking ranking(nullptr, 128);
     if (!ranking.Load(in.c_str())) std::abort();  // the file exists: Load must take it
@@ -33,7 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VumiRanking again(nullptr, 128);
     if (!again.Load(out.c_str()) || again.count != ranking.count || again.Serialize() != ranking.Serialize())
         std::abort();
-    std::remove(in.c_str());
-    std::remove(out.c_str());
     return 0;
 }

@@ -1,19 +1,13 @@
 // libFuzzer target: any bytes as Config.inf; reading, loading and writing back must stay in bounds.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "settings/config.h"
+#include "tests/temp_files.h"
 
 namespace {
-
-std::string TempPath(const char* what) {
-    return "/tmp/vumi_fuzz_inf_" + std::to_string(getpid()) + "_" + what;
-}
 
 void CheckStore(const VumiInf& inf) {
     if (inf.itemCount < 0 || inf.itemCount > VumiInf::kMaxItems) std::abort();
@@ -31,12 +25,11 @@ void CheckStore(const VumiInf& inf) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string in = TempPath("in.inf");
-    static const std::string out = TempPath("out.inf");
-    FILE* f = std::fopen(in.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const vumi_test::TempFile file(data, size, "vumi-fuzz-inf");
+    const vumi_test::TempFolder folder("vumi-fuzz-inf");
+    if (file.Path().empty() || folder.Path().empty()) return 0;
+    const std::string& in = file.Path();
+    const std::string out = (folder / "out.inf").string();
 
     VumiInf inf;
     if (!inf.Read(in.c_str())) std::abort();  // the file exists: Read takes it

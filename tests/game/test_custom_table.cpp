@@ -8,6 +8,7 @@
 
 #include "game/custom_table.h"
 #include "platform/backend.h"
+#include "tests/temp_files.h"
 
 namespace {
 
@@ -32,15 +33,14 @@ class RasterTables : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::SelectBackend(plat::BackendKind::Headless);
-        dir = fs::temp_directory_path() / ("vumi_tables_" + std::to_string(getpid()));
+        dir = folder.Path();
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "data");
         previous = fs::current_path();
         fs::current_path(dir);
     }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::current_path(previous); }
+    const vumi_test::TempFolder folder{"vumi-tables"};
     fs::path dir, previous;
 };
 

@@ -10,6 +10,7 @@
 
 #include "game/md5.h"
 #include "game/ranking.h"
+#include "tests/temp_files.h"
 
 namespace {
 
@@ -18,14 +19,10 @@ namespace fs = std::filesystem;
 class RankingFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vumi_ranking_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = folder.Path();
+        ASSERT_FALSE(dir.empty());
         path = (dir / "score.dat").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void WriteBytes(const std::vector<uint8_t>& bytes) {
         std::ofstream out(path, std::ios::binary);
@@ -36,6 +33,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
+    const vumi_test::TempFolder folder{"vumi-ranking"};
     fs::path dir;
     std::string path;
 };

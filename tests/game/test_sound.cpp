@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "settings/config.h"
+#include "tests/temp_files.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ class SoundManager : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::SelectBackend(plat::BackendKind::Headless);
-        dir = fs::temp_directory_path() / ("vumi_sound_" + std::to_string(getpid()));
+        dir = folder.Path();
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "se");
         fs::create_directories(dir / "bgm");
         const std::vector<uint8_t> wave = TinyWave();
@@ -109,13 +111,13 @@ protected:
         VumiSound::voxFactory = CreateVox;
         plat::DestroyWindow(window);
         fs::current_path(previous);
-        fs::remove_all(dir);
     }
     void Start() {
         plat::headless::ClearMusicLog();
         plat::headless::ClearAudioLog();
     }
 
+    const vumi_test::TempFolder folder{"vumi-sound"};
     fs::path dir, previous;
     plat::Hwnd window = nullptr;
     std::vector<int> saved;

@@ -4,6 +4,7 @@
 
 #include "orlix/pattern_pixels.h"
 #include "tests/orlix/graphics_fixtures.h"
+#include "tests/temp_files.h"
 
 using gfx::Reports;
 
@@ -24,8 +25,10 @@ std::vector<DarPattern> Sample() {
     return {a, b, c};
 }
 
+// In a folder of the process's own, removed at exit.
 std::string TempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("vumi_dar_") + name)).string();
+    static const vumi_test::TempFolder folder("vumi-dar");
+    return (folder / name).string();
 }
 
 // The pixel copy, top row first, with transparent pixels holding the transparent index.

@@ -9,6 +9,7 @@
 
 #include "orlix/rop.h"
 #include "tests/orlix/graphics_fixtures.h"
+#include "tests/temp_files.h"
 
 namespace {
 
@@ -130,7 +131,9 @@ TEST(Rop, FileRoundTripAndSizeCheck) {
     RopTable r;
     std::mt19937 rng(3);
     for (int i = 0; i < kRopSize; ++i) r.t[i] = static_cast<uint8_t>(rng());
-    const std::string path = (std::filesystem::temp_directory_path() / "vumi_rop_test.ROP").string();
+    const vumi_test::TempFolder folder("vumi-rop");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = (folder / "test.ROP").string();
     WriteRopToFile(r.t, path.c_str());
     EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(kRopSize));
     std::ifstream in(path, std::ios::binary);
@@ -142,7 +145,6 @@ TEST(Rop, FileRoundTripAndSizeCheck) {
     EXPECT_EQ(ReadRopFromMemory(back.t, shortImage.data(), shortImage.size()), 0);
     EXPECT_EQ(ReadRopFromMemory(back.t, longImage.data(), longImage.size()), 0);
     EXPECT_EQ(0, std::memcmp(r.t, back.t, kRopSize));  // a refused image changes nothing
-    std::remove(path.c_str());
 }
 
 TEST(Rop, TranslationTables) {

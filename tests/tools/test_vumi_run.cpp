@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -74,6 +75,10 @@ TEST(RunOptionsTest, InputFilesOfKeysAndPadWords) {
     // Due one frame before the frame that is to see them; frame 2 is the first that can.
     EXPECT_EQ(KeyScriptFor({{1, "Z", true}, {2, "X", true}, {4, "Left", false}}, 1000),
               "1000 Z down\n1000 X down\n1050 Left up\n");
+    // Frames the wrapping clock cannot reach within half its range are left out, the largest
+    // number a line can hold among them.
+    EXPECT_EQ(KeyScriptFor({{85899346, "Z", true}, {85899347, "X", true}, {INT64_MAX, "C", true}}, 0),
+              "2147483600 Z down\n");
     for (const char* text :
          {"0 Z down\n", "3 Z sideways\n", "3 pad 0x10000\n", "x Z down\n", "3 Z down extra\n"}) {
         std::vector<FrameKey> ignored;
