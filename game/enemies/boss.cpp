@@ -3,9 +3,11 @@
 
 #include "game/console.h"
 #include "game/draw.h"
+#include "game/enemies/boss_final.h"
 #include "game/enemies/direction.h"
 #include "game/hits.h"
 #include "game/random.h"
+#include "game/sound.h"
 
 int32_t BossTurn::Aim() const {
     return Direction(dx, dy);
@@ -21,9 +23,21 @@ void BossTurn::Circle(int32_t radius) const {
     r.hitSlot = hits->AddEnemy(r.x, r.y, radius, r.type, index);
 }
 
-void BossTurn::CountAndPlate(int32_t plate) const {
+void BossTurn::LoopSe(int32_t effect) const {
+    if (sound) sound->PlaySe(effect, 1);
+}
+void BossTurn::StopSe(int32_t effect) const {
+    if (sound) sound->StopSe(effect);
+}
+void BossTurn::Count() const {
     frame->pressure += 1;
     frame->multiplier += 1;
+}
+void BossTurn::CountAndPlate(int32_t plate) const {
+    Count();
+    Plate(plate);
+}
+void BossTurn::Plate(int32_t plate) const {
     draw->PutCentered(120, 20, plate, 511);
     const int32_t n = BossGaugeColumns(r.hp, r.maxHp);
     for (int32_t k = 0; k < n; ++k) draw->PutCenteredRop(20 + k, 20, 766, 17, 512);
@@ -65,14 +79,32 @@ void BossTurn::EndFight(int32_t pressure) const {
 FrameResult VumiEnemy::RunBoss(FrameResult* frame, int32_t playerX, int32_t playerY, int32_t index,
                                bool* fired) {
     EnemyRecord& r = records[index];
-    const BossTurn t{*this, r,     index, playerX - r.x, playerY - r.y,
-                     frame, fired, draw,  hits,          &VumiEnemy::PlaySe};
+    const BossTurn t{*this, r,    index, playerX - r.x,      playerY - r.y, frame,
+                     fired, draw, hits,  &VumiEnemy::PlaySe, sound};
     switch (r.type) {
         case 1000:
             RunBoss1000(t);
             break;
         case 1100:
             RunDeath1100(t);
+            break;
+        case 1050:
+            RunFinalBoss(t);
+            break;
+        case 1051:
+            RunFinalOrb(t);
+            break;
+        case 1052:
+            RunFinalGunner(t);
+            break;
+        case 1053:
+            RunFinalSegment(t);
+            break;
+        case 1150:
+            RunFinalBossDeath(t);
+            break;
+        case 1151:
+            RunFinalOrbDeath(t);
             break;
         default:
             // The other stages' bosses come with their own routines; until then they only age.

@@ -6,6 +6,7 @@
 
 class VumiDraw;
 class VumiHits;
+class VumiSound;
 
 struct BossTurn {
     VumiEnemy& pool;
@@ -18,13 +19,18 @@ struct BossTurn {
     VumiDraw* draw;
     VumiHits* hits;
     void (VumiEnemy::*playSe)(int32_t);
+    VumiSound* sound;
 
     int32_t Aim() const;
     void PlaySe(int32_t effect) const { (pool.*playSe)(effect); }
+    void LoopSe(int32_t effect) const;
+    void StopSe(int32_t effect) const;
 
     // Living-boss frame, after the body is drawn: circle, count, name plate and gauge.
     void Circle(int32_t radius) const;
     void CountAndPlate(int32_t plate) const;
+    void Count() const;
+    void Plate(int32_t plate) const;
 
     // Death sequence steps.
     void FrozenClock() const { frame->timeDelta = 0; }
