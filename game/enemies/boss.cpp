@@ -3,6 +3,7 @@
 
 #include "game/console.h"
 #include "game/draw.h"
+#include "game/enemies/boss_eschatology.h"
 #include "game/enemies/boss_final.h"
 #include "game/enemies/direction.h"
 #include "game/hits.h"
@@ -87,6 +88,24 @@ FrameResult VumiEnemy::RunBoss(FrameResult* frame, int32_t playerX, int32_t play
             break;
         case 1100:
             RunDeath1100(t);
+            break;
+        case 1040:
+        case 1041:
+        case 1042:
+            RunGuardian(t);
+            break;
+        case 1045:
+        case 1065:
+            RunPlateGuardian(t);
+            break;
+        case 1140:
+        case 1141:
+        case 1142:
+            RunGuardianDeath(t);
+            break;
+        case 1145:
+        case 1165:
+            RunPlateGuardianDeath(t);
             break;
         case 1050:
             RunFinalBoss(t);

@@ -246,4 +246,33 @@ TEST(EschatologySchedule, GroupsOneToThreeAreSingleRingGuardians) {
     EXPECT_EQ(byGroup.size(), 4u) << "no other groups than 1 to 3 (and none)";
 }
 
+// The guardians stand on one spot: each must be gone, death sequence and all, before the next
+// appears, even when none is shot down; the rows that need a guardian's group fall in its life.
+TEST(EschatologySchedule, EachRingGuardianHasTheFieldToItself) {
+    constexpr int32_t kAlive = 2000;  // it destroys itself at this age
+    constexpr int32_t kDying = 221;   // frames of its death sequence
+    VumiEnemyControl schedule;
+    ASSERT_TRUE(schedule.Load((StagesDir() / "Stage4.ves").string().c_str()));
+    std::vector<Spawn> guardians;
+    std::map<int32_t, std::vector<int32_t>> rowFrames;  // group: frames of the rows it holds back
+    for (const Spawn& s : Play(schedule, 7200, 0)) {
+        if (s.record.type >= 1040 && s.record.type <= 1042) guardians.push_back(s);
+    }
+    for (const ScheduleCommand& c : schedule.commands) {
+        if (c.letter == 'R') rowFrames[c.numbers[0]].push_back(c.numbers[1]);
+    }
+    ASSERT_EQ(guardians.size(), 3u);
+    for (size_t i = 0; i < guardians.size(); ++i) {
+        const Spawn& g = guardians[i];
+        EXPECT_EQ(g.record.type, 1040 + static_cast<int32_t>(i));
+        if (i > 0) {
+            EXPECT_GE(g.frame, guardians[i - 1].frame + kAlive + kDying) << "type " << g.record.type;
+        }
+        for (int32_t f : rowFrames[g.record.group]) {
+            EXPECT_GT(f, g.frame) << "group " << g.record.group;
+            EXPECT_LT(f, g.frame + kAlive) << "group " << g.record.group;
+        }
+    }
+}
+
 }  // namespace

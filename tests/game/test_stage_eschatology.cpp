@@ -244,6 +244,36 @@ TEST_F(Eschatology, EndFramesChooseTheEnding) {
     }
 }
 
+// The real fight on an easy setting: boss 1045 comes on frame 7440, goes down, its death sequence
+// ends the fight and the stage ends on 39700, which the stage reports as 94.
+TEST_F(Eschatology, BringingDownTheFirstBossEndsAnEasyRunWith94) {
+    g_config.difficult = 1;
+    At(0);
+    At(7440);
+    int32_t boss = -1;
+    for (int32_t i = 0; i < pool->Capacity(); ++i)
+        if (pool->Record(i).type == 1045) boss = i;
+    ASSERT_GE(boss, 0);
+    pool->Record(boss).age = 100;
+    pool->Damage(boss, 0, 20000, 1);
+    ASSERT_EQ(pool->Record(boss).type, 1145);
+    int32_t result = 0;
+    int32_t calls = 0;
+    int32_t jumpedAfter = -1;
+    stage->frame = 7441;
+    while (result == 0 && calls < 2000) {
+        const int32_t before = stage->frame;
+        result = stage->RunEschatology(nullptr);
+        ++calls;
+        if (jumpedAfter < 0 && stage->frame != before) jumpedAfter = calls;
+        if (result == 0) ++stage->frame;
+    }
+    EXPECT_EQ(jumpedAfter, 601) << "the death sequence's last frame ends the fight";
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(stage->frame, 39700);
+    EXPECT_EQ(stage->Run(nullptr), 94);
+}
+
 // The final boss in play: touched in its last form, or shot down, it sends the stage to the end
 // frame of its own ending.
 TEST_F(Eschatology, TheFinalBossEndsTheStageByItsTouchOrItsFall) {

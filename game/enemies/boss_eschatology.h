@@ -1,0 +1,25 @@
+#pragma once
+// The bosses of the last stage before its final boss: the ring guardians 1040 to 1042, the plate
+// guardians 1045 and 1065 and their laser parts 1046 and 1066, with their death sequences.
+#include <cstdint>
+
+#include "game/enemies/boss.h"
+
+// Ring guardians 1040, 1041, 1042 and their deaths 1140, 1141, 1142.
+void RunGuardian(const BossTurn& t);
+void GuardianPattern(const BossTurn& t);
+void RunGuardianDeath(const BossTurn& t);
+// Bullets per ring piece and volley, and the direction piece k fires in.
+int32_t GuardianVolleyBullets(int32_t type, bool hard);
+int32_t GuardianVolleyDirection(const BossTurn& t, int32_t k);
+
+// Plate guardians 1045 and 1065 and their deaths 1145, 1165.
+void RunPlateGuardian(const BossTurn& t);
+void Boss1045Pattern(const BossTurn& t, int32_t aim);
+void Boss1065Pattern(const BossTurn& t, int32_t aim);
+void RunPlateGuardianDeath(const BossTurn& t);
+
+// Laser parts 1046, 1066 and their deaths 1146, 1166.
+void RunLaserPart(const BossTurn& t);
+void Boss1046Pattern(const BossTurn& t);
+void RunLaserPartDeath(const BossTurn& t);
