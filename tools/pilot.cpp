@@ -1,5 +1,7 @@
 #include "tools/pilot.h"
 
+#include "game/enemies/enemy.h"
+#include "game/player.h"
 #include "game/stage.h"
 #include "game/window.h"
 #include "platform/headless/headless.h"
@@ -14,9 +16,28 @@ int KeyCode(const std::string& name) {
     return name[0];
 }
 
+// The final boss while its last form can be touched, or null.
+const EnemyRecord* TouchableFinalBoss(const VumiStage& stage) {
+    if (!stage.enemy) return nullptr;
+    for (int32_t i = 0; i < stage.enemy->Capacity(); ++i) {
+        const EnemyRecord& r = stage.enemy->Record(i);
+        if (r.type == 1050 && r.counter > 30000 && r.counter <= 40000) return &r;
+    }
+    return nullptr;
+}
+
+// Arrows that close on (x, y), leaving a small dead zone.
+void SteerTo(const VumiPlayer& ship, int32_t x, int32_t y, std::set<std::string>* keys) {
+    constexpr int32_t kDeadZone = 300;
+    if (ship.x > x + kDeadZone) keys->insert("Left");
+    if (ship.x < x - kDeadZone) keys->insert("Right");
+    if (ship.y > y + kDeadZone) keys->insert("Up");
+    if (ship.y < y - kDeadZone) keys->insert("Down");
+}
+
 }  // namespace
 
-std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
+std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n, PilotGoal goal) {
     switch (window.state) {
         case kStateTitle:
         case kStateLogin:
@@ -27,6 +48,12 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
         case kStateStage: {
             if (!window.stage) return {};
             std::set<std::string> keys{"Z"};
+            if (goal == PilotGoal::Touch && window.stage->player) {
+                if (const EnemyRecord* boss = TouchableFinalBoss(*window.stage)) {
+                    SteerTo(*window.stage->player, boss->x, boss->y, &keys);
+                    return keys;
+                }
+            }
             // Sweep across the field: left, rest, right, rest; a little up and down on the way.
             const int32_t f = window.stage->frame;
             switch ((f / 45) % 4) {
@@ -48,7 +75,7 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
 }
 
 void AutoPilot::Step(const VumiWindow& window, uint32_t nowMs) {
-    const std::set<std::string> want = KeysFor(window, steps++);
+    const std::set<std::string> want = KeysFor(window, steps++, goal);
     for (const std::string& key : held)
         if (!want.count(key)) plat::headless::ScheduleKey(nowMs, KeyCode(key), false);
     for (const std::string& key : want)
