@@ -26,6 +26,33 @@ const EnemyRecord* TouchableFinalBoss(const VumiStage& stage) {
     return nullptr;
 }
 
+// A boss body that can still be shot, or null.
+const EnemyRecord* LivingBoss(const VumiStage& stage) {
+    if (!stage.enemy) return nullptr;
+    for (int32_t i = 0; i < stage.enemy->Capacity(); ++i) {
+        const EnemyRecord& r = stage.enemy->Record(i);
+        switch (r.type) {
+            case 1000:
+            case 1010:
+            case 1020:
+            case 1025:
+            case 1030:
+            case 1035:
+            case 1040:
+            case 1041:
+            case 1042:
+            case 1045:
+            case 1050:
+            case 1065:
+                if (r.hp > 0) return &r;
+                break;
+            default:
+                break;
+        }
+    }
+    return nullptr;
+}
+
 // Arrows that close on (x, y), leaving a small dead zone.
 void SteerTo(const VumiPlayer& ship, int32_t x, int32_t y, std::set<std::string>* keys) {
     constexpr int32_t kDeadZone = 300;
@@ -51,6 +78,15 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n, Pi
             if (goal == PilotGoal::Touch && window.stage->player) {
                 if (const EnemyRecord* boss = TouchableFinalBoss(*window.stage)) {
                     SteerTo(*window.stage->player, boss->x, boss->y, &keys);
+                    return keys;
+                }
+            }
+            // Under a boss the pilot keeps below it and fires up at it; its height stays put.
+            if (window.stage->player) {
+                if (const EnemyRecord* boss = LivingBoss(*window.stage)) {
+                    const VumiPlayer& ship = *window.stage->player;
+                    SteerTo(ship, boss->x, ship.y, &keys);
+                    if (ship.y < boss->y + 6000) keys.insert("Down");
                     return keys;
                 }
             }
