@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
+./scripts/check_sources.sh
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUMI_SANITIZE=ON
 cmake --build build/debug
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

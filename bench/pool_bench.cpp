@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app.h"
 #include "game/draw.h"
 #include "game/enemies/enemy.h"
 #include "game/flag_class.h"

@@ -1,13 +1,16 @@
 #include "game/app.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "game/console.h"
 #include "game/draw.h"
 #include "game/random.h"
 #include "game/window.h"
+#include "orlix/error.h"
 #include "orlix/input.h"
 #include "orlix/rop.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
@@ -46,6 +49,21 @@ VumiApp::~VumiApp() {
     }
     if (classRegistered && !prevInstance) plat::UnregisterClass(VumiWindow::kClassName);
     if (g_app == this) g_app = nullptr;
+}
+
+void ReadRopFromFile(uint8_t* table, const char* path) {
+    if (!table) {
+        OrlixError(-5, "ReadRopFromFile");
+        return;
+    }
+    FILE* f = path ? plat::OpenFile(path, "rb") : nullptr;
+    if (!f) {
+        OrlixError(-4, path ? path : "");
+        return;
+    }
+    // One read straight into the table: whatever the file holds of it replaces the old bytes.
+    std::fread(table, 1, kRopSize, f);
+    std::fclose(f);
 }
 
 int GameMain(void* instance, void* prevInstance, const char* commandLine, int showCommand) {

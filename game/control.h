@@ -11,6 +11,7 @@ public:
     static constexpr uint16_t kButtonA = 0x10;  // Z
     static constexpr uint16_t kButtonB = 0x20;  // X
     static constexpr uint16_t kButtonC = 0x40;  // C
+    static constexpr uint16_t kAnyButton = kButtonA | kButtonB | kButtonC;
     static constexpr int kButtons = 7;
 
     VumiControl();

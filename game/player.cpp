@@ -7,6 +7,7 @@
 #include "game/control.h"
 #include "game/draw.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/hits.h"
 #include "game/random.h"
 #include "game/sound.h"
@@ -216,7 +217,7 @@ void VumiPlayer::ExplodeStep() {
         EnemyRecord flash = kFreeRecord;
         flash.x = x;
         flash.y = y;
-        flash.type = 261;
+        flash.type = kObjShipFlash;
         enemy->AddRecord(flash);
         for (int32_t i = 0; i < 40; ++i) {
             const int32_t spriteAngle = RandomBelow(256);

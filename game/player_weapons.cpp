@@ -3,6 +3,7 @@
 #include "game/control.h"
 #include "game/draw.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/hits.h"
 #include "game/player.h"
 #include "game/random.h"
@@ -45,7 +46,7 @@ void VumiTracingLaser::Fire(int32_t x, int32_t y) {
     r.y = y + 800;
     r.z = 25600;
     r.angle = 32 + RandomBelow(64);  // between down-right and down-left
-    r.type = 131;
+    r.type = kObjHomingShot;
     r.state = target;
     r.speed = 100;
     enemy->AddRecord(r);
@@ -133,7 +134,7 @@ void VumiPlayer::OrodStep() {
         burst.x = cursorX;
         burst.y = cursorY;
         burst.z = 0;
-        burst.type = 134;
+        burst.type = kObjBurst;
         burst.state = bombPower / 4 * 4;
         enemy->AddRecord(burst);
         bombPower = 0;

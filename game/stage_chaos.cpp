@@ -3,6 +3,7 @@
 #include "game/bg_scroll.h"
 #include "game/console.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/logo.h"
 #include "game/player.h"
 #include "game/random.h"
@@ -38,12 +39,12 @@ constexpr ChaosLine kAnalysis[] = {
     {"  Keep it cool.", 0},
 };
 
-// Lightning on the right side of the storm (type 48) or its mirror on the left (type 49).
+// Lightning on the right side of the storm or its mirror on the left.
 EnemyRecord Flash(int32_t type) {
     EnemyRecord r{};
     r.type = type;
     const int32_t dx = RandomBelow(2000);
-    r.x = type == 48 ? 17000 + dx : 5000 - dx;
+    r.x = type == kObjLightningRight ? 17000 + dx : 5000 - dx;
     r.y = RandomBelow(28000) - 4000;
     r.z = 11000 + RandomBelow(4000);
     r.state = RandomBelow(4);
@@ -53,7 +54,7 @@ EnemyRecord Flash(int32_t type) {
 // Rain falling past the plane.
 EnemyRecord Rain() {
     EnemyRecord r{};
-    r.type = 40;
+    r.type = kObjRain;
     r.x = RandomBelow(24000);
     r.y = -10000;
     r.z = 12800 + RandomBelow(39200);
@@ -65,7 +66,7 @@ EnemyRecord Rain() {
 // Rain rushing toward the viewer while the stage climbs out of the storm.
 EnemyRecord Squall() {
     EnemyRecord r{};
-    r.type = 40;
+    r.type = kObjRain;
     r.x = RandomBelow(24000);
     r.y = RandomBelow(8000) - 2000;
     r.z = 10000;
@@ -106,7 +107,7 @@ int32_t VumiStage::RunChaos(Orlix::ORLIX* /*surface*/) {
             for (const ChaosLine& l : kAnalysis) g_console.AddLine(l.text, l.hold);
             break;
         case kScheduleEnd:
-            enemy->AddBoss(player->x, player->y, 1010, 0);
+            enemy->AddBoss(player->x, player->y, kObjChaosBoss, 0);
             sound->PlayBgm(2);
             break;
         default:
@@ -115,15 +116,15 @@ int32_t VumiStage::RunChaos(Orlix::ORLIX* /*surface*/) {
 
     // The weather: each chance is drawn before the values of its own record.
     if (frame >= 1400 && frame <= 2999) {
-        if (RandomBelow(120) < 5) enemy->AddRecord(Flash(48));
-        if (RandomBelow(120) < 5) enemy->AddRecord(Flash(49));
+        if (RandomBelow(120) < 5) enemy->AddRecord(Flash(kObjLightningRight));
+        if (RandomBelow(120) < 5) enemy->AddRecord(Flash(kObjLightningLeft));
     }
     if (frame >= 0 && frame <= 2999 && frame % 20 == 0) enemy->AddRecord(Rain());
     if (frame >= 3000 && frame <= 3199) {
         if (frame % 10 == 0) enemy->AddRecord(Squall());
         if (frame % 20 == 0) {
             EnemyRecord gust{};
-            gust.type = 41;
+            gust.type = kObjGust;
             gust.x = 12000;
             gust.y = 12000;
             gust.z = 10000;

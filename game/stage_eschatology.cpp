@@ -5,6 +5,7 @@
 #include "game/bg_scroll.h"
 #include "game/console.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/flag_class.h"
 #include "game/logo.h"
 #include "game/player.h"
@@ -118,7 +119,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             sound->PlayBgm(11);
             break;
         case 7440:
-            enemy->AddBoss(player->x, player->y, 1045, 0);
+            enemy->AddBoss(player->x, player->y, kObjEschatologyBoss, 0);
             break;
         case 39400:
             back->SetKind(12);
@@ -142,7 +143,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             back->fadeLength = 240;
             break;
         case 40000:
-            enemy->AddBoss(player->x, player->y, 1050, 0);
+            enemy->AddBoss(player->x, player->y, kObjFinalBoss, 0);
             g_console.ClearQueue();
             AddLines(kFinalAnalysis);
             break;

@@ -3,6 +3,7 @@
 #include "game/bg_scroll.h"
 #include "game/console.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/logo.h"
 #include "game/player.h"
 #include "game/sound.h"
@@ -69,7 +70,7 @@ int32_t VumiStage::RunMebius(Orlix::ORLIX* /*surface*/) {
             for (const MebiusLine& l : kAnalysis) g_console.AddLine(l.text, l.hold);
             break;
         case 10180:
-            enemy->AddBoss(player->x, player->y, 1030, 0);
+            enemy->AddBoss(player->x, player->y, kObjMebiusBoss, 0);
             break;
         case 10200:
             sound->PlayBgm(8);

@@ -3,6 +3,7 @@
 #include "game/bg_scroll.h"
 #include "game/console.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/logo.h"
 #include "game/player.h"
 #include "game/random.h"
@@ -42,7 +43,7 @@ constexpr MirageLine kAnalysis[] = {
 // One leaf of the burst, thrown from the upper middle toward the lower left.
 EnemyRecord Leaf() {
     EnemyRecord r{};
-    r.type = 62;
+    r.type = kObjDriftingScenery;
     r.x = 10000 + 100 * RandomBelow(240);
     r.y = 0;
     r.z = 12000 + 100 * RandomBelow(120);
@@ -59,7 +60,7 @@ EnemyRecord Leaf() {
 // Scenery falling past the plane in the stage's first part.
 EnemyRecord Debris() {
     EnemyRecord r{};
-    r.type = 60;
+    r.type = kObjScenery;
     r.x = RandomBelow(24000);
     r.y = -10000;
     r.z = 12800 + RandomBelow(39200);
@@ -96,7 +97,7 @@ int32_t VumiStage::RunMirage(Orlix::ORLIX* /*surface*/) {
             for (const MirageLine& l : kAnalysis) g_console.AddLine(l.text, l.hold);
             break;
         case kBossFrame:
-            enemy->AddBoss(player->x, player->y, 1020, 0);
+            enemy->AddBoss(player->x, player->y, kObjMirageBoss, 0);
             break;
         case 7300:
             sound->PlayBgm(8);

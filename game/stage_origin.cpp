@@ -2,6 +2,7 @@
 #include "game/backgrounds.h"
 #include "game/console.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/logo.h"
 #include "game/player.h"
 #include "game/sound.h"
@@ -76,7 +77,7 @@ int32_t VumiStage::RunOrigin(Orlix::ORLIX* /*surface*/) {
     }
     ScheduleSpawns(kScheduleEnd);
     if (frame == kBossFrame) {
-        enemy->AddBoss(player->x, player->y, 1000, 0);
+        enemy->AddBoss(player->x, player->y, kObjOriginBoss, 0);
         sound->PlayBgm(2);
     }
     PoolFrame();

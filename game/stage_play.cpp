@@ -21,16 +21,16 @@ struct ShotDamage {
 
 ShotDamage ShotDamageOf(int32_t kind, uint8_t shipType) {
     switch (kind) {
-        case 128:
+        case kObjRazidShot:
             return {4, 1};
-        case 129:
+        case kObjVidozShot:
             return {2, 1};
-        case 131: {
+        case kObjHomingShot: {
             const bool vidoz = shipType == kVidozOder;
             if (g_config.difficult < 2) return {vidoz ? 46 : 23, 1};
             return {vidoz ? 40 : 20, 1};
         }
-        case 132:
+        case kObjHomingTrail:
             return {1, 1};
         default:
             return {2, 0};
@@ -62,7 +62,7 @@ int32_t VumiStage::PlayFrame(Orlix::ORLIX* /*surface*/) {
         *timeReserve += k.timeDelta;
         AddGauge(k.pressure, 1);
         kills += k.kills;
-        if (h.kindA == 128) {
+        if (h.kindA == kObjRazidShot) {
             enemy->Destroy(h.ownerA, 2, 3, 0);
         } else {
             enemy->Destroy(h.ownerA, 1, 2, 0);
@@ -71,8 +71,8 @@ int32_t VumiStage::PlayFrame(Orlix::ORLIX* /*surface*/) {
 
     for (HitResult h = hits->TestPlayerHits(0); h.indexA != -1; h = hits->TestPlayerHits(h.indexB + 1)) {
         if (h.kindA == VumiHits::kShipBody) {
-            if (h.kindB == 512 || h.kindB == 516) {
-                AddGauge(h.kindB == 512 ? -g_config.cube : -(g_config.cube / 128), 1);
+            if (h.kindB == kObjCube || h.kindB == kObjSmallCube) {
+                AddGauge(h.kindB == kObjCube ? -g_config.cube : -(g_config.cube / 128), 1);
                 pickup = true;
                 enemy->Remove(h.ownerB);
                 ++cubes;

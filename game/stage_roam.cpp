@@ -4,6 +4,7 @@
 #include "game/console.h"
 #include "game/draw.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/logo.h"
 #include "game/random.h"
 #include "game/sound.h"
@@ -37,7 +38,7 @@ constexpr RoamLine kLinkLines[] = {
 // The head of a chain of five links rising from below the field.
 EnemyRecord Chain() {
     EnemyRecord r{};
-    r.type = 126;
+    r.type = kObjChain;
     r.x = RandomBelow(24000);
     r.y = 30000;
     r.z = 17200;

@@ -22,8 +22,6 @@
 #include "orlix/pattern.h"
 #include "settings/config.h"
 
-extern char g_loginName[4];
-
 namespace {
 
 struct StageRow {

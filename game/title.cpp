@@ -9,6 +9,7 @@
 #include "game/logo.h"
 #include "game/random.h"
 #include "game/sound.h"
+#include "game/streaks.h"
 #include "orlix/tables.h"
 #include "settings/config.h"
 
@@ -181,19 +182,7 @@ void VumiTitle::MenuStep(int32_t f) {
             state = kTitleLeaving;
         }
     }
-    // Trails that fall from the top and rise from the bottom.
-    if (frame % 6 == 0 || frame % 6 == 3) {
-        const bool falling = frame % 6 == 0;
-        EnemyRecord record{};
-        record.x = RandomBelow(24000);
-        record.y = falling ? 0 : 24000;
-        const int32_t v = RandomBelow(300);
-        record.vy = falling ? 300 + v : -300 - v;
-        const int32_t a = RandomBelow(10);
-        record.ay = falling ? 3 + a : -3 - a;
-        record.type = falling ? 901 : 902;
-        enemy->AddRecord(record);
-    }
+    AddStreak(enemy, frame);
 }
 
 int32_t VumiTitle::LeavingStep(int32_t f) {

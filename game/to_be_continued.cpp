@@ -5,6 +5,7 @@
 #include "game/backgrounds.h"
 #include "game/draw.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/management.h"
 #include "game/random.h"
 #include "game/sound.h"
@@ -126,7 +127,7 @@ void VumiToBeContinued::AddMark(int32_t y) {
     const int32_t mvy = RandomBelow(100);
     const int32_t may = RandomBelow(6);
     EnemyRecord r = kFreeRecord;
-    r.type = 800;
+    r.type = kObjSequenceMark;
     r.x = 4000 + mx;
     r.y = y;
     r.z = 20000 + mz;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/app.h"
 #include "game/config_menu.h"
 #include "game/console.h"
 #include "game/draw.h"

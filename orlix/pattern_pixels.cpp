@@ -239,7 +239,16 @@ int PatGetSurface(SurfaceInfo* out, int number) {
         return 1;
     }
     if (!PatPrepareScreenCopy(number)) return 0;
-    return SurfaceFromDib(out, e.header, e.pixels);
+    if (!SurfaceFromDib(out, e.header, e.pixels)) return 0;
+    // A cell of a larger bitmap shares the bitmap's header and rows: hand out the cell alone,
+    // so that nobody walks past the bitmap's last row.
+    if (out->width > e.width || out->height > e.rows) {
+        const int32_t rowSize = out->pitch < 0 ? -out->pitch : out->pitch;
+        out->width = out->clipRight = e.width;
+        out->height = out->clipBottom = e.rows;
+        out->offset = out->pitch < 0 ? (e.rows - 1) * rowSize : 0;
+    }
+    return 1;
 }
 
 int PatReleaseSurface(const SurfaceInfo* surface, int number) {

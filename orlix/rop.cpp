@@ -191,22 +191,6 @@ int ReadRopFromMemory(uint8_t* rop, const uint8_t* data, size_t size) {
     return 1;
 }
 
-int ReadRopFromFile(uint8_t* rop, const char* path) {
-    if (!rop || !path) return 0;
-    FILE* f = plat::OpenFile(path, "rb");
-    if (!f) return 0;
-    // One byte more than a table, so that a longer file is told apart from a whole one.
-    auto* buffer = static_cast<uint8_t*>(std::malloc(kRopSize + 1));
-    int ok = 0;
-    if (buffer) {
-        size_t n = std::fread(buffer, 1, kRopSize + 1, f);
-        ok = ReadRopFromMemory(rop, buffer, n);
-        std::free(buffer);
-    }
-    std::fclose(f);
-    return ok;
-}
-
 void ReadRopFromResource(uint8_t* rop, void* module, const char* type, const char* name) {
     (void)module;
     (void)type;

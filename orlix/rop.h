@@ -28,8 +28,6 @@ void TranslucentRop(const uint8_t* palette, uint8_t* rop, int first, int last, i
 void AdditiveRop(const uint8_t* palette, uint8_t* rop, int first, int last, int percent);
 void GrayScaleRop(const uint8_t* palette, uint8_t* rop, int first, int last, int dark, int light);
 void WriteRopToFile(const uint8_t* rop, const char* path);
-// Reads a .ROP file of exactly 65,536 bytes into rop; 1 on success.
-int ReadRopFromFile(uint8_t* rop, const char* path);
 // Checks and copies a .ROP image held in memory; 1 when it has exactly the table's size.
 int ReadRopFromMemory(uint8_t* rop, const uint8_t* data, size_t size);
 void ReadRopFromResource(uint8_t* rop, void* module, const char* type, const char* name);

@@ -1,13 +1,13 @@
 #include "platform/backend.h"
 
+#include "platform/backend_ops.h"
+
 namespace plat {
 
-namespace {
-// Headless by default, so that a test which forgets to choose never opens a window.
-BackendKind g_backend = BackendKind::Headless;
-}  // namespace
+const Backend* g_backend = &kHeadlessBackend;
 
-void SelectBackend(BackendKind kind) { g_backend = kind; }
-BackendKind CurrentBackend() { return g_backend; }
+void SelectBackend(BackendKind kind) {
+    g_backend = kind == BackendKind::Sdl ? &kSdlBackend : &kHeadlessBackend;
+}
 
 }  // namespace plat

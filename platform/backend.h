@@ -7,7 +7,5 @@ namespace plat {
 enum class BackendKind { Sdl, Headless };
 
 void SelectBackend(BackendKind kind);
-BackendKind CurrentBackend();
-inline bool IsHeadless() { return CurrentBackend() == BackendKind::Headless; }
 
 }  // namespace plat

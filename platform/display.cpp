@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/backend.h"
-#include "platform/headless/headless.h"
-#include "platform/sdl/sdl_video.h"
+#include "platform/backend_ops.h"
 #include "platform/window_internal.h"
 
 namespace plat {
@@ -277,7 +275,7 @@ bool SetDisplayMode(Hwnd hwnd, int width, int height, int bitsPerPixel) {
     if (!listed) return false;
     w->displayMode = true;
     w->screen.Resize(width, height);
-    if (!IsHeadless()) sdl::ApplyDisplayMode(w);
+    Video().applyDisplayMode(w);
     return true;
 }
 
@@ -286,7 +284,7 @@ void RestoreDisplayMode(Hwnd hwnd) {
     if (!w || !w->displayMode) return;
     w->displayMode = false;
     SyncScreen(w);
-    if (!IsHeadless()) sdl::ApplyDisplayMode(w);
+    Video().applyDisplayMode(w);
 }
 
 bool InDisplayMode(Hwnd hwnd) {
@@ -314,17 +312,11 @@ void GetScreenPalette(Hwnd hwnd, Rgb colours[256]) {
     std::memcpy(colours, w->screen.palette, sizeof(w->screen.palette));
 }
 
-void NoteHeadlessFrame(const Screen& screen);  // headless/headless.cpp
-
 void FlushScreen(Hwnd hwnd) {
     WindowRec* w = LookUp(hwnd);
     if (!w) return;
     w->screen.dirty = false;
-    if (IsHeadless()) {
-        NoteHeadlessFrame(w->screen);
-    } else {
-        sdl::Flush(w);
-    }
+    Video().present(w);
 }
 
 void SetPenColour(Dc dc, uint8_t index, int width) {
@@ -404,16 +396,7 @@ namespace plat {
 bool ReadWindowPixels(Hwnd hwnd, std::vector<uint32_t>* pixels, int* width, int* height) {
     WindowRec* w = LookUp(hwnd);
     if (!w || !pixels || !width || !height) return false;
-    if (!IsHeadless()) return sdl::ReadPixels(w, pixels, width, height);
-    const Screen& s = w->screen;
-    pixels->resize(s.pixels.size());
-    for (size_t i = 0; i < s.pixels.size(); ++i) {
-        const Rgb& c = s.palette[s.pixels[i]];
-        (*pixels)[i] = 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-    }
-    *width = s.width;
-    *height = s.height;
-    return true;
+    return Video().readPixels(w, pixels, width, height);
 }
 }  // namespace plat
 

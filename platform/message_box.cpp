@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/backend.h"
-#include "platform/sdl/sdl_video.h"
+#include "platform/backend_ops.h"
 #include "platform/window_internal.h"
 
 namespace plat {
@@ -16,9 +15,10 @@ std::vector<MessageBoxRecord>& Log() {
 }  // namespace
 
 int MessageBox(Hwnd owner, const char* text, const char* caption, uint32_t flags) {
+    // The latest boxes are enough for whoever reads the record; a long run keeps it small.
+    if (Log().size() == kMessageBoxesKept) Log().erase(Log().begin());
     Log().push_back({text ? text : "", caption ? caption : "", flags, owner});
-    if (IsHeadless()) return (flags & 0xF) == kMbYesNo ? kIdYes : kIdOk;
-    return sdl::ShowMessageBox(LookUp(owner), text ? text : "", caption ? caption : "", flags);
+    return Video().showMessageBox(LookUp(owner), text ? text : "", caption ? caption : "", flags);
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxLog() {

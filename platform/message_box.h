@@ -30,7 +30,8 @@ struct MessageBoxRecord {
     uint32_t flags = 0;
     Hwnd owner = nullptr;
 };
-// Every box shown so far (both back ends record them).
+// The latest boxes shown (both back ends record them).
+constexpr size_t kMessageBoxesKept = 256;
 const std::vector<MessageBoxRecord>& MessageBoxLog();
 void ClearMessageBoxLog();
 

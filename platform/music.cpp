@@ -7,9 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/backend_ops.h"
 #include "platform/files.h"
-#include "platform/headless/music_headless.h"
 #include "platform/messages.h"
 #include "platform/music_engine.h"
 #include "platform/window.h"
@@ -43,7 +42,7 @@ struct PendingNotice {
         PostNotice(window.load(), code, owner);
     }
     static void PostNotice(Hwnd w, uintptr_t code, uint16_t id) {
-        if (IsHeadless()) headless::LogMusic("notice " + std::to_string(code) + " " + std::to_string(id));
+        Music().Record("notice " + std::to_string(code) + " " + std::to_string(id));
         PostMessage(w, msg::MciNotify, code, static_cast<LParam>(id));
     }
 };
@@ -57,12 +56,7 @@ CdToc g_toc;
 PendingNotice g_streamNotice;
 PendingNotice g_cdNotice;
 
-MusicEngine& Engine() {
-    return IsHeadless() ? HeadlessMusicEngine() : SdlMusicEngine();
-}
-
 void Log(uint16_t device, uint32_t command, uint32_t flags, const std::string& detail) {
-    if (!IsHeadless()) return;
     const char* name = command == mci::Open     ? "open"
                        : command == mci::Close  ? "close"
                        : command == mci::Play   ? "play"
@@ -71,7 +65,7 @@ void Log(uint16_t device, uint32_t command, uint32_t flags, const std::string& d
                                                 : "command";
     std::string line = std::string(name) + " " + std::to_string(device) + detail;
     if (flags & mci::Notify) line += " notify";
-    headless::LogMusic(line);
+    Music().Record(line);
 }
 
 bool Named(const char* a, const char* b) {
@@ -117,13 +111,13 @@ uint32_t OpenDevice(uint32_t flags, MciOpenParams* p) {
     device.kind = kind;
     if (kind == Kind::Cd) {
         if (g_cdDevice != 0) return mci::ErrHardware;  // one drive, opened once
-        if (uint32_t err = Engine().CdOpen(&g_toc)) return err;
+        if (uint32_t err = Music().CdOpen(&g_toc)) return err;
     } else {
         if (element.empty()) return mci::ErrFileNotFound;
-        if (kind == Kind::Sequencer && Engine().MidiOutputs() == 0) return mci::ErrCannotLoadDriver;
+        if (kind == Kind::Sequencer && Music().MidiOutputs() == 0) return mci::ErrCannotLoadDriver;
         std::string path = ResolvePath(element);
         if (!FileExists(path)) return mci::ErrFileNotFound;
-        if (uint32_t err = Engine().LoadStream(path, kind == Kind::Sequencer, &device.stream)) return err;
+        if (uint32_t err = Music().LoadStream(path, kind == Kind::Sequencer, &device.stream)) return err;
     }
     uint16_t id = g_nextId;
     while (id == 0 || g_devices.count(id)) ++id;
@@ -137,10 +131,10 @@ uint32_t OpenDevice(uint32_t flags, MciOpenParams* p) {
 void StopDevice(uint16_t id, const Device& d) {
     if (d.kind == Kind::Cd) {
         g_cdNotice.Settle(id, kMciNotifyAborted);
-        Engine().CdStop();
+        Music().CdStop();
     } else if (g_streamDevice == id) {
         g_streamNotice.Settle(id, kMciNotifyAborted);
-        Engine().HaltStream();
+        Music().HaltStream();
         g_streamDevice = 0;
     }
 }
@@ -153,22 +147,22 @@ uint32_t PlayDevice(uint16_t id, const Device& d, uint32_t flags, MciPlayParams*
         uint32_t to = (flags & mci::To) && p ? Frames(p->to) : g_toc.leadOut;
         if (from >= to || to > g_toc.leadOut) return mci::ErrOutOfRange;
         g_cdNotice.Settle(id, notify ? kMciNotifySuperseded : kMciNotifyAborted);
-        if (uint32_t err = Engine().CdPlay(from, to)) return err;
+        if (uint32_t err = Music().CdPlay(from, to)) return err;
         if (notify) g_cdNotice.Arm(p ? p->callback : nullptr, id);
         return 0;
     }
     // A play with notice on the device that owes one supersedes it; anything else aborts it.
     g_streamNotice.Settle(
         0, notify && g_streamNotice.device.load() == id ? kMciNotifySuperseded : kMciNotifyAborted);
-    if (g_streamDevice != 0) Engine().HaltStream();
+    if (g_streamDevice != 0) Music().HaltStream();
     g_streamDevice = 0;
     uint32_t fromMs = (flags & mci::From) && p ? p->from : 0;
-    if (uint32_t err = Engine().StartStream(d.stream, d.kind == Kind::Ogg, fromMs)) return err;
+    if (uint32_t err = Music().StartStream(d.stream, d.kind == Kind::Ogg, fromMs)) return err;
     g_streamDevice = id;
     if (notify) {
         g_streamNotice.Arm(p ? p->callback : nullptr, id);
         // A very short piece may have ended before the notice was armed.
-        if (!Engine().StreamPlaying()) g_streamNotice.Settle(id, kMciNotifySuccessful);
+        if (!Music().StreamPlaying()) g_streamNotice.Settle(id, kMciNotifySuccessful);
     }
     return 0;
 }
@@ -176,7 +170,7 @@ uint32_t PlayDevice(uint16_t id, const Device& d, uint32_t flags, MciPlayParams*
 uint32_t StatusDevice(uint16_t id, const Device& d, uint32_t flags, MciStatusParams* p) {
     if (!p || !(flags & mci::StatusItem)) return mci::ErrBadConstant;
     bool cd = d.kind == Kind::Cd;
-    bool playing = cd ? Engine().CdPlaying() : (g_streamDevice == id && Engine().StreamPlaying());
+    bool playing = cd ? Music().CdPlaying() : (g_streamDevice == id && Music().StreamPlaying());
     switch (p->item) {
         case mci::StatusMode:
             p->returnValue = playing ? mci::ModePlay : mci::ModeStop;
@@ -233,7 +227,7 @@ uint32_t MciSendCommand(uint16_t device, uint32_t command, uint32_t flags, void*
             auto* p = static_cast<MciPlayParams*>(params);
             if ((flags & mci::From) && p) detail += " from " + std::to_string(p->from);
             if ((flags & mci::To) && p) detail += " to " + std::to_string(p->to);
-            if (IsHeadless() && d.kind != Kind::Cd && headless::TakePortBusy()) {
+            if (d.kind != Kind::Cd && Music().PortBusy()) {
                 err = mci::ErrSeqPortInUse;
             } else {
                 err = PlayDevice(device, d, flags, p);
@@ -246,11 +240,11 @@ uint32_t MciSendCommand(uint16_t device, uint32_t command, uint32_t flags, void*
         case mci::Close:
             StopDevice(device, d);
             if (d.kind == Kind::Cd) {
-                Engine().CdClose();
+                Music().CdClose();
                 g_cdDevice = 0;
                 g_toc = {};
             } else {
-                Engine().FreeStream(d.stream);
+                Music().FreeStream(d.stream);
             }
             g_devices.erase(device);
             break;
@@ -276,7 +270,7 @@ uint32_t MciSendCommand(uint16_t device, uint32_t command, uint32_t flags, void*
 }
 
 int MidiOutGetNumDevs() {
-    return Engine().MidiOutputs();
+    return Music().MidiOutputs();
 }
 
 void MusicStreamEnded() {

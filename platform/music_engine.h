@@ -28,10 +28,12 @@ public:
     virtual uint32_t CdPlay(uint32_t fromFrame, uint32_t toFrame) = 0;
     virtual void CdStop() = 0;
     virtual bool CdPlaying() = 0;
-};
 
-MusicEngine& SdlMusicEngine();
-MusicEngine& HeadlessMusicEngine();
+    // True when another program holds the MIDI port, so a play must be refused.
+    virtual bool PortBusy() { return false; }
+    // Keeps a line of what the devices were asked and what they reported (tests read it).
+    virtual void Record(const std::string& /*line*/) {}
+};
 
 // An engine calls these when what it played ended by itself. They only post a notice, so they
 // may be called from any thread, also from inside the engine's own stop.

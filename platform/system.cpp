@@ -7,8 +7,7 @@
 
 #include <cstdlib>
 
-#include "platform/backend.h"
-#include "platform/sdl/sdl_video.h"
+#include "platform/backend_ops.h"
 
 namespace plat {
 
@@ -45,7 +44,7 @@ InstanceLock AcquireInstanceLock(const char* name) {
 
 void InhibitScreenSaver(bool inhibit) {
     g_inhibited = inhibit;
-    if (!IsHeadless()) sdl::InhibitScreenSaver(inhibit);
+    Video().inhibitScreenSaver(inhibit);
 }
 
 bool ScreenSaverInhibited() {

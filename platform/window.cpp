@@ -7,10 +7,8 @@
 #include <mutex>
 #include <set>
 
-#include "platform/backend.h"
+#include "platform/backend_ops.h"
 #include "platform/clock.h"
-#include "platform/headless/headless.h"
-#include "platform/sdl/sdl_video.h"
 #include "platform/window_internal.h"
 
 namespace plat {
@@ -61,14 +59,6 @@ uintptr_t g_nextTimerId = 0x1000;
 Cursor g_cursor = &g_arrow;
 bool g_cursorClipped = false;
 Rect g_cursorClip;
-
-void PumpSystem() {
-    if (IsHeadless()) {
-        headless::RunDueScript();
-    } else {
-        sdl::PumpEvents();
-    }
-}
 
 // A due timer: posts its message once (a timer never queues twice), like the system does.
 bool TakeDueTimer(Msg* out, bool remove) {
@@ -188,7 +178,7 @@ Hwnd CreateWindow(const char* className, const char* title, uint32_t style, int 
     w->clientHeight = std::max(0, height - f.top - f.bottom);
     w->visible = (style & kWsVisible) != 0;
     SyncScreen(w);
-    if (!IsHeadless() && !sdl::CreateNative(w)) {
+    if (!Video().createNative(w)) {
         delete w;
         return nullptr;
     }
@@ -213,7 +203,7 @@ bool DestroyWindow(Hwnd hwnd) {
     if (g_active == w) g_active = nullptr;
     if (g_focus == w) g_focus = nullptr;
     DetachWindowDC(w->windowDC);
-    if (!IsHeadless()) sdl::DestroyNative(w);
+    Video().destroyNative(w);
     delete w;
     return true;
 }
@@ -270,7 +260,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 bool PeekMessage(Msg* out, bool remove) {
-    PumpSystem();
+    Video().pumpEvents();
     {
         std::lock_guard<std::mutex> lock(g_queueMutex);
         if (!g_queue.empty()) {
@@ -299,27 +289,12 @@ static bool AnythingWaiting() {
 }
 
 void WaitMessage() {
-    if (IsHeadless()) {
-        headless::RunDueScript();
-        if (AnythingWaiting()) return;
-        uint32_t due = 0, script = 0;
-        bool haveTimer = NextTimerDue(&due);
-        bool haveScript = headless::NextScriptTime(&script);
-        if (haveScript && (!haveTimer || TimeBefore(script, due))) due = script, haveTimer = true;
-        if (haveTimer) {
-            uint32_t now = TimeGetTime();
-            if (TimeBefore(now, due)) headless::AdvanceTime(due - now);
-            headless::RunDueScript();
-        }
-        return;
-    }
     for (;;) {
-        sdl::PumpEvents();
+        Video().pumpEvents();
         if (AnythingWaiting()) return;
-        uint32_t wait = 10;
         uint32_t due = 0;
-        if (NextTimerDue(&due)) wait = std::min<uint32_t>(wait, due - TimeGetTime());
-        sdl::WaitEvents(wait);
+        bool haveTimer = NextTimerDue(&due);
+        if (!Video().waitEvents(haveTimer ? &due : nullptr)) return;
     }
 }
 
@@ -364,7 +339,7 @@ bool SetWindowText(Hwnd hwnd, const char* text) {
     WindowRec* w = LookUp(hwnd);
     if (!w) return false;
     w->title = text ? text : "";
-    if (!IsHeadless()) sdl::ApplyTitle(w);
+    Video().applyTitle(w);
     return true;
 }
 
@@ -383,7 +358,7 @@ void SetWindowStyle(Hwnd hwnd, uint32_t style) {
     if (!w) return;
     w->style = style;
     w->visible = (style & kWsVisible) != 0 || w->visible;
-    if (!IsHeadless()) sdl::ApplyGeometry(w);
+    Video().applyGeometry(w);
 }
 
 void ShowWindow(Hwnd hwnd, bool show) {
@@ -391,7 +366,7 @@ void ShowWindow(Hwnd hwnd, bool show) {
     if (!w || w->visible == show) return;
     w->visible = show;
     if (show) w->needsPaint = true;
-    if (!IsHeadless()) sdl::ApplyGeometry(w);
+    Video().applyGeometry(w);
 }
 
 bool IsWindowVisible(Hwnd hwnd) {
@@ -431,28 +406,21 @@ bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) {
     w->clientWidth = cw;
     w->clientHeight = ch;
     SyncScreen(w);
-    if (!IsHeadless()) sdl::ApplyGeometry(w);
+    Video().applyGeometry(w);
     if (resized) SendMessage(w, msg::Size, kSizeRestored, MakeLParam(cw, ch));
     if (repaint) w->needsPaint = true;
     return true;
 }
 
-namespace headless_desktop {
-int g_width = 1024;
-int g_height = 768;
-}  // namespace headless_desktop
-
 int GetScreenWidth() {
-    if (IsHeadless()) return headless_desktop::g_width;
     int w = 0, h = 0;
-    sdl::DesktopSize(&w, &h);
+    Video().desktopSize(&w, &h);
     return w;
 }
 
 int GetScreenHeight() {
-    if (IsHeadless()) return headless_desktop::g_height;
     int w = 0, h = 0;
-    sdl::DesktopSize(&w, &h);
+    Video().desktopSize(&w, &h);
     return h;
 }
 
@@ -505,17 +473,12 @@ Cursor LoadArrowCursor() {
 Cursor SetCursor(Cursor cursor) {
     Cursor old = g_cursor;
     g_cursor = cursor;
-    if (!IsHeadless() && old != cursor) sdl::ApplyCursorVisible(cursor != nullptr);
+    if (old != cursor) Video().applyCursorVisible(cursor != nullptr);
     return old;
 }
 
 bool GetCursorPos(Point* point) {
-    if (!point) return false;
-    if (IsHeadless()) {
-        *point = {};
-        return true;
-    }
-    return sdl::CursorPos(point);
+    return point && Video().cursorPos(point);
 }
 
 bool ScreenToClient(Hwnd hwnd, Point* point) {
@@ -530,10 +493,8 @@ bool ScreenToClient(Hwnd hwnd, Point* point) {
 void ClipCursor(const Rect* rect) {
     g_cursorClipped = rect != nullptr;
     if (rect) g_cursorClip = *rect;
-    if (!IsHeadless()) {
-        for (WindowRec* w : Windows()) {
-            if (w->displayMode || !rect) sdl::ApplyCursorClip(w, rect);
-        }
+    for (WindowRec* w : Windows()) {
+        if (w->displayMode || !rect) Video().applyCursorClip(w, rect);
     }
 }
 

@@ -47,9 +47,4 @@ void NoteActivation(Hwnd hwnd, bool active);
 void DetachWindowDC(Dc dc);
 void ForEachWindow(void (*fn)(WindowRec* w, void* arg), void* arg);
 
-namespace headless_desktop {
-extern int g_width;
-extern int g_height;
-}  // namespace headless_desktop
-
 }  // namespace plat

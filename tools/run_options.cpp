@@ -43,8 +43,14 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
             o->stats = true;
         } else if (a == "--autopilot") {
             o->autopilot = true;
+        } else if (a == "--start-stage" && ParseNumber(next, &v) && v <= 6 && v != 5) {
+            // Index 5 has no stage.
+            o->startStage = static_cast<int32_t>(v);
+            ++i;
         } else if (a == "--record-demo") {
             o->recordDemo = true;
+        } else if (a == "--help" || a == "-h") {
+            o->help = true;
         } else {
             if (error) *error = "bad argument: " + a;
             return false;
@@ -94,7 +100,10 @@ bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std:
 std::string KeyScriptFor(const std::vector<FrameKey>& keys, uint32_t startMs) {
     std::string script;
     for (const FrameKey& k : keys) {
-        const uint32_t at = startMs + static_cast<uint32_t>((k.frame - 1) * 25);
+        // Frame n runs at startMs + (n - 1) * 25 and reads the keys the messages before it set:
+        // an event becomes due one frame earlier, so the pump after frame n - 1 applies it.
+        const int64_t frame = k.frame < 2 ? 2 : k.frame;
+        const uint32_t at = startMs + static_cast<uint32_t>((frame - 2) * 25);
         script += std::to_string(at) + " " + k.key + (k.down ? " down\n" : " up\n");
     }
     return script;

@@ -14,12 +14,16 @@ struct RunOptions {
     bool stats = false;
     bool autopilot = false;
     bool recordDemo = false;
+    bool help = false;  // print the usage and stop
+    int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
 };
 
 // False with a message for a bad command line.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions* options, std::string* error);
 
-// A key going down or up before a game frame (frames count from 1).
+// A key going down or up, by the number of the first game frame that sees it (frames count from 1;
+// the script is read after frame 1, so frame 2 is the earliest that can see a key, and a line for
+// frame 1 is seen there).
 struct FrameKey {
     int64_t frame;
     std::string key;

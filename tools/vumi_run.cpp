@@ -22,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "settings/config.h"
 #include "tools/pilot.h"
 #include "tools/run_options.h"
 
@@ -123,12 +124,18 @@ void FatalExit(int code) {
     std::exit(code);
 }
 
+constexpr const char* kUsage =
+    "usage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
+    "                [--hash-every K] [--stats] [--autopilot] [--record-demo] [--start-stage N]\n"
+    "                [--help]\n";
+
 uint32_t FixedSeed() {
     return g_options.seed;
 }
 
 int64_t g_lastFrame = 0;
 bool g_quitPosted = false;
+bool g_stageReached = false;
 
 void OnCapturedFrame(const plat::headless::Frame& frame) {
     auto* w = dynamic_cast<VumiWindow*>(g_app ? g_app->mainWindow : nullptr);
@@ -141,6 +148,13 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
             std::fprintf(stderr, "vumi-run: input: %s\n", error.c_str());
         }
         if (g_options.recordDemo) w->recordReplay = 1;
+        // The settings are loaded by now; relogin continues at this index.
+        if (g_options.startStage >= 0) g_config.continueStage = g_options.startStage;
+    }
+    // Until the first stage starts, the title's menu stands on "relogin -host".
+    if (g_options.startStage >= 0 && !g_stageReached) {
+        if (w->title && w->state == kStateTitle) w->title->cursor = 1;
+        g_stageReached = w->state == kStateStage;
     }
     TakeSnapshot(*w);
     if (g_options.pngEvery && g_lastFrame % g_options.pngEvery == 0) {
@@ -167,12 +181,12 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
 int main(int argc, char** argv) {
     std::string error;
     if (!ParseRunOptions(argc, argv, &g_options, &error)) {
-        std::fprintf(
-            stderr,
-            "vumi-run: %s\nusage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
-            "                [--hash-every K] [--stats] [--autopilot] [--record-demo]\n",
-            error.c_str());
+        std::fprintf(stderr, "vumi-run: %s\n%s", error.c_str(), kUsage);
         return 2;
+    }
+    if (g_options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (g_options.pngEvery) {
         std::error_code failed;

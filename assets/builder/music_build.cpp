@@ -9,6 +9,7 @@
 
 #include "assets/builder/generator.h"
 #include "assets/builder/music_midi.h"
+#include "platform/soundfont.h"
 
 namespace assets {
 namespace {
@@ -19,9 +20,6 @@ constexpr const char* kPieces[] = {
     "roam",         "mirage",      "Cracking2", "mebius3", "eschatology", "GoddessDoesntSmileUs",
     "ending",       "twinz",
 };
-
-// The distribution's General MIDI soundfont; the MIDI files play through the same one.
-constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,7 +45,9 @@ void BuildMusic(const BuildContext& ctx) {
     // The synthesiser fills its shared tables when its first instance is made, without making a
     // second, concurrent one wait for them: make the renderers here, one after the other.
     std::unique_ptr<MusicRenderer> renderers[kWorkers];
-    for (auto& r : renderers) r = std::make_unique<MusicRenderer>(kSoundFont);
+    const std::string soundFont = plat::GeneralMidiSoundFont();
+    if (soundFont.empty()) throw std::runtime_error("no General MIDI soundfont is installed");
+    for (auto& r : renderers) r = std::make_unique<MusicRenderer>(soundFont);
     std::exception_ptr failures[kWorkers];
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {

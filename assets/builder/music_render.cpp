@@ -12,8 +12,12 @@ namespace assets {
 namespace {
 
 constexpr int kRate = 44100;
-constexpr float kQuality = 0.1f;      // about 80 kbit/s: plenty for a game's background music
-constexpr double kTailSeconds = 1.0;  // reverb after the end of the score, faded out
+constexpr float kQuality = 0.1f;  // about 80 kbit/s: plenty for a game's background music
+// The reverb after the last note is faded out this quickly: the piece repeats at once, and a
+// longer tail would be heard as a pause before each repeat.
+constexpr double kTailSeconds = 0.03;
+// Loudest sample of every piece: room below full scale for the effects played over it.
+constexpr float kMusicPeak = 0.35f;
 
 void AppendPage(Bytes& out, const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
@@ -144,9 +148,9 @@ Bytes MusicRenderer::OggFile(const Score& score, const std::string& title) {
 
     float peak = 1e-6f;
     for (size_t i = 0; i < total; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-    const float gain = 0.89f / peak;
+    const float gain = kMusicPeak / peak;
     for (size_t i = 0; i < total; ++i) {
-        // The reverb tail fades to silence so that the file ends without a cut.
+        // The reverb tail fades to silence so that the file ends without a click.
         const float fade = i < end ? 1.0f : 1.0f - static_cast<float>(i - end) / (total - end);
         left[i] *= gain * fade;
         right[i] *= gain * fade;

@@ -321,8 +321,10 @@ Score ParseScore(std::string_view text, const std::string& name) {
         }
     }
     if (!ended) throw std::runtime_error(name + ": a piece must end with a final chord");
-    // A quarter of silence after the last chord lets it ring out before the piece restarts.
-    score.endTick = builder->Origin() + kTicksPerQuarter;
+    // The piece ends where its last note stops: it repeats from there, so any silence after
+    // the closing chord would be heard as a gap in the loop.
+    score.endTick = 0;
+    for (const ScoreNote& n : score.notes) score.endTick = std::max(score.endTick, n.tick + n.length);
     return score;
 }
 

@@ -33,7 +33,7 @@ struct Score {
     int tempo = 120;  // quarter notes per minute
     std::vector<ScoreTrack> tracks;
     std::vector<ScoreNote> notes;  // in the order written; writers sort them
-    int endTick = 0;               // the piece ends here; the last note has stopped before it
+    int endTick = 0;               // the piece ends here, where its last note stops
 };
 
 // Parses a score; throws std::runtime_error naming the line of a fault.

@@ -290,13 +290,17 @@ Signal Burst() {
     }));
 }
 
+// Every effect's own peak is scaled by this, so that two of the loudest over the music still
+// stay below full scale.
+constexpr float kEffectHeadroom = 0.4f;
+
 // Scales to a common peak (a quiet effect to its own), then stores 16-bit mono PCM.
 void WriteWave(const std::filesystem::path& path, Signal s, float peak) {
     float max = 1e-6f;
     for (float x : s) max = std::max(max, std::fabs(x));
     Bytes pcm;
     for (float x : s) {
-        const long v = std::lround(x / max * peak * 32767.0f);
+        const long v = std::lround(x / max * peak * kEffectHeadroom * 32767.0f);
         PutLe(pcm, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32767L, 32767L))), 2);
     }
     Bytes out;

@@ -1,18 +1,11 @@
-// The bosses' turn: dispatch by type and the pieces all bosses share.
+// The pieces all bosses share.
 #include "game/enemies/boss.h"
 
 #include "game/console.h"
 #include "game/draw.h"
-#include "game/enemies/boss_eschatology.h"
-#include "game/enemies/boss_final.h"
-#include "game/enemies/direction.h"
+#include "game/enemies/enemy_steps.h"
 #include "game/hits.h"
 #include "game/random.h"
-#include "game/sound.h"
-
-int32_t BossTurn::Aim() const {
-    return Direction(dx, dy);
-}
 
 int32_t BossGaugeColumns(int32_t hp, int32_t maxHp) {
     // A record that never had hit points still shows its one column.
@@ -20,114 +13,147 @@ int32_t BossGaugeColumns(int32_t hp, int32_t maxHp) {
     return static_cast<int32_t>(int64_t{hp} * 200 / maxHp) + 1;
 }
 
-void BossTurn::Circle(int32_t radius) const {
+void Turn::Circle(int32_t radius) const {
     r.hitSlot = hits->AddEnemy(r.x, r.y, radius, r.type, index);
 }
 
-void BossTurn::LoopSe(int32_t effect) const {
-    if (sound) sound->PlaySe(effect, 1);
-}
-void BossTurn::StopSe(int32_t effect) const {
-    if (sound) sound->StopSe(effect);
-}
-void BossTurn::Count() const {
-    frame->pressure += 1;
-    frame->multiplier += 1;
-}
-void BossTurn::CountAndPlate(int32_t plate) const {
-    Count();
+void Turn::CountAndPlate(int32_t plate) const {
+    CountPart();
     Plate(plate);
 }
-void BossTurn::Plate(int32_t plate) const {
+
+void Turn::Plate(int32_t plate) const {
     draw->PutCentered(120, 20, plate, 511);
     const int32_t n = BossGaugeColumns(r.hp, r.maxHp);
     for (int32_t k = 0; k < n; ++k) draw->PutCenteredRop(20 + k, 20, 766, 17, 512);
 }
 
-void BossTurn::ExplosionScatter(int32_t period, int32_t reach) const {
+void Turn::ExplosionScatter(int32_t period, int32_t reach) const {
     if (r.age % period == 0) {
         const int32_t oy = RandomBelow(2 * reach);
         const int32_t ox = RandomBelow(2 * reach);
-        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, 251, 0);
+        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, kObjExplosion, 0);
     } else if (r.age % period == 5) {
         const int32_t p = RandomBelow(2);
         const int32_t oy = RandomBelow(2 * reach);
         const int32_t ox = RandomBelow(2 * reach);
-        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, 250, p);
+        pool.AddStatic(r.x + ox - reach, r.y + oy - reach, r.z, kObjSpinningBlast, p);
         const int32_t s = RandomBelow(2);
         PlaySe(s);
     }
 }
 
-void BossTurn::BossBurst() const {
+void Turn::BossBurst() const {
     EnemyRecord burst{};
     burst.x = r.x;
     burst.y = r.y;
     burst.z = r.z;
-    burst.type = 899;
+    burst.type = kObjBossBurst;
     pool.AddRecord(burst);
 }
 
-void BossTurn::ConsoleReport(const char* const texts[6], const int32_t holds[6]) const {
+void Turn::ConsoleReport(const char* const texts[6], const int32_t holds[6]) const {
     for (int32_t i = 0; i < 6; ++i) g_console.AddLine(texts[i], holds[i]);
 }
 
-void BossTurn::EndFight(int32_t pressure) const {
+void Turn::EndFight(int32_t pressure) const {
     pool.Remove(index);
     frame->pressure = pressure;
 }
 
-FrameResult VumiEnemy::RunBoss(FrameResult* frame, int32_t playerX, int32_t playerY, int32_t index,
-                               bool* fired) {
-    EnemyRecord& r = records[index];
-    const BossTurn t{*this, r,    index, playerX - r.x,      playerY - r.y, frame,
-                     fired, draw, hits,  &VumiEnemy::PlaySe, sound};
-    switch (r.type) {
-        case 1000:
-            RunBoss1000(t);
-            break;
-        case 1100:
-            RunDeath1100(t);
-            break;
-        case 1040:
-        case 1041:
-        case 1042:
-            RunGuardian(t);
-            break;
-        case 1045:
-        case 1065:
-            RunPlateGuardian(t);
-            break;
-        case 1140:
-        case 1141:
-        case 1142:
-            RunGuardianDeath(t);
-            break;
-        case 1145:
-        case 1165:
-            RunPlateGuardianDeath(t);
-            break;
-        case 1050:
-            RunFinalBoss(t);
-            break;
-        case 1051:
-            RunFinalOrb(t);
-            break;
-        case 1052:
-            RunFinalGunner(t);
-            break;
-        case 1053:
-            RunFinalSegment(t);
-            break;
-        case 1150:
-            RunFinalBossDeath(t);
-            break;
-        case 1151:
-            RunFinalOrbDeath(t);
-            break;
-        default:
-            // The other stages' bosses come with their own routines; until then they only age.
-            break;
+void Turn::LoopSe(int32_t effect) const {
+    pool.LoopSe(effect);
+}
+
+void Turn::StopSe(int32_t effect) const {
+    pool.StopSe(effect);
+}
+
+EnemyRecord* Turn::Parent() const {
+    if (!pool.Valid(r.param)) return nullptr;
+    EnemyRecord& p = pool.Record(r.param);
+    return p.type == -1 ? nullptr : &p;
+}
+
+int32_t Turn::ParentHp() const {
+    const EnemyRecord* p = Parent();
+    return p ? p->hp : 0;
+}
+
+void Turn::CountPart() const {
+    frame->pressure += 1;
+    frame->multiplier += 1;
+}
+
+void Turn::RandomDebris(int32_t x, int32_t y, int32_t base) const {
+    const int32_t offset = RandomBelow(256);
+    const int32_t sy = RandomBelow(100) + base;
+    const int32_t sx = RandomBelow(100) + base;
+    pool.AddDebris(x, y, r.z, sx, sy, offset, 0);
+}
+
+void Turn::DebrisBurst() const {
+    for (int32_t n = 0; n < 32; ++n) RandomDebris(r.x, r.y, 50);
+}
+
+void Turn::LightBeam(int32_t scaleX, int32_t scaleY, int32_t rop) const {
+    draw->PutCenteredScaledRop(r.x / 100, 120, scaleX, scaleY, 1288, rop, 256);
+}
+
+void Turn::GreatBurst(int32_t x, int32_t y, int32_t offset, bool sound) const {
+    for (int32_t i = 0; i < 160; ++i) {
+        const int32_t sy = RandomBelow(50) + 3 * i / 2 + 30;
+        const int32_t sx = RandomBelow(75) + 3 * i / 2 + 60;
+        pool.AddDebris(x, y, r.z, sx, sy, offset, 0);
+        if (sound) PlaySe(5);
     }
-    return *frame;
+}
+
+void Turn::GreatBurstPairs(int32_t x, int32_t y, int32_t count) const {
+    for (int32_t i = 0; i < count; ++i) {
+        for (int32_t n = 0; n < 2; ++n) {
+            const int32_t sy = RandomBelow(100) + 2 * i + 55;
+            const int32_t sx = RandomBelow(100) + 2 * i + 55;
+            pool.AddDebris(x, y, r.z, sx, sy, 0, 0);
+        }
+    }
+}
+
+void Turn::ConvergingGlow(int32_t x, int32_t y, int32_t tx, int32_t ty) const {
+    EnemyRecord glow{};
+    glow.x = x;
+    glow.y = y;
+    glow.z = RandomBelow(51200) + 12800;
+    glow.ax = tx;
+    glow.ay = ty;
+    glow.az = 25600;
+    glow.state = -1;
+    glow.type = 514;
+    pool.AddRecord(glow);
+}
+
+void Turn::BlastChain(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t count, int32_t stepX,
+                      int32_t stepY, int32_t clock) const {
+    for (int32_t k = 1; k <= count; ++k) {
+        EnemyRecord blast{};
+        blast.x = x + stepX * k;
+        blast.y = y + stepY * k;
+        blast.z = z;
+        blast.angle = angle;
+        blast.type = 258;
+        blast.state = clock % 8 + (k == 1 ? 8 : 0);
+        pool.AddRecord(blast);
+    }
+}
+
+void Turn::Fountain(int32_t aim) const {
+    if (r.age % (enemy::IsHard() ? 3 : 4) < 2) FallingBullet(aim);
+}
+
+void Turn::FallingBullet(int32_t aim) const {
+    const int32_t ay = RandomBelow(10) + 5;
+    const int32_t vy = -RandomBelow(200);
+    const int32_t vx = RandomBelow(300) - 150;
+    pool.AddBulletVA(r.x, r.y, r.z, aim, vx, vy, 0, ay, 262, r.type, 0);
+    *fired = true;
 }

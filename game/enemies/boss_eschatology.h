@@ -4,22 +4,23 @@
 #include <cstdint>
 
 #include "game/enemies/boss.h"
+#include "game/enemies/turn.h"
 
 // Ring guardians 1040, 1041, 1042 and their deaths 1140, 1141, 1142.
-void RunGuardian(const BossTurn& t);
-void GuardianPattern(const BossTurn& t);
-void RunGuardianDeath(const BossTurn& t);
+void RunGuardian(const Turn& t);
+void GuardianPattern(const Turn& t);
+void RunGuardianDeath(const Turn& t);
 // Bullets per ring piece and volley, and the direction piece k fires in.
 int32_t GuardianVolleyBullets(int32_t type, bool hard);
-int32_t GuardianVolleyDirection(const BossTurn& t, int32_t k);
+int32_t GuardianVolleyDirection(const Turn& t, int32_t k);
 
 // Plate guardians 1045 and 1065 and their deaths 1145, 1165.
-void RunPlateGuardian(const BossTurn& t);
-void Boss1045Pattern(const BossTurn& t, int32_t aim);
-void Boss1065Pattern(const BossTurn& t, int32_t aim);
-void RunPlateGuardianDeath(const BossTurn& t);
+void RunPlateGuardian(const Turn& t);
+void Boss1045Pattern(const Turn& t, int32_t aim);
+void Boss1065Pattern(const Turn& t, int32_t aim);
+void RunPlateGuardianDeath(const Turn& t);
 
 // Laser parts 1046, 1066 and their deaths 1146, 1166.
-void RunLaserPart(const BossTurn& t);
-void Boss1046Pattern(const BossTurn& t);
-void RunLaserPartDeath(const BossTurn& t);
+void RunLaserPart(const Turn& t);
+void Boss1046Pattern(const Turn& t);
+void RunLaserPartDeath(const Turn& t);

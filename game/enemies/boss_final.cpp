@@ -42,7 +42,7 @@ void Approach(EnemyRecord& r, int32_t step, int32_t steps, int32_t tx, int32_t t
     r.y += Scale(step, ty - r.y, steps);
 }
 
-void Banner(const BossTurn& t, int32_t c) {
+void Banner(const Turn& t, int32_t c) {
     const int32_t lines = c < 80 ? c / 16 + 1 : 5;
     for (int32_t i = 0; i < lines; ++i) {
         int32_t f = 8;
@@ -56,7 +56,7 @@ void Banner(const BossTurn& t, int32_t c) {
 }
 
 // Round the field centre, twice as fast while it trails the ship's direction by under a quarter turn.
-void CirclingStep(const BossTurn& t, int32_t c, int32_t playerX, int32_t playerY) {
+void CirclingStep(const Turn& t, int32_t c, int32_t playerX, int32_t playerY) {
     EnemyRecord& r = t.r;
     const int32_t p = Direction(playerX - kCentre, playerY - kCentre);
     if (((r.angle / 10 - p) & 255) > 192) r.angle -= 4;
@@ -72,7 +72,7 @@ void FirstFormHpTest(EnemyRecord& r) {
     if (r.hp <= 2 * r.maxHp / 3) r.counter = kWingForms;
 }
 
-void CirclingWithBeams(const BossTurn& t, int32_t c, int32_t playerX, int32_t playerY) {
+void CirclingWithBeams(const Turn& t, int32_t c, int32_t playerX, int32_t playerY) {
     EnemyRecord& r = t.r;
     const int32_t k = c - 420;
     ChargeThenBeams(t, k, 60, 8, (-2 * (k - 60)) / 3);
@@ -86,7 +86,7 @@ void CirclingWithBeams(const BossTurn& t, int32_t c, int32_t playerX, int32_t pl
         {hard ? 3 : 5, 5 * k, 120}, {hard ? 5 : 7, 3 * k + 85, 150}, {hard ? 7 : 11, k + 170, 170}};
     for (const Stream& s : streams) {
         if (k % s.period != 0) continue;
-        t.pool.AddBullet(r.x, r.y, r.z, s.angle, s.speed, 259, kParam);
+        t.pool.AddBullet(r.x, r.y, r.z, s.angle, s.speed, kObjPatternBullet, kParam);
         *t.fired = true;
     }
     CirclingStep(t, c, playerX, playerY);
@@ -97,12 +97,12 @@ bool OrbRingFrame(int32_t c) {
     return c >= 1500 && c <= 2100 && (c - 1500) % 150 == 0;
 }
 
-void OrbRing(const BossTurn& t) {
+void OrbRing(const Turn& t) {
     const EnemyRecord& r = t.r;
     const int32_t d = Direction(kCentre - r.x, kCentre - r.y);
     for (int32_t k = 0; k < 8; ++k) {
         EnemyRecord orb{};
-        orb.type = 1051;
+        orb.type = kObjFinalOrb;
         orb.vx = r.x;
         orb.vy = r.y;
         orb.z = 25600;
@@ -115,7 +115,7 @@ void OrbRing(const BossTurn& t) {
     }
 }
 
-void SinkingWithBeams(const BossTurn& t, int32_t c, int32_t aim) {
+void SinkingWithBeams(const Turn& t, int32_t c, int32_t aim) {
     EnemyRecord& r = t.r;
     const int32_t k = c - 2481;
     r.y += 36;
@@ -128,7 +128,7 @@ void SinkingWithBeams(const BossTurn& t, int32_t c, int32_t aim) {
         gunner.ax = RandomBelow(20000) + 2000;
         gunner.ay = r.y;
         gunner.angle = aim;
-        gunner.type = 1052;
+        gunner.type = kObjFinalGunner;
         t.pool.AddRecord(gunner);
     }
     FirstFormHpTest(r);
@@ -138,20 +138,11 @@ void SinkingWithBeams(const BossTurn& t, int32_t c, int32_t aim) {
 
 namespace final_boss {
 
-void Charge(const BossTurn& t, int32_t pairs) {
+void Charge(const Turn& t, int32_t pairs) {
     const EnemyRecord& r = t.r;
     const int32_t r0 = RandomBelow(64);
     auto glow = [&](int32_t direction, int32_t distance) {
-        EnemyRecord g{};
-        g.x = r.x + Cos(direction) * distance;
-        g.y = r.y + Sin(direction) * distance;
-        g.z = RandomBelow(51200) + 12800;
-        g.ax = r.x;
-        g.ay = r.y;
-        g.az = 25600;
-        g.state = -1;
-        g.type = 514;
-        t.pool.AddRecord(g);
+        t.ConvergingGlow(r.x + Cos(direction) * distance, r.y + Sin(direction) * distance, r.x, r.y);
     };
     for (int32_t n = 0; n < pairs; ++n) {
         const int32_t near = RandomBelow(13) + 10;
@@ -164,23 +155,14 @@ void Charge(const BossTurn& t, int32_t pairs) {
     glow(r0 + 96, far);
 }
 
-void Beam(const BossTurn& t, int32_t direction) {
+void Beam(const Turn& t, int32_t direction) {
     const EnemyRecord& r = t.r;
     auto inside = [](int32_t v) { return v >= -8000 && v <= 30000; };
     if (!inside(r.x) || !inside(r.y)) return;
-    for (int32_t i = 1; i <= 11; ++i) {
-        EnemyRecord b{};
-        b.type = 258;
-        b.x = r.x + Cos(direction) * 10 * i;
-        b.y = r.y + Sin(direction) * 10 * i;
-        b.z = r.z;
-        b.angle = direction;
-        b.state = r.counter % 8 + (i == 1 ? 8 : 0);
-        t.pool.AddRecord(b);
-    }
+    t.BlastChain(r.x, r.y, r.z, direction, 11, Cos(direction) * 10, Sin(direction) * 10, r.counter);
 }
 
-void ChargeThenBeams(const BossTurn& t, int32_t k, int32_t chargeFrames, int32_t pairs, int32_t direction) {
+void ChargeThenBeams(const Turn& t, int32_t k, int32_t chargeFrames, int32_t pairs, int32_t direction) {
     if (k < chargeFrames) {
         if (k == 0) t.LoopSe(kSeCharge);
         Charge(t, pairs);
@@ -194,22 +176,22 @@ void ChargeThenBeams(const BossTurn& t, int32_t k, int32_t chargeFrames, int32_t
     Beam(t, direction + 128);
 }
 
-void StopLoops(const BossTurn& t) {
+void StopLoops(const Turn& t) {
     t.StopSe(kSeCharge);
     t.StopSe(kSeBeam);
 }
 
 }  // namespace final_boss
 
-void RunFinalBoss(const BossTurn& t) {
+void RunFinalBoss(const Turn& t) {
     EnemyRecord& r = t.r;
     // The frame works on its opening values even where the script moves the record or its clock.
     const int32_t a = r.age;
     const int32_t c = r.counter;
-    const int32_t playerX = r.x + t.dx;
-    const int32_t playerY = r.y + t.dy;
+    const int32_t playerX = t.playerX;
+    const int32_t playerY = t.playerY;
     t.FrozenClock();
-    Boss1050Pattern(t, playerX, playerY);
+    Boss1050Pattern(t);
     const int32_t px = r.x / 100;
     const int32_t py = r.y / 100;
     const int32_t depth = r.z / 100 - 4;
@@ -219,7 +201,7 @@ void RunFinalBoss(const BossTurn& t) {
         t.draw->PutCentered(px, py, BodyFrame(a), depth);
         if (c <= kLastFormLoop) {
             t.Circle(kRadius);
-            t.Count();
+            t.CountPart();
             const int64_t ex = int64_t{r.x} - playerX;
             const int64_t ey = int64_t{r.y} - playerY;
             if (c > 30000 && ex * ex + ey * ey <= kTouchDistance2) {
@@ -234,8 +216,10 @@ void RunFinalBoss(const BossTurn& t) {
     t.Plate(kPlate);
 }
 
-void Boss1050Pattern(const BossTurn& t, int32_t playerX, int32_t playerY) {
+void Boss1050Pattern(const Turn& t) {
     EnemyRecord& r = t.r;
+    const int32_t playerX = t.playerX;
+    const int32_t playerY = t.playerY;
     const int32_t aim = t.Aim();
     const int32_t c = r.counter;
     if (c < 400) {
@@ -268,7 +252,7 @@ void Boss1050Pattern(const BossTurn& t, int32_t playerX, int32_t playerY) {
     }
 }
 
-void RunFinalBossDeath(const BossTurn& t) {
+void RunFinalBossDeath(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     // The beam and charge loops would otherwise sound on through the whole fall and the ending.
@@ -287,14 +271,14 @@ void RunFinalBossDeath(const BossTurn& t) {
         spark.z = r.z;
         spark.ax = RandomBelow(240) - 120;
         spark.ay = RandomBelow(160) - 80;
-        spark.type = 266;
+        spark.type = kObjGlideBullet;
         t.pool.AddRecord(spark);
     }
     if (a % 10 == 0) {
         const int32_t dx = RandomBelow(4800) - 2400;
         const int32_t dy = RandomBelow(4800) - 2400;
         const int32_t p = RandomBelow(2);
-        t.pool.AddStatic(r.x + dx, r.y + dy, r.z, 250, p);
+        t.pool.AddStatic(r.x + dx, r.y + dy, r.z, kObjSpinningBlast, p);
         for (int32_t n = 0; n < 64; ++n) {
             const int32_t offset = RandomBelow(256);
             const int32_t ry = RandomBelow(4800);

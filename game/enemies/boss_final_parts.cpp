@@ -11,7 +11,16 @@ using enemy::IsHard;
 using enemy::Scale;
 using enemy::Sin;
 
-void RunFinalOrb(const BossTurn& t) {
+namespace {
+
+constexpr int32_t kOrb = 1382;
+constexpr int32_t kOrbRing = 1383;
+constexpr int32_t kGunnerGlow = 1366;
+constexpr int32_t kGunner = 1367;
+
+}  // namespace
+
+void RunFinalOrb(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     const int32_t v = a < 48 ? -a : a - 96;
@@ -28,16 +37,16 @@ void RunFinalOrb(const BossTurn& t) {
     }
     r.hitSlot = t.hits->AddEnemy(px, py, 400, r.type, t.index);
     if (a % (IsHard() ? 8 : 12) == 0) {
-        t.pool.AddBulletEx(px, py, r.z, u, 256, 259, 1051, 0);
+        t.pool.AddBulletEx(px, py, r.z, u, 256, kObjPatternBullet, kObjFinalOrb, 0);
         *t.fired = true;
     }
-    t.draw->PutCentered(px / 100, py / 100, 1382, 256);
-    t.draw->PutRotateDepthRop(px / 100, py / 100, 1383, 17, 3 * r.counter, 256);
+    t.draw->PutCentered(px / 100, py / 100, kOrb, 256);
+    t.draw->PutRotateDepthRop(px / 100, py / 100, kOrbRing, 17, 3 * r.counter, 256);
     r.x = px;
     r.y = py;
 }
 
-void RunFinalOrbDeath(const BossTurn& t) {
+void RunFinalOrbDeath(const Turn& t) {
     const EnemyRecord& r = t.r;
     if (r.age != 0) {
         t.pool.Remove(t.index);
@@ -50,27 +59,28 @@ void RunFinalOrbDeath(const BossTurn& t) {
         }
     }
     t.PlaySe(1);
-    for (int32_t k = -1; k <= 1; ++k) t.pool.AddMover(r.x, r.y, 50 * k, -100, 0, 5, r.z, 512, t.index);
+    for (int32_t k = -1; k <= 1; ++k) t.pool.AddMover(r.x, r.y, 50 * k, -100, 0, 5, r.z, kObjCube, t.index);
 }
 
-void RunFinalGunner(const BossTurn& t) {
+void RunFinalGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     if (a <= 40) {
         // Exactly on its target at age 40.
         r.x += Scale(a, r.ax - r.x, 40);
         r.y += Scale(a, r.ay - r.y, 40);
-        t.draw->PutCenteredRop(r.x / 100, r.y / 100, 1366, 17, r.z / 100 + 1);
-        t.draw->PutCentered(r.x / 100, r.y / 100, 1367, r.z / 100);
+        t.draw->PutCenteredRop(r.x / 100, r.y / 100, kGunnerGlow, 17, r.z / 100 + 1);
+        t.draw->PutCentered(r.x / 100, r.y / 100, kGunner, r.z / 100);
         return;
     }
     const int32_t aim = t.Aim();
-    for (int32_t k = -1; k <= 1; ++k) t.pool.AddBulletEx(r.x, r.y, r.z, aim + 32 * k, 150, 256, 1052, 1);
+    for (int32_t k = -1; k <= 1; ++k)
+        t.pool.AddBulletEx(r.x, r.y, r.z, aim + 32 * k, 150, kObjBullet, kObjFinalGunner, 1);
     *t.fired = true;
     t.pool.Remove(t.index);
 }
 
-void RunFinalSegment(const BossTurn& t) {
+void RunFinalSegment(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     enemy::MotionStep(r);

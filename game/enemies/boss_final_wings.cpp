@@ -25,7 +25,7 @@ bool Mirrored(int32_t wing) {
     return wing % 2 == 1;
 }
 
-void Bullet(const BossTurn& t, Point from, int32_t angle, int32_t speed, int32_t type, int32_t state) {
+void Bullet(const Turn& t, Point from, int32_t angle, int32_t speed, int32_t type, int32_t state) {
     t.pool.AddBulletEx(from.x, from.y, t.r.z, angle, speed, type, kParam, state);
 }
 
@@ -38,33 +38,34 @@ int32_t PatternTip(int32_t k) {
     return k / kSegments == 3 ? 10 : 9;
 }
 
-void AimedTips(const BossTurn& t, int32_t c, int32_t playerX, int32_t playerY) {
+void AimedTips(const Turn& t, int32_t c, int32_t playerX, int32_t playerY) {
     const bool hard = IsHard();
     const int32_t p = hard ? 2 : 3;
     if (c % p == 0) {
         const int32_t k = (c / p) % 28;
         const Point m = Muzzle(t.r, k, PatternTip(k));
-        Bullet(t, m, Direction(playerX - m.x, playerY - m.y), 120, 256, 0);
+        Bullet(t, m, Direction(playerX - m.x, playerY - m.y), 120, kObjBullet, 0);
         *t.fired = true;
     }
     const int32_t q = hard ? 10 : 15;
     if (c % q == 0) {
         const int32_t b = c / q;
-        for (int32_t a = 0; a < 256; a += hard ? 16 : 32) Bullet(t, Body(t.r), a + 7 * b, 220, 259, 0);
+        for (int32_t a = 0; a < 256; a += hard ? 16 : 32)
+            Bullet(t, Body(t.r), a + 7 * b, 220, kObjPatternBullet, 0);
     }
 }
 
-void TipTriples(const BossTurn& t, int32_t c) {
+void TipTriples(const Turn& t, int32_t c) {
     if (c % 2 != 0) return;
     const int32_t k = (c / 2) % 28;
     const int32_t a = (7 * c) & 255;
     const int32_t speed = IsHard() ? 256 : 200;
     const Point m = Muzzle(t.r, k, PatternTip(k));
-    for (int32_t turn : {0, 85, 190}) Bullet(t, m, a + turn, speed, 256, 0);
+    for (int32_t turn : {0, 85, 190}) Bullet(t, m, a + turn, speed, kObjBullet, 0);
     *t.fired = true;
 }
 
-void Scatter(const BossTurn& t, int32_t c, int32_t aim) {
+void Scatter(const Turn& t, int32_t c, int32_t aim) {
     const int32_t n = IsHard() ? 2 : 1;
     if (c % 3 == 0) {
         const int32_t k = RandomBelow(28);
@@ -74,7 +75,7 @@ void Scatter(const BossTurn& t, int32_t c, int32_t aim) {
             for (int32_t base : {60, 188}) {
                 const int32_t speed = RandomBelow(40) + 160;
                 const int32_t angle = RandomBelow(8) + base;
-                Bullet(t, m, angle, speed, 256, 0);
+                Bullet(t, m, angle, speed, kObjBullet, 0);
             }
         }
     }
@@ -84,11 +85,12 @@ void Scatter(const BossTurn& t, int32_t c, int32_t aim) {
         const int32_t spread = v < 21 ? v + 1 : 40 - v;
         *t.fired = true;
         for (int32_t j = -n; j <= n; ++j)
-            for (int32_t turn : {0, 85, 170}) Bullet(t, Body(t.r), j * spread + b + turn, 200, 259, 0);
+            for (int32_t turn : {0, 85, 170})
+                Bullet(t, Body(t.r), j * spread + b + turn, 200, kObjPatternBullet, 0);
     }
 }
 
-void SecondForm(const BossTurn& t, int32_t aim, int32_t playerX, int32_t playerY) {
+void SecondForm(const Turn& t, int32_t aim, int32_t playerX, int32_t playerY) {
     EnemyRecord& r = t.r;
     const int32_t cc = r.counter;
     if (cc == kSecondForm + 1) {
@@ -118,7 +120,7 @@ void SecondForm(const BossTurn& t, int32_t aim, int32_t playerX, int32_t playerY
     if (r.hp <= r.maxHp / 3) r.counter = kThirdForm;
 }
 
-void ThirdForm(const BossTurn& t) {
+void ThirdForm(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t cc = r.counter;
     if (cc == kThirdForm + 1) {
@@ -135,7 +137,8 @@ void ThirdForm(const BossTurn& t) {
             const int32_t m = cc % 1024;
             r.state += m < 256 || m > 767 ? 1 : -1;
             r.angle += r.state;
-            for (int32_t a = 0; a < 256; a += hard ? 32 : 64) Bullet(t, Body(r), r.angle + a, 120, 256, 1);
+            for (int32_t a = 0; a < 256; a += hard ? 32 : 64)
+                Bullet(t, Body(r), r.angle + a, 120, kObjBullet, 1);
             *t.fired = true;
         }
     } else if (c >= 1224) {
@@ -144,7 +147,7 @@ void ThirdForm(const BossTurn& t) {
     if (r.hp <= r.maxHp / 64) r.counter = kFourthForm;
 }
 
-void FourthForm(const BossTurn& t) {
+void FourthForm(const Turn& t) {
     const EnemyRecord& r = t.r;
     const int32_t c = r.counter - kFourthForm;
     if (c == 1) {
@@ -155,7 +158,7 @@ void FourthForm(const BossTurn& t) {
     DrawWings(t, 32, 2);
     if (c % 80 == 0) {
         const int32_t base = RandomBelow(256);
-        for (int32_t k = 0; k < 48; ++k) Bullet(t, Body(r), base + 4 * k, 80, 256, 1);
+        for (int32_t k = 0; k < 48; ++k) Bullet(t, Body(r), base + 4 * k, 80, kObjBullet, 1);
     }
     if (c % 48 == 0) {
         for (int32_t n = 0; n < 64; ++n) {
@@ -198,7 +201,7 @@ Point Muzzle(const EnemyRecord& boss, int32_t k, int32_t tip) {
     return {p.x + tip * Cos(a), p.y + tip * Sin(a)};
 }
 
-void DrawWings(const BossTurn& t, int32_t s, int32_t count) {
+void DrawWings(const Turn& t, int32_t s, int32_t count) {
     const EnemyRecord& r = t.r;
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t wing = 0; wing < kWings; ++wing) {
@@ -211,7 +214,7 @@ void DrawWings(const BossTurn& t, int32_t s, int32_t count) {
     }
 }
 
-void BreakSegments(const BossTurn& t, int32_t first, int32_t last) {
+void BreakSegments(const Turn& t, int32_t first, int32_t last) {
     const EnemyRecord& r = t.r;
     for (int32_t i = first; i <= last; ++i) {
         for (int32_t wing = 0; wing < kWings; ++wing) {
@@ -219,7 +222,7 @@ void BreakSegments(const BossTurn& t, int32_t first, int32_t last) {
             const bool upper = wing < 2;
             const int32_t sign = mirrored ? -1 : 1;
             EnemyRecord s{};
-            s.type = 1053;
+            s.type = kObjFinalSegment;
             if (upper) {
                 s.x = r.x + sign * (800 * i + 1700);
                 s.y = r.y - 800 * i - 4000;
@@ -238,7 +241,7 @@ void BreakSegments(const BossTurn& t, int32_t first, int32_t last) {
     }
 }
 
-void WingForms(const BossTurn& t, int32_t aim, int32_t playerX, int32_t playerY) {
+void WingForms(const Turn& t, int32_t aim, int32_t playerX, int32_t playerY) {
     const int32_t c = t.r.counter;
     if (c < kThirdForm) {
         SecondForm(t, aim, playerX, playerY);

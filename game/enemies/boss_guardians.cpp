@@ -56,7 +56,7 @@ int32_t GuardianVolleyBullets(int32_t type, bool hard) {
     return type == 1041 ? 2 : 3;
 }
 
-int32_t GuardianVolleyDirection(const BossTurn& t, int32_t k) {
+int32_t GuardianVolleyDirection(const Turn& t, int32_t k) {
     const EnemyRecord& r = t.r;
     switch (r.type) {
         case 1041: {
@@ -72,7 +72,7 @@ int32_t GuardianVolleyDirection(const BossTurn& t, int32_t k) {
     }
 }
 
-void GuardianPattern(const BossTurn& t) {
+void GuardianPattern(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.counter < kFirstVolley || r.counter % 5 != 0) return;
     if (r.type == 1042 && r.counter >= kLifetime) return;
@@ -87,7 +87,7 @@ void GuardianPattern(const BossTurn& t) {
     *t.fired = true;
 }
 
-void RunGuardian(const BossTurn& t) {
+void RunGuardian(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     if (a >= kLifetime) {
@@ -108,7 +108,7 @@ void RunGuardian(const BossTurn& t) {
     t.CountAndPlate(kPlate);
 }
 
-void RunGuardianDeath(const BossTurn& t) {
+void RunGuardianDeath(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     if (a >= 220) {

@@ -17,7 +17,7 @@ constexpr int32_t kRadius = 4000;
 constexpr int32_t kBody = 1369;
 
 // 96 pairs of debris leaning left and right, each piece with its own scales.
-void DebrisPairs(const BossTurn& t) {
+void DebrisPairs(const Turn& t) {
     const EnemyRecord& r = t.r;
     for (int32_t n = 0; n < 96; ++n) {
         for (int32_t offset : {-32, 32}) {
@@ -30,7 +30,7 @@ void DebrisPairs(const BossTurn& t) {
 
 }  // namespace
 
-void RunBoss1000(const BossTurn& t) {
+void RunOriginBoss(const Turn& t) {
     const int32_t aim = t.Aim();
     Boss1000Pattern(t, aim);
     EnemyRecord& r = t.r;
@@ -48,7 +48,7 @@ void RunBoss1000(const BossTurn& t) {
     t.CountAndPlate(kPlate);
 }
 
-void Boss1000Pattern(const BossTurn& t, int32_t aim) {
+void Boss1000Pattern(const Turn& t, int32_t aim) {
     EnemyRecord& r = t.r;
     enemy::MotionStep(r);
     if (r.vy == 0) r.ay = 0;
@@ -65,44 +65,45 @@ void Boss1000Pattern(const BossTurn& t, int32_t aim) {
     if (a >= 40 && a < 440) {
         if (a % (hard ? 8 : 12) == 0) {
             for (int32_t i = -3; i <= 3; ++i) {
-                pool.AddBullet(r.x, r.y, r.z, 2 * i + 4 * a, 250, 256, kParam);
-                pool.AddBullet(r.x, r.y, r.z, 2 * i + 7 * a, 200, 256, kParam);
+                pool.AddBullet(r.x, r.y, r.z, 2 * i + 4 * a, 250, kObjBullet, kParam);
+                pool.AddBullet(r.x, r.y, r.z, 2 * i + 7 * a, 200, kObjBullet, kParam);
             }
             fire = true;
         }
     } else if (a >= 480 && a < 840) {
         if (a % 12 < (hard ? 8 : 4)) {
-            pool.AddBullet(r.x, r.y, r.z, aim, (a % 12) * 30 + 150, 256, kParam);
+            pool.AddBullet(r.x, r.y, r.z, aim, (a % 12) * 30 + 150, kObjBullet, kParam);
             fire = true;
         }
     } else if (a >= 880 && a < 1240) {
         if (a % (hard ? 16 : 24) == 0) {
-            for (int32_t k = 0; k < 32; ++k) pool.AddBullet(r.x, r.y, r.z, 8 * k + a / 8, 250, 259, kParam);
+            for (int32_t k = 0; k < 32; ++k)
+                pool.AddBullet(r.x, r.y, r.z, 8 * k + a / 8, 250, kObjPatternBullet, kParam);
             fire = true;
         }
     } else if (a >= 1280 && a < 1640) {
         const int32_t u = a % 16;
-        pool.AddBullet(r.x - 5000, r.y + 1000, r.z, -16 * u - a, 250, 259, kParam);
-        pool.AddBullet(r.x + 5000, r.y + 1000, r.z, 16 * u + a, 250, 259, kParam);
+        pool.AddBullet(r.x - 5000, r.y + 1000, r.z, -16 * u - a, 250, kObjPatternBullet, kParam);
+        pool.AddBullet(r.x + 5000, r.y + 1000, r.z, 16 * u + a, 250, kObjPatternBullet, kParam);
         fire = true;
     } else if (a >= 1680 && a < 2040) {
         if (a % 8 == 0) {
             const int32_t spread = RandomBelow(32);
-            pool.AddAccelBullet(r.x, r.y, r.z, aim - 15 + spread, 200, 256, kParam, 0);
+            pool.AddAccelBullet(r.x, r.y, r.z, aim - 15 + spread, 200, kObjBullet, kParam, 0);
             fire = true;
         }
     } else if (a >= 2080 && a < 2440) {
         if (a % 20 == 0) {
             for (int32_t b = 0; b < 256; b += 8) {
-                pool.AddBulletV(r.x, r.y, r.z, b, Sin(b), Cos(b + 32), 256, kParam, 0);
-                pool.AddBulletV(r.x, r.y, r.z, b, Sin(b), Cos(b - 32), 256, kParam, 0);
+                pool.AddBulletV(r.x, r.y, r.z, b, Sin(b), Cos(b + 32), kObjBullet, kParam, 0);
+                pool.AddBulletV(r.x, r.y, r.z, b, Sin(b), Cos(b - 32), kObjBullet, kParam, 0);
             }
             fire = true;
         }
     } else if (a >= 2480 && a < 2840) {
         if (a % 2 == 0) {
             const int32_t angle = RandomBelow(92) + 16;
-            pool.AddBulletEx(r.x, r.y, r.z, angle, 256, 259, kParam, 0);
+            pool.AddBulletEx(r.x, r.y, r.z, angle, 256, kObjPatternBullet, kParam, 0);
             fire = true;
         }
     } else if (a == 2840) {
@@ -113,7 +114,7 @@ void Boss1000Pattern(const BossTurn& t, int32_t aim) {
     if (r.vx > 200 || r.vx < -200) r.ax = -r.ax;
 }
 
-void RunDeath1100(const BossTurn& t) {
+void RunOriginBossDeath(const Turn& t) {
     static const char* const kReport[6] = {
         "Deamon deleted.",   "Transfer NetworkRoot...",        "........",
         " Analyze Tracelog", "  in oder to know ZIV-MALTHEN.", " Next Target -> Chaos Server."};

@@ -51,7 +51,7 @@ int32_t FadeRop(int32_t v, int32_t cap, bool halve) {
     return 9 + (halve ? v / 2 : 2 * v);
 }
 
-void DrawAssembly(const BossTurn& t, const PlateLook& look) {
+void DrawAssembly(const Turn& t, const PlateLook& look) {
     const EnemyRecord& r = t.r;
     VumiDraw* d = t.draw;
     const int32_t a = r.age;
@@ -84,7 +84,7 @@ void DrawAssembly(const BossTurn& t, const PlateLook& look) {
     }
 }
 
-void DrawMainForm(const BossTurn& t, const PlateLook& look) {
+void DrawMainForm(const Turn& t, const PlateLook& look) {
     const EnemyRecord& r = t.r;
     VumiDraw* d = t.draw;
     const int32_t x = Px(r), y = Py(r);
@@ -103,13 +103,13 @@ void DrawMainForm(const BossTurn& t, const PlateLook& look) {
 
 // ---- The attack rows ----
 
-void FromMuzzle(const BossTurn& t, int32_t angle, int32_t speed, int32_t type) {
+void FromMuzzle(const Turn& t, int32_t angle, int32_t speed, int32_t type) {
     const EnemyRecord& r = t.r;
     t.pool.AddBullet(r.x, r.y - kMuzzleLift, r.z, angle, speed, type, r.type);
 }
 
 // Bullets in every direction at random speeds.
-void Spray(const BossTurn& t, int32_t count) {
+void Spray(const Turn& t, int32_t count) {
     for (int32_t n = 0; n < count; ++n) {
         const int32_t speed = RandomBelow(150) + 200;
         const int32_t angle = RandomBelow(256);
@@ -120,7 +120,7 @@ void Spray(const BossTurn& t, int32_t count) {
 
 // Six pairs of bullets straight up and down from random points along the muzzle's row; 1065
 // shares one point per pair and fires the downward bullet first.
-void Curtain(const BossTurn& t, bool sharedPoint) {
+void Curtain(const Turn& t, bool sharedPoint) {
     const EnemyRecord& r = t.r;
     const int32_t y = r.y - kMuzzleLift;
     for (int32_t i = 0; i < 6; ++i) {
@@ -138,7 +138,7 @@ void Curtain(const BossTurn& t, bool sharedPoint) {
     *t.fired = true;
 }
 
-void Disc(const BossTurn& t, const PlateLook& look) {
+void Disc(const Turn& t, const PlateLook& look) {
     const EnemyRecord& r = t.r;
     const int32_t c = r.counter;
     const int32_t depth = r.z / 100;
@@ -154,7 +154,7 @@ void Disc(const BossTurn& t, const PlateLook& look) {
 }
 
 // Two crossing fans about the aim, one from the muzzle and one from the centre; sense +1 or -1.
-void Fans(const BossTurn& t, int32_t aim, int32_t sense) {
+void Fans(const Turn& t, int32_t aim, int32_t sense) {
     const EnemyRecord& r = t.r;
     for (int32_t i = 0; i < 9; ++i) {
         const int32_t speed = 150 + 20 * i;
@@ -165,8 +165,7 @@ void Fans(const BossTurn& t, int32_t aim, int32_t sense) {
 }
 
 // n turning crosses of four bullets; speedAdd speeds all four up.
-void Crosses(const BossTurn& t, int32_t n, int32_t angleOf(int32_t c, int32_t j), int32_t c,
-             int32_t speedAdd) {
+void Crosses(const Turn& t, int32_t n, int32_t angleOf(int32_t c, int32_t j), int32_t c, int32_t speedAdd) {
     static constexpr int32_t kSpeed[4] = {225, 200, 175, 150};
     for (int32_t j = 0; j < n; ++j) {
         const int32_t base = angleOf(c, j);
@@ -176,7 +175,7 @@ void Crosses(const BossTurn& t, int32_t n, int32_t angleOf(int32_t c, int32_t j)
 }
 
 // Pairs of bullets: one near the aim, one swinging below the boss.
-void AimedScatter(const BossTurn& t, int32_t aim, int32_t n) {
+void AimedScatter(const Turn& t, int32_t aim, int32_t n) {
     const int32_t u = std::abs(t.r.counter % 128 - 64);
     for (int32_t j = 0; j < n; ++j) {
         const int32_t s1 = RandomBelow(150) + 160;
@@ -189,7 +188,7 @@ void AimedScatter(const BossTurn& t, int32_t aim, int32_t n) {
     *t.fired = true;
 }
 
-void ChargingOrb(const BossTurn& t, int32_t angle, int32_t type) {
+void ChargingOrb(const Turn& t, int32_t angle, int32_t type) {
     const EnemyRecord& r = t.r;
     EnemyRecord orb{};
     orb.x = r.x;
@@ -202,7 +201,7 @@ void ChargingOrb(const BossTurn& t, int32_t angle, int32_t type) {
     t.pool.AddRecord(orb);
 }
 
-void LaserPart(const BossTurn& t, int32_t type, int32_t homeX, int32_t homeY, int32_t angle, int32_t state) {
+void LaserPart(const Turn& t, int32_t type, int32_t homeX, int32_t homeY, int32_t angle, int32_t state) {
     const EnemyRecord& r = t.r;
     EnemyRecord p{};
     p.x = r.x;
@@ -220,12 +219,12 @@ void LaserPart(const BossTurn& t, int32_t type, int32_t homeX, int32_t homeY, in
 }
 
 // Six parts down one edge of the field; they die when the final phase begins.
-void EdgeLasers(const BossTurn& t, const PlateLook& look, int32_t homeX, int32_t offsetY, int32_t angle) {
+void EdgeLasers(const Turn& t, const PlateLook& look, int32_t homeX, int32_t offsetY, int32_t angle) {
     for (int32_t k = 0; k < 6; ++k) LaserPart(t, look.part, homeX, 4500 * k + offsetY, angle, 0);
 }
 
 // Parts at random points with random beams; they live until the boss dies.
-void ScatteredLasers(const BossTurn& t, const PlateLook& look, int32_t n) {
+void ScatteredLasers(const Turn& t, const PlateLook& look, int32_t n) {
     for (int32_t k = 0; k < n; ++k) {
         const int32_t hx = RandomBelow(24000);
         const int32_t hy = RandomBelow(24000);
@@ -242,7 +241,7 @@ int32_t SecondCrossAngle(int32_t c, int32_t j) {
 }
 
 // Below 6000 hit points, once: every bullet goes and the counter jumps to the final phase.
-void EnterFinalPhase(const BossTurn& t, const PlateLook& look) {
+void EnterFinalPhase(const Turn& t, const PlateLook& look) {
     EnemyRecord& r = t.r;
     if (r.hp < kFinalBelow && r.counter <= look.finalLimit) {
         r.counter = look.finalStart;
@@ -251,7 +250,7 @@ void EnterFinalPhase(const BossTurn& t, const PlateLook& look) {
 }
 
 // The rows the two scripts share from 800 to 1999; fanEvery, fanOffset, crossN, secondEvery by type.
-void MiddleRows(const BossTurn& t, const PlateLook& look, int32_t aim, int32_t fanEvery, int32_t fanOffset,
+void MiddleRows(const Turn& t, const PlateLook& look, int32_t aim, int32_t fanEvery, int32_t fanOffset,
                 int32_t crossN, int32_t secondEvery) {
     const int32_t c = t.r.counter;
     const int32_t a = t.r.age;
@@ -271,7 +270,7 @@ void MiddleRows(const BossTurn& t, const PlateLook& look, int32_t aim, int32_t f
 
 }  // namespace
 
-void Boss1045Pattern(const BossTurn& t, int32_t aim) {
+void Boss1045Pattern(const Turn& t, int32_t aim) {
     const PlateLook& look = kLook1045;
     EnterFinalPhase(t, look);
     EnemyRecord& r = t.r;
@@ -301,7 +300,7 @@ void Boss1045Pattern(const BossTurn& t, int32_t aim) {
     }
 }
 
-void Boss1065Pattern(const BossTurn& t, int32_t aim) {
+void Boss1065Pattern(const Turn& t, int32_t aim) {
     const PlateLook& look = kLook1065;
     EnterFinalPhase(t, look);
     EnemyRecord& r = t.r;
@@ -341,7 +340,7 @@ void Boss1065Pattern(const BossTurn& t, int32_t aim) {
     }
 }
 
-void RunPlateGuardian(const BossTurn& t) {
+void RunPlateGuardian(const Turn& t) {
     EnemyRecord& r = t.r;
     const PlateLook& look = LookOf(r.type);
     if (r.age <= 80) {
@@ -384,7 +383,7 @@ struct Reach {
     int32_t oy = 0;
 };
 
-Reach DrawLayers(const BossTurn& t, const PlateLook& look) {
+Reach DrawLayers(const Turn& t, const PlateLook& look) {
     const EnemyRecord& r = t.r;
     const int32_t a = r.age;
     Reach reach;
@@ -403,7 +402,7 @@ Reach DrawLayers(const BossTurn& t, const PlateLook& look) {
     return reach;
 }
 
-void Chain(const BossTurn& t) {
+void Chain(const Turn& t) {
     const EnemyRecord& r = t.r;
     EnemyRecord c{};
     c.x = c.ax = r.x;
@@ -416,7 +415,7 @@ void Chain(const BossTurn& t) {
     t.pool.AddRecord(c);
 }
 
-void Glide(const BossTurn& t) {
+void Glide(const Turn& t) {
     const EnemyRecord& r = t.r;
     EnemyRecord g{};
     g.x = r.x + RandomBelow(24000) - 12000;
@@ -430,7 +429,7 @@ void Glide(const BossTurn& t) {
 }
 
 // Sparks, debris and explosions on the ellipse of the layer still standing.
-void Shatter(const BossTurn& t, const Reach& reach) {
+void Shatter(const Turn& t, const Reach& reach) {
     EnemyRecord& r = t.r;
     // With no layer standing there is nothing to shatter (and no bound to draw below).
     if (reach.rx <= 0 || reach.ry <= 0) return;
@@ -470,7 +469,7 @@ int32_t FlashRop(int32_t v) {
 }
 
 // The screen flashes of the last frames before the plates burst.
-void Flashes(const BossTurn& t) {
+void Flashes(const Turn& t) {
     const int32_t a = t.r.age;
     if (a < 325) return;
     struct Sweep {
@@ -492,7 +491,7 @@ void Flashes(const BossTurn& t) {
 }
 
 // Three waves of 160 debris from above the centre.
-void GreatBurst(const BossTurn& t) {
+void GreatBurst(const Turn& t) {
     const EnemyRecord& r = t.r;
     const int32_t a = r.age;
     const int32_t y = r.y - 3000;
@@ -528,7 +527,7 @@ void GreatBurst(const BossTurn& t) {
 
 }  // namespace
 
-void RunPlateGuardianDeath(const BossTurn& t) {
+void RunPlateGuardianDeath(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t a = r.age;
     const bool chains = r.type == 1165;

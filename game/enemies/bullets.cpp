@@ -1,6 +1,6 @@
 // Enemy bullets and the short-lived effects of hits, kills, the ship and cancelled bullets.
 #include "game/draw.h"
-#include "game/enemies/enemy.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 
 using namespace enemy;
@@ -11,81 +11,81 @@ bool Inside(const EnemyRecord& r, int32_t low, int32_t high) {
 }
 }  // namespace
 
-void VumiEnemy::RunBullet256(Turn& t) {
+void RunBullet(const Turn& t) {
     EnemyRecord& r = t.r;
-    if (r.age == 0) AddStatic(r.x, r.y, r.z, 255, 256);
+    if (r.age == 0) t.pool.AddStatic(r.x, r.y, r.z, kObjBulletFlare, 256);
     MotionStepPlane(r);
-    Bounce(&r);
+    t.pool.Bounce(&r);
     if (!Inside(r, -1000, 25000)) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     // The look tells whether it can still reflect.
     const int32_t base = r.state < 1 ? 817 : 1095;
-    draw->PutPerspective(Px(r), Py(r), base + (r.age / 2) % 8, Depth(r) + 10);
-    BulletCircle(t, BulletHitRadius());
-    CountTarget();
+    t.draw->PutPerspective(Px(r), Py(r), base + (r.age / 2) % 8, Depth(r) + 10);
+    t.BulletCircle(BulletHitRadius());
+    t.CountTarget();
 }
 
-void VumiEnemy::RunBeam257(Turn& t) {
+void RunBeam(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age > 10 || !Inside(r, 0, 24000)) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     if (r.age == 1) {
         r.vx += r.ax;
         r.vy += r.ay;
         if (r.z < 25600) r.z += 100;
-        AddAccelBullet(r.x + r.vx, r.y + r.vy, r.z, r.angle, r.speed, 257, t.index, r.state);
+        t.pool.AddAccelBullet(r.x + r.vx, r.y + r.vy, r.z, r.angle, r.speed, kObjBeam, t.index, r.state);
     }
     const int32_t step = r.age == 0 ? 0 : r.age / 4 + 1;
-    draw->PutPerspectiveRop(Px(r), Py(r), 1115 + 32 * step + ((r.angle - 4) & 255) / 8, 19 - r.age / 2,
-                            Depth(r) + 1);
+    t.draw->PutPerspectiveRop(Px(r), Py(r), 1115 + 32 * step + ((r.angle - 4) & 255) / 8, 19 - r.age / 2,
+                              Depth(r) + 1);
     // Only the segments that started at state 0 ever hit, all their life long.
-    if (r.state == r.age) BulletCircle(t, 400);
+    if (r.state == r.age) t.BulletCircle(400);
     ++r.state;
 }
 
-void VumiEnemy::RunBlast258(Turn& t) {
+void RunBlast(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age >= 1) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     const int32_t a = r.angle + 64;
-    draw->PutRotateDepth(Px(r), Py(r), 1304 + r.state, a, Depth(r) - 2);
-    draw->PutRotateDepthRop(Px(r), Py(r), 1320 + r.state, 17, a, Depth(r) - 1);
-    draw->PutRotateDepthRop(Px(r), Py(r), 1336 + r.state / 8, 13, a, Depth(r));
-    if (r.x > 0 && r.x < 24000 && r.y > 0 && r.y < 24000) BulletCircle(t, 1200);
-    CountTarget();
+    t.draw->PutRotateDepth(Px(r), Py(r), 1304 + r.state, a, Depth(r) - 2);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), 1320 + r.state, 17, a, Depth(r) - 1);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), 1336 + r.state / 8, 13, a, Depth(r));
+    if (r.x > 0 && r.x < 24000 && r.y > 0 && r.y < 24000) t.BulletCircle(1200);
+    t.CountTarget();
 }
 
-void VumiEnemy::RunBullet259(Turn& t) {
+void RunPatternBullet(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age == 0) {
         EnemyRecord flare = kFreeRecord;
         flare.x = r.x;
         flare.y = r.y;
         flare.z = r.z;
-        flare.type = 255;
+        flare.type = kObjBulletFlare;
         flare.state = 2;
-        AddRecord(flare);
+        t.pool.AddRecord(flare);
     }
     MotionStepPlane(r);
     const int32_t base = r.age % 10 < 5 ? 1005 : 915;
-    draw->PutPerspective(Px(r), Py(r), base + (r.angle & 255) / 3, Depth(r) + 10);
+    t.draw->PutPerspective(Px(r), Py(r), base + (r.angle & 255) / 3, Depth(r) + 10);
     if (!Inside(r, 0, 24000)) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
-    BulletCircle(t, 200);
-    CountTarget();
+    t.BulletCircle(200);
+    t.CountTarget();
 }
 
-void VumiEnemy::RunBullet262(Turn& t) {
+void RunFallingBullet(const Turn& t) {
     EnemyRecord& r = t.r;
-    if (r.age == 0) AddStatic(r.x, r.y, r.z, 255, 262);
+    if (r.age == 0) t.pool.AddStatic(r.x, r.y, r.z, kObjBulletFlare, 262);
     r.vx += r.ax;
     r.vy += r.ay;
     if (r.vy > 350) {
@@ -94,59 +94,59 @@ void VumiEnemy::RunBullet262(Turn& t) {
     }
     r.x += r.vx;
     r.y += r.vy;
-    Bounce(&r);
-    CountTarget();
+    t.pool.Bounce(&r);
+    t.CountTarget();
     if (!Inside(r, 0, 24000)) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
-    draw->PutPerspective(Px(r), Py(r), 1095 + (r.age / 2) % 8, Depth(r) + 10);
-    BulletCircle(t, 400);
+    t.draw->PutPerspective(Px(r), Py(r), 1095 + (r.age / 2) % 8, Depth(r) + 10);
+    t.BulletCircle(400);
 }
 
-void VumiEnemy::RunOrb(Turn& t) {
+void RunOrb(const Turn& t) {
     EnemyRecord& r = t.r;
-    const bool fast = r.type == 268;
+    const bool fast = r.type == kObjFastOrb;
     int32_t level = 8;
     if (!fast && r.age < 80) level = r.age / 10;
     if (fast && r.age < 8) level = r.age;
     // Charged: it can hit, and only now does it fly.
     if (level == 8) {
-        BulletCircle(t, 4000);
+        t.BulletCircle(4000);
         MotionStepPlane(r);
     }
     if (!Inside(r, -16000, 40000)) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
-    draw->PutCenteredRop(Px(r), Py(r), fast ? 1418 : 1414, level + 9, Depth(r) + 1);
-    draw->PutRotateDepthRop(Px(r), Py(r), fast ? 1417 : 1413, level / 2 + 4, 3 * r.age, Depth(r));
-    CountTarget();
+    t.draw->PutCenteredRop(Px(r), Py(r), fast ? 1418 : 1414, level + 9, Depth(r) + 1);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), fast ? 1417 : 1413, level / 2 + 4, 3 * r.age, Depth(r));
+    t.CountTarget();
 }
 
-void VumiEnemy::RunEffect(Turn& t) {
+void RunEffect(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t age = r.age;
     const int32_t x = Px(r), y = Py(r);
     auto end = [&](int32_t last) {
         if (age <= last) return false;
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return true;
     };
     switch (r.type) {
-        case 250:
+        case kObjSpinningBlast:
             if (end(20)) return;
-            draw->PutRotateDepthRop(x, y, 761 + r.state, 19 - age / 2, 12 * age, 16 * age + 64);
+            t.draw->PutRotateDepthRop(x, y, 761 + r.state, 19 - age / 2, 12 * age, 16 * age + 64);
             break;
-        case 251: {
+        case kObjExplosion: {
             if (end(16)) return;
             const int32_t core = 4 * age + 1, ring = age * age, rop = 19 - age / 2;
-            draw->PutCenteredScaledRop(x, y, core, core, 762, rop, 258);
-            draw->PutCenteredScaledRop(x, y, ring, ring, 763, rop, 258);
-            draw->DrawCircle(x, y, 51 - (20 - age) * (20 - age) / 8, 2, 255, 255, 255, 512);
+            t.draw->PutCenteredScaledRop(x, y, core, core, 762, rop, 258);
+            t.draw->PutCenteredScaledRop(x, y, ring, ring, 763, rop, 258);
+            t.draw->DrawCircle(x, y, 51 - (20 - age) * (20 - age) / 8, 2, 255, 255, 255, 512);
             break;
         }
-        case 252:
+        case kObjHitSpark:
             r.vx = r.vx * 90 / 100;
             r.vy = r.vy * 90 / 100;
             r.vz = r.vz * 90 / 100;
@@ -154,70 +154,70 @@ void VumiEnemy::RunEffect(Turn& t) {
             r.y += r.vy;
             r.z += r.vz;
             if (age > 30 || r.vx == 0 || r.vy == 0) {
-                Remove(t.index);
+                t.pool.Remove(t.index);
                 return;
             }
-            draw->PutCenteredRop(Px(r), Py(r), 738 + r.state, 15 - age / 5, 270);
+            t.draw->PutCenteredRop(Px(r), Py(r), 738 + r.state, 15 - age / 5, 270);
             break;
-        case 253:
+        case kObjSmallBlast:
             if (end(11)) return;
-            draw->PutCentered(x, y, 1107 + age / 4, 300);
+            t.draw->PutCentered(x, y, 1107 + age / 4, 300);
             break;
-        case 254:
+        case kObjHitFlash:
             if (end(2)) return;
-            draw->PutCentered(x, y, 1111 + age, 300);
+            t.draw->PutCentered(x, y, 1111 + age, 300);
             break;
-        case 255:
+        case kObjBulletFlare:
             if (end(2)) return;
-            draw->PutCentered(x, y, 1103 + age + 4 * r.state, Depth(r) + 10);
+            t.draw->PutCentered(x, y, 1103 + age + 4 * r.state, Depth(r) + 10);
             break;
-        case 260:
+        case kObjShipFragment:
             if (end(80)) return;
             MotionStep(r);
-            draw->PutRotateDepthRop(Px(r), Py(r), 528 + r.state, 20 - age / 8, r.angle + 5 * age, 260);
+            t.draw->PutRotateDepthRop(Px(r), Py(r), 528 + r.state, 20 - age / 8, r.angle + 5 * age, 260);
             break;
-        case 261: {
+        case kObjShipFlash: {
             if (end(10)) return;
             const int32_t scale = 512 - 45 * age;
-            draw->PutCenteredScaledRop(x, y, scale, scale, 531, 20 - age, 260);
+            t.draw->PutCenteredScaledRop(x, y, scale, scale, 531, 20 - age, 260);
             break;
         }
-        case 263:
+        case kObjPlaneFlash:
             if (end(1)) return;
-            draw->PutPerspectiveRop(x, y, 560, 17, Depth(r));
+            t.draw->PutPerspectiveRop(x, y, 560, 17, Depth(r));
             break;
-        case 264:
-            draw->PutCenteredRop(x, y, 533 + 2 * r.state, 17, 260);
-            draw->PutCentered(x, y, 532 + 2 * r.state, 260);
-            Remove(t.index);
+        case kObjShipBlast:
+            t.draw->PutCenteredRop(x, y, 533 + 2 * r.state, 17, 260);
+            t.draw->PutCentered(x, y, 532 + 2 * r.state, 260);
+            t.pool.Remove(t.index);
             break;
         default:  // 265: flashes for five frames, then leaves a small cube
-            draw->PutCentered(x, y, 1103 + age, Depth(r) + 10);
+            t.draw->PutCentered(x, y, 1103 + age, Depth(r) + 10);
             if (age > 3) {
-                AddDrop(r.x, r.y, r.z, 516, 0);
-                Remove(t.index);
+                t.pool.AddDrop(r.x, r.y, r.z, kObjSmallCube, 0);
+                t.pool.Remove(t.index);
             }
             break;
     }
 }
 
-void VumiEnemy::RunGlide266(Turn& t) {
+void RunGlideBullet(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.state <= 0) {
         MotionStepPlane(r);
         if (!Inside(r, 0, 24000)) {
-            Remove(t.index);
+            t.pool.Remove(t.index);
             return;
         }
-        draw->PutCenteredRop(Px(r), Py(r), 1346, 17, Depth(r));
+        t.draw->PutCenteredRop(Px(r), Py(r), 1346, 17, Depth(r));
         return;
     }
     if (r.age > r.state) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     // A straight glide from where it was placed to (ax, ay); the drawn point is kept in vx, vy.
     r.vx = r.x + static_cast<int32_t>(int64_t{r.ax - r.x} * r.age / r.state);
     r.vy = r.y + static_cast<int32_t>(int64_t{r.ay - r.y} * r.age / r.state);
-    draw->PutCenteredRop(r.vx / 100, r.vy / 100, 1346, 17, Depth(r));
+    t.draw->PutCenteredRop(r.vx / 100, r.vy / 100, 1346, 17, Depth(r));
 }

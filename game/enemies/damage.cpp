@@ -3,6 +3,7 @@
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/enemies/object_types.h"
 #include "game/flag_class.h"
 #include "game/random.h"
 
@@ -11,20 +12,20 @@ using namespace enemy;
 namespace {
 bool IsDeathSequenceThatStays(int32_t type) {
     switch (type) {
-        case 1100:
-        case 1110:
-        case 1120:
-        case 1125:
-        case 1130:
-        case 1135:
-        case 1136:
-        case 1140:
-        case 1141:
-        case 1142:
-        case 1145:
-        case 1150:
-        case 1151:
-        case 1165:
+        case kObjOriginBossDeath:
+        case kObjChaosBossDeath:
+        case kObjMirageBossDeath:
+        case kObjMirageMidBossDeath:
+        case kObjMebiusBossDeath:
+        case kObjMebiusGunBossDeath:
+        case kObjMebiusDroneDeath:
+        case kObjGuardian1Death:
+        case kObjGuardian2Death:
+        case kObjGuardian3Death:
+        case kObjEschatologyBossDeath:
+        case kObjFinalBossDeath:
+        case kObjFinalOrbDeath:
+        case kObjRoamBossDeath:
             return true;
         default:
             return false;
@@ -33,13 +34,13 @@ bool IsDeathSequenceThatStays(int32_t type) {
 
 bool IsStageBoss(int32_t type) {
     switch (type) {
-        case 1000:
-        case 1010:
-        case 1020:
-        case 1030:
-        case 1045:
-        case 1050:
-        case 1065:
+        case kObjOriginBoss:
+        case kObjChaosBoss:
+        case kObjMirageBoss:
+        case kObjMebiusBoss:
+        case kObjEschatologyBoss:
+        case kObjFinalBoss:
+        case kObjRoamBoss:
             return true;
         default:
             return false;
@@ -55,7 +56,7 @@ FrameResult VumiEnemy::Damage(int32_t index, int32_t sparkState, int32_t damage,
     const int32_t before = r.hp;
     r.hp -= damage;
     if (r.hp <= 0 && before > 0) {
-        AddStatic(r.x, r.y, r.z, 251, 0);
+        AddStatic(r.x, r.y, r.z, kObjExplosion, 0);
         result = Destroy(index, sparkState, damage, multiplier);
     }
     result.score += 10;
@@ -89,7 +90,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
     };
 
     if (type >= 1 && type <= 127) {
-        AddDrop(r.x, r.y, r.z, 512, index);
+        AddDrop(r.x, r.y, r.z, kObjCube, index);
         result.score += r.maxHp * 10;
         result.timeDelta = NetDown();
         PlaySe(1);
@@ -100,7 +101,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
         result.kills += 1;
         popup(898);
     }
-    if (type == 256 || type == 257 || type == 259) {
+    if (type == kObjBullet || type == kObjBeam || type == kObjPatternBullet) {
         result.score += 10;
         sparks(3, sparkState);
     }
@@ -116,20 +117,20 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
         popup(897);
         stays = true;
     };
-    if (type == 134) {
+    if (type == kObjBurst) {
         return result;
-    } else if (type == 267 || IsDeathSequenceThatStays(type)) {
+    } else if (type == kObjOrb || IsDeathSequenceThatStays(type)) {
         stays = true;
     } else if (IsStageBoss(type)) {
         fall(true);
-    } else if (type == 1036 || type == 1051) {
+    } else if (type == kObjMebiusDrone || type == kObjFinalOrb) {
         fall(false);
     } else if (type >= 1040 && type <= 1043) {
         groupDown();
         result.timeDelta = NetDown();
         PlaySe(1);
         fall(true);
-    } else if (type == 1025 || type == 1035) {
+    } else if (type == kObjMirageMidBoss || type == kObjMebiusGunBoss) {
         result.kills += 1;
         groupDown();
         result.timeDelta = NetDown();
@@ -138,7 +139,7 @@ FrameResult VumiEnemy::Destroy(int32_t index, int32_t sparkState, int32_t /*dama
         r.type += 100;
         r.age = 0;
         stays = true;
-    } else if (type == 1021) {
+    } else if (type == kObjMirageDiver) {
         PlaySe(1);
     }
 

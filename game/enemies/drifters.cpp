@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "game/draw.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
-#include "game/enemies/enemy.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/random.h"
 
@@ -16,78 +16,78 @@ void DrawCore(VumiDraw* draw, const EnemyRecord& r, int32_t base) {
 }
 }  // namespace
 
-void VumiEnemy::RunType3(Turn& t) {
+void RunDrifter(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
-    if (!FieldTest(t)) return;
+    if (!t.FieldTest()) return;
     if (r.vx == 0) {
         // Stalled: it stops firing and drops.
         r.ax /= 2;
         r.ay = 10;
     } else if ((r.age + 20) % 60 < 4) {
         const int32_t aim = t.Aim();
-        for (int32_t d : {-16, 0, 16}) Fire(t, aim + d, 320, 259);
+        for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 320, kObjPatternBullet);
     }
-    DrawCore(draw, r, 1350);
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    DrawCore(t.draw, r, 1350);
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType4(Turn& t) {
+void RunWobbler(const Turn& t) {
     EnemyRecord& r = t.r;
     r.vy = Cos(16 * (r.age % 16)) + 100;
     r.x += r.vx;
     r.y += r.vy;
-    if (!FieldTest(t)) return;
+    if (!t.FieldTest()) return;
     if (r.age % 60 == 20) {
         const int32_t aim = t.Aim();
         for (int32_t n = 0; n < 4; ++n) {
             const int32_t speed = 100 + RandomBelow(80);
             const int32_t spread = RandomBelow(32);
-            Fire(t, aim + spread - 16, speed, 256);
+            t.Fire(aim + spread - 16, speed, kObjBullet);
         }
     }
-    DrawCore(draw, r, 1350);
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    DrawCore(t.draw, r, 1350);
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType5(Turn& t) {
+void RunRingDrifter(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
-    if (!FieldTest(t)) return;
-    if (r.age % 200 == 20) FireRing(t, t.Aim(), 32, 100, 256);
-    DrawCore(draw, r, 1350);
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    if (!t.FieldTest()) return;
+    if (r.age % 200 == 20) t.FireRing(t.Aim(), 32, 100, kObjBullet);
+    DrawCore(t.draw, r, 1350);
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType6(Turn& t) {
+void RunLobber(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
-    if (!FieldTest(t)) return;
+    if (!t.FieldTest()) return;
     if (r.z > 25600) r.z = 25600;
     if (r.age % 240 == 20) {
-        for (int32_t a : {192, 160, 224}) Fire(t, a, 40, 258);
+        for (int32_t a : {192, 160, 224}) t.Fire(a, 40, kObjBlast);
     }
-    DrawCore(draw, r, 1350);
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    DrawCore(t.draw, r, 1350);
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType10(Turn& t) {
+void RunWeaver(const Turn& t) {
     EnemyRecord& r = t.r;
     r.y += r.vy;
     const int32_t w = Sin(r.counter * r.state);
     r.x += w;
-    if (!FieldTest(t)) return;
-    draw->PutCentered(Px(r), Py(r), 1365, Depth(r));
-    draw->PutRotateDepthRop(Px(r), Py(r), 1366, 18, Direction(w, 256) + 64, Depth(r));
-    if (OnPlaneExact(r)) EnemyCircle(t);
-    CountEnemy();
+    if (!t.FieldTest()) return;
+    t.draw->PutCentered(Px(r), Py(r), 1365, Depth(r));
+    t.draw->PutRotateDepthRop(Px(r), Py(r), 1366, 18, Direction(w, 256) + 64, Depth(r));
+    if (OnPlaneExact(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType11(Turn& t) {
+void RunHoverer(const Turn& t) {
     EnemyRecord& r = t.r;
     r.x += r.vx;
     if (r.age < 80) {
@@ -97,18 +97,18 @@ void VumiEnemy::RunType11(Turn& t) {
         r.vy += r.ay;
         r.y += r.vy;
     }
-    if (!FieldTest(t)) return;
+    if (!t.FieldTest()) return;
     if (r.age == 75 || r.age == 85) {
         const int32_t spread = RandomBelow(7);
-        Fire(t, t.Aim() + spread - 3, 150, 256);
+        t.Fire(t.Aim() + spread - 3, 150, kObjBullet);
     }
-    draw->PutCentered(Px(r), Py(r), 1365, Depth(r));
-    draw->PutRotateDepthRop(Px(r), Py(r), 1366, 18, 128, Depth(r));
-    if (OnPlaneExact(r)) EnemyCircle(t);
-    CountEnemy();
+    t.draw->PutCentered(Px(r), Py(r), 1365, Depth(r));
+    t.draw->PutRotateDepthRop(Px(r), Py(r), 1366, 18, 128, Depth(r));
+    if (OnPlaneExact(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType21(Turn& t) {
+void RunBrakingGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.state == 0 && r.vy <= 80) {
         r.ay = 0;
@@ -118,62 +118,62 @@ void VumiEnemy::RunType21(Turn& t) {
         const int32_t aim = t.Aim();
         const int32_t speed = 100 + RandomBelow(120);
         const int32_t spread = RandomBelow(32);
-        Fire(t, aim + spread - 8, speed, 256);
+        t.Fire(aim + spread - 8, speed, kObjBullet);
     }
     MotionStep(r);
-    if (!FieldTest(t)) return;
+    if (!t.FieldTest()) return;
     const int32_t heading = Direction(r.vx, r.vy);
-    draw->PutCentered(Px(r), Py(r), 1389, Depth(r));
-    draw->PutRotateDepthRop(Px(r), Py(r), 1390, 18, heading + 64, Depth(r));
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    t.draw->PutCentered(Px(r), Py(r), 1389, Depth(r));
+    t.draw->PutRotateDepthRop(Px(r), Py(r), 1390, 18, heading + 64, Depth(r));
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType22(Turn& t) {
+void RunRingGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
-    if (!FieldTest(t)) return;
-    if (r.age % 200 == 20) FireRing(t, t.Aim(), IsHard() ? 16 : 32, 180, 256);
-    DrawCore(draw, r, 1382);
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    if (!t.FieldTest()) return;
+    if (r.age % 200 == 20) t.FireRing(t.Aim(), IsHard() ? 16 : 32, 180, kObjBullet);
+    DrawCore(t.draw, r, 1382);
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType23(Turn& t) {
+void RunTripleGunner(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     if (std::abs(r.vx) < 10) {
         r.vx = 0;
         r.ax = 0;
     }
-    if (!FieldTest(t)) return;
+    if (!t.FieldTest()) return;
     const int32_t aim = t.Aim();
     if (r.age == 40) {
-        for (int32_t d : {-16, 0, 16}) Fire(t, aim + d, 150, 256);
+        for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 150, kObjBullet);
     } else if (r.age == 50 && IsHard()) {
-        for (int32_t d : {-16, 16}) Fire(t, aim + d, 200, 256);
+        for (int32_t d : {-16, 16}) t.Fire(aim + d, 200, kObjBullet);
     } else if (r.age == 80) {
-        for (int32_t d : {-16, 0, 16}) Fire(t, aim + d, 200, 256);
+        for (int32_t d : {-16, 0, 16}) t.Fire(aim + d, 200, kObjBullet);
     }
-    draw->PutCentered(Px(r), Py(r), 1382 + (r.age / 2) % 8, Depth(r));
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    t.draw->PutCentered(Px(r), Py(r), 1382 + (r.age / 2) % 8, Depth(r));
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType28(Turn& t) {
+void RunSkimmer(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStepPlane(r);
     if (!InField(r, 26000)) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
-    if (OnPlane(r)) EnemyCircle(t);
-    draw->PutRotatePerspective(Px(r), Py(r), 1389, 128, 256);
-    draw->PutRotatePerspectiveRop(Px(r), Py(r), 1390, 17, 128, 256);
-    CountEnemy();
+    if (OnPlane(r)) t.EnemyCircle();
+    t.draw->PutRotatePerspective(Px(r), Py(r), 1389, 128, 256);
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1390, 17, 128, 256);
+    t.Count();
 }
 
-void VumiEnemy::RunType51(Turn& t) {
+void RunFanPod(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.vy <= 80) {
         r.ay = 0;
@@ -182,19 +182,19 @@ void VumiEnemy::RunType51(Turn& t) {
             // A column of bullets of rising speed, from where it was before this turn's move.
             const int32_t angle = t.Aim() + (10 - phase) * 6;
             const int32_t n = IsHard() ? 5 : 3;
-            for (int32_t j = 0; j < n; ++j) Fire(t, angle, 150 + 20 * j, 256);
+            for (int32_t j = 0; j < n; ++j) t.Fire(angle, 150 + 20 * j, kObjBullet);
         }
     }
     MotionStep(r);
-    if (!FieldTest(t)) return;
-    draw->PutCentered(Px(r), Py(r), 1371 + (r.age % 16) / 4, Depth(r));
-    draw->PutCenteredRop(Px(r), Py(r), 1378 + (r.age % 18) / 6, 17, Depth(r) - 1);
-    draw->PutCenteredRop(Px(r), Py(r), 1375 + (r.age % 18) / 6, 17, Depth(r) + 1);
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    if (!t.FieldTest()) return;
+    t.draw->PutCentered(Px(r), Py(r), 1371 + (r.age % 16) / 4, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), 1378 + (r.age % 18) / 6, 17, Depth(r) - 1);
+    t.draw->PutCenteredRop(Px(r), Py(r), 1375 + (r.age % 18) / 6, 17, Depth(r) + 1);
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType52(Turn& t) {
+void RunSweepingSpinner(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t aim = t.Aim();
     r.vx += Cos(aim - 128) / 48;
@@ -203,29 +203,29 @@ void VumiEnemy::RunType52(Turn& t) {
     r.x += r.vx;
     r.y += r.vy;
     r.z += r.vz;
-    if (!FieldTest(t)) return;
+    if (!t.FieldTest()) return;
     const int32_t phase = r.age % 100;
     if (phase == 0) r.angle = aim;
-    if (phase % 20 == 0) Fire(t, r.angle + (40 - phase), 200, 256);
-    draw->PutRotateDepthRop(Px(r), Py(r), 1370, 17, r.age / 4, Depth(r));
-    draw->PutCentered(Px(r), Py(r), 1366 + (r.age % 8) / 2, Depth(r));
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    if (phase % 20 == 0) t.Fire(r.angle + (40 - phase), 200, kObjBullet);
+    t.draw->PutRotateDepthRop(Px(r), Py(r), 1370, 17, r.age / 4, Depth(r));
+    t.draw->PutCentered(Px(r), Py(r), 1366 + (r.age % 8) / 2, Depth(r));
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType53(Turn& t) {
+void RunDiver(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
-    if (!FieldTest(t)) return;
+    if (!t.FieldTest()) return;
     PlaneFloor(r);
     if (std::abs(r.vy) < 40) {
         r.vy = 40;
         r.ay = 6;
     }
     const int32_t aim = t.Aim();
-    if (r.age >= 80 && r.age < 100 && r.age % 8 == 0) FireRing(t, aim, IsHard() ? 32 : 64, 150, 256);
-    draw->PutRotatePerspective(Px(r), Py(r), 1364, aim + 64, Depth(r));
-    draw->PutRotatePerspectiveRop(Px(r), Py(r), 1365, 17, aim + 64, Depth(r));
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    if (r.age >= 80 && r.age < 100 && r.age % 8 == 0) t.FireRing(aim, IsHard() ? 32 : 64, 150, kObjBullet);
+    t.draw->PutRotatePerspective(Px(r), Py(r), 1364, aim + 64, Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1365, 17, aim + 64, Depth(r));
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }

@@ -33,11 +33,6 @@ public:
 
     // One frame: every record in index order; the player's position is what the behaviours aim at.
     virtual FrameResult Run(int32_t playerX, int32_t playerY);
-    // Bosses, boss parts, death sequences and every type without a behaviour of its own: adds what
-    // the record contributes into *frame and may set *fired. The returned result is not used.
-    virtual FrameResult RunBoss(FrameResult* frame, int32_t playerX, int32_t playerY, int32_t index,
-                                bool* fired);
-
     // Empties the whole pool.
     void Init();
     void Reset() { Init(); }
@@ -93,95 +88,13 @@ public:
     bool Valid(int32_t index) const { return index >= 0 && index < capacity; }
 
 protected:
-    // Every sound the pool makes goes through here.
+    friend struct Turn;
+
+    // Every sound the pool makes goes through here: once, looping (unless it already loops), stopped.
     virtual void PlaySe(int32_t effect);
+    virtual void LoopSe(int32_t effect);
+    virtual void StopSe(int32_t effect);
 
-    // What one record's turn knows: the record, its index and the vector to the player before it moved.
-    struct Turn {
-        EnemyRecord& r;
-        int32_t index;
-        int32_t dx;
-        int32_t dy;
-        int32_t Aim() const;
-    };
-
-    // Shared steps of the behaviours.
-    void EnemyCircle(Turn& t, int32_t radius = 800);
-    void BulletCircle(Turn& t, int32_t radius);
-    void ShotCircle(Turn& t, int32_t radius);
-    void CountEnemy() {
-        ++enemyCount;
-        ++targetCount;
-    }
-    void CountTarget() { ++targetCount; }
-    // An aimed-fire bullet of the shooter's own type as param, from its position; sets the fire flag.
-    void Fire(const Turn& t, int32_t angle, int32_t speed, int32_t type);
-    // A ring of 256 / step bullets from base.
-    void FireRing(const Turn& t, int32_t base, int32_t step, int32_t speed, int32_t type);
-    // An exhaust (38) or spark (39) particle accelerating away along angle.
-    void AddParticle(int32_t type, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t state);
-    // Freed when outside the field; true when it stays.
-    bool FieldTest(Turn& t);
-
-    // Effects 1, 2, 38-41, 48, 49.
-    void RunFlash1(Turn& t);
-    void RunFlash2(Turn& t);
-    void RunExhaust38(Turn& t);
-    void RunSpark39(Turn& t);
-    void RunWeather40(Turn& t);
-    void RunWeather41(Turn& t);
-    void RunWeatherFlash(Turn& t);
-    // Orbiting enemies 8, 9, 12, 13, 26, 27.
-    void RunOrbiter(Turn& t);
-    // Drifting and diving enemies.
-    void RunType3(Turn& t);
-    void RunType4(Turn& t);
-    void RunType5(Turn& t);
-    void RunType6(Turn& t);
-    void RunType10(Turn& t);
-    void RunType11(Turn& t);
-    void RunType21(Turn& t);
-    void RunType22(Turn& t);
-    void RunType23(Turn& t);
-    void RunType28(Turn& t);
-    void RunType51(Turn& t);
-    void RunType52(Turn& t);
-    void RunType53(Turn& t);
-    // Sweeping and converging enemies.
-    void RunSweeper(Turn& t);
-    void RunType33(Turn& t);
-    // The player's weapons.
-    void RunStraightShot(Turn& t);
-    void RunHomingShot(Turn& t);
-    void RunTrail132(Turn& t);
-    void RunLaunchRing269(Turn& t);
-    void RunBurst134(Turn& t);
-    // Enemy bullets.
-    void RunBullet256(Turn& t);
-    void RunBeam257(Turn& t);
-    void RunBlast258(Turn& t);
-    void RunBullet259(Turn& t);
-    void RunBullet262(Turn& t);
-    void RunOrb(Turn& t);
-    // Effects 250-255, 260-266.
-    void RunEffect(Turn& t);
-    void RunGlide266(Turn& t);
-    // Items, debris, pop-ups and markers.
-    void RunCube(Turn& t);
-    void RunDebris513(Turn& t);
-    void RunGlow514(Turn& t);
-    void RunStretch515(Turn& t);
-    void RunGlow517(Turn& t);
-    void RunMark800(Turn& t);
-    void RunBossPopup897(Turn& t);
-    void RunPopup898(Turn& t);
-    void RunBurst899(Turn& t);
-    void RunMenuSpark900(Turn& t);
-    void RunStreak(Turn& t);
-    void RunMarker2048(Turn& t);
-
-    // One record's behaviour by type; false for the types that go to RunBoss.
-    bool Dispatch(Turn& t);
     // The lowest free record, cleared, or null; counted ones raise the active count.
     EnemyRecord* Take(bool counted);
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/enemies/object_types.h"
+
 // One record of the object pool. The field order is fixed: records are passed whole by value and
 // the stage schedule fills them field by field.
 struct EnemyRecord {
@@ -15,7 +17,7 @@ struct EnemyRecord {
     int32_t ay;
     int32_t az;
     int32_t angle;
-    int32_t type;  // -1: free
+    int32_t type;  // an ObjType; kObjFree: free
     int32_t param;
     int32_t state;
     int32_t age;

@@ -2,39 +2,39 @@
 #include <cstdio>
 
 #include "game/draw.h"
-#include "game/enemies/enemy.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/random.h"
 
 using namespace enemy;
 
-void VumiEnemy::RunCube(Turn& t) {
+void RunCube(const Turn& t) {
     EnemyRecord& r = t.r;
     MotionStep(r);
     // Thrown up, it turns and then falls at the speed it has when it passes 299.
     if (r.vy > 299) r.ay = 0;
-    draw->PutCenteredRop(Px(r), Py(r), 1244 + r.age % 8, 18, 257);
-    BulletCircle(t, 1600);
-    if (r.x < -2000 || r.x > 24000 || r.y < -2000 || r.y > 24000) Remove(t.index);
+    t.draw->PutCenteredRop(Px(r), Py(r), 1244 + r.age % 8, 18, 257);
+    t.BulletCircle(1600);
+    if (r.x < -2000 || r.x > 24000 || r.y < -2000 || r.y > 24000) t.pool.Remove(t.index);
 }
 
-void VumiEnemy::RunDebris513(Turn& t) {
+void RunDebris(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age > 64) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     r.vx += r.ax * 90 / 100;
     r.vy += r.ay * 90 / 100;
     r.x += r.vx;
     r.y += r.vy;
-    draw->PutCenteredRop(Px(r), Py(r), 738, 17 - r.age / 8, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), 738, 17 - r.age / 8, Depth(r));
 }
 
-void VumiEnemy::RunGlow514(Turn& t) {
+void RunConvergingGlow(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age > 19) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     // Closes on (ax, ay, az), faster as it ages.
@@ -46,45 +46,45 @@ void VumiEnemy::RunGlow514(Turn& t) {
     int32_t fade = 8;
     if (r.state == 0) fade = 8 - 8 * r.age / 20;
     if (r.state == 1) fade = 8 * r.age / 20;
-    draw->PutCenteredRop(Px(r), Py(r), 1103 + dot + 4 * group, 9 + fade, Depth(r));
+    t.draw->PutCenteredRop(Px(r), Py(r), 1103 + dot + 4 * group, 9 + fade, Depth(r));
 }
 
-void VumiEnemy::RunStretch515(Turn& t) {
+void RunStretchGlow(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age > 32) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
-    draw->PutPerspectiveScaledRop(Px(r), Py(r), 256, 32 * r.age + 256, 741, 20 - r.age / 4, 270);
+    t.draw->PutPerspectiveScaledRop(Px(r), Py(r), 256, 32 * r.age + 256, 741, 20 - r.age / 4, 270);
 }
 
-void VumiEnemy::RunGlow517(Turn& t) {
+void RunShrinkingGlow(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t age = r.age;
     if (age >= 80) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     if (age < 40) {
         const int32_t s = age < 21 ? age : 21;
         const int32_t scale = (21 - s) * 20 + 256;
-        draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 816, 17, 270);
+        t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 816, 17, 270);
     } else {
         const int32_t k = age < 60 ? 0 : age - 60;
-        draw->PutCenteredScaledRop(Px(r), Py(r), 8 * k * k + 256, 256 - 10 * k, 816, 17, 270);
+        t.draw->PutCenteredScaledRop(Px(r), Py(r), 8 * k * k + 256, 256 - 10 * k, 816, 17, 270);
     }
 }
 
-void VumiEnemy::RunMark800(Turn& t) {
+void RunSequenceMark(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age >= 120) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     MotionStep(r);
     const int32_t rop = (120 - r.age) / 15;
-    draw->PutPerspectiveRop(Px(r), Py(r), 1441, rop, Depth(r));
-    draw->PutPerspectiveRop(Px(r), Py(r), 1442, rop + 9, Depth(r));
+    t.draw->PutPerspectiveRop(Px(r), Py(r), 1441, rop, Depth(r));
+    t.draw->PutPerspectiveRop(Px(r), Py(r), 1442, rop + 9, Depth(r));
 }
 
 namespace {
@@ -96,70 +96,70 @@ void DrawPopup(VumiDraw* draw, const EnemyRecord& r, int32_t rop, int32_t priori
 }
 }  // namespace
 
-void VumiEnemy::RunBossPopup897(Turn& t) {
+void RunBossPopup(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age >= 120) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     const int32_t s = r.age < 80 ? 120 - r.age : 40;
-    DrawPopup(draw, r, s / 5 + 9, 400);
+    DrawPopup(t.draw, r, s / 5 + 9, 400);
 }
 
-void VumiEnemy::RunPopup898(Turn& t) {
+void RunPopup(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age >= 60) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     r.x += 100 - r.age;
     const int32_t fade = r.age < 20 ? 8 : (60 - r.age) / 5;
-    DrawPopup(draw, r, fade + 9, 200);
+    DrawPopup(t.draw, r, fade + 9, 200);
 }
 
-void VumiEnemy::RunBurst899(Turn& t) {
+void RunBossBurst(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t age = r.age;
     if (age >= 85) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     if (age < 5) {
         const int32_t scale = 32 * age + 32;
-        draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 1256, 17, 256);
+        t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 1256, 17, 256);
     } else {
         const int32_t scale = age + 187;
-        draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 1256, (85 - age) / 10 + 9, 256);
+        t.draw->PutCenteredScaledRop(Px(r), Py(r), scale, scale, 1256, (85 - age) / 10 + 9, 256);
     }
 }
 
-void VumiEnemy::RunMenuSpark900(Turn& t) {
+void RunMenuSpark(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age > 40) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     MotionStepPlane(r);
     const int32_t left = 40 - r.age;
-    draw->PutCenteredRop(Px(r), Py(r), 738 + r.state, 9 + (left < 16 ? left / 2 : 8), 120);
+    t.draw->PutCenteredRop(Px(r), Py(r), 738 + r.state, 9 + (left < 16 ? left / 2 : 8), 120);
 }
 
-void VumiEnemy::RunStreak(Turn& t) {
+void RunStreak(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.y < -20000 || r.y > 40000) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     MotionStepPlane(r);
-    const int32_t step = r.type == 901 ? -8 : 8;  // the tail trails behind the way it goes
+    const int32_t step = r.type == kObjFallingStreak ? -8 : 8;  // the tail trails behind the way it goes
     for (int32_t i = 0; i < 24; ++i) {
-        draw->PutCenteredRop(Px(r), Py(r) + step * i, 1440, (26 - i) / 3 + 9, 120);
+        t.draw->PutCenteredRop(Px(r), Py(r) + step * i, 1440, (26 - i) / 3 + 9, 120);
     }
 }
 
-void VumiEnemy::RunMarker2048(Turn& t) {
+void RunSceneMarker(const Turn& t) {
     EnemyRecord& r = t.r;
     if (r.age <= r.popup) return;
-    draw->PutCenteredRop(Px(r), Py(r), 191 + r.state, (r.age - r.popup) / 4, 256);
-    if (r.age >= r.popup + 40) Remove(t.index);
+    t.draw->PutCenteredRop(Px(r), Py(r), 191 + r.state, (r.age - r.popup) / 4, 256);
+    if (r.age >= r.popup + 40) t.pool.Remove(t.index);
 }

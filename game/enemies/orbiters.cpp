@@ -1,22 +1,25 @@
 // Enemies that circle the field centre on the play plane between a depth arrival and departure.
 #include "game/draw.h"
-#include "game/enemies/enemy.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/random.h"
 
 using namespace enemy;
 
-void VumiEnemy::RunOrbiter(Turn& t) {
+void RunOrbiter(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t type = r.type;
-    const bool fromBehind = type == 8 || type == 9 || type == 26 || type == 27;
-    const bool wide = type == 26 || type == 27;  // two-term orbit, sparks, fire on every difficulty
-    const bool reverse = type == 9 || type == 13 || type == 27;
+    const bool fromBehind = type == kObjRearOrbiter || type == kObjRearOrbiterReverse ||
+                            type == kObjWideOrbiter || type == kObjWideOrbiterReverse;
+    const bool wide = type == kObjWideOrbiter ||
+                      type == kObjWideOrbiterReverse;  // two-term orbit, sparks, fire on every difficulty
+    const bool reverse =
+        type == kObjRearOrbiterReverse || type == kObjOrbiterReverse || type == kObjWideOrbiterReverse;
 
     r.vz += r.az;
     r.z += r.vz;
     if (wide && r.z > 51200) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     if (fromBehind) {
@@ -26,9 +29,9 @@ void VumiEnemy::RunOrbiter(Turn& t) {
             r.z = 25600;
             r.vz = 800;
         }
-        if (!FieldTest(t)) return;
+        if (!t.FieldTest()) return;
         if (r.z > 51200) {
-            Remove(t.index);
+            t.pool.Remove(t.index);
             return;
         }
     } else {
@@ -38,14 +41,14 @@ void VumiEnemy::RunOrbiter(Turn& t) {
             r.z = 25600;
             r.vz = -800;
         } else if (r.z < 8000) {
-            Remove(t.index);
+            t.pool.Remove(t.index);
             return;
         }
     }
 
     if (wide && r.age < 16 && r.age % 3 == 0) {
         const int32_t spread = RandomBelow(32);
-        AddParticle(39, r.x, r.y, r.z, 48 + spread, 0);
+        t.AddParticle(kObjSpark, r.x, r.y, r.z, 48 + spread, 0);
     }
 
     const int32_t a = reverse ? r.state - r.counter : r.counter + r.state;
@@ -53,19 +56,19 @@ void VumiEnemy::RunOrbiter(Turn& t) {
         const int32_t b = reverse ? r.state - 3 * r.counter : 3 * r.counter + r.state;
         r.x = 12000 + 28 * Sin(a) + 10 * Sin(b);
         r.y = 12000 + 28 * Cos(a) + 10 * Cos(b);
-        draw->PutPerspective(Px(r), Py(r), 1392, Depth(r));
-        draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, 18, 4 * r.counter, Depth(r));
-        if (r.age % 128 == 64 && OnPlaneExact(r)) Fire(t, t.Aim(), 150, 256);
+        t.draw->PutPerspective(Px(r), Py(r), 1392, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, 18, 4 * r.counter, Depth(r));
+        if (r.age % 128 == 64 && OnPlaneExact(r)) t.Fire(t.Aim(), 150, kObjBullet);
     } else {
         r.x = 12000 + 35 * Sin(a);
         r.y = 12000 + 35 * Cos(a);
         const int32_t spin = reverse ? 3 * (r.counter / 2) : r.counter;
-        draw->PutPerspective(Px(r), Py(r), 1367, Depth(r));
-        draw->PutRotatePerspectiveRop(Px(r), Py(r), 1368, 18, spin, Depth(r));
-        if (IsHard() && r.age % 120 == 55 && OnPlaneExact(r)) Fire(t, t.Aim(), 150, 256);
+        t.draw->PutPerspective(Px(r), Py(r), 1367, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1368, 18, spin, Depth(r));
+        if (IsHard() && r.age % 120 == 55 && OnPlaneExact(r)) t.Fire(t.Aim(), 150, kObjBullet);
     }
 
-    if (OnPlaneExact(r)) EnemyCircle(t);
-    CountEnemy();
-    if (!fromBehind && !InField(r)) Remove(t.index);
+    if (OnPlaneExact(r)) t.EnemyCircle();
+    t.Count();
+    if (!fromBehind && !InField(r)) t.pool.Remove(t.index);
 }

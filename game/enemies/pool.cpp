@@ -3,6 +3,7 @@
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/enemies/object_types.h"
 #include "game/flag_class.h"
 #include "game/hits.h"
 #include "game/management.h"
@@ -58,8 +59,8 @@ void VumiEnemy::Remove(int32_t index) {
 
 void VumiEnemy::CancelBullets() {
     for (EnemyRecord& r : records) {
-        if (r.type == 256 || r.type == 259 || r.type == 262) {
-            r.type = 265;
+        if (r.type == kObjBullet || r.type == kObjPatternBullet || r.type == kObjFallingBullet) {
+            r.type = kObjCancelledBullet;
             r.age = 0;
         }
     }
@@ -67,7 +68,7 @@ void VumiEnemy::CancelBullets() {
 
 EnemyRecord* VumiEnemy::FindUnaimedLaser(int32_t* from) {
     for (int32_t i = *from < 0 ? 0 : *from; i < capacity; ++i) {
-        if (records[i].type == 131 && records[i].state == 0) {
+        if (records[i].type == kObjHomingShot && records[i].state == 0) {
             *from = i;
             return &records[i];
         }
@@ -233,31 +234,31 @@ void VumiEnemy::AddBoss(int32_t x, int32_t y, int32_t type, int32_t param) {
         r->ay = r->y;
     };
     switch (type) {
-        case 1000:
+        case kObjOriginBoss:
             start(12000, 0, 25000, 6000);
             r->vy = 750;
             r->ay = -50;
             break;
-        case 1010: {
+        case kObjChaosBoss: {
             start(12000, 6000, 12800, 7000);
             r->vz = 640;
             const int32_t boss = static_cast<int32_t>(r - records.data());
-            for (int32_t k = 0; k < 8; ++k) AddChild(0, 0, 0, 1000, k, 1011, boss);
+            for (int32_t k = 0; k < 8; ++k) AddChild(0, 0, 0, 1000, k, kObjChaosSatellite, boss);
             break;
         }
-        case 1020:
+        case kObjMirageBoss:
             start(12000, 6000, 25600, 10000);
             break;
-        case 1030:
+        case kObjMebiusBoss:
             start(12000, 6000, 25600, 15000);
             home();
             break;
-        case 1045:
-        case 1065:
+        case kObjEschatologyBoss:
+        case kObjRoamBoss:
             start(12000, 7000, 25600, 20000);
             home();
             break;
-        case 1050:
+        case kObjFinalBoss:
             start(12000, 12000, 25600, 30000);
             home();
             break;
@@ -312,52 +313,14 @@ void VumiEnemy::Bounce(EnemyRecord* r) {
     }
 }
 
-// Shared steps of the behaviours.
-
-int32_t VumiEnemy::Turn::Aim() const {
-    return Direction(dx, dy);
-}
-
-void VumiEnemy::EnemyCircle(Turn& t, int32_t radius) {
-    t.r.hitSlot = hits ? hits->AddEnemy(t.r.x, t.r.y, radius, t.r.type, t.index) : -1;
-}
-
-void VumiEnemy::BulletCircle(Turn& t, int32_t radius) {
-    t.r.hitSlot = hits ? hits->AddBullet(t.r.x, t.r.y, radius, t.r.type, t.index) : -1;
-}
-
-void VumiEnemy::ShotCircle(Turn& t, int32_t radius) {
-    t.r.hitSlot = hits ? hits->AddShot(t.r.x, t.r.y, radius, t.r.type, t.index) : -1;
-}
-
-void VumiEnemy::Fire(const Turn& t, int32_t angle, int32_t speed, int32_t type) {
-    AddBullet(t.r.x, t.r.y, t.r.z, angle, speed, type, t.r.type);
-    fired = true;
-}
-
-void VumiEnemy::FireRing(const Turn& t, int32_t base, int32_t step, int32_t speed, int32_t type) {
-    for (int32_t a = 0; a < 256; a += step) Fire(t, base + a, speed, type);
-}
-
-void VumiEnemy::AddParticle(int32_t type, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t state) {
-    EnemyRecord p = kFreeRecord;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.angle = angle;
-    p.ax = Cos(angle);
-    p.ay = Sin(angle);
-    p.type = type;
-    p.state = state;
-    AddRecord(p);
-}
-
-bool VumiEnemy::FieldTest(Turn& t) {
-    if (InField(t.r)) return true;
-    Remove(t.index);
-    return false;
-}
-
 void VumiEnemy::PlaySe(int32_t effect) {
     if (sound) sound->PlaySe(effect, 0);
+}
+
+void VumiEnemy::LoopSe(int32_t effect) {
+    if (sound) sound->StartSeLoop(effect);
+}
+
+void VumiEnemy::StopSe(int32_t effect) {
+    if (sound) sound->StopSe(effect);
 }

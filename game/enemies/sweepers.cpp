@@ -2,30 +2,30 @@
 #include <cstdlib>
 
 #include "game/draw.h"
-#include "game/enemies/enemy.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/random.h"
 
 using namespace enemy;
 
-void VumiEnemy::RunSweeper(Turn& t) {
+void RunSweeper(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t type = r.type;
     MotionStep(r);
-    if (!FieldTest(t)) return;
+    if (!t.FieldTest()) return;
     const int32_t aim = t.Aim();
     const int32_t age = r.age;
 
     bool arrived = false;
     switch (type) {
-        case 24:
+        case kObjClimbingSweeper:
             if (std::abs(r.vy) < 50) {
                 r.vy = -50;
                 r.ay = 0;
             }
             PlaneCap(r);
             break;
-        case 25:
+        case kObjSinkingSweeper:
             if (r.z < 25600) {
                 PlaneFloor(r);
                 arrived = true;
@@ -35,7 +35,7 @@ void VumiEnemy::RunSweeper(Turn& t) {
                 r.ay = 5;
             }
             break;
-        case 31:
+        case kObjExhaustSweeper:
             if (std::abs(r.vy) < 100) {
                 r.vy = -80;
                 r.ay = 0;
@@ -53,23 +53,23 @@ void VumiEnemy::RunSweeper(Turn& t) {
 
     // Two sweeps across the player: out one way, back the other.
     switch (type) {
-        case 24:
+        case kObjClimbingSweeper:
             if (age < 60) r.angle = aim;
-            if (age >= 60 && age < 80 && age % 4 == 0) Fire(t, r.angle + 4 * (age - 70), 150, 256);
-            if (age >= 90 && age < 110 && age % 4 == 0) Fire(t, r.angle - 4 * (age - 100), 150, 256);
+            if (age >= 60 && age < 80 && age % 4 == 0) t.Fire(r.angle + 4 * (age - 70), 150, kObjBullet);
+            if (age >= 90 && age < 110 && age % 4 == 0) t.Fire(r.angle - 4 * (age - 100), 150, kObjBullet);
             break;
-        case 25:
-            if (age >= 80 && age < 100 && age % 4 == 0) Fire(t, aim + 4 * (age - 90), 150, 256);
+        case kObjSinkingSweeper:
+            if (age >= 80 && age < 100 && age % 4 == 0) t.Fire(aim + 4 * (age - 90), 150, kObjBullet);
             break;
-        case 31:
-            if (age >= 60 && age < 80 && age % 4 == 0) Fire(t, aim + 4 * (age - 70), 150, 256);
-            if (age >= 90 && age < 110 && age % 4 == 0) Fire(t, aim - 4 * (age - 100), 150, 256);
+        case kObjExhaustSweeper:
+            if (age >= 60 && age < 80 && age % 4 == 0) t.Fire(aim + 4 * (age - 70), 150, kObjBullet);
+            if (age >= 90 && age < 110 && age % 4 == 0) t.Fire(aim - 4 * (age - 100), 150, kObjBullet);
             break;
         default: {
             // Each volley a column of rising speed; three of them on hard.
             const int32_t n = IsHard() ? 3 : 1;
             auto volley = [&](int32_t angle) {
-                for (int32_t j = 0; j < n; ++j) Fire(t, angle, 180 + 20 * j, 256);
+                for (int32_t j = 0; j < n; ++j) t.Fire(angle, 180 + 20 * j, kObjBullet);
             };
             if (age >= 60 && age <= 80 && age % 10 == 0) volley(aim + 2 * (age - 70));
             if (age >= 90 && age <= 120 && age % 10 == 5) volley(aim - 2 * (age - 100));
@@ -78,45 +78,45 @@ void VumiEnemy::RunSweeper(Turn& t) {
     }
 
     switch (type) {
-        case 24:
+        case kObjClimbingSweeper:
             if (age < 30 && age % 4 == 0) {
                 const int32_t spread = RandomBelow(32);
-                AddParticle(39, r.x, r.y, r.z, 48 + spread, r.state);
+                t.AddParticle(kObjSpark, r.x, r.y, r.z, 48 + spread, r.state);
             }
             break;
-        case 25:
+        case kObjSinkingSweeper:
             if (r.state == 1) {
                 if (arrived) {
-                    for (int32_t a = 0; a < 256; a += 16) AddParticle(38, r.x, r.y, 19200, a, 1);
+                    for (int32_t a = 0; a < 256; a += 16) t.AddParticle(kObjExhaust, r.x, r.y, 19200, a, 1);
                 }
                 if (OnPlaneExact(r) && age % 4 == 0) {
-                    AddParticle(38, r.x, r.y, 19200, 48, 1);
-                    AddParticle(38, r.x, r.y, 19200, 80, 1);
+                    t.AddParticle(kObjExhaust, r.x, r.y, 19200, 48, 1);
+                    t.AddParticle(kObjExhaust, r.x, r.y, 19200, 80, 1);
                 }
             }
             break;
         default:  // 31, 32
             if (age % 4 == 0) {
-                AddParticle(38, r.x, r.y, 19200, 48, r.state);
-                AddParticle(38, r.x, r.y, 19200, 80, r.state);
+                t.AddParticle(kObjExhaust, r.x, r.y, 19200, 48, r.state);
+                t.AddParticle(kObjExhaust, r.x, r.y, 19200, 80, r.state);
             }
             break;
     }
 
-    const bool plain = type == 24 || type == 25;
+    const bool plain = type == kObjClimbingSweeper || type == kObjSinkingSweeper;
     const int32_t body = plain ? 1389 : 1393 + (age % 16) / 4;
     const int32_t second = plain ? 1390 : 1397;
-    draw->PutRotatePerspective(Px(r), Py(r), body, aim + 64, Depth(r));
-    draw->PutRotatePerspectiveRop(Px(r), Py(r), second, 17, aim + 64, Depth(r));
-    if (OnPlane(r)) EnemyCircle(t);
-    CountEnemy();
+    t.draw->PutRotatePerspective(Px(r), Py(r), body, aim + 64, Depth(r));
+    t.draw->PutRotatePerspectiveRop(Px(r), Py(r), second, 17, aim + 64, Depth(r));
+    if (OnPlane(r)) t.EnemyCircle();
+    t.Count();
 }
 
-void VumiEnemy::RunType33(Turn& t) {
+void RunConverger(const Turn& t) {
     EnemyRecord& r = t.r;
     const int32_t age = r.age;
     if (age >= 218) {
-        Remove(t.index);
+        t.pool.Remove(t.index);
         return;
     }
     if (age < 200) {
@@ -143,15 +143,15 @@ void VumiEnemy::RunType33(Turn& t) {
             default:
                 break;
         }
-        draw->PutRotatePerspective(Px(r), Py(r), 1392, age, Depth(r));
-        draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, 17, age, Depth(r));
-        if (age >= 168) Fire(t, 8 * (200 - age), 200, 256);
-        EnemyCircle(t);
+        t.draw->PutRotatePerspective(Px(r), Py(r), 1392, age, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, 17, age, Depth(r));
+        if (age >= 168) t.Fire(8 * (200 - age), 200, kObjBullet);
+        t.EnemyCircle();
     } else {
         r.z += 10 * age;
         const int32_t rop = 9 + (217 - age) / 2;
-        draw->PutRotatePerspectiveRop(Px(r), Py(r), 1392, rop, age, Depth(r));
-        draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, rop, age, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1392, rop, age, Depth(r));
+        t.draw->PutRotatePerspectiveRop(Px(r), Py(r), 1391, rop, age, Depth(r));
     }
-    CountEnemy();
+    t.Count();
 }

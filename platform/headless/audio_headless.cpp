@@ -6,186 +6,118 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_backends.h"
+#include "platform/backend_ops.h"
 #include "platform/clock.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/record_log.h"
 
-namespace plat::headless_audio {
+namespace plat::headless {
 
 namespace {
 
-struct VoiceRec {
-    WaveFormat format;
-    uint32_t size = 0;
+// What a sound is here: only its length matters.
+struct Data {
+    uint64_t lengthMs = 0;
+};
+
+struct Channel {
+    const Data* data = nullptr;
     bool playing = false;
     bool loop = false;
     uint32_t startedAt = 0;
-    uint32_t frequency = 0;
 };
 
 std::mutex g_mutex;
-std::vector<std::string> g_log;
-std::map<Voice, VoiceRec> g_voices;
-Voice g_nextVoice = 1;
-int g_opens = 0;
+RecordLog g_log;
+std::map<int, Channel> g_channels;
+int g_nextChannel = 0;
 bool g_available = true;
+int g_conversions = 0;
 
-void Log(std::string line) {
-    g_log.push_back(std::move(line));
+// A sound that plays once has stopped when its length has passed on the clock.
+bool Settle(Channel& c) {
+    if (c.playing && !c.loop && c.data && uint64_t{TimeGetTime() - c.startedAt} >= c.data->lengthMs) {
+        c.playing = false;
+    }
+    return c.playing;
 }
 
-VoiceRec* Find(Voice voice) {
-    auto it = g_voices.find(voice);
-    return it == g_voices.end() ? nullptr : &it->second;
+bool Open() {
+    std::lock_guard lock(g_mutex);
+    return g_available;
 }
 
-// A voice that plays once has stopped when its length has passed on the clock.
-void Settle(VoiceRec& v) {
-    if (!v.playing || v.loop) return;
-    uint32_t bytesPerSecond = static_cast<uint32_t>(v.format.blockAlign) * v.frequency;
-    uint64_t lengthMs = bytesPerSecond ? uint64_t{v.size} * 1000 / bytesPerSecond : 0;
-    if (uint64_t{TimeGetTime() - v.startedAt} >= lengthMs) v.playing = false;
+void Close() {}
+
+std::shared_ptr<const void> Convert(const WaveFormat& format, const std::vector<uint8_t>& pcm, uint32_t hz) {
+    ++g_conversions;
+    auto data = std::make_shared<Data>();
+    uint64_t bytesPerSecond = uint64_t{format.blockAlign} * hz;
+    data->lengthMs = bytesPerSecond ? uint64_t{pcm.size()} * 1000 / bytesPerSecond : 0;
+    return data;
+}
+
+int OpenChannel() {
+    std::lock_guard lock(g_mutex);
+    int id = g_nextChannel++;
+    g_channels[id] = {};
+    return id;
+}
+
+void CloseChannel(int channel) {
+    std::lock_guard lock(g_mutex);
+    g_channels.erase(channel);
+}
+
+bool Play(int channel, const void* data, bool loop) {
+    std::lock_guard lock(g_mutex);
+    auto it = g_channels.find(channel);
+    if (it == g_channels.end()) return false;
+    it->second = {static_cast<const Data*>(data), true, loop, TimeGetTime()};
+    return true;
+}
+
+void Halt(int channel) {
+    std::lock_guard lock(g_mutex);
+    if (auto it = g_channels.find(channel); it != g_channels.end()) it->second.playing = false;
+}
+
+bool Playing(int channel) {
+    std::lock_guard lock(g_mutex);
+    auto it = g_channels.find(channel);
+    return it != g_channels.end() && Settle(it->second);
+}
+
+void SetLevels(int, int32_t, int32_t) {}
+
+void Record(const std::string& line) {
+    g_log.Add(line);
 }
 
 }  // namespace
 
-bool AudioOpen() {
-    std::lock_guard lock(g_mutex);
-    if (!g_available) return false;
-    ++g_opens;
-    Log("open");
-    return true;
-}
-
-void AudioClose() {
-    std::lock_guard lock(g_mutex);
-    if (g_opens == 0) return;
-    --g_opens;
-    Log("close");
-}
-
-Voice CreateVoice(const WaveFormat& format, const uint8_t*, uint32_t size) {
-    std::lock_guard lock(g_mutex);
-    bool playable = (format.formatTag == 1 && (format.bitsPerSample == 8 || format.bitsPerSample == 16)) ||
-                    (format.formatTag == 3 && format.bitsPerSample == 32);
-    if (g_opens == 0 || !playable || format.channels == 0 || format.blockAlign == 0 ||
-        format.samplesPerSec == 0) {
-        Log("create refused");
-        return 0;
-    }
-    Voice id = g_nextVoice++;
-    VoiceRec& v = g_voices[id];
-    v.format = format;
-    v.size = size - size % format.blockAlign;
-    v.frequency = format.samplesPerSec;
-    Log("create " + std::to_string(id) + " fmt=" + std::to_string(format.formatTag) +
-        " ch=" + std::to_string(format.channels) + " hz=" + std::to_string(format.samplesPerSec) +
-        " bits=" + std::to_string(format.bitsPerSample) + " bytes=" + std::to_string(v.size));
-    return id;
-}
-
-Voice DuplicateVoice(Voice voice) {
-    std::lock_guard lock(g_mutex);
-    VoiceRec* v = Find(voice);
-    if (!v) return 0;
-    Voice id = g_nextVoice++;
-    VoiceRec copy = *v;
-    copy.playing = false;
-    copy.loop = false;
-    g_voices[id] = copy;
-    Log("duplicate " + std::to_string(voice) + " -> " + std::to_string(id));
-    return id;
-}
-
-void ReleaseVoice(Voice voice) {
-    std::lock_guard lock(g_mutex);
-    if (g_voices.erase(voice)) Log("release " + std::to_string(voice));
-}
-
-bool PlayVoice(Voice voice, bool loop) {
-    std::lock_guard lock(g_mutex);
-    VoiceRec* v = Find(voice);
-    if (!v) return false;
-    Settle(*v);
-    if (!v->playing) {
-        v->playing = true;
-        v->loop = loop;
-        v->startedAt = TimeGetTime();
-    }
-    Log("play " + std::to_string(voice) + (loop ? " loop" : ""));
-    return true;
-}
-
-bool StopVoice(Voice voice) {
-    std::lock_guard lock(g_mutex);
-    VoiceRec* v = Find(voice);
-    if (!v) return false;
-    v->playing = false;
-    Log("stop " + std::to_string(voice));
-    return true;
-}
-
-bool IsVoicePlaying(Voice voice, bool* playing) {
-    std::lock_guard lock(g_mutex);
-    VoiceRec* v = Find(voice);
-    if (!v) return false;
-    Settle(*v);
-    *playing = v->playing;
-    return true;
-}
-
-bool SetVoiceVolume(Voice voice, int32_t volume) {
-    std::lock_guard lock(g_mutex);
-    if (!Find(voice) || volume > kVolumeMax || volume < kVolumeMin) return false;
-    Log("volume " + std::to_string(voice) + " " + std::to_string(volume));
-    return true;
-}
-
-bool SetVoicePan(Voice voice, int32_t pan) {
-    std::lock_guard lock(g_mutex);
-    if (!Find(voice) || pan < kPanLeft || pan > kPanRight) return false;
-    Log("pan " + std::to_string(voice) + " " + std::to_string(pan));
-    return true;
-}
-
-bool SetVoiceFrequency(Voice voice, uint32_t hz) {
-    std::lock_guard lock(g_mutex);
-    VoiceRec* v = Find(voice);
-    if (!v || hz < 100 || hz > 200000) return false;
-    v->frequency = hz;
-    Log("frequency " + std::to_string(voice) + " " + std::to_string(hz));
-    return true;
-}
-
-bool GetVoiceFrequency(Voice voice, uint32_t* hz) {
-    std::lock_guard lock(g_mutex);
-    VoiceRec* v = Find(voice);
-    if (!v) return false;
-    *hz = v->frequency;
-    return true;
-}
-
-}  // namespace plat::headless_audio
-
-namespace plat::headless {
+const AudioOps kAudio = {Open, Close, Convert, OpenChannel, CloseChannel,
+                         Play, Halt,  Playing, SetLevels,   Record};
 
 std::vector<std::string> AudioLog() {
-    std::lock_guard lock(headless_audio::g_mutex);
-    return headless_audio::g_log;
+    return g_log.Lines();
 }
 
 void ClearAudioLog() {
-    std::lock_guard lock(headless_audio::g_mutex);
-    headless_audio::g_log.clear();
+    g_log.Clear();
 }
 
 void SetAudioAvailable(bool available) {
-    std::lock_guard lock(headless_audio::g_mutex);
-    headless_audio::g_available = available;
+    std::lock_guard lock(g_mutex);
+    g_available = available;
+}
+
+int SoundConversions() {
+    return g_conversions;
 }
 
 int LiveVoiceCount() {
-    std::lock_guard lock(headless_audio::g_mutex);
-    return static_cast<int>(headless_audio::g_voices.size());
+    return UnreleasedVoiceCount();
 }
 
 }  // namespace plat::headless

@@ -9,12 +9,14 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/keys.h"
+#include "platform/message_box.h"
 #include "platform/png.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
-namespace plat {
+namespace plat::headless {
 
 namespace {
 
@@ -25,9 +27,11 @@ struct KeyEvent {
 };
 
 std::vector<KeyEvent> g_script;  // in time order
-headless::Frame g_lastFrame;
+Frame g_lastFrame;
 uint64_t g_frameCount = 0;
-std::function<void(const headless::Frame&)> g_frameHook;
+std::function<void(const Frame&)> g_frameHook;
+int g_desktopWidth = 1024;
+int g_desktopHeight = 768;
 
 struct KeyName {
     const char* name;
@@ -70,9 +74,9 @@ bool ParseKey(const std::string& s, int* key) {
     return false;
 }
 
-}  // namespace
-
-void NoteHeadlessFrame(const Screen& screen) {
+// Every flush of a window's screen is a captured frame.
+void Present(WindowRec* w) {
+    const Screen& screen = w->screen;
     g_lastFrame.width = screen.width;
     g_lastFrame.height = screen.height;
     g_lastFrame.pixels = screen.pixels;
@@ -81,7 +85,56 @@ void NoteHeadlessFrame(const Screen& screen) {
     if (g_frameHook) g_frameHook(g_lastFrame);
 }
 
-namespace headless {
+bool ReadPixels(WindowRec* w, std::vector<uint32_t>* pixels, int* width, int* height) {
+    const Screen& s = w->screen;
+    pixels->resize(s.pixels.size());
+    for (size_t i = 0; i < s.pixels.size(); ++i) {
+        const Rgb& c = s.palette[s.pixels[i]];
+        (*pixels)[i] = 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+    }
+    *width = s.width;
+    *height = s.height;
+    return true;
+}
+
+// Nothing happens here by itself: the clock moves on to the next timer or scripted key.
+bool WaitEvents(const uint32_t* timerDue) {
+    uint32_t due = 0, script = 0;
+    bool have = timerDue != nullptr;
+    if (have) due = *timerDue;
+    if (NextScriptTime(&script) && (!have || TimeBefore(script, due))) due = script, have = true;
+    if (have) {
+        uint32_t now = TimeGetTime();
+        if (TimeBefore(now, due)) AdvanceTime(due - now);
+        RunDueScript();
+    }
+    return false;
+}
+
+bool CreateNative(WindowRec*) {
+    return true;
+}
+void NoWindowChange(WindowRec*) {}
+void NoCursorClip(WindowRec*, const Rect*) {}
+void NoCursorChange(bool) {}
+bool CursorPos(Point* p) {
+    *p = {};
+    return true;
+}
+void DesktopSize(int* width, int* height) {
+    *width = g_desktopWidth;
+    *height = g_desktopHeight;
+}
+// Answered with the first button, as a user who accepts every box.
+int ShowMessageBox(WindowRec*, const char*, const char*, uint32_t flags) {
+    return (flags & 0xF) == kMbYesNo ? kIdYes : kIdOk;
+}
+
+}  // namespace
+
+const VideoOps kVideo = {CreateNative, NoWindowChange, NoWindowChange, NoWindowChange, NoWindowChange,
+                         Present,      ReadPixels,     RunDueScript,   WaitEvents,     NoCursorChange,
+                         NoCursorClip, CursorPos,      DesktopSize,    ShowMessageBox, NoCursorChange};
 
 void ScheduleKey(uint32_t atMs, int virtualKey, bool down) {
     KeyEvent e{atMs, virtualKey, down};
@@ -171,9 +224,8 @@ void SetFrameHook(std::function<void(const Frame&)> hook) {
 }
 
 void SetDesktopSize(int width, int height) {
-    headless_desktop::g_width = width;
-    headless_desktop::g_height = height;
+    g_desktopWidth = width;
+    g_desktopHeight = height;
 }
 
-}  // namespace headless
-}  // namespace plat
+}  // namespace plat::headless

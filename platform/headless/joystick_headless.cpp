@@ -1,8 +1,8 @@
 #include "platform/headless/joystick_headless.h"
 
-#include "platform/joystick_backends.h"
+#include "platform/headless/headless_backend.h"
 
-namespace plat {
+namespace plat::headless {
 
 namespace {
 struct Stick {
@@ -16,9 +16,6 @@ int g_reads = 0;
 bool Valid(int index) {
     return index >= 0 && index < kMaxJoysticks;
 }
-}  // namespace
-
-namespace headless_joystick {
 int JoystickCount() {
     return kMaxJoysticks;
 }
@@ -34,9 +31,10 @@ bool JoystickGetPos(int index, JoystickPos* pos) {
     return true;
 }
 void JoystickRelease() {}
-}  // namespace headless_joystick
+}  // namespace
 
-namespace headless {
+const JoystickOps kJoystick = {JoystickCount, JoystickGetCaps, JoystickGetPos, JoystickRelease};
+
 void PlugJoystick(int index, const JoystickCaps& caps, const JoystickPos& pos) {
     if (!Valid(index)) return;
     Stick& s = g_sticks[index];
@@ -59,6 +57,5 @@ void UnplugJoystick(int index) {
 int JoystickReads() {
     return g_reads;
 }
-}  // namespace headless
 
-}  // namespace plat
+}  // namespace plat::headless

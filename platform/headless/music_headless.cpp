@@ -3,15 +3,16 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/headless/headless_backend.h"
 #include "platform/music.h"
 #include "platform/music_engine.h"
+#include "platform/record_log.h"
 
 namespace plat {
 
 namespace {
 
-std::mutex g_logMutex;
-std::vector<std::string> g_log;
+RecordLog g_log;
 
 class HeadlessEngine : public MusicEngine {
 public:
@@ -50,6 +51,14 @@ public:
     void CdStop() override { cdPlaying = false; }
     bool CdPlaying() override { return cdPlaying; }
 
+    bool PortBusy() override {
+        int busy = portBusy.load();
+        while (busy > 0 && !portBusy.compare_exchange_weak(busy, busy - 1)) {
+        }
+        return busy > 0;
+    }
+    void Record(const std::string& line) override { g_log.Add(line); }
+
     // Tests end pieces from their own thread while a worker commands the devices.
     std::atomic<int> midiOutputs{1};
     std::atomic<int> portBusy{0};
@@ -63,35 +72,23 @@ HeadlessEngine g_engine;
 
 }  // namespace
 
-MusicEngine& HeadlessMusicEngine() {
+namespace headless {
+
+MusicEngine& MusicEngineHeadless() {
     return g_engine;
 }
 
-namespace headless {
-
 std::vector<std::string> MusicLog() {
-    std::lock_guard lock(g_logMutex);
-    return g_log;
+    return g_log.Lines();
 }
 void ClearMusicLog() {
-    std::lock_guard lock(g_logMutex);
-    g_log.clear();
-}
-void LogMusic(const std::string& line) {
-    std::lock_guard lock(g_logMutex);
-    g_log.push_back(line);
+    g_log.Clear();
 }
 void SetMidiOutputs(int count) {
     g_engine.midiOutputs = count;
 }
 void SetPortBusy(int plays) {
     g_engine.portBusy = plays;
-}
-bool TakePortBusy() {
-    int busy = g_engine.portBusy.load();
-    while (busy > 0 && !g_engine.portBusy.compare_exchange_weak(busy, busy - 1)) {
-    }
-    return busy > 0;
 }
 bool EndMusicStream() {
     if (!g_engine.playing.exchange(nullptr)) return false;

@@ -9,15 +9,14 @@ namespace plat::headless {
 
 // "open 1 sequencer bgm/a.mid", "play 1 from 0 notify", "stop 1", "close 1",
 // "status 1 item 4 = 526", "notice 1 1" (code, device), "... error 275".
+// The latest lines (RecordLog::kKept) are kept.
 std::vector<std::string> MusicLog();
 void ClearMusicLog();
-void LogMusic(const std::string& line);
 
 // MIDI outputs the machine reports (1 unless set; 0 runs music commands on the caller's thread).
 void SetMidiOutputs(int count);
 // The next `plays` stream plays answer that the MIDI port is busy.
 void SetPortBusy(int plays);
-bool TakePortBusy();
 // Ends the playing piece as if it had reached its end; false when none plays.
 bool EndMusicStream();
 // A disc of tracks with these lengths in frames (75 a second); empty: no disc in the drive.

@@ -1,8 +1,8 @@
 #include <SDL.h>
 
-#include "platform/joystick_backends.h"
+#include "platform/sdl/sdl_backend.h"
 
-namespace plat::sdl_joystick {
+namespace plat::sdl {
 
 namespace {
 
@@ -36,8 +36,6 @@ uint32_t Axis(SDL_Joystick* j, int axis) {
     if (axis >= SDL_JoystickNumAxes(j)) return 32768;  // a missing axis rests in the middle
     return static_cast<uint32_t>(SDL_JoystickGetAxis(j, axis) + 32768);
 }
-
-}  // namespace
 
 int JoystickCount() {
     return kMaxJoysticks;
@@ -77,4 +75,8 @@ void JoystickRelease() {
     g_up = false;
 }
 
-}  // namespace plat::sdl_joystick
+}  // namespace
+
+const JoystickOps kJoystick = {JoystickCount, JoystickGetCaps, JoystickGetPos, JoystickRelease};
+
+}  // namespace plat::sdl

@@ -2,41 +2,20 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
+
+#include "platform/soundfont.h"
 
 namespace plat::sdl {
 
 namespace {
 std::mutex g_mutex;
 int g_users = 0;
-
-bool IsFile(const char* path) {
-    struct stat st {};
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
 }  // namespace
 
 const std::string& SoundFontPath() {
-    static const std::string path = [] {
-        // The user's choice first, then the soundfonts the distribution installs.
-        if (const char* env = std::getenv("SDL_SOUNDFONTS"); env && *env) {
-            std::string first(env, std::strcspn(env, ";:"));
-            if (IsFile(first.c_str())) return std::string(env);
-        }
-        const char* candidates[] = {
-            "/usr/share/sounds/sf2/TimGM6mb.sf2",   "/usr/share/sounds/sf2/default-GM.sf2",
-            "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-            "/usr/share/soundfonts/default.sf2",    "/usr/share/soundfonts/FluidR3_GM.sf2",
-        };
-        for (const char* c : candidates) {
-            if (IsFile(c)) return std::string(c);
-        }
-        return std::string();
-    }();
+    static const std::string path = MidiSoundFonts();
     return path;
 }
 

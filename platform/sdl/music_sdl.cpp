@@ -5,10 +5,14 @@
 #include "platform/music_engine.h"
 #include "platform/sdl/cdrom_linux.h"
 #include "platform/sdl/mixer_sdl.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace plat {
 
 namespace {
+
+// Music volume (of 128) for MIDI pieces: their peaks then sit near the Ogg files' level.
+constexpr int kMidiVolume = 10;
 
 // Runs on the audio thread (or inside Mix_HaltMusic): it only posts.
 void OnMusicFinished() {
@@ -36,7 +40,11 @@ public:
         sdl::MixerRelease();
     }
     uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs) override {
-        if (Mix_PlayMusic(static_cast<Mix_Music*>(handle), repeat ? -1 : 0) != 0) return mci::ErrHardware;
+        auto* music = static_cast<Mix_Music*>(handle);
+        // The synthesiser's gain follows the music volume and at full volume is several times
+        // its own default, which clips; the Ogg files already carry their level.
+        Mix_VolumeMusic(Mix_GetMusicType(music) == MUS_MID ? kMidiVolume : MIX_MAX_VOLUME);
+        if (Mix_PlayMusic(music, repeat ? -1 : 0) != 0) return mci::ErrHardware;
         if (fromMs > 0) Mix_SetMusicPosition(fromMs / 1000.0);  // not every decoder can seek
         return 0;
     }
@@ -55,7 +63,7 @@ private:
 
 }  // namespace
 
-MusicEngine& SdlMusicEngine() {
+MusicEngine& sdl::MusicEngineSdl() {
     static SdlEngine engine;
     return engine;
 }

@@ -1,12 +1,14 @@
-#include "platform/sdl/sdl_video.h"
-
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/window_internal.h"
 
 namespace plat::sdl {
 
@@ -129,8 +131,6 @@ void Render(WindowRec* w) {
     SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
 }
 
-}  // namespace
-
 bool EnsureVideo() {
     if (g_videoUp) return true;
     // Only the game's own guard decides about the screen saver; nearest pixels when scaled.
@@ -217,7 +217,7 @@ void ApplyDisplayMode(WindowRec* w) {
     }
 }
 
-void Flush(WindowRec* w) {
+void Present(WindowRec* w) {
     Native* n = N(w);
     if (!n) return;
     Render(w);
@@ -328,12 +328,15 @@ void PumpEvents() {
     }
 }
 
-void WaitEvents(uint32_t timeoutMs) {
+bool WaitEvents(const uint32_t* timerDue) {
+    uint32_t wait = 10;
+    if (timerDue) wait = std::min<uint32_t>(wait, *timerDue - TimeGetTime());
     if (!g_videoUp) {
-        SDL_Delay(timeoutMs);
-        return;
+        SDL_Delay(wait);
+    } else {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    return true;
 }
 
 void ApplyCursorVisible(bool visible) {
@@ -415,5 +418,11 @@ void InhibitScreenSaver(bool inhibit) {
         SDL_EnableScreenSaver();
     }
 }
+
+}  // namespace
+
+const VideoOps kVideo = {CreateNative,    DestroyNative, ApplyTitle,  ApplyGeometry,  ApplyDisplayMode,
+                         Present,         ReadPixels,    PumpEvents,  WaitEvents,     ApplyCursorVisible,
+                         ApplyCursorClip, CursorPos,     DesktopSize, ShowMessageBox, InhibitScreenSaver};
 
 }  // namespace plat::sdl

@@ -48,7 +48,7 @@ TEST(ScoreReader, PatternTokensBecomeNotesOnTheStepGrid) {
     EXPECT_EQ(got, expected);
     EXPECT_EQ(s.notes[0].length, 48) << "a hold lengthens the note before";
     EXPECT_EQ(s.notes[5].length, 48) << "the rest ends the sharp";
-    EXPECT_EQ(s.endTick, 384 * 2 + 96) << "one bar, the closing bar and a quarter of silence";
+    EXPECT_EQ(s.endTick, 384 + 384 - 48) << "one bar and the closing chord, which stops half a beat early";
 }
 
 TEST(ScoreReader, ChordRootsStayNearTheTracksOctaveAndSectionsInherit) {
@@ -186,8 +186,9 @@ TEST_F(MusicFiles, EveryPieceEndsCleanlyAndLoadsAsMidiAndOgg) {
         Mix_Music* ogg = Mix_LoadMUS((base + ".ogg").c_str());
         ASSERT_NE(ogg, nullptr) << Mix_GetError();
         EXPECT_EQ(Mix_GetMusicType(ogg), MUS_OGG);
-        // The rendering runs one second past the end of the notes for the reverb to fade.
-        EXPECT_NEAR(Mix_MusicDuration(ogg), midi.seconds + 1.0, 0.1);
+        // The piece repeats where its notes end: the reverb is cut off with a fade of a few
+        // milliseconds, never a pause.
+        EXPECT_NEAR(Mix_MusicDuration(ogg), midi.seconds, 0.06);
         Mix_FreeMusic(ogg);
     }
 }

@@ -63,8 +63,9 @@ TEST_P(SoundEffects, ParsesAsShortPcmThatIsHeardAndNotClipped) {
     EXPECT_LT(e.samples.size(), e.format.samplesPerSec * 4) << "effects stay short";
     int peak = 0;
     for (int s : e.samples) peak = std::max(peak, std::abs(s));
-    EXPECT_GT(peak, 3000) << kEffects[n] << " is nearly silent";
-    EXPECT_LT(peak, 32767) << kEffects[n] << " clips";
+    EXPECT_GT(peak, 2000) << kEffects[n] << " is nearly silent";
+    // Two effects at once over the music must not reach full scale.
+    EXPECT_LT(2 * peak, 32767 * 4 / 5) << kEffects[n] << " leaves no headroom";
 }
 
 // A one-shot starts and stops at rest; a loop must run on from its last sample into its first

@@ -1,6 +1,6 @@
 #pragma once
 // A pool wired to real collision lists and group counters, a display list that only records what
-// it is asked to draw, and a record of the sounds and boss turns.
+// it is asked to draw, and a record of the sounds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,86 +9,18 @@
 
 #include "game/console.h"
 #include "game/draw.h"
+#include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy.h"
 #include "game/flag_class.h"
 #include "game/hits.h"
 #include "game/random.h"
 #include "settings/config.h"
+#include "tests/enemies/recording_draw.h"
+#include "tests/enemies/recording_sound.h"
 
-struct DrawCall {
-    std::string op;
-    int32_t x, y, pattern, rop, priority, angle, scaleX, scaleY;
-    std::string text;
-};
-
-class RecordingDraw : public VumiDraw {
-public:
-    RecordingDraw() : VumiDraw(16, nullptr) {}
-    std::vector<DrawCall> calls;
-
-    void Add(const char* op, int32_t x, int32_t y, int32_t pattern, int32_t rop, int32_t priority,
-             int32_t angle = 0, int32_t sx = 256, int32_t sy = 256, const char* text = "") {
-        calls.push_back(DrawCall{op, x, y, pattern, rop, priority, angle, sx, sy, text});
-    }
-    void Put(int32_t x, int32_t y, int32_t p, int32_t pr) override { Add("Put", x, y, p, -1, pr); }
-    void PutCentered(int32_t x, int32_t y, int32_t p, int32_t pr) override {
-        Add("PutCentered", x, y, p, -1, pr);
-    }
-    void PutCenteredRop(int32_t x, int32_t y, int32_t p, int32_t rop, int32_t pr) override {
-        Add("PutCenteredRop", x, y, p, rop, pr);
-    }
-    void PutCenteredScaledRop(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t p, int32_t rop,
-                              int32_t pr) override {
-        Add("PutCenteredScaledRop", x, y, p, rop, pr, 0, sx, sy);
-    }
-    void PutRotateDepth(int32_t x, int32_t y, int32_t p, int32_t a, int32_t z) override {
-        Add("PutRotateDepth", x, y, p, -1, z, a);
-    }
-    void PutRotateDepthRop(int32_t x, int32_t y, int32_t p, int32_t rop, int32_t a, int32_t z) override {
-        Add("PutRotateDepthRop", x, y, p, rop, z, a);
-    }
-    void PutPerspective(int32_t x, int32_t y, int32_t p, int32_t d) override {
-        Add("PutPerspective", x, y, p, -1, d);
-    }
-    void PutPerspectiveRop(int32_t x, int32_t y, int32_t p, int32_t rop, int32_t d) override {
-        Add("PutPerspectiveRop", x, y, p, rop, d);
-    }
-    void PutPerspectiveScaledRop(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t p, int32_t rop,
-                                 int32_t d) override {
-        Add("PutPerspectiveScaledRop", x, y, p, rop, d, 0, sx, sy);
-    }
-    void PutRotatePerspective(int32_t x, int32_t y, int32_t p, int32_t a, int32_t z) override {
-        Add("PutRotatePerspective", x, y, p, -1, z, a);
-    }
-    void PutRotatePerspectiveRop(int32_t x, int32_t y, int32_t p, int32_t rop, int32_t a,
-                                 int32_t z) override {
-        Add("PutRotatePerspectiveRop", x, y, p, rop, z, a);
-    }
-    void DrawStringRop(int32_t x, int32_t y, const char* text, int32_t rop, int32_t pr,
-                       int32_t font) override {
-        Add("DrawStringRop", x, y, font, rop, pr, 0, 256, 256, text);
-    }
-    void DrawCircle(int32_t x, int32_t y, int32_t radius, int32_t pen, int32_t, int32_t, int32_t,
-                    int32_t pr) override {
-        Add("DrawCircle", x, y, radius, pen, pr);
-    }
-};
-
-class TestPool : public VumiEnemy {
-public:
-    using VumiEnemy::VumiEnemy;
-    std::vector<int32_t> sounds;
-    std::vector<int32_t> bossTurns;
-
-    FrameResult RunBoss(FrameResult*, int32_t, int32_t, int32_t index, bool*) override {
-        bossTurns.push_back(index);
-        return FrameResult{};
-    }
-
-protected:
-    void PlaySe(int32_t effect) override { sounds.push_back(effect); }
-};
+// The pool of the fixture keeps its sounds.
+using TestPool = RecordingPool;
 
 class PoolTest : public ::testing::Test {
 protected:

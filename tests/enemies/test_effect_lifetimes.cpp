@@ -11,7 +11,7 @@ protected:
         int32_t turns = 0;  // frames until the record is free
         int32_t drawn = 0;  // of those, frames in which something was drawn
         int32_t pressure = 0, targets = 0, shotCircles = 0;
-        std::vector<std::vector<DrawCall>> frames;
+        std::vector<std::vector<RecordedDraw>> frames;
     };
     Life Run(const EnemyRecord& r, int32_t limit = 400) {
         pool.Init();

@@ -209,7 +209,7 @@ TEST_F(MotionTest, CommonBulletReflectsAndChangesLook) {
     std::vector<int32_t> looks;
     for (int f = 0; f < 200 && R().type == 256; ++f) {
         Frame();
-        for (const DrawCall& c : draw.calls)
+        for (const RecordedDraw& c : draw.calls)
             if (c.op == "PutPerspective") looks.push_back(c.pattern < 1095 ? 0 : 1);
     }
     // Reflects off the right edge, then the left edge, then leaves.

@@ -54,20 +54,24 @@ TEST_F(PoolTest, RecordsSpawnedAboveTheRunningIndexMoveInTheSamePass) {
     }
 }
 
-TEST_F(PoolTest, DispatchOfTypesWithoutABehaviourHere) {
-    pool.AddStatic(100, 100, 0, 130, 0);
-    pool.AddStatic(100, 100, 0, 133, 0);
-    pool.AddStatic(100, 100, 0, 7, 0);
-    pool.AddBoss(0, 0, 1000, 0);
-    pool.AddStatic(100, 100, 0, 1166, 0);
-    for (int f = 0; f < 3; ++f) Frame();
-    EXPECT_EQ(pool.bossTurns, (std::vector<int32_t>{2, 3, 4, 2, 3, 4, 2, 3, 4}));
-    for (int i = 0; i < 5; ++i) {
+TEST_F(PoolTest, TypesWithoutABehaviourOnlyAge) {
+    const int32_t types[] = {130, 133, 7, 1054, 1167, 2047, 4000};
+    for (const int32_t type : types) {
+        EXPECT_EQ(BehaviourOf(type), nullptr) << type;
+        pool.AddStatic(100, 100, 0, type, 0);
+    }
+    for (int f = 0; f < 3; ++f) {
+        const FrameResult r = Frame();
+        EXPECT_EQ(r.pressure, 0);
+        EXPECT_EQ(r.multiplier, 0);
+    }
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(pool.Record(i).age, 3) << i;
         EXPECT_EQ(pool.Record(i).counter, 3) << i;
     }
     EXPECT_EQ(pool.Record(0).x, 100);  // only aged
     EXPECT_TRUE(draw.calls.empty());
+    EXPECT_TRUE(pool.sounds.empty());
 }
 
 TEST_F(PoolTest, TheAimIsTakenBeforeTheRecordMoves) {

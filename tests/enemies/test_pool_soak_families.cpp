@@ -76,7 +76,6 @@ TEST_F(PoolTest, SoakOfTheLaterEnemyFamiliesWithCollisions) {
             g_config.difficult = frame * 5 / kFrames;
             g_config.ref = frame % 3;
             g_console.Clear();
-            pool.bossTurns.clear();
             const int32_t n = soak.In(0, 10);
             for (int32_t i = 0; i < n; ++i) pool.AddRecord(soak.Random());
             if (frame % 700 == 699) pool.CancelBullets();

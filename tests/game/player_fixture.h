@@ -12,7 +12,7 @@
 #include "game/sound.h"
 #include "platform/backend.h"
 #include "settings/config.h"
-#include "tests/game/recording_draw.h"
+#include "tests/enemies/recording_draw.h"
 
 constexpr uint16_t kUp = VumiControl::kUp;
 constexpr uint16_t kDown = VumiControl::kDown;

@@ -10,7 +10,7 @@
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
 #include "platform/window.h"
-#include "recording_draw.h"
+#include "tests/enemies/recording_draw.h"
 
 class SceneKeysFixture : public ContextFixture {
 protected:

@@ -14,8 +14,8 @@
 #include "game/player.h"
 #include "game/stage.h"
 #include "settings/config.h"
+#include "tests/enemies/recording_draw.h"
 #include "tests/game/context_fixture.h"
-#include "tests/game/recording_draw.h"
 
 class StageFixture : public ContextFixture {
 protected:

@@ -5,7 +5,7 @@
 #include "game/backgrounds.h"
 #include "game/bg_scroll.h"
 #include "game/random.h"
-#include "tests/game/recording_draw.h"
+#include "tests/enemies/recording_draw.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ TEST_F(BackgroundFixture, CloudEmblemTimeline) {
         clouds.Run();
         size_t n = 0;
         for (const auto& c : draw.calls)
-            if (c[RecordingDraw::PatternIndex(c.op)] >= 807 && c[RecordingDraw::PatternIndex(c.op)] <= 811)
-                ++n;
+            if (c.pattern >= 807 && c.pattern <= 811) ++n;
         emblems.push_back(n);
         if (t == 0) {
             // The far layer twice (wrapping) through ROP 9, and the emblem twice.

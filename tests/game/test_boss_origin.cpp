@@ -10,7 +10,8 @@
 #include "game/random.h"
 #include "platform/backend.h"
 #include "settings/config.h"
-#include "tests/game/recording_draw.h"
+#include "tests/enemies/recording_draw.h"
+#include "tests/enemies/recording_sound.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         VumiPoolServices s;
         s.draw = &draw;
         s.hits = &hits;
-        pool = std::make_unique<VumiEnemy>(s, 2048);
+        pool = std::make_unique<RecordingPool>(s, 2048);
         pool->AddBoss(0, 0, 1000, 0);
     }
 
@@ -68,7 +69,7 @@ protected:
 
     RecordingDraw draw;
     VumiHits hits;
-    std::unique_ptr<VumiEnemy> pool;
+    std::unique_ptr<RecordingPool> pool;
 };
 
 TEST_F(Boss1000, DropsInAndStopsAt5250) {
@@ -204,8 +205,10 @@ TEST_F(Boss1000, DeathSequenceBurstsAndDebris) {
     Frame();
     EXPECT_GT(pool->ActiveCount(), before);
     Boss().age = 240;
+    pool->ClearSounds();
     Frame();
     EXPECT_EQ(count(899), 1);
+    EXPECT_EQ(std::count(pool->sounds.begin(), pool->sounds.end(), 5), 1);
     Boss().age = 241;
     draw.Clear();
     Frame();

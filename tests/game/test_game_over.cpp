@@ -4,8 +4,8 @@
 #include "orlix/input.h"
 #include "platform/headless/music_headless.h"
 #include "platform/keys.h"
+#include "tests/enemies/recording_draw.h"
 #include "tests/game/context_fixture.h"
-#include "tests/game/recording_draw.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "game/logo.h"
 #include "game/random.h"
-#include "tests/game/recording_draw.h"
+#include "tests/enemies/recording_draw.h"
 
 namespace {
 

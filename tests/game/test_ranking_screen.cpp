@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/ranking.h"
-#include "recording_draw.h"
+#include "tests/enemies/recording_draw.h"
 
 namespace {
 

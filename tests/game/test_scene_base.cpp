@@ -2,8 +2,8 @@
 
 #include "game/object.h"
 #include "game/ranking.h"
+#include "tests/enemies/recording_draw.h"
 #include "tests/game/context_fixture.h"
-#include "tests/game/recording_draw.h"
 
 namespace {
 

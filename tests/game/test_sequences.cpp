@@ -6,8 +6,8 @@
 #include "game/sound.h"
 #include "game/to_be_continued.h"
 #include "platform/headless/audio_headless.h"
+#include "tests/enemies/recording_draw.h"
 #include "tests/game/context_fixture.h"
-#include "tests/game/recording_draw.h"
 
 namespace {
 

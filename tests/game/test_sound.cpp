@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,7 +167,18 @@ TEST_F(SoundManager, MidiPreloadingOpensOnceAndNeverCloses) {
     s.PlayBgm(2);
     s.PlayBgm(4);
     s.StopBgm(-1);
-    EXPECT_EQ(Shapes(MusicCommands()), (Log{"play # from 0", "stop #", "play # from 0", "stop #"}));
+    // Each preloaded piece has a device of its own with its own worker, so only the order of each
+    // device's commands is fixed.
+    std::map<std::string, Log> byDevice;
+    for (const std::string& line : MusicCommands()) {
+        const size_t sp = line.find(' ');
+        const size_t end = line.find(' ', sp + 1);
+        byDevice[line.substr(sp + 1, end == std::string::npos ? std::string::npos : end - sp - 1)].push_back(
+            line);
+    }
+    ASSERT_EQ(byDevice.size(), 2u);
+    for (const auto& [device, log] : byDevice)
+        EXPECT_EQ(Shapes(log), (Log{"play # from 0", "stop #"})) << device;
 }
 
 TEST_F(SoundManager, OggPlaysThroughTheBuiltInPlayer) {

@@ -1,9 +1,12 @@
 // Patterns cut from 8-bit bitmap files.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
 #include "orlix/bitmap_pattern.h"
 #include "orlix/pattern_pixels.h"
+#include "orlix/rotate.h"
 #include "tests/orlix/graphics_fixtures.h"
 
 namespace {
@@ -40,7 +43,9 @@ class BitmapTest : public gfx::StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        path = (std::filesystem::temp_directory_path() / "vumi_cells.bmp").string();
+        // One file per test process: the suite's cases run side by side.
+        path = (std::filesystem::temp_directory_path() / ("vumi_cells_" + std::to_string(getpid()) + ".bmp"))
+                   .string();
         Write(MakeBmp(64, 32));
     }
     void TearDown() override {
@@ -71,6 +76,23 @@ TEST_F(BitmapTest, CellsAreNumberedFromTheTopLeft) {
     const int src = g_patterns[10].source;
     PatFreeFrom(0);
     EXPECT_EQ(g_patternSources[src].data, nullptr);
+}
+
+TEST_F(BitmapTest, ACellHandsOutASurfaceOfItsOwnSize) {
+    ASSERT_EQ(PatEntryBitmap(10, 100, path.c_str(), 0, false, 16, 16, -1, nullptr), 8);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        SurfaceInfo s;
+        ASSERT_EQ(PatGetSurface(&s, 10 + i), 1);
+        EXPECT_EQ(s.width, 16);
+        EXPECT_EQ(s.height, 16);
+        EXPECT_EQ(*s.At(0, 0), i + 1);
+        EXPECT_EQ(*s.At(15, 15), 200);  // the cell's own bottom-right corner
+        EXPECT_EQ(*s.At(14, 15), i + 1);
+    }
+    // A turned draw of the first cell reads only inside it (the sanitizers watch the walk).
+    gfx::Canvas c(40, 40, 9);
+    for (int angle : {0, 32, 64, 100, 192}) RotateDrawInfo(c.info, 20, 20, 10, 8, 8, angle, 256);
 }
 
 TEST_F(BitmapTest, WholeBitmapAndTransparentChoices) {

@@ -350,7 +350,9 @@ TEST(MciSdl, AMidiFileSoundsAndReportsItsEnd) {
         std::memcpy(&s, &bytes[i], 2);
         peak = std::max(peak, std::abs(static_cast<int>(s)));
     }
-    EXPECT_GT(peak, 1000);
+    // Heard, and played at the level that leaves the effects room above it.
+    EXPECT_GT(peak, 300);
+    EXPECT_LT(peak, 32767 / 2);
 }
 
 }  // namespace

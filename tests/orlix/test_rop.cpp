@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -132,15 +133,16 @@ TEST(Rop, FileRoundTripAndSizeCheck) {
     const std::string path = (std::filesystem::temp_directory_path() / "vumi_rop_test.ROP").string();
     WriteRopToFile(r.t, path.c_str());
     EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(kRopSize));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RopTable back;
-    ASSERT_EQ(ReadRopFromFile(back.t, path.c_str()), 1);
+    ASSERT_EQ(ReadRopFromMemory(back.t, image.data(), image.size()), 1);
     EXPECT_EQ(0, std::memcmp(r.t, back.t, kRopSize));
     std::vector<uint8_t> shortImage(kRopSize - 1, 1), longImage(kRopSize + 1, 1);
     EXPECT_EQ(ReadRopFromMemory(back.t, shortImage.data(), shortImage.size()), 0);
     EXPECT_EQ(ReadRopFromMemory(back.t, longImage.data(), longImage.size()), 0);
     EXPECT_EQ(0, std::memcmp(r.t, back.t, kRopSize));  // a refused image changes nothing
     std::remove(path.c_str());
-    EXPECT_EQ(ReadRopFromFile(back.t, path.c_str()), 0);
 }
 
 TEST(Rop, TranslationTables) {

@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     RunOptions o;
     std::string error;
-    const char* good[] = {"vumi-run",     "--frames", "300",         "--seed",      "0x10",
-                          "--input",      "keys.txt", "--png-every", "5",           "out",
-                          "--hash-every", "7",        "--stats",     "--autopilot", "--record-demo"};
+    const char* good[] = {"vumi-run",      "--frames", "300",         "--seed",      "0x10",
+                          "--input",       "keys.txt", "--png-every", "5",           "out",
+                          "--hash-every",  "7",        "--stats",     "--autopilot", "--record-demo",
+                          "--start-stage", "6"};
     ASSERT_TRUE(ParseRunOptions(static_cast<int>(std::size(good)), good, &o, &error)) << error;
     EXPECT_EQ(o.frames, 300);
     EXPECT_EQ(o.seed, 16u);
@@ -31,6 +32,7 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     EXPECT_EQ(o.pngDir, "out");
     EXPECT_EQ(o.hashEvery, 7);
     EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo);
+    EXPECT_EQ(o.startStage, 6);
     const std::vector<std::vector<const char*>> bad = {
         {"vumi-run", "--frames"},
         {"vumi-run", "--frames", "-3"},
@@ -40,6 +42,10 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
         {"vumi-run", "--hash-every", "0"},
         {"vumi-run", "--colour"},
         {"vumi-run", "--seed", "4294967296"},
+        {"vumi-run", "--start-stage"},
+        {"vumi-run", "--start-stage", "5"},  // no stage has index 5
+        {"vumi-run", "--start-stage", "7"},
+        {"vumi-run", "--start-stage", "-1"},
     };
     for (const auto& args : bad) {
         RunOptions ignored;
@@ -61,7 +67,9 @@ TEST(RunOptionsTest, InputFilesOfKeysAndPadWords) {
     for (const FrameKey& k : keys)
         got.push_back(std::to_string(k.frame) + " " + k.key + (k.down ? " down" : " up"));
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(KeyScriptFor({{1, "Z", true}, {3, "Left", false}}, 1000), "1000 Z down\n1050 Left up\n");
+    // Due one frame before the frame that is to see them; frame 2 is the first that can.
+    EXPECT_EQ(KeyScriptFor({{1, "Z", true}, {2, "X", true}, {4, "Left", false}}, 1000),
+              "1000 Z down\n1000 X down\n1050 Left up\n");
     for (const char* text :
          {"0 Z down\n", "3 Z sideways\n", "3 pad 0x10000\n", "x Z down\n", "3 Z down extra\n"}) {
         std::vector<FrameKey> ignored;
@@ -148,6 +156,24 @@ TEST_F(VumiRunTest, MissingTitleArchiveEndsWithMinusOneAfterItsMessage) {
     EXPECT_NE(out.find("DARファイルがありません。[vumi_title.DAR]"), std::string::npos) << out;
 }
 
+TEST_F(VumiRunTest, AKeyLineIsInPlaceForTheFrameItNames) {
+    // Esc acts on its message, which the frame named by the line finds already handled: the run
+    // ends after the frame before it.
+    for (int frame : {2, 37, 50}) {
+        std::ofstream(dir / "keys.txt") << frame << " Escape down\n";
+        std::string out;
+        ASSERT_EQ(RunTool("--frames 200 --input keys.txt --stats", &out), 0) << out;
+        EXPECT_EQ(Stats(out).at("frames"), std::to_string(frame - 1)) << out;
+    }
+}
+
+TEST_F(VumiRunTest, HelpPrintsTheUsageAndSucceeds) {
+    std::string out;
+    EXPECT_EQ(RunTool("--help", &out), 0);
+    EXPECT_EQ(out.rfind("usage: vumi-run", 0), 0u) << out;
+    EXPECT_EQ(out.find("bad argument"), std::string::npos) << out;
+}
+
 TEST_F(VumiRunTest, SameSeedShowsTheSameFramesAndStatsReportTheTitle) {
     std::string first;
     std::string second;
@@ -178,11 +204,71 @@ TEST_F(VumiRunTest, ScriptedLoginAndSelectionStartOrigin) {
     EXPECT_EQ(stats.at("login"), "AAA");
 }
 
+TEST_F(VumiRunTest, StartStageContinuesThereThroughRelogin) {
+    // The same keys as a login: the menu stands on relogin, so the run starts at the given stage.
+    std::ofstream(dir / "keys.txt") << "3 Z down\n5 Z up\n30 Z down\n32 Z up\n"
+                                       "170 Z down\n172 Z up\n175 Z down\n177 Z up\n180 Z down\n182 Z up\n"
+                                       "290 pad 0x10\n292 pad 0\n";
+    struct Case {
+        const char* index;
+        const char* code;
+    };
+    for (const Case& c : {Case{"1", "2"}, Case{"3", "6"}}) {
+        std::string out;
+        ASSERT_EQ(
+            RunTool(std::string("--frames 420 --input keys.txt --stats --start-stage ") + c.index, &out), 0)
+            << out;
+        const auto stats = Stats(out);
+        EXPECT_EQ(stats.at("scene"), "stage") << out;
+        EXPECT_EQ(stats.at("stage"), c.code) << c.index;
+    }
+}
+
 TEST_F(VumiRunTest, PicturesEveryKFramesIntoAFolderItMakes) {
     std::string out;
     ASSERT_EQ(RunTool("--frames 30 --png-every 10 shots", &out), 0) << out;
     for (const char* name : {"frame_000010.png", "frame_000020.png", "frame_000030.png"})
         EXPECT_TRUE(fs::exists(dir / "shots" / name)) << name;
+}
+
+// Skips the BIOS, chooses "MSLConfiguration" and lets the menu open (it takes keys from frame 130).
+const char* const kOpenMenu =
+    "3 Z down\n5 Z up\n40 Down down\n42 Down up\n44 Down down\n46 Down up\n"
+    "54 Z down\n56 Z up\n";
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(VumiRunTest, MenuFromTheTitleSetsTheDifficultyAndClosingStoresItForTheQuit) {
+    // No settings file: the difficulty starts at 1. Two steps right, up to Return, Z, and Esc in
+    // the title that follows.
+    std::ofstream(dir / "keys.txt") << kOpenMenu
+                                    << "140 Right down\n142 Right up\n150 Right down\n152 Right up\n"
+                                       "160 Up down\n162 Up up\n170 Z down\n172 Z up\n260 Escape down\n";
+    std::string out;
+    ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats", &out), 0) << out;
+    EXPECT_EQ(Stats(out).at("scene"), "title") << out;
+    const std::string config = ReadText(dir / "Config.inf");
+    EXPECT_NE(config.find("DIFFICULT=3\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("DAMAGE=100000\n"), std::string::npos) << config;
+}
+
+TEST_F(VumiRunTest, MenuVisitWithoutTouchingTheDifficultyKeepsACustomOne) {
+    std::ofstream(dir / "Config.inf") << "DIFFICULT=5\nDAMAGE=4321\nMALTHENWAVE=321\nCUBE=21\nNETDOWN=1\n";
+    // The cursor rests on DIFFICULT for thirty frames before it goes up to Return.
+    std::ofstream(dir / "keys.txt") << kOpenMenu
+                                    << "160 Up down\n162 Up up\n170 X down\n172 X up\n"
+                                       "260 Escape down\n";
+    std::string out;
+    ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats", &out), 0) << out;
+    const std::string config = ReadText(dir / "Config.inf");
+    for (const char* line :
+         {"DIFFICULT=5\n", "DAMAGE=4321\n", "MALTHENWAVE=321\n", "CUBE=21\n", "NETDOWN=1\n"})
+        EXPECT_NE(config.find(line), std::string::npos) << line << config;
 }
 
 }  // namespace

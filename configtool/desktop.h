@@ -1,0 +1,21 @@
+#pragma once
+// What the two forms ask of the desktop: a message box and opening a web address. The program
+// uses the real calls; the tests put recorders in their place, so no test shows a box or
+// starts a browser.
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+// The caption of the program, its settings window and its message boxes.
+inline const char kConfigCaption[] = "ZORVEK/MALTHEN Configuration";
+
+struct ConfigDesktop {
+    // A box with the program's caption, the text and one OK button; returns once it is closed.
+    std::function<void(QWidget* parent, const QString& text)> message;
+    // Opens the address with whatever the desktop uses for it; where nothing can, nothing happens.
+    std::function<void(const QUrl& address)> open;
+};
+
+ConfigDesktop RealDesktop();

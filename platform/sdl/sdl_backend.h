@@ -1,0 +1,13 @@
+#pragma once
+// The SDL back end's tables, gathered into kSdlBackend. Only platform/sdl/ includes this.
+#include "platform/backend_ops.h"
+
+namespace plat::sdl {
+
+extern const VideoOps kVideo;
+extern const AudioOps kAudio;
+extern const JoystickOps kJoystick;
+extern const ClockOps kClock;
+MusicEngine& MusicEngineSdl();
+
+}  // namespace plat::sdl

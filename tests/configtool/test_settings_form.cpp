@@ -1,0 +1,401 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <functional>
+#include <set>
+
+#include "tests/configtool/configtool_fixture.h"
+
+namespace {
+
+const char kDefaultFile[] =
+    "DIFFICULT=1\nDAMAGE=25000\nMALTHENWAVE=500\nCUBE=5000\nNETDOWN=500\nREF=0\nSOUND=1\nBGM=1\nVIDEO=0\n"
+    "AUTOLOGIN=0\nDEFAULTLOGIN=QWX\nSOUNDPRELOAD=0\nSCREENMODE=1\n";
+const QString kMissingText = QString::fromUtf8("設定ファイルがありません。\n初期設定で保存します。");
+const QString kRefusedText = QString::fromUtf8("ログインネームが不正です。\n保存を中断します。");
+const QString kWriteFailedText = QString::fromUtf8("ファイル[Config.inf]に書き込めません。");
+
+// The name of the selected option button of a group, "" when none is selected.
+std::string Selected(QGroupBox* group) {
+    for (QRadioButton* option : group->findChildren<QRadioButton*>()) {
+        if (option->isChecked()) return option->objectName().toStdString();
+    }
+    return "";
+}
+
+// Files may grow only to a few bytes while it lives: every write of the settings fails.
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = saved;
+        tight.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved{};
+    sighandler_t previousHandler;
+};
+
+std::vector<std::string> FolderEntries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST_F(ConfigToolTest, MissingFileIsReportedThenWrittenWithDefaults) {
+    TForm1& window = Open();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], kMissingText);
+    EXPECT_FALSE(fileWhenMessage[0]) << "the box comes before the file is written";
+    EXPECT_EQ(ReadFile(), kDefaultFile);
+    EXPECT_EQ(Selected(window.Difficult), "Easy");
+    EXPECT_EQ(Selected(window.BGM), "BgmMidi");
+    EXPECT_EQ(Selected(window.Sound), "SoundOn");
+    EXPECT_EQ(Selected(window.AutoLogin), "AutoLoginOff");
+    EXPECT_EQ(window.AutoLoginName->text(), "QWX");
+    EXPECT_TRUE(window.AutoLoginName->isEnabled());
+    EXPECT_EQ(Selected(window.MidiPreload), "MIDIPreloadOff");
+    EXPECT_EQ(Selected(window.GroupBox2), "FullScreenMode");
+    EXPECT_EQ(window.helpIndex, -1);
+    EXPECT_TRUE(window.Message->toPlainText().isEmpty());
+    // A fixed frame with the close box only.
+    EXPECT_EQ(window.minimumSize(), QSize(404, 214));
+    EXPECT_EQ(window.maximumSize(), QSize(404, 214));
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window.windowTitle(), "ZORVEK/MALTHEN Configuration");
+}
+
+TEST_F(ConfigToolTest, ButtonsShowTheFile) {
+    struct Case {
+        const char* file;
+        const char *difficult, *bgm, *sound, *autoLogin, *preload, *screen, *name;
+    };
+    const Case cases[] = {
+        {"DIFFICULT=0\nBGM=0\nSOUND=0\nAUTOLOGIN=1\nDEFAULTLOGIN=AB\nSOUNDPRELOAD=1\nSCREENMODE=0\n",
+         "VeryEasy", "BgmOff", "SoundOff", "AutoLoginOn", "MIDIPreloadOn", "WindowMode", "AB"},
+        {"DIFFICULT=1\nBGM=1\nSOUND=1\nAUTOLOGIN=0\nDEFAULTLOGIN=Z9\nSOUNDPRELOAD=0\nSCREENMODE=1\n", "Easy",
+         "BgmMidi", "SoundOn", "AutoLoginOff", "MIDIPreloadOff", "FullScreenMode", "Z9"},
+        {"DIFFICULT=2\nBGM=2\n", "Normal", "BgmWave", "SoundOn", "AutoLoginOff", "MIDIPreloadOff",
+         "FullScreenMode", "QWX"},
+        {"DIFFICULT=3\n", "Hard", "BgmMidi", "SoundOn", "AutoLoginOff", "MIDIPreloadOff", "FullScreenMode",
+         "QWX"},
+        {"DIFFICULT=4\n", "VeryHard", "BgmMidi", "SoundOn", "AutoLoginOff", "MIDIPreloadOff",
+         "FullScreenMode", "QWX"},
+        // Values the window has no button for select none in their group.
+        {"DIFFICULT=5\nDAMAGE=1\nBGM=3\nSOUND=2\nAUTOLOGIN=2\nSOUNDPRELOAD=7\nSCREENMODE=-1\n", "", "", "",
+         "", "", "", "QWX"},
+        // Unusable values take the store's defaults.
+        {"DIFFICULT=9\nSOUND=on\nBGM= 2\n", "Easy", "BgmMidi", "SoundOn", "AutoLoginOff", "MIDIPreloadOff",
+         "FullScreenMode", "QWX"},
+        {"", "Easy", "BgmMidi", "SoundOn", "AutoLoginOff", "MIDIPreloadOff", "FullScreenMode", "QWX"},
+        {"DEFAULTLOGIN=\n", "Easy", "BgmMidi", "SoundOn", "AutoLoginOff", "MIDIPreloadOff", "FullScreenMode",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        messages.clear();
+        TForm1& window = OpenWith(c.file);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(Selected(window.Difficult), c.difficult);
+        EXPECT_EQ(Selected(window.BGM), c.bgm);
+        EXPECT_EQ(Selected(window.Sound), c.sound);
+        EXPECT_EQ(Selected(window.AutoLogin), c.autoLogin);
+        EXPECT_EQ(Selected(window.MidiPreload), c.preload);
+        EXPECT_EQ(Selected(window.GroupBox2), c.screen);
+        EXPECT_EQ(window.AutoLoginName->text().toStdString(), c.name);
+        EXPECT_TRUE(window.AutoLoginName->isEnabled());
+        EXPECT_EQ(ReadFile(), c.file) << "opening writes nothing";
+    }
+}
+
+// Saving writes what the window shows and keeps what it cannot show: the file's own difficulty
+// values, a music mode without a button, VIDEO and keys the program does not know.
+TEST_F(ConfigToolTest, SaveKeepsWhatTheWindowCannotShow) {
+    const std::string custom =
+        "DIFFICULT=5\nDAMAGE=1234\nMALTHENWAVE=55\nCUBE=66\nNETDOWN=77\nBGM=3\nVIDEO=2\nCOLOR=blue\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::function<void(TForm1&)> change;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"another group changed", custom, [](TForm1& w) { Click(w.SoundOff); },
+         "DIFFICULT=5\nDAMAGE=1234\nMALTHENWAVE=55\nCUBE=66\nNETDOWN=77\nBGM=3\nVIDEO=2\nCOLOR=blue\nREF=0\n"
+         "SOUND=0\nAUTOLOGIN=0\nDEFAULTLOGIN=QWX\nSOUNDPRELOAD=0\nSCREENMODE=1\n"},
+        {"difficulty and music picked", custom,
+         [](TForm1& w) {
+             Click(w.Hard);
+             Click(w.BgmWave);
+         },
+         "DIFFICULT=3\nDAMAGE=100000\nMALTHENWAVE=2500\nCUBE=8000\nNETDOWN=500\nBGM=2\nVIDEO=2\nCOLOR=blue\n"
+         "REF=0\nSOUND=1\nAUTOLOGIN=0\nDEFAULTLOGIN=QWX\nSOUNDPRELOAD=0\nSCREENMODE=1\n"},
+        {"unchanged, VIDEO and unknown keys in their places", "Z=1\nDIFFICULT=2\nVIDEO=1\nREF=3\nW=x=y\n",
+         [](TForm1&) {},
+         "Z=1\nDIFFICULT=2\nVIDEO=1\nREF=3\nW=x=y\nDAMAGE=50000\nMALTHENWAVE=1000\nCUBE=7500\nNETDOWN=500\n"
+         "SOUND=1\nBGM=1\nAUTOLOGIN=0\nDEFAULTLOGIN=QWX\nSOUNDPRELOAD=0\nSCREENMODE=1\n"},
+        {"every group changed", "SOUND=1\n",
+         [](TForm1& w) {
+             for (QAbstractButton* b : {(QAbstractButton*)w.VeryHard, (QAbstractButton*)w.BgmOff,
+                                        (QAbstractButton*)w.SoundOff, (QAbstractButton*)w.AutoLoginOn,
+                                        (QAbstractButton*)w.MIDIPreloadOn, (QAbstractButton*)w.WindowMode}) {
+                 Click(b);
+             }
+             w.AutoLoginName->setText("A.");
+         },
+         "SOUND=0\nDIFFICULT=4\nDAMAGE=200000\nMALTHENWAVE=5000\nCUBE=10000\nNETDOWN=500\nREF=0\nBGM=0\n"
+         "VIDEO=0\nAUTOLOGIN=1\nDEFAULTLOGIN=A.\nSOUNDPRELOAD=1\nSCREENMODE=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm1& window = OpenWith(c.file);
+        c.change(window);
+        Click(window.SaveEnd);
+        EXPECT_EQ(ReadFile(), c.saved);
+        // A second save without changes writes the same bytes again.
+        Click(window.SaveEnd);
+        EXPECT_EQ(ReadFile(), c.saved);
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+TEST_F(ConfigToolTest, RefusedNamesLeaveTheFileAlone) {
+    const std::string file = "SOUND=1\nCOLOR=blue\n";
+    for (const char* name : {"qwx", "Q X", " ", "A_B", "AB-", "ＡＢ", "é"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        TForm1& window = OpenWith(file);
+        Click(window.SoundOff);
+        window.AutoLoginName->setText(QString::fromUtf8(name));
+        Click(window.SaveEnd);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], kRefusedText);
+        EXPECT_EQ(ReadFile(), file);
+        EXPECT_EQ(window.config.sound, 1) << "nothing is copied from the controls";
+        EXPECT_EQ(window.AutoLoginName->text(), QString::fromUtf8(name));
+        EXPECT_TRUE(window.SoundOff->isChecked());
+    }
+}
+
+TEST_F(ConfigToolTest, AcceptedNamesAreSaved) {
+    for (const char* name : {"", "QWX", "(<)", "9/,", "Z."}) {
+        SCOPED_TRACE(name);
+        TForm1& window = OpenWith("SOUND=1\n");
+        window.AutoLoginName->setText(name);
+        Click(window.SaveEnd);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_NE(ReadFile().find(std::string("\nDEFAULTLOGIN=") + name + "\n"), std::string::npos)
+            << ReadFile();
+        EXPECT_STREQ(window.config.defaultLogin, name);
+    }
+    // A disabled name is still checked and saved.
+    TForm1& window = OpenWith("AUTOLOGIN=0\n");
+    Click(window.AutoLoginOff);
+    ASSERT_FALSE(window.AutoLoginName->isEnabled());
+    window.AutoLoginName->setText("XY");
+    Click(window.SaveEnd);
+    EXPECT_NE(ReadFile().find("\nDEFAULTLOGIN=XY\n"), std::string::npos);
+    window.AutoLoginName->setText("xy");
+    Click(window.SaveEnd);
+    EXPECT_EQ(messages, std::vector<QString>{kRefusedText});
+}
+
+TEST_F(ConfigToolTest, FailedWriteIsReportedAndKeepsTheOldFile) {
+    {
+        SCOPED_TRACE("save");
+        const std::string file = "DIFFICULT=5\nDAMAGE=1234\nCOLOR=blue\n";
+        TForm1& window = OpenWith(file);
+        Click(window.Hard);
+        {
+            FileSizeLimit limit;
+            Click(window.SaveEnd);
+        }
+        EXPECT_EQ(messages, std::vector<QString>{kWriteFailedText});
+        EXPECT_EQ(ReadFile(), file);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Config.inf"}) << "no temporary file is left";
+        // Once the file can be written again, the same save goes through.
+        Click(window.SaveEnd);
+        EXPECT_EQ(ReadFile().substr(0, 12), "DIFFICULT=3\n");
+    }
+    messages.clear();
+    std::filesystem::remove("Config.inf");
+    {
+        SCOPED_TRACE("start-up without a file");
+        FileSizeLimit limit;
+        Open();
+        EXPECT_EQ(messages, (std::vector<QString>{kMissingText, kWriteFailedText}));
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+}
+
+TEST_F(ConfigToolTest, AutoLoginSwitchesTheName) {
+    TForm1& window = OpenWith("AUTOLOGIN=0\n");
+    EXPECT_TRUE(window.AutoLoginName->isEnabled()) << "starts as the form has it";
+    for (auto [button, enabled] : {std::pair{window.AutoLoginOff, false}, std::pair{window.AutoLoginOn, true},
+                                   std::pair{window.AutoLoginOff, false}}) {
+        Click(button);
+        EXPECT_EQ(window.AutoLoginName->isEnabled(), enabled) << button->objectName().toStdString();
+    }
+    TForm1& on = OpenWith("AUTOLOGIN=1\n");
+    EXPECT_TRUE(on.AutoLoginName->isEnabled());
+    Click(on.AutoLoginOff);
+    EXPECT_FALSE(on.AutoLoginName->isEnabled());
+}
+
+TEST_F(ConfigToolTest, HelpTextFollowsTheMouse) {
+    TForm1& window = OpenShown();
+    const QPoint background(92, 140);
+    const int kUnchanged = -2;
+    struct Case {
+        QWidget* control;
+        int help;  // kUnchanged: the memo keeps what it showed
+    };
+    const Case cases[] = {
+        {window.Difficult, 0},
+        {window.VeryEasy, 0},
+        {window.Easy, 0},
+        {window.Normal, 0},
+        {window.Hard, 0},
+        {window.VeryHard, 0},
+        {window.BGM, 1},
+        {window.BgmOff, 1},
+        {window.BgmMidi, 1},
+        {window.BgmWave, 1},
+        {window.Sound, 2},
+        {window.SoundOff, 2},
+        {window.SoundOn, 2},
+        {window.AutoLogin, 4},
+        {window.AutoLoginOff, 4},
+        {window.AutoLoginOn, 4},
+        {window.GroupBox1, 5},
+        {window.AutoLoginName, 5},
+        {window.MidiPreload, 6},
+        {window.MIDIPreloadOff, kUnchanged},
+        {window.MIDIPreloadOn, kUnchanged},
+        {window.GroupBox2, 8},
+        {window.WindowMode, kUnchanged},
+        {window.FullScreenMode, kUnchanged},
+        {window.Image1, kUnchanged},
+        {window.Message, kUnchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        QTest::mouseMove(&window, background);
+        QTest::mouseMove(window.SaveEnd);
+        ASSERT_EQ(window.helpIndex, 7);
+        // A group box is met on its own frame, a control in its middle.
+        QGroupBox* group = qobject_cast<QGroupBox*>(c.control);
+        QPoint point = group ? QPoint(group->width() - 3, group->height() - 3) : c.control->rect().center();
+        QTest::mouseMove(c.control, point);
+        int expected = c.help == kUnchanged ? 7 : c.help;
+        EXPECT_EQ(window.helpIndex, expected);
+        EXPECT_EQ(window.Message->toPlainText(), QString::fromUtf8(TForm1::kHelpTexts[expected]));
+    }
+    QTest::mouseMove(&window, background);
+    EXPECT_EQ(window.helpIndex, -1);
+    EXPECT_TRUE(window.Message->toPlainText().isEmpty());
+
+    // The name's help also shows while the name is disabled.
+    Click(window.AutoLoginOff);
+    ASSERT_FALSE(window.AutoLoginName->isEnabled());
+    QTest::mouseMove(window.SaveEnd);
+    QTest::mouseMove(window.AutoLoginName);
+    EXPECT_EQ(window.helpIndex, 5);
+}
+
+// Sweeping the whole window meets every text but the one no control shows.
+TEST_F(ConfigToolTest, SweepMeetsEveryHelpTextButVram) {
+    TForm1& window = OpenShown();
+    std::set<int> seen;
+    for (int y = 1; y < window.height(); y += 4) {
+        for (int x = 1; x < window.width(); x += 4) {
+            QTest::mouseMove(&window, QPoint(x, y));
+            seen.insert(window.helpIndex);
+        }
+    }
+    EXPECT_EQ(seen, (std::set<int>{-1, 0, 1, 2, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(ConfigToolTest, CaptionsFitTheirControls) {
+    TForm1& window = OpenShown();
+    for (QRadioButton* option : window.findChildren<QRadioButton*>()) {
+        SCOPED_TRACE(option->objectName().toStdString());
+        QStyleOptionButton look;
+        look.initFrom(option);
+        look.text = option->text();
+        QRect contents = option->style()->subElementRect(QStyle::SE_RadioButtonContents, &look, option);
+        EXPECT_LE(option->fontMetrics().horizontalAdvance(option->text()), contents.width());
+        EXPECT_LE(option->fontMetrics().height(), option->height());
+        // The button stays inside its group's frame.
+        EXPECT_LE(option->geometry().right(), option->parentWidget()->width() - 2);
+    }
+    for (QGroupBox* group : window.findChildren<QGroupBox*>()) {
+        SCOPED_TRACE(group->objectName().toStdString());
+        QStyleOptionGroupBox look;
+        look.initFrom(group);
+        look.text = group->title();
+        look.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        QRect label =
+            group->style()->subControlRect(QStyle::CC_GroupBox, &look, QStyle::SC_GroupBoxLabel, group);
+        EXPECT_TRUE(group->rect().contains(label)) << label.x() << "," << label.width();
+        EXPECT_GE(label.width(), group->fontMetrics().horizontalAdvance(group->title()));
+    }
+    const int margin = window.style()->pixelMetric(QStyle::PM_ButtonMargin);
+    EXPECT_LE(window.SaveEnd->fontMetrics().horizontalAdvance(window.SaveEnd->text()) + 2 * margin,
+              window.SaveEnd->width());
+    // Every help line fits the memo without wrapping, and every text's lines fit its height.
+    QFontMetrics metrics(window.Message->font());
+    for (const char* text : TForm1::kHelpTexts) {
+        const QStringList lines = QString::fromUtf8(text).split('\n');
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), window.Message->viewport()->width())
+                << line.toStdString();
+        }
+        EXPECT_LE(metrics.lineSpacing() * lines.size(), window.Message->viewport()->height()) << text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Tab stops at each group of option buttons once, in the window's order, then at the name, the
+// save button and the memo, and comes round again.
+TEST_F(ConfigToolTest, TabWalksTheControlsInOrder) {
+    TForm1& window = OpenShown();
+    window.activateWindow();
+    window.VeryEasy->setFocus();
+    std::vector<std::string> walked;
+    for (int i = 0; i < 10; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QWidget* stop = qobject_cast<QRadioButton*>(focus) ? focus->parentWidget() : focus;
+        walked.push_back(stop->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked,
+              (std::vector<std::string>{"Difficult", "BGM", "Sound", "AutoLogin", "MidiPreload", "GroupBox2",
+                                        "AutoLoginName", "SaveEnd", "Message", "Difficult"}));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// Boss 1050 alone in a pool of its own that keeps its sounds, with a display list that records
+// what it is asked to draw.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/console.h"
+#include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
+#include "game/hits.h"
+#include "game/random.h"
+#include "platform/backend.h"
+#include "settings/config.h"
+#include "tests/enemies/recording_draw.h"
+#include "tests/enemies/recording_sound.h"
+
+class FinalBossTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SelectBackend(plat::BackendKind::Headless);
+        g_config.sound = 0;
+        g_config.difficult = 2;
+        g_config.ref = 0;
+        g_console.Clear();
+        RandomSeed(5);
+        VumiPoolServices s;
+        s.draw = &draw;
+        s.hits = &hits;
+        pool = std::make_unique<RecordingPool>(s, 2048);
+        pool->AddBoss(0, 0, kObjFinalBoss, 0);
+    }
+
+    EnemyRecord& Boss() { return pool->Record(0); }
+
+    FrameResult Frame(int32_t playerX = 12000, int32_t playerY = 20000) {
+        draw.Clear();
+        hits.ClearAll();
+        for (auto* list : {hits.enemyList.get(), hits.bulletList.get()}) list->count = 0;
+        return pool->Run(playerX, playerY);
+    }
+
+    // The boss alone, at the given clock, past its fade-in, resting above the field centre.
+    void At(int32_t counter, int32_t hp = 30000) {
+        for (int32_t i = 1; i < pool->Capacity(); ++i) pool->Remove(i);
+        EnemyRecord& b = Boss();
+        b.counter = counter;
+        b.age = 1000;
+        b.hp = hp;
+        b.x = 12000;
+        b.y = 10000;
+    }
+
+    std::vector<EnemyRecord> OfType(int32_t type) const {
+        std::vector<EnemyRecord> out;
+        for (int32_t i = 0; i < pool->Capacity(); ++i)
+            if (pool->Record(i).type == type) out.push_back(pool->Record(i));
+        return out;
+    }
+    int32_t Count(int32_t type) const { return static_cast<int32_t>(OfType(type).size()); }
+    // Records of a type made in the last frame: they took their first turn in the same pass.
+    std::vector<EnemyRecord> New(int32_t type) const {
+        std::vector<EnemyRecord> out;
+        for (const EnemyRecord& r : OfType(type))
+            if (r.age == 1) out.push_back(r);
+        return out;
+    }
+    // The looping sounds started and stopped in the last frames, without the ones played once.
+    std::vector<RecordedSound> Loops() const {
+        std::vector<RecordedSound> out;
+        for (const RecordedSound& s : pool->soundLog)
+            if (s.op != "Play") out.push_back(s);
+        return out;
+    }
+
+    RecordingDraw draw;
+    VumiHits hits;
+    std::unique_ptr<RecordingPool> pool;
+};
