@@ -1,6 +1,7 @@
 #include "tools/pilot.h"
 
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/player.h"
 #include "game/stage.h"
 #include "game/window.h"
@@ -21,7 +22,7 @@ const EnemyRecord* TouchableFinalBoss(const VumiStage& stage) {
     if (!stage.enemy) return nullptr;
     for (int32_t i = 0; i < stage.enemy->Capacity(); ++i) {
         const EnemyRecord& r = stage.enemy->Record(i);
-        if (r.type == 1050 && r.counter > 30000 && r.counter <= 40000) return &r;
+        if (r.type == kObjFinalBoss && r.counter > 30000 && r.counter <= 40000) return &r;
     }
     return nullptr;
 }
@@ -32,18 +33,18 @@ const EnemyRecord* LivingBoss(const VumiStage& stage) {
     for (int32_t i = 0; i < stage.enemy->Capacity(); ++i) {
         const EnemyRecord& r = stage.enemy->Record(i);
         switch (r.type) {
-            case 1000:
-            case 1010:
-            case 1020:
-            case 1025:
-            case 1030:
-            case 1035:
-            case 1040:
-            case 1041:
-            case 1042:
-            case 1045:
-            case 1050:
-            case 1065:
+            case kObjOriginBoss:
+            case kObjChaosBoss:
+            case kObjMirageBoss:
+            case kObjMirageMidBoss:
+            case kObjMebiusBoss:
+            case kObjMebiusGunBoss:
+            case kObjGuardian1:
+            case kObjGuardian2:
+            case kObjGuardian3:
+            case kObjEschatologyBoss:
+            case kObjFinalBoss:
+            case kObjRoamBoss:
                 if (r.hp > 0) return &r;
                 break;
             default:
@@ -77,6 +78,8 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n, Pi
             std::set<std::string> keys{"Z"};
             if (goal == PilotGoal::Touch && window.stage->player) {
                 if (const EnemyRecord* boss = TouchableFinalBoss(*window.stage)) {
+                    // Holding fire would shoot the boss down before the ship gets there.
+                    keys.clear();
                     SteerTo(*window.stage->player, boss->x, boss->y, &keys);
                     return keys;
                 }

@@ -13,8 +13,9 @@ struct RunOptions {
     int64_t hashEvery = 0;
     bool stats = false;
     bool autopilot = false;
+    bool touch = false;  // the pilot flies into the final boss once its last form allows it
     bool recordDemo = false;
-    bool help = false;  // print the usage and stop
+    bool help = false;        // print the usage and stop
     int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
 };
 

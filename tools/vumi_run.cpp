@@ -126,8 +126,8 @@ void FatalExit(int code) {
 
 constexpr const char* kUsage =
     "usage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
-    "                [--hash-every K] [--stats] [--autopilot] [--record-demo] [--start-stage N]\n"
-    "                [--help]\n";
+    "                [--hash-every K] [--stats] [--autopilot | --autopilot-touch] [--record-demo]\n"
+    "                [--start-stage N] [--help]\n";
 
 uint32_t FixedSeed() {
     return g_options.seed;
@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (g_options.touch) g_pilot.goal = PilotGoal::Touch;
     if (g_options.pngEvery) {
         std::error_code failed;
         std::filesystem::create_directories(g_options.pngDir, failed);
