@@ -52,6 +52,9 @@ VumiStage::VumiStage(uint8_t shipType, VumiManagement* context, int32_t code, in
     *gauge = 0;
     *timeReserve = 0;
     OpenReplay(&shipType, overwriteReplay);
+    // A demo keeps only the pad: recording and replay start from one random state, so that the
+    // replay meets the enemies and bullets the recording met.
+    if (replayMode != kReplayOff) RandomSeed(kDemoSeed);
     player->type = shipType;
     ++ranking->playCount;
     frontFrames = backFrames = 0;

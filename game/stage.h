@@ -17,6 +17,8 @@ public:
     static constexpr int32_t kReplayOff = 0;
     static constexpr int32_t kReplayPlay = 1;
     static constexpr int32_t kDemoFrames = 2000;
+    // The random source's seed when a recording or a replay starts.
+    static constexpr uint32_t kDemoSeed = 1;
     static constexpr int32_t kDrainEnd = 39470;  // from this frame on the time no longer drains
     static const char* const kScheduleFiles[7];
     static const char* const kReplayFiles[7];

@@ -4,8 +4,10 @@
 #include "game/enemies/object_types.h"
 #include "game/player.h"
 #include "game/stage.h"
+#include "game/title.h"
 #include "game/window.h"
 #include "platform/headless/headless.h"
+#include "settings/config.h"
 
 namespace {
 
@@ -68,6 +70,13 @@ void SteerTo(const VumiPlayer& ship, int32_t x, int32_t y, std::set<std::string>
 std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n, PilotGoal goal) {
     switch (window.state) {
         case kStateTitle:
+            // A stored stage other than Origin is reached through the relogin command, one below.
+            if (g_config.continueStage != 0 && window.title && window.title->state == kTitleMenu &&
+                window.title->cursor < 1) {
+                if (n % 2 == 0) return {"Down"};
+                return {};
+            }
+            [[fallthrough]];
         case kStateLogin:
         case kStateChoice:
             // Every other frame a new press of Z: skips, chooses and enters.

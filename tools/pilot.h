@@ -1,7 +1,8 @@
 #pragma once
-// A simple automatic pilot for the headless runner: it presses through the title, the login
-// ("AAA") and the selection, then fires and weaves through the stage. With the touch goal it flies
-// into the final boss once the boss's last form allows the touch.
+// A simple automatic pilot for the headless runner: it presses through the title (the login, or
+// the relogin when a stage other than Origin is stored), the login ("AAA") and the selection,
+// then fires and weaves through the stage. With the touch goal it flies into the final boss
+// once the boss's last form allows the touch.
 #include <cstdint>
 #include <set>
 #include <string>

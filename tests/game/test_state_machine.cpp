@@ -90,7 +90,7 @@ TEST_F(StateMachineTest, DemosFollowTheStageOrderAndAMissingReplayEndsLikeAFinis
                 codePending = true;
             }
             if (codes.size() == 5) return true;
-            // Only Origin has a replay: the others end at once, as a finished demo does.
+            // Each demo is ended at once, as a finished one ends.
             if (w.state == kStateStage && w.demoFlag) w.StageResult(96);
             if (w.state == kStateRanking || w.state == kStateRankingEntry)
                 w.management->ranking->screenFrame = 940;

@@ -1,0 +1,188 @@
+// The demos: each shipped one is what the automatic pilot records today, a replay shows the play
+// the recording saw, and the idle title cycles through all four, each for its full length.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/enemies/enemy.h"
+#include "game/logo.h"
+#include "game/management.h"
+#include "game/player.h"
+#include "game/ranking.h"
+#include "game/stage.h"
+#include "settings/config.h"
+#include "tests/game/game_run_fixture.h"
+#include "tools/pilot.h"
+
+namespace {
+
+// FNV-1a over what a stage frame leaves behind: the ship, the run's values and every pool record.
+class WorldHash {
+public:
+    void Add(const void* data, size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 0x100000001B3ull;
+    }
+    template <class T>
+    void Add(const T& v) {
+        Add(&v, sizeof v);
+    }
+    uint64_t value = 0xCBF29CE484222325ull;
+};
+
+uint64_t HashOfWorld(const VumiWindow& w) {
+    WorldHash h;
+    const VumiManagement& m = *w.management;
+    h.Add(m.player->x);
+    h.Add(m.player->y);
+    h.Add(m.score);
+    h.Add(m.gauge);
+    h.Add(m.timeLeft);
+    for (int32_t i = 0; i < m.enemy->Capacity(); ++i) h.Add(m.enemy->Record(i));
+    return h.value;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DemoTest : public GameRunFixture, public ::testing::WithParamInterface<int> {
+protected:
+    // Stage frame -> world hash, once per frame of the stage scene.
+    using Hashes = std::map<int32_t, uint64_t>;
+
+    static void Collect(const VumiWindow& w, Hashes* hashes) {
+        if (w.state != kStateStage || !w.stage) return;
+        hashes->emplace(w.stage->frame, HashOfWorld(w));
+    }
+
+    // Logs in with the automatic pilot (by relogin for a stage past Origin) and records the demo.
+    Hashes Record(int32_t index) {
+        Hashes hashes;
+        AutoPilot pilot;
+        Run(
+            [&](VumiWindow& w, int64_t n) {
+                if (n == 1) {
+                    w.recordReplay = 1;
+                    g_config.continueStage = index;
+                }
+                Collect(w, &hashes);
+                pilot.Step(w, w.dueTime);
+                return w.state == kStateStage && w.stage && w.stage->frame > VumiStage::kDemoFrames;
+            },
+            6000);
+        return hashes;
+    }
+};
+
+TEST_P(DemoTest, ShippedDemoIsTheRecordingAndItsReplayShowsTheRecordedPlay) {
+    const int index = GetParam();
+    const std::string name = "data/Demo" + std::to_string(index) + ".rep";
+    const Hashes recorded = Record(index);
+    ASSERT_GT(recorded.size(), 2000u);
+    EXPECT_EQ(ReadBytes(workDir / name), ReadBytes(source / name))
+        << "the builder's demo is what the pilot records";
+
+    // The ranking as the idle title leaves for it, then this demo; the random source has moved on
+    // since. The first run's instance lock lasts as long as this process: the second run gets its
+    // own, and the keys the pilot held are let go.
+    std::filesystem::create_directories(root / "run2");
+    setenv("XDG_RUNTIME_DIR", (root / "run2").c_str(), 1);
+    plat::headless::ClearKeyScript();
+    for (int key :
+         {plat::vk::Up, plat::vk::Down, plat::vk::Left, plat::vk::Right, int('Z'), int('X'), int('C')})
+        Key(key, false);
+    Hashes replayed;
+    int32_t lastDemoFrame = -1;
+    int8_t demoShown = -1;
+    Run(
+        [&](VumiWindow& w, int64_t n) {
+            if (n == 1) w.demoIndex = static_cast<int8_t>(index == 0 ? 6 : index == 6 ? 2 : index - 1);
+            if (w.state == kStateTitle && demoShown < 0) {
+                // As the idle title leaves: its logo overlay off, the ranking from 500.
+                delete w.title;
+                w.title = nullptr;
+                w.management->logo->state = kLogoNone;
+                w.management->logo->frame = 0;
+                w.management->ranking->screenFrame = 500;
+                w.state = kStateRankingEntry;
+            }
+            if (w.demoFlag && w.state == kStateStage) {
+                demoShown = w.demoIndex;
+                lastDemoFrame = w.stage->frame;
+                Collect(w, &replayed);
+            }
+            // Over once the demo has handed back to the ranking.
+            return demoShown >= 0 && w.state != kStateStage;
+        },
+        8000);
+    ASSERT_EQ(demoShown, index) << "frames " << lastFrame << " "
+                                << (plat::MessageBoxLog().empty() ? "" : plat::MessageBoxLog()[0].text);
+    EXPECT_GE(lastDemoFrame, VumiStage::kDemoFrames - 1) << "the demo plays its full length";
+    int differing = 0;
+    int32_t first = -1;
+    for (const auto& [frame, hash] : replayed) {
+        const auto it = recorded.find(frame);
+        ASSERT_NE(it, recorded.end()) << frame;
+        if (it->second != hash) {
+            ++differing;
+            if (first < 0) first = frame;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first differing stage frame " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDemo, DemoTest, ::testing::Values(0, 1, 2, 6));
+
+class AttractLoopTest : public GameRunFixture {};
+
+TEST_F(AttractLoopTest, IdleTitleShowsRankingAndDemosZeroOneTwoAndSixEachToItsEnd) {
+    struct Shown {
+        int8_t demo;
+        int32_t stageCode;
+        int32_t lastFrame;
+    };
+    std::vector<Shown> shown;
+    std::vector<int32_t> scenes;  // title, ranking or demo, as the loop passes them
+    auto sceneOf = [](const VumiWindow& w) {
+        if (w.state == kStateTitle || w.state == kStateTitleEntry) return 0;
+        if (w.state == kStateRanking || w.state == kStateRankingEntry) return 1;
+        // The ranking hands over to the stage entry, which runs in the next frame.
+        if ((w.state == kStateStageEntry || w.state == kStateStage) && w.demoFlag) return 2;
+        return 3;
+    };
+    Run(
+        [&](VumiWindow& w, int64_t) {
+            const int32_t scene = sceneOf(w);
+            const bool entered = scenes.empty() || scenes.back() != scene;
+            if (entered) scenes.push_back(scene);
+            if (scene == 2 && entered) shown.push_back({w.demoIndex, -1, 0});
+            if (scene == 2 && w.state == kStateStage) {
+                shown.back().stageCode = w.stage->stageCode;
+                shown.back().lastFrame = w.stage->frame;
+            }
+            // Until the loop starts over with the fifth demo.
+            return shown.size() == 5;
+        },
+        30000);
+    ASSERT_EQ(shown.size(), 5u);
+    const int8_t order[5] = {0, 1, 2, 6, 0};
+    const int32_t codes[5] = {0, 2, 4, 12, 0};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].demo, order[i]);
+        EXPECT_EQ(shown[i].stageCode, codes[i]);
+        EXPECT_GE(shown[i].lastFrame, VumiStage::kDemoFrames - 1) << "not an immediate end";
+    }
+    EXPECT_EQ(shown[4].demo, 0);
+    // Title, ranking, demo, ranking, and again.
+    const std::vector<int32_t> cycle = {0, 1, 2, 1};
+    ASSERT_GE(scenes.size(), 17u);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(scenes[i + (scenes[0] == 0 ? 0 : 1)], cycle[i % 4]) << i;
+}
+
+}  // namespace
