@@ -56,9 +56,9 @@ void Banner(const Turn& t, int32_t c) {
 }
 
 // Round the field centre, twice as fast while it trails the ship's direction by under a quarter turn.
-void CirclingStep(const Turn& t, int32_t c, int32_t playerX, int32_t playerY) {
+void CirclingStep(const Turn& t, int32_t c) {
     EnemyRecord& r = t.r;
-    const int32_t p = Direction(playerX - kCentre, playerY - kCentre);
+    const int32_t p = Direction(t.playerX - kCentre, t.playerY - kCentre);
     if (((r.angle / 10 - p) & 255) > 192) r.angle -= 4;
     r.angle -= 4;
     if (r.angle < 0) r.angle += 2560;
@@ -72,7 +72,7 @@ void FirstFormHpTest(EnemyRecord& r) {
     if (r.hp <= 2 * r.maxHp / 3) r.counter = kWingForms;
 }
 
-void CirclingWithBeams(const Turn& t, int32_t c, int32_t playerX, int32_t playerY) {
+void CirclingWithBeams(const Turn& t, int32_t c) {
     EnemyRecord& r = t.r;
     const int32_t k = c - 420;
     ChargeThenBeams(t, k, 60, 8, (-2 * (k - 60)) / 3);
@@ -89,7 +89,7 @@ void CirclingWithBeams(const Turn& t, int32_t c, int32_t playerX, int32_t player
         t.pool.AddBullet(r.x, r.y, r.z, s.angle, s.speed, kObjPatternBullet, kParam);
         *t.fired = true;
     }
-    CirclingStep(t, c, playerX, playerY);
+    CirclingStep(t, c);
     FirstFormHpTest(r);
 }
 
@@ -188,8 +188,6 @@ void RunFinalBoss(const Turn& t) {
     // The frame works on its opening values even where the script moves the record or its clock.
     const int32_t a = r.age;
     const int32_t c = r.counter;
-    const int32_t playerX = t.playerX;
-    const int32_t playerY = t.playerY;
     t.FrozenClock();
     Boss1050Pattern(t);
     const int32_t px = r.x / 100;
@@ -202,8 +200,8 @@ void RunFinalBoss(const Turn& t) {
         if (c <= kLastFormLoop) {
             t.Circle(kRadius);
             t.CountPart();
-            const int64_t ex = int64_t{r.x} - playerX;
-            const int64_t ey = int64_t{r.y} - playerY;
+            const int64_t ex = int64_t{r.x} - t.playerX;
+            const int64_t ey = int64_t{r.y} - t.playerY;
             if (c > 30000 && ex * ex + ey * ey <= kTouchDistance2) {
                 t.frame->pressure = -1500;
                 r.counter = kTouched;
@@ -218,8 +216,6 @@ void RunFinalBoss(const Turn& t) {
 
 void Boss1050Pattern(const Turn& t) {
     EnemyRecord& r = t.r;
-    const int32_t playerX = t.playerX;
-    const int32_t playerY = t.playerY;
     const int32_t aim = t.Aim();
     const int32_t c = r.counter;
     if (c < 400) {
@@ -228,11 +224,11 @@ void Boss1050Pattern(const Turn& t) {
         Approach(r, c - 400, 20, kCentre, 6000);
         r.angle = 1920;
     } else if (c < 1420) {
-        CirclingWithBeams(t, c, playerX, playerY);
+        CirclingWithBeams(t, c);
     } else if (c == 1420) {
         StopLoops(t);
     } else if (c < 2240) {
-        CirclingStep(t, c, playerX, playerY);
+        CirclingStep(t, c);
         if (OrbRingFrame(c)) OrbRing(t);
         FirstFormHpTest(r);
     } else if (c <= 2480) {
@@ -244,7 +240,7 @@ void Boss1050Pattern(const Turn& t) {
     } else if (c == 3060) {
         r.counter = 400;
     } else if (c >= kWingForms && c < kLastFormLoop) {
-        WingForms(t, aim, playerX, playerY);
+        WingForms(t, aim);
     } else if (c == kLastFormLoop) {
         r.counter = 30000;
     } else if (c >= kTouchSilence) {

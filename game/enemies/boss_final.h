@@ -39,7 +39,7 @@ void ChargeThenBeams(const Turn& t, int32_t k, int32_t chargeFrames, int32_t pai
 void StopLoops(const Turn& t);
 
 // C 8000 to 39999.
-void WingForms(const Turn& t, int32_t aim, int32_t playerX, int32_t playerY);
+void WingForms(const Turn& t, int32_t aim);
 // Segment k (wing k / 7, segment k % 7) of the unfolded wings, drawn at unfold step s (0 to 32).
 Point WingSegmentCentre(int32_t x, int32_t y, int32_t s, int32_t wing, int32_t i);
 int32_t WingSegmentAngle(int32_t s, int32_t wing, int32_t i);

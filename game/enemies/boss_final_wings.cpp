@@ -38,13 +38,13 @@ int32_t PatternTip(int32_t k) {
     return k / kSegments == 3 ? 10 : 9;
 }
 
-void AimedTips(const Turn& t, int32_t c, int32_t playerX, int32_t playerY) {
+void AimedTips(const Turn& t, int32_t c) {
     const bool hard = IsHard();
     const int32_t p = hard ? 2 : 3;
     if (c % p == 0) {
         const int32_t k = (c / p) % 28;
         const Point m = Muzzle(t.r, k, PatternTip(k));
-        Bullet(t, m, Direction(playerX - m.x, playerY - m.y), 120, kObjBullet, 0);
+        Bullet(t, m, Direction(t.playerX - m.x, t.playerY - m.y), 120, kObjBullet, 0);
         *t.fired = true;
     }
     const int32_t q = hard ? 10 : 15;
@@ -90,7 +90,7 @@ void Scatter(const Turn& t, int32_t c, int32_t aim) {
     }
 }
 
-void SecondForm(const Turn& t, int32_t aim, int32_t playerX, int32_t playerY) {
+void SecondForm(const Turn& t, int32_t aim) {
     EnemyRecord& r = t.r;
     const int32_t cc = r.counter;
     if (cc == kSecondForm + 1) {
@@ -109,7 +109,7 @@ void SecondForm(const Turn& t, int32_t aim, int32_t playerX, int32_t playerY) {
     const int32_t c = cc - 8041;
     if (c > 0) DrawWings(t, c < 32 ? c : 32, kSegments);
     if (c >= 80 && c < 480) {
-        AimedTips(t, c, playerX, playerY);
+        AimedTips(t, c);
     } else if (c >= 520 && c < 1220) {
         TipTriples(t, c);
     } else if (c >= 1280 && c < 2080) {
@@ -241,10 +241,10 @@ void BreakSegments(const Turn& t, int32_t first, int32_t last) {
     }
 }
 
-void WingForms(const Turn& t, int32_t aim, int32_t playerX, int32_t playerY) {
+void WingForms(const Turn& t, int32_t aim) {
     const int32_t c = t.r.counter;
     if (c < kThirdForm) {
-        SecondForm(t, aim, playerX, playerY);
+        SecondForm(t, aim);
     } else if (c < kFourthForm) {
         ThirdForm(t);
     } else {
