@@ -1,45 +1,20 @@
 #pragma once
-// Boss 1050 alone in a pool of its own that keeps its sounds, with a display list that records
-// what it is asked to draw.
-#include <gtest/gtest.h>
-
-#include <memory>
+// Boss 1050 alone in a pool of its own.
 #include <vector>
 
-#include "game/console.h"
-#include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
-#include "game/hits.h"
-#include "game/random.h"
-#include "platform/backend.h"
-#include "settings/config.h"
-#include "tests/enemies/recording_draw.h"
-#include "tests/enemies/recording_sound.h"
+#include "tests/enemies/boss_pool_fixture.h"
 
-class FinalBossTest : public ::testing::Test {
+class FinalBossTest : public BossPoolTest {
 protected:
     void SetUp() override {
-        plat::SelectBackend(plat::BackendKind::Headless);
-        g_config.sound = 0;
-        g_config.difficult = 2;
-        g_config.ref = 0;
-        g_console.Clear();
-        RandomSeed(5);
-        VumiPoolServices s;
-        s.draw = &draw;
-        s.hits = &hits;
-        pool = std::make_unique<RecordingPool>(s, 2048);
+        MakePool(5);
         pool->AddBoss(0, 0, kObjFinalBoss, 0);
     }
 
     EnemyRecord& Boss() { return pool->Record(0); }
 
-    FrameResult Frame(int32_t playerX = 12000, int32_t playerY = 20000) {
-        draw.Clear();
-        hits.ClearAll();
-        for (auto* list : {hits.enemyList.get(), hits.bulletList.get()}) list->count = 0;
-        return pool->Run(playerX, playerY);
-    }
+    FrameResult Frame(int32_t playerX = 12000, int32_t playerY = 20000) { return RunFrame(playerX, playerY); }
 
     // The boss alone, at the given clock, past its fade-in, resting above the field centre.
     void At(int32_t counter, int32_t hp = 30000) {
@@ -73,8 +48,4 @@ protected:
             if (s.op != "Play") out.push_back(s);
         return out;
     }
-
-    RecordingDraw draw;
-    VumiHits hits;
-    std::unique_ptr<RecordingPool> pool;
 };

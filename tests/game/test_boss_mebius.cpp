@@ -15,34 +15,19 @@
 #include "game/random.h"
 #include "platform/backend.h"
 #include "settings/config.h"
-#include "tests/enemies/recording_draw.h"
-#include "tests/enemies/recording_sound.h"
+#include "tests/enemies/boss_pool_fixture.h"
 
 namespace {
 
-class MebiusBosses : public ::testing::Test {
+class MebiusBosses : public BossPoolTest {
 protected:
-    void SetUp() override {
-        plat::SelectBackend(plat::BackendKind::Headless);
-        g_config.sound = 0;
-        g_config.difficult = 2;
-        g_config.ref = 0;
-        g_console.Clear();
-        RandomSeed(7);
-        VumiPoolServices s;
-        s.draw = &draw;
-        s.hits = &hits;
-        pool = std::make_unique<RecordingPool>(s, 2048);
-    }
+    void SetUp() override { MakePool(7); }
 
     EnemyRecord& At(int32_t i) { return pool->Record(i); }
 
     FrameResult Frame(int32_t px = 12000, int32_t py = 22000) {
-        draw.Clear();
-        hits.ClearAll();
-        for (auto* list : {hits.enemyList.get(), hits.bulletList.get()}) list->count = 0;
         pool->ClearSounds();
-        return pool->Run(px, py);
+        return RunFrame(px, py);
     }
 
     int32_t Count(int32_t type) const {
@@ -108,10 +93,6 @@ protected:
             if (At(i).type == 1036) return i;
         return -1;
     }
-
-    RecordingDraw draw;
-    VumiHits hits;
-    std::unique_ptr<RecordingPool> pool;
 };
 
 // ---- Boss 1030 ----

@@ -10,35 +10,20 @@
 #include "game/random.h"
 #include "platform/backend.h"
 #include "settings/config.h"
-#include "tests/enemies/recording_draw.h"
-#include "tests/enemies/recording_sound.h"
+#include "tests/enemies/boss_pool_fixture.h"
 
 namespace {
 
-class Boss1000 : public ::testing::Test {
+class Boss1000 : public BossPoolTest {
 protected:
     void SetUp() override {
-        plat::SelectBackend(plat::BackendKind::Headless);
-        g_config.sound = 0;
-        g_config.difficult = 2;
-        g_config.ref = 0;
-        g_console.Clear();
-        RandomSeed(5);
-        VumiPoolServices s;
-        s.draw = &draw;
-        s.hits = &hits;
-        pool = std::make_unique<RecordingPool>(s, 2048);
+        MakePool(5);
         pool->AddBoss(0, 0, 1000, 0);
     }
 
     EnemyRecord& Boss() { return pool->Record(0); }
 
-    FrameResult Frame() {
-        draw.Clear();
-        hits.ClearAll();
-        for (auto* list : {hits.enemyList.get(), hits.bulletList.get()}) list->count = 0;
-        return pool->Run(12000, 20000);
-    }
+    FrameResult Frame() { return RunFrame(12000, 20000); }
 
     // Bullets fired in the last frame: they took their first turn in the same pass.
     int32_t NewBullets() const {
@@ -66,10 +51,6 @@ protected:
         }
         return out;
     }
-
-    RecordingDraw draw;
-    VumiHits hits;
-    std::unique_ptr<RecordingPool> pool;
 };
 
 TEST_F(Boss1000, DropsInAndStopsAt5250) {
