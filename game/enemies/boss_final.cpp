@@ -225,9 +225,9 @@ void Boss1050Pattern(const Turn& t) {
         r.angle = 1920;
     } else if (c < 1420) {
         CirclingWithBeams(t, c);
-    } else if (c == 1420) {
-        StopLoops(t);
     } else if (c < 2240) {
+        // The beams end with the frame after them; the boss circles on without a pause.
+        if (c == 1420) StopLoops(t);
         CirclingStep(t, c);
         if (OrbRingFrame(c)) OrbRing(t);
         FirstFormHpTest(r);

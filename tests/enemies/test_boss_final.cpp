@@ -106,6 +106,16 @@ TEST_F(FinalBoss, CirclingStepsTwiceWhenItTrailsByUnderAQuarterTurn) {
     }
 }
 
+// The frame that stops the beams' sounds between the two circling phases circles too.
+TEST_F(FinalBoss, TheCircleRunsOnBetweenTheBeamsAndTheOrbRings) {
+    At(1419);
+    Boss().angle = 1000;
+    for (int32_t step = 1; step <= 3; ++step) {
+        Frame(12000, 22000);
+        EXPECT_EQ(Boss().angle, 1000 - 4 * step) << "at C " << 1418 + step;
+    }
+}
+
 TEST_F(FinalBoss, FirstFormStreamsByDifficulty) {
     struct Case {
         int32_t difficulty;
@@ -190,9 +200,10 @@ TEST_F(FinalBoss, FormThresholds) {
         int32_t after;  // the counter once the frame has counted
     };
     const Case cases[] = {
-        {500, 20001, 501},   {500, 20000, 8001},  {1600, 20000, 8001}, {2500, 20000, 8001},
-        {2300, 20000, 2301}, {8010, 10000, 8011}, {8030, 10001, 8031}, {9000, 10000, 16001},
-        {17000, 469, 17001}, {17000, 468, 30001}, {16100, 468, 30001}, {35000, 1, 35001},
+        {500, 20001, 501},    {500, 20000, 8001},  {1420, 20000, 8001}, {1600, 20000, 8001},
+        {2500, 20000, 8001},  {2300, 20000, 2301}, {8010, 10000, 8011}, {8030, 10001, 8031},
+        {9000, 10000, 16001}, {17000, 469, 17001}, {17000, 468, 30001}, {16100, 468, 30001},
+        {35000, 1, 35001},
     };
     for (const Case& c : cases) {
         At(c.counter, c.hp);
