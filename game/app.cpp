@@ -1,7 +1,10 @@
 #include "game/app.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "game/console.h"
 #include "game/draw.h"
@@ -71,7 +74,12 @@ int GameMain(void* instance, void* prevInstance, const char* commandLine, int sh
         plat::MessageBox(nullptr, "二重起動はできないっすよ？", kTitle, kStop);
         return -1;
     }
-    ReadCurrentDirectory(sizeof g_currentDirectory);
+    if (!ReadCurrentDirectory()) {
+        // Every data path hangs off this folder: without its name the game would read elsewhere.
+        const std::string text = std::string("作業フォルダを読み込めません。\n") + std::strerror(errno);
+        plat::MessageBox(nullptr, text.c_str(), kTitle, kStop);
+        return -1;
+    }
     g_darSet = 0;
     RandomSeed(g_startSeed());
     g_config.Load("Config.inf");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/draw.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 namespace {
@@ -98,33 +99,33 @@ void VumiCloudScroll::Run() {
     };
     constexpr int32_t kPlain = -1;
     if (t < 160) {
-        layer(0, b, 720, 1353, std::min(t / 5, 8) + 9, 120);
+        layer(0, b, 720, pat_chaos::kPatCloudIntro, std::min(t / 5, 8) + 9, 120);
     } else if (t < 280) {
         const int32_t h = t < 200 ? (t - 160) / 5 : 8;
-        layer(0, b, 720, 1353, (280 - t) / 15 + 9, 120);
-        layer(0, a, 720, 1352, h, 120);
-        layer(0, c, 480, 1360, h, 140);
-        layer(120, c, 480, 1361, h, 140);
-        layer(0, e, 480, 1362, h, 160);
-        layer(120, e, 480, 1363, h, 160);
+        layer(0, b, 720, pat_chaos::kPatCloudIntro, (280 - t) / 15 + 9, 120);
+        layer(0, a, 720, pat_chaos::kPatCloudMain, h, 120);
+        layer(0, c, 480, pat_chaos::kPatCloudMiddleLeft, h, 140);
+        layer(120, c, 480, pat_chaos::kPatCloudMiddleRight, h, 140);
+        layer(0, e, 480, pat_chaos::kPatCloudFrontLeft, h, 160);
+        layer(120, e, 480, pat_chaos::kPatCloudFrontRight, h, 160);
     } else {
-        layer(0, a, 720, 1352, kPlain, 120);
-        layer(0, c, 480, 1360, 7, 140);
-        layer(120, c, 480, 1361, 7, 140);
-        layer(0, e, 480, 1362, 7, 160);
-        layer(120, e, 480, 1363, 7, 160);
+        layer(0, a, 720, pat_chaos::kPatCloudMain, kPlain, 120);
+        layer(0, c, 480, pat_chaos::kPatCloudMiddleLeft, 7, 140);
+        layer(120, c, 480, pat_chaos::kPatCloudMiddleRight, 7, 140);
+        layer(0, e, 480, pat_chaos::kPatCloudFrontLeft, 7, 160);
+        layer(120, e, 480, pat_chaos::kPatCloudFrontRight, 7, 160);
     }
 
     // The emblem: animated, then blinking, then a flat stretch as it vanishes.
     if (t < 280) {
-        const int32_t pattern = 807 + (t % 16) / 4;
+        const int32_t pattern = kPatEmblemLight + (t % 16) / 4;
         draw->PutRop(160, 200, pattern, 17, 256);
         if (t < 160) draw->PutRop(160, 200, pattern, 17, 256);
     } else if (t < 380) {
-        if (t % 4 < 2) draw->PutRop(160, 200, 811, 17, 256);
+        if (t % 4 < 2) draw->PutRop(160, 200, kPatEmblem, 17, 256);
     } else if (t < 390) {
         const int32_t k = t - 380;
-        draw->PutCenteredScaledRop(200, 208, 31, k * k * 50 + 256, 811, 17, 256);
+        draw->PutCenteredScaledRop(200, 208, 31, k * k * 50 + 256, kPatEmblem, 17, 256);
     }
     ++frame;
 }
@@ -168,8 +169,8 @@ void VumiNetworkLobby::Run() {
         const int32_t dep = depth[i];
         const int32_t rop = dep < 25600 ? dep / 5120 + 11 : 12 - (dep - 25600) / 5120;
         const int32_t d = dep / 100;
-        draw->PutPerspectiveScaledRop(px[i] / 100, 120, 256, d, 487, rop, d);
-        draw->PutPerspectiveScaledRop(120, px[i] / 100, d, 256, 486, rop, d);
+        draw->PutPerspectiveScaledRop(px[i] / 100, 120, 256, d, kPatGridLineV, rop, d);
+        draw->PutPerspectiveScaledRop(120, px[i] / 100, d, 256, kPatGridLineH, rop, d);
     }
 }
 
@@ -200,8 +201,8 @@ void VumiNetworkConnection::DrawParticle(int32_t i) {
     const int32_t sx = centreX + TableCos(a) * d / 1024;
     const int32_t sy = centreY + TableSin(a) * d / 1024;
     const int32_t rop = dep < 25600 ? dep / 5120 + 12 : 13 - (dep - 25600) / 5120;
-    draw->PutRotateDepthRop(sx, sy, 486, rop, a + 64, d);
-    draw->PutRotateDepthRop(sx, sy, 487, rop, a, d);
+    draw->PutRotateDepthRop(sx, sy, kPatGridLineH, rop, a + 64, d);
+    draw->PutRotateDepthRop(sx, sy, kPatGridLineV, rop, a, d);
     ++age[i];
 }
 

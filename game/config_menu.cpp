@@ -4,26 +4,15 @@
 #include "game/control.h"
 #include "game/draw.h"
 #include "game/enemies/enemy.h"
+#include "game/patterns.h"
 #include "game/random.h"
 #include "game/sound.h"
 #include "settings/config.h"
 
 namespace {
 
-constexpr int32_t kPatBar = 488;         // main archive: the cursor bar
-constexpr int32_t kPatNameCursor = 489;  // main archive
-constexpr int32_t kTextFont = 45;        // main archive
-constexpr int32_t kPatItem0 = 1380;      // one name picture per item
-constexpr int32_t kPatHelp0 = 1387;      // two help lines per item
-constexpr int32_t kPatDifficulty0 = 1403;
-constexpr int32_t kPatDifficultyCustom = 1408;
-constexpr int32_t kPatMusic0 = 1409;  // off, MIDI, Ogg, audio CD
-constexpr int32_t kPatOff = 1413;     // then on
-constexpr int32_t kPatWindow = 1415;  // then full screen
-constexpr int32_t kPatBackdrop0 = 1417;
-constexpr int32_t kPatBottomFrame = 1437;
-constexpr int32_t kPatUpperFrame = 1438;
-constexpr int32_t kPatLowerFrame = 1439;
+constexpr int32_t kDifficultyCustom = pat_title::kPatDifficultyValues + 5;
+constexpr int32_t kLowerFrame = pat_title::kPatConfigFrames + 1;
 
 constexpr int32_t kDecide = 6;
 constexpr int32_t kDevice = 9;
@@ -36,6 +25,12 @@ constexpr int32_t kLoginCodes = 44;
 constexpr int32_t kCustomDifficulty = 5;
 
 constexpr uint16_t kSides = VumiControl::kLeft | VumiControl::kRight;
+
+// An on/off value turned over from how it acts: a hand-edited 2 or -1 becomes 0 or 1 rather than
+// 1 - value, which would act as before and leave the item stuck.
+int32_t TurnOver(bool actsOn) {
+    return actsOn ? 0 : 1;
+}
 
 // Steps a value by one within 0 .. count - 1, wrapping at both ends.
 int32_t Wrap(int32_t value, int32_t count) {
@@ -52,16 +47,18 @@ int32_t ValuePicture(int32_t item) {
     switch (item) {
         case 0:
             if (g_config.difficult >= 0 && g_config.difficult <= 4)
-                return kPatDifficulty0 + g_config.difficult;
-            return g_config.difficult == kCustomDifficulty ? kPatDifficultyCustom : -1;
+                return pat_title::kPatDifficultyValues + g_config.difficult;
+            return g_config.difficult == kCustomDifficulty ? kDifficultyCustom : -1;
         case 1:
-            return OnOffPicture(g_config.sound, kPatOff);
+            return OnOffPicture(g_config.sound, pat_title::kPatOffOn);
         case 2:
-            return g_config.bgm >= kBgmOff && g_config.bgm <= kBgmCd ? kPatMusic0 + g_config.bgm : -1;
+            return g_config.bgm >= kBgmOff && g_config.bgm <= kBgmCd
+                       ? pat_title::kPatMusicValues + g_config.bgm
+                       : -1;
         case 3:
-            return OnOffPicture(g_config.screenMode, kPatWindow);
+            return OnOffPicture(g_config.screenMode, pat_title::kPatScreenModes);
         case 4:
-            return OnOffPicture(g_config.autoLogin, kPatOff);
+            return OnOffPicture(g_config.autoLogin, pat_title::kPatOffOn);
         default:
             return -1;
     }
@@ -103,10 +100,10 @@ void VumiConfigMenu::Opening(int32_t f) {
         const int32_t d = kOpeningFrames - f;
         const int32_t g = f < 16 ? 9 + f / 2 : 17;
         backdrop = RandomBelow(2);
-        draw->PutCenteredScaledRop(120, 196, 256, 256 - d * d / 3, kPatBottomFrame, g, 253);
+        draw->PutCenteredScaledRop(120, 196, 256, 256 - d * d / 3, pat_title::kPatConfigBottomFrame, g, 253);
         // The upper piece rises and the lower one sinks, crossing on the way.
-        draw->PutCenteredRop(120, 12 + d * d / 6, kPatUpperFrame, g, 257);
-        draw->PutCenteredRop(120, 152 - d * d / 6, kPatLowerFrame, g, 257);
+        draw->PutCenteredRop(120, 12 + d * d / 6, pat_title::kPatConfigFrames, g, 257);
+        draw->PutCenteredRop(120, 152 - d * d / 6, kLowerFrame, g, 257);
         // The items slide in from the right one frame after another.
         for (int32_t i = 0; i < kItems; ++i) {
             const int32_t e = f - i;
@@ -114,18 +111,19 @@ void VumiConfigMenu::Opening(int32_t f) {
             if (e < 20) {
                 const int32_t k = (20 - e) * (20 - e) / 11;
                 const int32_t fade = e / 2 < 8 ? e / 2 : 8;
-                draw->PutCenteredRop(120 + k * k, 20 + 20 * i, kPatItem0 + i, 9 + fade, 256);
+                draw->PutCenteredRop(120 + k * k, 20 + 20 * i, pat_title::kPatConfigItems + i, 9 + fade, 256);
             } else {
-                draw->PutCenteredRop(120, 20 + 20 * i, kPatItem0 + i, 17, 256);
+                draw->PutCenteredRop(120, 20 + 20 * i, pat_title::kPatConfigItems + i, 17, 256);
             }
         }
         return;
     }
     state = kConfigMenu;
-    draw->PutCenteredRop(120, 12, kPatUpperFrame, 17, 257);
-    draw->PutCenteredRop(120, 152, kPatLowerFrame, 17, 257);
-    draw->PutCenteredRop(120, 196, kPatBottomFrame, 17, 253);
-    for (int32_t i = 0; i < kItems; ++i) draw->PutCenteredRop(120, 20 + 20 * i, kPatItem0 + i, 17, 256);
+    draw->PutCenteredRop(120, 12, pat_title::kPatConfigFrames, 17, 257);
+    draw->PutCenteredRop(120, 152, kLowerFrame, 17, 257);
+    draw->PutCenteredRop(120, 196, pat_title::kPatConfigBottomFrame, 17, 253);
+    for (int32_t i = 0; i < kItems; ++i)
+        draw->PutCenteredRop(120, 20 + 20 * i, pat_title::kPatConfigItems + i, 17, 256);
     frame = 0;
 }
 
@@ -147,7 +145,7 @@ void VumiConfigMenu::ChangeItem(uint16_t trigger) {
             break;
         case 1:
             if (trigger & kSides) {
-                g_config.sound = 1 - g_config.sound;
+                g_config.sound = TurnOver(g_config.sound == 1);
                 sound->PlaySe(kDecide);  // heard only when the effects have just been turned on
             }
             break;
@@ -166,13 +164,13 @@ void VumiConfigMenu::ChangeItem(uint16_t trigger) {
         case 3:
             if (trigger & kSides) {
                 sound->PlaySe(kDecide);
-                g_config.screenMode = 1 - g_config.screenMode;
+                g_config.screenMode = TurnOver(g_config.screenMode != 0);
             }
             break;
         case 4:
             if (trigger & kSides) {
                 sound->PlaySe(kDecide);
-                g_config.autoLogin = 1 - g_config.autoLogin;
+                g_config.autoLogin = TurnOver(g_config.autoLogin != 0);
             }
             break;
         case kNameItem:
@@ -234,29 +232,30 @@ void VumiConfigMenu::NameEditStep(int32_t f) {
     }
     NameToText();
     const int32_t m = f % 18;
-    draw->PutCenteredScaledRop(175 + 12 * nameCursor, 120, 64 + 30 * m, 256, kPatNameCursor, 9 + (17 - m) / 2,
+    draw->PutCenteredScaledRop(175 + 12 * nameCursor, 120, 64 + 30 * m, 256, kPatBandV, 9 + (17 - m) / 2,
                                256);
 }
 
 void VumiConfigMenu::CommonDrawing(int32_t f) {
-    for (int32_t i = 0; i < kItems; ++i) draw->PutCenteredRop(120, 20 + 20 * i, kPatItem0 + i, 17, 256);
-    draw->PutCenteredRop(120, 190, kPatHelp0 + 2 * cursor, 17, 256);
-    draw->PutCenteredRop(120, 210, kPatHelp0 + 1 + 2 * cursor, 17, 256);
+    for (int32_t i = 0; i < kItems; ++i)
+        draw->PutCenteredRop(120, 20 + 20 * i, pat_title::kPatConfigItems + i, 17, 256);
+    draw->PutCenteredRop(120, 190, pat_title::kPatConfigHelp + 2 * cursor, 17, 256);
+    draw->PutCenteredRop(120, 210, pat_title::kPatConfigHelp + 1 + 2 * cursor, 17, 256);
     for (int32_t item = 0; item < kNameItem; ++item) {
         const int32_t picture = ValuePicture(item);
         if (picture >= 0) draw->PutCenteredRop(200, 20 + 20 * item, picture, 17, 256);
     }
-    draw->DrawString(175, 120, g_config.defaultLogin, 256, kTextFont);
+    draw->DrawString(175, 120, g_config.defaultLogin, 256, kPatTextFont);
     const int32_t m = f % 18;
-    draw->PutCenteredScaledRop(120, 20 + 20 * cursor, 256, 64 + 30 * m, kPatBar, 9 + (17 - m) / 2, 256);
-    draw->PutCenteredRop(120, 196, kPatBottomFrame, 17, 253);
-    draw->PutCenteredRop(120, 12, kPatUpperFrame, 17, 257);
-    draw->PutCenteredRop(120, 152, kPatLowerFrame, 17, 257);
+    draw->PutCenteredScaledRop(120, 20 + 20 * cursor, 256, 64 + 30 * m, kPatBandH, 9 + (17 - m) / 2, 256);
+    draw->PutCenteredRop(120, 196, pat_title::kPatConfigBottomFrame, 17, 253);
+    draw->PutCenteredRop(120, 12, pat_title::kPatConfigFrames, 17, 257);
+    draw->PutCenteredRop(120, 152, kLowerFrame, 17, 257);
     // The background shrinks to its size and brightens over the first 32 frames.
     const int32_t z = f < 32 ? 32 - f : 0;
     const int32_t rop = f < 32 ? 9 + f / 4 : 17;
     const int32_t s = 256 + 5 * z;
-    draw->PutCenteredScaledRop(120, 120, s, s, kPatBackdrop0 + backdrop, rop, 252);
+    draw->PutCenteredScaledRop(120, 120, s, s, pat_title::kPatConfigBackdrops + backdrop, rop, 252);
 }
 
 // A short-lived spark beside the selected row, drifting and rising.
@@ -268,7 +267,7 @@ void VumiConfigMenu::Spark() {
     record.vy = (RandomBelow(200) - 100) / 2;
     record.ay = -2;
     record.state = RandomBelow(3);
-    record.type = 900;
+    record.type = kObjMenuSpark;
     enemy->AddRecord(record);
 }
 
@@ -283,22 +282,23 @@ int32_t VumiConfigMenu::Closing(int32_t f) {
     }
     const int32_t d = kClosingFrames - f;
     const int32_t g = d < 16 ? 9 + d / 2 : 17;
-    draw->PutCenteredScaledRop(120, 196, 256, 256 - f * f / 3, kPatBottomFrame, g, 253);
+    draw->PutCenteredScaledRop(120, 196, 256, 256 - f * f / 3, pat_title::kPatConfigBottomFrame, g, 253);
     // The frame pieces swap places.
-    draw->PutCenteredRop(120, 12 + f * f / 6, kPatUpperFrame, g, 257);
-    draw->PutCenteredRop(120, 152 - f * f / 6, kPatLowerFrame, g, 257);
+    draw->PutCenteredRop(120, 12 + f * f / 6, pat_title::kPatConfigFrames, g, 257);
+    draw->PutCenteredRop(120, 152 - f * f / 6, kLowerFrame, g, 257);
     // The items slide out to the left one after another.
     for (int32_t i = 0; i < kItems; ++i) {
         const int32_t e = f - i;
         if (e < 0) {
-            draw->PutCenteredRop(120, 20 + 20 * i, kPatItem0 + i, 17, 256);
+            draw->PutCenteredRop(120, 20 + 20 * i, pat_title::kPatConfigItems + i, 17, 256);
         } else if (e < 16) {
             const int32_t k = e * e / 11;
-            draw->PutCenteredRop(120 - k * k, 20 + 20 * i, kPatItem0 + i, 17 - e / 2, 256);
+            draw->PutCenteredRop(120 - k * k, 20 + 20 * i, pat_title::kPatConfigItems + i, 17 - e / 2, 256);
         }
     }
     const int32_t s = 256 + 5 * f;
-    draw->PutCenteredScaledRop(120, 120, s, s, kPatBackdrop0 + backdrop, 9 + (30 - f) / 4, 252);
+    draw->PutCenteredScaledRop(120, 120, s, s, pat_title::kPatConfigBackdrops + backdrop, 9 + (30 - f) / 4,
+                               252);
     return -1;
 }
 

@@ -4,6 +4,7 @@
 #include "game/control.h"
 #include "game/draw.h"
 #include "game/management.h"
+#include "game/patterns.h"
 #include "game/sound.h"
 #include "orlix/tables.h"
 
@@ -49,9 +50,9 @@ int32_t VumiGameOver::Run(Orlix::ORLIX*) {
         g_console.ClearQueue();
         for (const ConsoleText& line : kDisconnect) g_console.AddLine(line.text, line.hold);
     }
-    if (t < 120) draw->PutCenteredScaledRop(120, 120, 256, 256, 1292, 9 + (120 - t) / 15, 256);
+    if (t < 120) draw->PutCenteredScaledRop(120, 120, 256, 256, kPatGameOverFlash, 9 + (120 - t) / 15, 256);
     if (t < 40) {
-        draw->PutCenteredRop(120, 120, 1288, 9 + (40 - t) / 5, 256);
+        draw->PutCenteredRop(120, 120, kPatLightBeam, 9 + (40 - t) / 5, 256);
         ++frame;
         return 0;
     }
@@ -60,13 +61,13 @@ int32_t VumiGameOver::Run(Orlix::ORLIX*) {
         const int32_t u = t < 98 ? t - 80 : t < 400 ? 18 : kLastFrame - t;
         const int32_t h = u / 2;
         const int32_t s = 976 - 40 * u;
-        draw->PutCenteredScaledRop(120, 120, 257, s, 799, 11 + h, 256);
-        draw->PutCenteredScaledRop(120, 120, s, 256, 488, 11 + h, 256);
+        draw->PutCenteredScaledRop(120, 120, 257, s, kPatGameOverCentre, 11 + h, 256);
+        draw->PutCenteredScaledRop(120, 120, s, 256, kPatBandH, 11 + h, 256);
         if (t < 400 && t > 97 && pad->trigger != 0) frame = 400;
         const int32_t wobbleX = 257 + g_sinTable[(29 * t) & 255] / 4;
         const int32_t wobbleY = 257 + g_sinTable[((31 * t) & 255) + 64] / 4;
-        draw->PutCenteredScaledRop(220, 120, wobbleX, wobbleY, 783, 11 + h, 256);
-        draw->PutCenteredScaledRop(220, 120, s, 256, 489, 11 + h, 256);
+        draw->PutCenteredScaledRop(220, 120, wobbleX, wobbleY, kPatGameOverSide, 11 + h, 256);
+        draw->PutCenteredScaledRop(220, 120, s, 256, kPatBandV, 11 + h, 256);
     }
     if (frame == kLastFrame) {
         done = 1;

@@ -1,5 +1,7 @@
 #include "game/management.h"
 
+#include <string>
+
 #include "game/control.h"
 #include "game/custom_table.h"
 #include "game/draw.h"
@@ -12,6 +14,8 @@
 #include "game/ranking.h"
 #include "game/sound.h"
 #include "game/to_be_continued.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
 #include "settings/config.h"
 
 ManagementStepObserver g_managementObserver = nullptr;
@@ -85,7 +89,11 @@ VumiManagement::~VumiManagement() {
     Delete(gameOver, "delete gameOver");
     if (ranking && ranking->saveOnExit) {
         Note("save ranking");
-        ranking->Save(kScorePath);
+        if (!ranking->Save(kScorePath)) {
+            // The run's records and statistics are lost: say so instead of ending as if saved.
+            const std::string text = "ファイル[" + plat::NormalisePath(kScorePath) + "]に書き込めません。";
+            plat::MessageBox(nullptr, text.c_str(), "ZORVEK/MALTHEN", plat::kMbOk | plat::kMbIconHand);
+        }
     }
     Delete(ranking, "delete ranking");
     Delete(flags, "delete flags");

@@ -5,18 +5,19 @@
 
 #include "game/draw.h"
 #include "game/management.h"
+#include "game/patterns.h"
 #include "game/ranking.h"
 
 namespace {
 
 constexpr int32_t kGaugeFull = 1000000;
-constexpr int32_t kWarnTime = 30000;    // ms: the clock turns to the warning colours
-constexpr int32_t kWarnGauge = 900000;  // the gauge turns to the warning colours and blinks
-constexpr int32_t kDigitsA = 1;         // milliseconds, gauge decimals, multiplier
-constexpr int32_t kDigitsB = 46;        // minutes, seconds, gauge percent
-constexpr int32_t kDigitsC = 102;       // reserve; warning milliseconds and decimals
-constexpr int32_t kDigitsD = 147;       // warning minutes, seconds and percent
-constexpr int32_t kScoreZero = 100;     // the score column counts down from here
+constexpr int32_t kWarnTime = 30000;              // ms: the clock turns to the warning colours
+constexpr int32_t kWarnGauge = 900000;            // the gauge turns to the warning colours and blinks
+constexpr int32_t kDigitsA = kPatDigitsA;         // milliseconds, gauge decimals, multiplier
+constexpr int32_t kDigitsB = kPatTextFont + 1;    // the text font's digits: minutes, seconds, gauge percent
+constexpr int32_t kDigitsC = kPatWarningDigitsA;  // reserve; warning milliseconds and decimals
+constexpr int32_t kDigitsD = kPatWarningDigitsB;  // warning minutes, seconds and percent
+constexpr int32_t kScoreZero = kPatScoreDigits + 9;  // the score column counts down from here
 constexpr int32_t kDimRop = 13;
 constexpr int32_t kDigitPriority = 512;
 
@@ -128,7 +129,7 @@ void VumiObject::DrawTime(int32_t x, int32_t y) {
 void VumiObject::DrawGauge(int32_t x, int32_t y) {
     const int32_t g = *gauge;
     const int64_t bars = (int64_t{g} * 80 + 99999) / kGaugeFull;
-    for (int32_t i = 0; i < bars; ++i) draw->PutCentered(237 - i, 236, 759, 513);
+    for (int32_t i = 0; i < bars; ++i) draw->PutCentered(237 - i, 236, kPatDamageGaugeColumn, 513);
 
     ++blink;
     if (g >= kWarnGauge && blink % 16 < 8) return;

@@ -7,6 +7,7 @@
 #include "game/control.h"
 #include "game/draw.h"
 #include "game/management.h"
+#include "game/patterns.h"
 #include "game/sound.h"
 #include "orlix/tables.h"
 #include "settings/config.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr char kAlphabet[] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/.,()_<";
 static_assert(sizeof kAlphabet - 1 == 44);
 
-constexpr int32_t kGlyphBase = 45;
+constexpr int32_t kGlyphBase = kPatTextFont;  // one glyph per login code
 constexpr int32_t kSeDecide = 6;
 constexpr int32_t kSeDevice = 9;
 constexpr int32_t kSeClick = 10;
@@ -53,7 +54,7 @@ VumiPlayerSelect::~VumiPlayerSelect() {
 
 int32_t VumiPlayerSelect::FramePattern(int32_t c) const {
     const int32_t m = c % 60;
-    return m <= 5 ? 1421 + m : 1421;
+    return m <= 5 ? pat_title::kPatLoginFrame + m : pat_title::kPatLoginFrame;
 }
 
 void VumiPlayerSelect::DrawGrid(int32_t rop) {
@@ -77,8 +78,8 @@ void VumiPlayerSelect::DrawBands(int32_t b) {
     const int32_t xs[3] = {f % 240, (3 * f / 2) % 240, (2 * f) % 240};
     const int32_t ys[3] = {b + 178, b + 169, b + 187};
     for (int32_t k = 0; k < 3; ++k) {
-        draw->PutCenteredRop(xs[k], ys[k], 1303, 17, 256);
-        draw->PutCenteredRop(xs[k] - 480, ys[k], 1303, 17, 256);
+        draw->PutCenteredRop(xs[k], ys[k], kPatLoginEntryBand, 17, 256);
+        draw->PutCenteredRop(xs[k] - 480, ys[k], kPatLoginEntryBand, 17, 256);
     }
 }
 
@@ -93,25 +94,25 @@ int32_t VumiPlayerSelect::Login(Orlix::ORLIX*) {
         g_console.AddLine("Welcome to M.L.S.", 10);
         g_console.AddLine("  Login:", 0);
     }
-    if (c < 30) draw->PutCenteredScaledRop(120, 120, 256, 128 * c + 64, 490, 20 - c / 3, 200);
-    if (c < 50) draw->PutCenteredScaledRop(120, 120, 256, 64 * c + 64, 492, 20 - c / 5, 200);
-    if (c < 80) draw->PutCenteredScaledRop(120, 120, 256, 32 * c + 64, 488, 20 - c / 8, 200);
+    if (c < 30) draw->PutCenteredScaledRop(120, 120, 256, 128 * c + 64, kPatLoginBeam, 20 - c / 3, 200);
+    if (c < 50) draw->PutCenteredScaledRop(120, 120, 256, 64 * c + 64, kPatBannerBand, 20 - c / 5, 200);
+    if (c < 80) draw->PutCenteredScaledRop(120, 120, 256, 32 * c + 64, kPatBandH, 20 - c / 8, 200);
     if (c < 10) {
         entrySlide = 0;
         const int32_t sy = 25 * c + 6;
-        draw->PutCenteredScaledRop(120, 120, 256, sy, 1420, 20 + c, 256);
-        draw->PutCenteredScaledRop(120, 120, 256, sy, 1419, 18, 256);
+        draw->PutCenteredScaledRop(120, 120, 256, sy, pat_title::kPatLoginPanelLower, 20 + c, 256);
+        draw->PutCenteredScaledRop(120, 120, 256, sy, pat_title::kPatLoginPanelUpper, 18, 256);
     } else if (c < 80) {
-        draw->PutCenteredRop(120, 120, 1420, 19, 256);
-        draw->PutCenteredRop(120, 120, 1419, 18, 256);
+        draw->PutCenteredRop(120, 120, pat_title::kPatLoginPanelLower, 19, 256);
+        draw->PutCenteredRop(120, 120, pat_title::kPatLoginPanelUpper, 18, 256);
     } else if (c < 90) {
         const int32_t a = c - 80;
         const int32_t sx = 256 - 25 * a;
         const int32_t sy = 256 + 256 * a;
-        draw->PutCenteredScaledRop(120, 120, sx, sy, 1419, 20 - a, 256);
-        draw->PutCenteredScaledRop(120, 120, sx, sy, 1420, 18, 256);
+        draw->PutCenteredScaledRop(120, 120, sx, sy, pat_title::kPatLoginPanelUpper, 20 - a, 256);
+        draw->PutCenteredScaledRop(120, 120, sx, sy, pat_title::kPatLoginPanelLower, 18, 256);
         draw->PutCenteredScaledRop(120, 120, 212 + 4 * a, 212 + 4 * a, FramePattern(c), 20, 138 - a);
-        draw->PutCenteredScaledRop(120, 120, 290 - 4 * a, 290 - 4 * a, 1432, 20, 132 + a);
+        draw->PutCenteredScaledRop(120, 120, 290 - 4 * a, 290 - 4 * a, pat_title::kPatLoginGrid, 20, 132 + a);
         for (int32_t i = 0; i < kCells; ++i)
             draw->PutCentered(50 + 2 * a * (i % 9), 40 + 3 * a * (i / 9), kGlyphBase + i, 256);
     } else if (g_config.autoLogin != 0) {
@@ -123,17 +124,17 @@ int32_t VumiPlayerSelect::Login(Orlix::ORLIX*) {
     } else {
         DrawGrid(-1);
         draw->PutCenteredRop(120, 120, FramePattern(c), 20, 128);
-        draw->PutCenteredRop(120, 120, 1432, 8, 192);
+        draw->PutCenteredRop(120, 120, pat_title::kPatLoginGrid, 8, 192);
         if (cursorSlideY != 0) cursorSlideY += cursorSlideY > 0 ? -1 : 1;
         if (cursorSlideX != 0) cursorSlideX += cursorSlideX > 0 ? -1 : 1;
         const int32_t s = g_sinTable[(4 * c) % 256] / 32;
         const int32_t q = g_sinTable[64 + (3 * c) % 256] / 32;
         const int32_t rowY = 28 * (gridCursor / 9) + 40 - 4 * cursorSlideY;
         const int32_t colX = 20 * (gridCursor % 9) + 50 - 2 * cursorSlideX;
-        draw->PutCenteredRop(120, rowY + s, 494, 20, 256 + s);
-        draw->PutCenteredRop(120, rowY - s, 494, 20, 256 - s);
-        draw->PutCenteredRop(colX + q, 120, 495, 20, 256 + q);
-        draw->PutCenteredRop(colX - q, 120, 495, 20, 256 - q);
+        draw->PutCenteredRop(120, rowY + s, kPatRuleH, 20, 256 + s);
+        draw->PutCenteredRop(120, rowY - s, kPatRuleH, 20, 256 - s);
+        draw->PutCenteredRop(colX + q, 120, kPatRuleV, 20, 256 + q);
+        draw->PutCenteredRop(colX - q, 120, kPatRuleV, 20, 256 - q);
         if (entrySlide < 0) entrySlide += 3;
         DrawBands(15 * entered + entrySlide);
         const uint16_t t = control->trigger;
@@ -193,11 +194,12 @@ int32_t VumiPlayerSelect::LoginConfirm(Orlix::ORLIX*) {
     draw->PutCenteredRop(120, 120, FramePattern(c), 20, 128);
     const bool nameShown = c % 3 != 2;
     if (c < 70) {
-        draw->PutCenteredRop(120, 120, 1432, 8, 192);
+        draw->PutCenteredRop(120, 120, pat_title::kPatLoginGrid, 8, 192);
         if (nameShown) DrawEntered();
     } else {
         const int32_t m = c - 70;
-        draw->PutCenteredScaledRop(120, 120, 256 + 10 * m, 256 + 10 * m, 1432, 8 - m / 2, 192);
+        draw->PutCenteredScaledRop(120, 120, 256 + 10 * m, 256 + 10 * m, pat_title::kPatLoginGrid, 8 - m / 2,
+                                   192);
         for (int32_t i = 0; nameShown && i < entered; ++i) {
             if (!IsCode(g_loginName[i])) continue;
             draw->PutCenteredScaledRop(36 + 25 * i - 8 * m, 178 + 15 * i + 8 * m, 512, 512,
@@ -208,10 +210,10 @@ int32_t VumiPlayerSelect::LoginConfirm(Orlix::ORLIX*) {
         const int32_t r = 20 - c / 3;
         const int32_t rowY = 28 * (gridCursor / 9) + 40 - 4 * cursorSlideY;
         const int32_t colX = 20 * (gridCursor % 9) + 50 - 2 * cursorSlideX;
-        draw->PutCenteredRop(120, rowY + 6 * c, 494, r, 256);
-        draw->PutCenteredRop(120, rowY - 6 * c, 494, r, 256);
-        draw->PutCenteredRop(colX + 4 * c, 120, 495, r, 256);
-        draw->PutCenteredRop(colX - 4 * c, 120, 495, r, 256);
+        draw->PutCenteredRop(120, rowY + 6 * c, kPatRuleH, r, 256);
+        draw->PutCenteredRop(120, rowY - 6 * c, kPatRuleH, r, 256);
+        draw->PutCenteredRop(colX + 4 * c, 120, kPatRuleV, r, 256);
+        draw->PutCenteredRop(colX - 4 * c, 120, kPatRuleV, r, 256);
     }
     DrawBands(30);
     if (c < 80) {
@@ -230,25 +232,26 @@ int32_t VumiPlayerSelect::LoginConfirm(Orlix::ORLIX*) {
 
 void VumiPlayerSelect::DrawShips() {
     const int32_t t = shipTilt;
-    draw->PutCenteredRop(90 - t, 90 + t, 1427, t > 0 ? 8 : 5, 256 + t);
-    draw->PutCenteredRop(90 - t, 90 + t, 1429, t > 0 ? 8 : 5, 256 + t);
-    draw->PutCenteredRop(90 + t, 90 - t, 1428, t < 0 ? 8 : 5, 256 - t);
-    draw->PutCenteredRop(90 + t, 90 - t, 1429, t < 0 ? 8 : 5, 256 - t);
+    draw->PutCenteredRop(90 - t, 90 + t, pat_title::kPatShipRazid, t > 0 ? 8 : 5, 256 + t);
+    draw->PutCenteredRop(90 - t, 90 + t, pat_title::kPatShipRing, t > 0 ? 8 : 5, 256 + t);
+    draw->PutCenteredRop(90 + t, 90 - t, pat_title::kPatShipVidoz, t < 0 ? 8 : 5, 256 - t);
+    draw->PutCenteredRop(90 + t, 90 - t, pat_title::kPatShipRing, t < 0 ? 8 : 5, 256 - t);
 }
 
 void VumiPlayerSelect::DrawPlates() {
     const int32_t t = shipTilt;
     const int32_t h = t / 2;
-    draw->PutCenteredScaledRop(120, 200, 256, 946 - 64 * t, 492, 14 + h, 256);
-    draw->PutCenteredScaledRop(120, 200, 416 - 16 * t, 136 + 12 * t, 1430, 14 + h, 256);
-    draw->PutCenteredScaledRop(120, 200, 256, 946 + 64 * t, 488, 14 - h, 256);
-    draw->PutCenteredScaledRop(120, 200, 416 + 16 * t, 136 - 12 * t, 1431, 14 - h, 256);
+    draw->PutCenteredScaledRop(120, 200, 256, 946 - 64 * t, kPatBannerBand, 14 + h, 256);
+    draw->PutCenteredScaledRop(120, 200, 416 - 16 * t, 136 + 12 * t, pat_title::kPatShipPlates, 14 + h, 256);
+    draw->PutCenteredScaledRop(120, 200, 256, 946 + 64 * t, kPatBandH, 14 - h, 256);
+    draw->PutCenteredScaledRop(120, 200, 416 + 16 * t, 136 - 12 * t, pat_title::kPatShipPlates + 1, 14 - h,
+                               256);
 }
 
 void VumiPlayerSelect::DrawWeapons() {
     const int32_t w = weaponTilt;
-    draw->PutCenteredRop(152 + w, 152 + w, 1441, w > 0 ? 8 : 3, 256 + 2 * w);
-    draw->PutCenteredRop(152 - w, 152 - w, 1442, w < 0 ? 8 : 3, 256 - 2 * w);
+    draw->PutCenteredRop(152 + w, 152 + w, pat_title::kPatWeaponTracingLaser, w > 0 ? 8 : 3, 256 + 2 * w);
+    draw->PutCenteredRop(152 - w, 152 - w, pat_title::kPatWeaponVovizer, w < 0 ? 8 : 3, 256 - 2 * w);
 }
 
 void VumiPlayerSelect::StepShipTilt() {
@@ -294,20 +297,20 @@ int32_t VumiPlayerSelect::Run(Orlix::ORLIX*) {
     DrawPlates();
     DrawWeapons();
     const int32_t w = weaponTilt;
-    const int32_t caption = 1443 + weaponChoice;
+    const int32_t caption = pat_title::kPatWeaponCaptions + weaponChoice;
     const bool moving = weaponChoice == 0 ? w < 5 : w > -5;
     if (moving) {
         const int32_t u = weaponChoice == 0 ? w + 5 : 5 - w;
         draw->PutCenteredScaledRop(200, 120, 76 + 20 * u, 256, caption, 12 + u / 2, 200);
-        draw->PutCenteredScaledRop(200, 120, 616 - 40 * u, 256, 491, 12 + u / 2, 200);
+        draw->PutCenteredScaledRop(200, 120, 616 - 40 * u, 256, kPatBannerStreak, 12 + u / 2, 200);
     } else {
         draw->PutCenteredRop(200, 120, caption, 18, 200);
-        draw->PutCenteredRop(200, 120, 491, 19, 200);
+        draw->PutCenteredRop(200, 120, kPatBannerStreak, 19, 200);
     }
-    if (flashRight % 2 == 0) draw->PutRotateDepthRop(220 + flashRight, 140, 1347, 17, 0, 258);
-    if (flashLeft % 2 == 0) draw->PutRotateDepthRop(180 - flashLeft, 140, 1347, 17, 128, 258);
-    if (flashDown % 2 == 0) draw->PutRotateDepthRop(110, 220 + flashDown, 1347, 17, 64, 258);
-    if (flashUp % 2 == 0) draw->PutRotateDepthRop(110, 180 - flashUp, 1347, 17, 192, 258);
+    if (flashRight % 2 == 0) draw->PutRotateDepthRop(220 + flashRight, 140, kPatArrowRight, 17, 0, 258);
+    if (flashLeft % 2 == 0) draw->PutRotateDepthRop(180 - flashLeft, 140, kPatArrowRight, 17, 128, 258);
+    if (flashDown % 2 == 0) draw->PutRotateDepthRop(110, 220 + flashDown, kPatArrowRight, 17, 64, 258);
+    if (flashUp % 2 == 0) draw->PutRotateDepthRop(110, 180 - flashUp, kPatArrowRight, 17, 192, 258);
     for (int32_t* flash : {&flashUp, &flashDown, &flashRight, &flashLeft})
         if (*flash > 0) --*flash;
     ++frame;
@@ -321,32 +324,33 @@ bool VumiPlayerSelect::Leave(Orlix::ORLIX* surface) {
     const int32_t t = shipTilt;
     const bool blinkOn = c % 2 == 1;
     if (shipChoice == 1) {
-        draw->PutCentered(90 + t - 10 * c, 90 - t - c, 1428, 256 - t);
-        draw->PutCentered(90 + t - 10 * c, 90 - t - c, 1429, 256 - t);
+        draw->PutCentered(90 + t - 10 * c, 90 - t - c, pat_title::kPatShipVidoz, 256 - t);
+        draw->PutCentered(90 + t - 10 * c, 90 - t - c, pat_title::kPatShipRing, 256 - t);
         if (blinkOn) {
-            draw->PutCentered(90 - t, 90 + t, 1427, 256 + t);
-            draw->PutCentered(90 - t, 90 + t, 1429, 256 + t);
+            draw->PutCentered(90 - t, 90 + t, pat_title::kPatShipRazid, 256 + t);
+            draw->PutCentered(90 - t, 90 + t, pat_title::kPatShipRing, 256 + t);
         }
     } else {
-        draw->PutCentered(90 - t - 10 * c, 90 + t - c, 1427, 256 + t);
-        draw->PutCentered(90 - t - 10 * c, 90 + t - c, 1429, 256 + t);
+        draw->PutCentered(90 - t - 10 * c, 90 + t - c, pat_title::kPatShipRazid, 256 + t);
+        draw->PutCentered(90 - t - 10 * c, 90 + t - c, pat_title::kPatShipRing, 256 + t);
         if (blinkOn) {
-            draw->PutCentered(90 + t, 90 - t, 1428, 256 - t);
-            draw->PutCentered(90 + t, 90 - t, 1429, 256 - t);
+            draw->PutCentered(90 + t, 90 - t, pat_title::kPatShipVidoz, 256 - t);
+            draw->PutCentered(90 + t, 90 - t, pat_title::kPatShipRing, 256 - t);
         }
     }
     const int32_t w = weaponTilt;
     if (blinkOn || weaponChoice == 1) {
         const int32_t e = weaponChoice == 1 ? 10 * c : 0;
-        draw->PutCenteredRop(152 + w + e, 152 + w, 1441, w > 0 ? 8 : 3, 256 + 2 * w);
+        draw->PutCenteredRop(152 + w + e, 152 + w, pat_title::kPatWeaponTracingLaser, w > 0 ? 8 : 3,
+                             256 + 2 * w);
     }
     if (blinkOn || weaponChoice == 0) {
         const int32_t e = weaponChoice == 0 ? 10 * c : 0;
-        draw->PutCenteredRop(152 - w + e, 152 - w, 1442, w < 0 ? 8 : 3, 256 - 2 * w);
+        draw->PutCenteredRop(152 - w + e, 152 - w, pat_title::kPatWeaponVovizer, w < 0 ? 8 : 3, 256 - 2 * w);
     }
     draw->PutCenteredScaledRop(120, 120, 256 + 2 * c, 256 + 2 * c, FramePattern(c), 20 - c / 10, 128 + 8 * c);
-    draw->PutCenteredRop(200, 120, 1443 + weaponChoice, 17, 200);
-    draw->PutCenteredRop(200, 120, 491, 17, 200);
+    draw->PutCenteredRop(200, 120, pat_title::kPatWeaponCaptions + weaponChoice, 17, 200);
+    draw->PutCenteredRop(200, 120, kPatBannerStreak, 17, 200);
     DrawPlates();
     if (c >= 40 && c <= 80) {
         for (int32_t j = -8; j <= 8; ++j) {
@@ -354,9 +358,9 @@ bool VumiPlayerSelect::Leave(Orlix::ORLIX* surface) {
                 if (((j + k) & 1) != 0) continue;
                 const int32_t d = 4 * std::abs(j);
                 if (d >= 80 - c)
-                    draw->PutCentered(120 + 41 * k, 120 + 16 * j, 1348, 512);
+                    draw->PutCentered(120 + 41 * k, 120 + 16 * j, kPatEntryTile, 512);
                 else if (d >= 64 - c)
-                    draw->PutCenteredRop(120 + 41 * k, 120 + 16 * j, 1348, (d - (64 - c)) / 2, 512);
+                    draw->PutCenteredRop(120 + 41 * k, 120 + 16 * j, kPatEntryTile, (d - (64 - c)) / 2, 512);
             }
         }
     }

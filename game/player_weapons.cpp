@@ -5,6 +5,7 @@
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
 #include "game/hits.h"
+#include "game/patterns.h"
 #include "game/player.h"
 #include "game/random.h"
 #include "game/sound.h"
@@ -159,9 +160,9 @@ void VumiPlayer::OrodStep() {
         const int32_t o = k * k / 4;
         const int32_t cx = cursorX / 100;
         const int32_t cy = cursorY / 100;
-        draw->PutCentered(cx + o, cy + o, 736, 258);
-        draw->PutCentered(cx - o, cy - o, 737, 258);
-        draw->PutCentered(cx, cy, 735, 258);
+        draw->PutCentered(cx + o, cy + o, kPatCursorLowerRight, 258);
+        draw->PutCentered(cx - o, cy - o, kPatCursorUpperLeft, 258);
+        draw->PutCentered(cx, cy, kPatCursorCentre, 258);
     }
 }
 

@@ -129,19 +129,10 @@ bool VumiRanking::Load(const char* path) {
 }
 
 bool VumiRanking::Save(const char* path) const {
-    const std::string target = plat::ResolvePath(path);
-    const std::string temp = target + ".tmp";
     const std::vector<uint8_t> image = Serialize();
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    const bool closed = std::fclose(f) == 0;
     // A crash or a full disk while writing leaves the old file as it was.
-    if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return plat::ReplaceFile(plat::ResolvePath(path), image.data(), image.size()) ==
+           plat::ReplaceResult::Replaced;
 }
 
 bool VumiRanking::Insert(const RankingRecord& record) {

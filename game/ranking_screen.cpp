@@ -3,28 +3,32 @@
 #include <array>
 
 #include "game/draw.h"
+#include "game/patterns.h"
 #include "game/ranking.h"
 
 int32_t VumiRanking::DrawEntry(int32_t x, int32_t y, int32_t index, int32_t rop) {
     const RankingRecord& record = records[index];
     const std::array<char, 4> name = record.NameText();
-    draw->DrawStringRop(x + 8, y, name.data(), rop + 9, 256, 45);
+    draw->DrawStringRop(x + 8, y, name.data(), rop + 9, 256, kPatTextFont);
     constexpr int32_t kRankDivisors[3] = {100, 10, 1};
     for (int32_t k = 0; k < 3; ++k) {
         const int32_t q = (index + 1) / kRankDivisors[k];
-        if (q > 0) draw->PutCenteredRop(x + 8 + 8 * k, y + 14, q % 10 + 1, rop + 9, 256);
+        if (q > 0) draw->PutCenteredRop(x + 8 + 8 * k, y + 14, kPatDigitsA + q % 10, rop + 9, 256);
     }
     int64_t divisor = 100000000000000000LL;  // 10^17: eighteen places
     for (int32_t k = 0; k < 18; ++k, divisor /= 10) {
         const int64_t q = record.score / divisor;
         if (q > 0)
-            draw->PutCenteredRop(x + 40 + 6 * k, y + 14, 237 + static_cast<int32_t>(q % 10), rop + 9, 256);
+            draw->PutCenteredRop(x + 40 + 6 * k, y + 14, kPatSmallFont + 1 + static_cast<int32_t>(q % 10),
+                                 rop + 9, 256);
         else
-            draw->PutCenteredRop(x + 40 + 6 * k, y + 14, 237, rop / 2 + 9, 256);
+            draw->PutCenteredRop(x + 40 + 6 * k, y + 14, kPatSmallFont + 1, rop / 2 + 9, 256);
     }
-    draw->PutCenteredRop(x + 164, y + 14, record.playerType == 0 ? 1340 : 1341, 17, 256);
-    draw->PutCenteredRop(x + 176, y + 14, record.weapon == 0 ? 1342 : 1343, 17, 256);
-    draw->PutCenteredRop(x + 208, y + 14, 46 + record.area, 17, 256);
+    draw->PutCenteredRop(x + 164, y + 14, record.playerType == 0 ? kPatRankingRazid : kPatRankingVidoz, 17,
+                         256);
+    draw->PutCenteredRop(x + 176, y + 14, record.weapon == 0 ? kPatRankingTracingLaser : kPatRankingVovizer,
+                         17, 256);
+    draw->PutCenteredRop(x + 208, y + 14, kPatTextFont + 1 + record.area, 17, 256);
     return 0;
 }
 
@@ -36,33 +40,37 @@ int32_t VumiRanking::DrawScreen(uint16_t keys) {
         // The picture.
         if (t >= 30 && t < 50) {
             const int32_t s = (50 - t) * 10 + 256;
-            draw->PutCenteredScaledRop(120, 120, s, s, 1344, (t - 30) / 4 + 12, 254);
+            draw->PutCenteredScaledRop(120, 120, s, s, kPatRankingBackground, (t - 30) / 4 + 12, 254);
         } else if (t >= 50 && opening) {
-            draw->PutCenteredRop(120, 120, 1344, 17, 254);
+            draw->PutCenteredRop(120, 120, kPatRankingBackground, 17, 254);
         } else if (!opening) {
             const int32_t s = (t - 400) * 5 + 256;
-            draw->PutCenteredScaledRop(120, 120, s, s, 1344, (440 - t) / 4 + 12, 254);
+            draw->PutCenteredScaledRop(120, 120, s, s, kPatRankingBackground, (440 - t) / 4 + 12, 254);
         }
         // The title and its frame.
         if (t < 20)
-            draw->PutCenteredScaledRop(120, 15, 256, t * 5 + 56, 1338, t / 10 + 13, 256);
+            draw->PutCenteredScaledRop(120, 15, 256, t * 5 + 56, kPatRankingTitle, t / 10 + 13, 256);
         else if (opening)
-            draw->PutCenteredRop(120, 15, 1338, 17, 256);
+            draw->PutCenteredRop(120, 15, kPatRankingTitle, 17, 256);
         else
-            draw->PutCenteredScaledRop(120, 15, 256, (440 - t) * 5 + 56, 1338, (440 - t) / 10 + 13, 256);
+            draw->PutCenteredScaledRop(120, 15, 256, (440 - t) * 5 + 56, kPatRankingTitle,
+                                       (440 - t) / 10 + 13, 256);
         if (t < 40)
-            draw->PutCenteredScaledRop(120, 15, 256, (40 - t) * 20 + 128, 488, 17 - (40 - t) / 10, 257);
+            draw->PutCenteredScaledRop(120, 15, 256, (40 - t) * 20 + 128, kPatBandH, 17 - (40 - t) / 10, 257);
         else if (opening)
-            draw->PutCenteredScaledRop(120, 15, 256, 128, 488, 17, 257);
+            draw->PutCenteredScaledRop(120, 15, 256, 128, kPatBandH, 17, 257);
         else
-            draw->PutCenteredScaledRop(120, 15, 256, (t - 400) * 20 + 128, 488, 17 - (t - 400) / 10, 257);
+            draw->PutCenteredScaledRop(120, 15, 256, (t - 400) * 20 + 128, kPatBandH, 17 - (t - 400) / 10,
+                                       257);
         // The subtitle.
         if (t < 30)
-            draw->PutCenteredScaledRop(120, 30, 256, (t - 10) * 10 + 56, 1339, (t - 10) / 5 + 13, 256);
+            draw->PutCenteredScaledRop(120, 30, 256, (t - 10) * 10 + 56, kPatRankingSubtitle,
+                                       (t - 10) / 5 + 13, 256);
         else if (opening)
-            draw->PutCenteredRop(120, 30, 1339, 17, 256);
+            draw->PutCenteredRop(120, 30, kPatRankingSubtitle, 17, 256);
         else
-            draw->PutCenteredScaledRop(120, 30, 256, (t - 400) * 5 + 256, 1339, (440 - t) / 5 + 9, 256);
+            draw->PutCenteredScaledRop(120, 30, 256, (t - 400) * 5 + 256, kPatRankingSubtitle,
+                                       (440 - t) / 5 + 9, 256);
         // The rows slide in from alternate sides and out again.
         for (int32_t i = 0; i < rows; ++i) {
             int32_t offset = 0;

@@ -7,6 +7,7 @@
 #include "game/enemies/schedule.h"
 #include "game/flag_class.h"
 #include "game/management.h"
+#include "game/patterns.h"
 #include "game/player.h"
 #include "game/random.h"
 #include "game/ranking.h"
@@ -171,19 +172,19 @@ int32_t VumiStage::DisconnectStep() {
         for (int32_t i = 0; i < 9; ++i)
             g_console.AddLine("Warning!Warning!Warning!Warning!Warning!Warning!", 0);
     }
-    if (d >= 200 && d < 400) draw->PutCenteredRop(120, 120, 1288, (d - 200) / 24, 512);
+    if (d >= 200 && d < 400) draw->PutCenteredRop(120, 120, kPatLightBeam, (d - 200) / 24, 512);
     if (d >= kDisconnectEnd) r = 11;
     if (d < 40) {
         const int32_t n = 40 - d;
         for (int32_t k = 0; k < n; ++k) {
             const int32_t s = (2 * k + n) * 10 + 256;
-            draw->PutCenteredScaledRop(120, 120, s, s, 813, d / 5 + 9, 512);
+            draw->PutCenteredScaledRop(120, 120, s, s, kPatLeadInRing, d / 5 + 9, 512);
         }
     } else if (d < 400) {
         for (int32_t k = 0; k < 4; ++k) {
             const int32_t oy = RandomBelow(4);
             const int32_t ox = RandomBelow(4);
-            draw->PutCenteredRop(118 + ox, 118 + oy, 813, 17, 512);
+            draw->PutCenteredRop(118 + ox, 118 + oy, kPatLeadInRing, 17, 512);
         }
     }
     // The closing grid comes in from the outside and covers the field from d = 80 on.
@@ -194,9 +195,9 @@ int32_t VumiStage::DisconnectStep() {
             const int32_t px = 120 + 41 * j;
             const int32_t py = 120 + 16 * i;
             if (e >= 80 - d) {
-                draw->PutCentered(px, py, 815, 256);
+                draw->PutCentered(px, py, kPatLatticeTile, 256);
             } else if (e >= 48 - d) {
-                draw->PutCenteredRop(px, py, 815, (e - (48 - d)) / 8 + 9, 256);
+                draw->PutCenteredRop(px, py, kPatLatticeTile, (e - (48 - d)) / 8 + 9, 256);
             }
         }
     }
@@ -208,25 +209,25 @@ int32_t VumiStage::AbortStep() {
     const int32_t a = abortFrame;
     int32_t r = 0;
     if (a < 18) {
-        draw->PutCenteredScaledRop(120, 120, 256, (18 - a) * 80 + 256, 492, a / 5 + 9, 256);
-        draw->PutCenteredScaledRop(120, 120, 256, a * 14 + 4, 812, a / 3 + 9, 512);
+        draw->PutCenteredScaledRop(120, 120, 256, (18 - a) * 80 + 256, kPatBannerBand, a / 5 + 9, 256);
+        draw->PutCenteredScaledRop(120, 120, 256, a * 14 + 4, kPatAbortMessage, a / 3 + 9, 512);
         const int32_t m = a < 8 ? a : 8;
-        draw->PutCenteredRop(120, 120 + 3 * (18 - a), 494, m + 9, 256);
-        draw->PutCenteredRop(120, 120 - 3 * (18 - a), 494, m + 9, 256);
+        draw->PutCenteredRop(120, 120 + 3 * (18 - a), kPatRuleH, m + 9, 256);
+        draw->PutCenteredRop(120, 120 - 3 * (18 - a), kPatRuleH, m + 9, 256);
     } else if (a < 60) {
-        draw->PutCenteredRop(120, 120, 492, 17, 256);
-        draw->PutCenteredRop(120, 120, 812, 17, 512);
+        draw->PutCenteredRop(120, 120, kPatBannerBand, 17, 256);
+        draw->PutCenteredRop(120, 120, kPatAbortMessage, 17, 512);
         const int32_t e = a - 18;
         if (e < 16) {
-            draw->PutCenteredRop(120, 120 + 3 * e, 494, (16 - e) / 2 + 9, 256);
-            draw->PutCenteredRop(120, 120 - 3 * e, 494, (16 - e) / 2 + 9, 256);
+            draw->PutCenteredRop(120, 120 + 3 * e, kPatRuleH, (16 - e) / 2 + 9, 256);
+            draw->PutCenteredRop(120, 120 - 3 * e, kPatRuleH, (16 - e) / 2 + 9, 256);
         }
     } else if (a < kAbortEnd) {
         const int32_t e = a - 60;
         const int32_t v = (78 - a) / 3 + 9;
-        draw->PutCenteredScaledRop(120, 120, 256, e * 80 + 256, 492, v, 256);
-        draw->PutCenteredScaledRop(120, 120, 256, e * 200 + 256, 812, v, 512);
-        draw->PutCenteredRop(120, 120, 1288, e / 3, 512);
+        draw->PutCenteredScaledRop(120, 120, 256, e * 80 + 256, kPatBannerBand, v, 256);
+        draw->PutCenteredScaledRop(120, 120, 256, e * 200 + 256, kPatAbortMessage, v, 512);
+        draw->PutCenteredRop(120, 120, kPatLightBeam, e / 3, 512);
     } else {
         r = 97;
     }
@@ -236,10 +237,10 @@ int32_t VumiStage::AbortStep() {
 
 void VumiStage::DrawHud() {
     // A panel turns faint while the ship is under it.
-    draw->PutRop(0, 0, 742, player->x < 4000 ? 13 : 17, 256);
-    draw->PutRop(0, 226, 743, player->y < 22000 ? 17 : 13, 256);
-    draw->Put(157, 233, 745, 257);
-    draw->PutRop(0, 0, 744, player->y < 4000 ? 13 : 17, 256);
+    draw->PutRop(0, 0, kPatHudLeftPanel, player->x < 4000 ? 13 : 17, 256);
+    draw->PutRop(0, 226, kPatHudBottomPanel, player->y < 22000 ? 17 : 13, 256);
+    draw->Put(157, 233, kPatDamageGaugeFrame, 257);
+    draw->PutRop(0, 0, kPatHudTopPanel, player->y < 4000 ? 13 : 17, 256);
     DrawScore(10, 40);
     DrawTime(170, 10);
     DrawGauge(170, 230);
@@ -252,7 +253,7 @@ int32_t VumiStage::DemoStep(int32_t r) {
     if (r > 96 || frame == kDemoFrames || input != 0) r = 96;
     const int32_t t = frame % 48;
     const int32_t v = t < 24 ? t / 4 : (48 - t) / 4;
-    draw->PutCenteredRop(120, 190, 1345, v + 11, 256);
+    draw->PutCenteredRop(120, 190, kPatDemoCaption, v + 11, 256);
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include "game/enemies/enemy.h"
 #include "game/enemies/schedule.h"
 #include "game/logo.h"
+#include "game/patterns.h"
 #include "game/player.h"
 #include "game/ranking.h"
 #include "game/sound.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kFont = 45;
+constexpr int32_t kFont = kPatTextFont;
 constexpr int32_t kLastFrame = 520;
 constexpr int32_t kClosing = 480;
 constexpr int32_t kGone = 500;
@@ -29,10 +30,10 @@ struct Picture {
     char kind;  // which scale formula: 'A', 'B', 'C' or 'D'
 };
 
-constexpr Picture kPictureA{1271, 1274, 270, 310, 'A'};
-constexpr Picture kPictureB{1272, 1275, 265, 305, 'B'};
-constexpr Picture kPictureC{1273, 1276, 260, 305, 'C'};
-constexpr Picture kPictureD{1277, -1, 260, 305, 'D'};
+constexpr Picture kPictureA{kPatResultPictures, kPatResultOverlays, 270, 310, 'A'};
+constexpr Picture kPictureB{kPatResultPictures + 1, kPatResultOverlays + 1, 265, 305, 'B'};
+constexpr Picture kPictureC{kPatResultPictures + 2, kPatResultOverlays + 2, 260, 305, 'C'};
+constexpr Picture kPictureD{kPatResultMebius, -1, 260, 305, 'D'};
 
 int32_t Text(VumiDraw* draw, int32_t x, int32_t y, const char* format, int32_t value) {
     char text[32];
@@ -156,16 +157,16 @@ void VumiStage::ResultBonusTable(int32_t t) {
     if (t >= 120 && t < 150) {
         const int32_t d = t - 120;
         const int32_t rop = t < 134 ? 17 : (150 - t) / 2 + 9;
-        draw->PutCenteredRop(120, 30 + 2 * d, 494, rop, 256);
-        draw->PutCenteredRop(120, 70 - 2 * d, 494, rop, 256);
+        draw->PutCenteredRop(120, 30 + 2 * d, kPatRuleH, rop, 256);
+        draw->PutCenteredRop(120, 70 - 2 * d, kPatRuleH, rop, 256);
     }
     if (t >= 120 && t < 320) {
         const int32_t c = t < 160 ? 160 - t : 0;
         const int32_t s = c * c;
         const int32_t rop = (40 - c) / 5 + 9;
-        draw->PutCenteredScaledRop(120, 50, 256, s + 256, 488, rop, 256);
-        draw->PutCenteredScaledRop(120, 50, 256, 256 - s / 8, 1264, rop, 256);
-        draw->PutCenteredRop(120 + s, 78, 1265, 17, 256);
+        draw->PutCenteredScaledRop(120, 50, 256, s + 256, kPatBandH, rop, 256);
+        draw->PutCenteredScaledRop(120, 50, 256, 256 - s / 8, kPatResultHeading, rop, 256);
+        draw->PutCenteredRop(120 + s, 78, kPatResultKills, 17, 256);
         Text(draw, 130 - s, 82, "%3d", killPercent);
         bool counted = false;
         if (t >= 200 && killPercent > 0) {
@@ -174,7 +175,7 @@ void VumiStage::ResultBonusTable(int32_t t) {
             --killPercent;
             counted = true;
         }
-        draw->PutCenteredRop(120 + s, 106, 1266, 17, 256);
+        draw->PutCenteredRop(120 + s, 106, kPatResultCubes, 17, 256);
         Text(draw, 90 - s, 106, "%7d", cubes);
         if (t >= 200 && cubes > 0) {
             if (cubeStep <= cubes) {
@@ -194,18 +195,18 @@ void VumiStage::ResultBonusTable(int32_t t) {
             sound->PlaySe(10, 0);
             labelRop = (t % 16) / 2 + 9;
         }
-        draw->PutCenteredScaledRop(120 + s, 128, 256, 256 - s / 8, 1267, labelRop, 255);
+        draw->PutCenteredScaledRop(120 + s, 128, 256, 256 - s / 8, kPatResultBonus, labelRop, 255);
     } else if (t >= 320 && t < 360) {
         const int32_t c = t - 320;
         const int32_t s = c * c;
         const int32_t rop = (40 - c) / 5 + 9;
-        draw->PutCenteredScaledRop(120, 50, 256, 4 * s + 256, 488, rop, 256);
-        draw->PutCenteredScaledRop(120, 50, 256, 4 * s + 256, 1264, rop, 256);
-        draw->PutCenteredRop(120 - s, 78, 1265, 17, 256);
+        draw->PutCenteredScaledRop(120, 50, 256, 4 * s + 256, kPatBandH, rop, 256);
+        draw->PutCenteredScaledRop(120, 50, 256, 4 * s + 256, kPatResultHeading, rop, 256);
+        draw->PutCenteredRop(120 - s, 78, kPatResultKills, 17, 256);
         Text(draw, 130 + s, 82, "%3d", killPercent);
-        draw->PutCenteredRop(120 + s, 106, 1266, 17, 256);
+        draw->PutCenteredRop(120 + s, 106, kPatResultCubes, 17, 256);
         Text(draw, 90 - s, 106, "%7d", cubes);
-        draw->PutCenteredScaledRop(120 - s, 128, 256, 256 - s / 8, 1267, rop, 256);
+        draw->PutCenteredScaledRop(120 - s, 128, 256, 256 - s / 8, kPatResultBonus, rop, 256);
         Text(draw, 90 - s, 128, "%7d", killPercent * 1000 + cubes * 10);
     }
 }
@@ -233,18 +234,21 @@ void VumiStage::ResultPictures(int32_t t) {
 void VumiStage::ResultMarks(int32_t t) {
     switch (stageCode) {
         case 1:
-            DrawStatusRow(draw, 1278, 205, 1280, 1284, 290, t);
+            DrawStatusRow(draw, kPatResultStatusLabel, 205, kPatResultStatusWordA, kPatResultStatusWordB, 290,
+                          t);
             break;
         case 3:
-            DrawStatusRow(draw, 1278, 175, 1281, 1285, 360, t);
-            DrawPictureAgain(draw, kPictureA, 1279, 205, t);
+            DrawStatusRow(draw, kPatResultStatusLabel, 175, kPatResultStatusWordA + 1,
+                          kPatResultStatusWordB + 1, 360, t);
+            DrawPictureAgain(draw, kPictureA, kPatResultStatusMark, 205, t);
             break;
         case 5:
-            DrawStatusRow(draw, 1279, 145, 1282, 1286, 360, t);
-            DrawPictureAgain(draw, kPictureB, 1279, 175, t);
+            DrawStatusRow(draw, kPatResultStatusMark, 145, kPatResultStatusWordA + 2,
+                          kPatResultStatusWordB + 2, 360, t);
+            DrawPictureAgain(draw, kPictureB, kPatResultStatusMark, 175, t);
             break;
         default:
-            DrawPictureAgain(draw, kPictureC, 1280, 175, t);
+            DrawPictureAgain(draw, kPictureC, kPatResultStatusWordA, 175, t);
             break;
     }
 }

@@ -6,22 +6,15 @@
 #include "game/draw.h"
 #include "game/enemies/enemy.h"
 #include "game/management.h"
+#include "game/patterns.h"
 #include "game/ranking.h"
 #include "game/sound.h"
 #include "game/streaks.h"
 
 namespace {
 
-constexpr int32_t kPatDigit0 = 237;         // main archive: digits 0 to 9
-constexpr int32_t kPatTimeSeparator = 352;  // main archive
-constexpr int32_t kPatPageArrow = 1347;     // main archive
-constexpr int32_t kPatLocked = 1445;
-constexpr int32_t kPatAchievement0 = 1446;  // one icon per achievement
-constexpr int32_t kPatTopStrip = 1474;
-constexpr int32_t kPatPageBar = 1475;
-constexpr int32_t kTextFont = 45;
-constexpr int32_t kLabelFont = 236;
-
+constexpr int32_t kDigit0 = kPatSmallFont + 1;                     // the small font's digits 0 to 9
+constexpr int32_t kTimeSeparator = kPatConsoleFont + (':' - ' ');  // the console font's colon
 constexpr int32_t kPageTurn = 10;
 constexpr int32_t kClose = 9;
 
@@ -47,7 +40,7 @@ void VumiSystemLog::Reset() {
 void VumiSystemLog::DrawFlag(int32_t index, int32_t x, int32_t y, int32_t pattern, int32_t rop) {
     if (index < 0 || index >= kAchievements) return;
     const bool earned = (ranking->achievements >> index) & 1u;
-    draw->PutCenteredRop(x, y, earned ? pattern : kPatLocked, rop, 256);
+    draw->PutCenteredRop(x, y, earned ? pattern : pat_title::kPatAchievementLocked, rop, 256);
 }
 
 // Leading zeros are drawn dim; a value wider than the field shows its last digits.
@@ -58,9 +51,9 @@ void VumiSystemLog::DrawNumber(int32_t x, int32_t y, uint64_t value, int32_t dig
     for (; divisor > 0; divisor /= 10, x += 6) {
         const uint64_t q = value / divisor;
         if (q > 0) {
-            draw->PutCenteredRop(x, y, kPatDigit0 + static_cast<int32_t>(q % 10), rop, 256);
+            draw->PutCenteredRop(x, y, kDigit0 + static_cast<int32_t>(q % 10), rop, 256);
         } else {
-            draw->PutCenteredRop(x, y, kPatDigit0, dim, 256);
+            draw->PutCenteredRop(x, y, kDigit0, dim, 256);
         }
     }
 }
@@ -68,28 +61,28 @@ void VumiSystemLog::DrawNumber(int32_t x, int32_t y, uint64_t value, int32_t dig
 void VumiSystemLog::DrawPageTexts(int32_t rop) {
     char text[16];
     std::snprintf(text, sizeof text, "%d/%d", page + 1, kPages);
-    draw->DrawStringRop(36, 188, text, rop, 257, kTextFont);
+    draw->DrawStringRop(36, 188, text, rop, 257, kPatTextFont);
     std::snprintf(text, sizeof text, "%d/%d", ranking->CountAchievements(), kAchievements);
-    draw->DrawStringRop(190, 16, text, rop, 257, kTextFont);
+    draw->DrawStringRop(190, 16, text, rop, 257, kPatTextFont);
 }
 
 void VumiSystemLog::DrawStats(int32_t step) {
     const int32_t rop = 9 + step;
     const int32_t dim = 9 + step / 2;
     DrawPageTexts(rop);
-    draw->DrawStringRop(8, 204, "TotalScore", rop, 257, kLabelFont);
+    draw->DrawStringRop(8, 204, "TotalScore", rop, 257, kPatSmallFont);
     DrawNumber(95, 204, ranking->totalScore, 18, rop, dim);
-    draw->DrawStringRop(8, 212, "Total M.C.", rop, 257, kLabelFont);
+    draw->DrawStringRop(8, 212, "Total M.C.", rop, 257, kPatSmallFont);
     DrawNumber(95, 212, ranking->totalCubes, 18, rop, dim);
-    draw->DrawStringRop(8, 220, "PlayCount", rop, 257, kLabelFont);
+    draw->DrawStringRop(8, 220, "PlayCount", rop, 257, kPatSmallFont);
     DrawNumber(95, 220, ranking->playCount, 18, rop, dim);
-    draw->DrawStringRop(8, 228, "PlayTime", rop, 257, kLabelFont);
+    draw->DrawStringRop(8, 228, "PlayTime", rop, 257, kPatSmallFont);
     // 40 frames a second.
     const uint64_t p = ranking->playTime;
     DrawNumber(95, 228, p / 144000, 4, rop, dim);
-    draw->PutCenteredRop(119, 228, kPatTimeSeparator, rop, 256);
+    draw->PutCenteredRop(119, 228, kTimeSeparator, rop, 256);
     DrawNumber(125, 228, (p / 2400) % 60, 2, rop, dim);
-    draw->PutCenteredRop(137, 228, kPatTimeSeparator, rop, 256);
+    draw->PutCenteredRop(137, 228, kTimeSeparator, rop, 256);
     DrawNumber(143, 228, (p / 40) % 60, 2, rop, dim);
 }
 
@@ -97,38 +90,39 @@ void VumiSystemLog::DrawStats(int32_t step) {
 bool VumiSystemLog::Opening(int32_t t) {
     const int32_t a = 8 - t;
     const int32_t r = t < 8 ? t : 8;
-    draw->PutCenteredRop(120, 16 + a * a, kPatTopStrip, 9 + r, 256);
-    draw->PutCenteredRop(120, 188 - a * a, kPatPageBar, 9 + r, 256);
+    draw->PutCenteredRop(120, 16 + a * a, pat_title::kPatLogHeader, 9 + r, 256);
+    draw->PutCenteredRop(120, 188 - a * a, pat_title::kPatLogPageBar, 9 + r, 256);
     DrawStats(r);
     DrawPageTexts(9 + r);
     if (slide >= 0) {
         phase = kSyslogBrowsing;
         return true;
     }
-    for (int32_t i = 0; i < 8; ++i) DrawFlag(i, 120 - slide * slide, 28 + 20 * i, kPatAchievement0 + i, 17);
+    for (int32_t i = 0; i < 8; ++i)
+        DrawFlag(i, 120 - slide * slide, 28 + 20 * i, pat_title::kPatAchievements + i, 17);
     ++slide;
     return false;
 }
 
 void VumiSystemLog::Browsing() {
-    draw->PutCenteredRop(120, 16, kPatTopStrip, 17, 256);
-    draw->PutCenteredRop(120, 188, kPatPageBar, 17, 256);
+    draw->PutCenteredRop(120, 16, pat_title::kPatLogHeader, 17, 256);
+    draw->PutCenteredRop(120, 188, pat_title::kPatLogPageBar, 17, 256);
     const int32_t o = 2 * slide * Abs(slide);
     for (int32_t i = 0; i < 8; ++i) {
         const int32_t k = 8 * page + i;
-        DrawFlag(k, 120 + o, 28 + 20 * i, kPatAchievement0 + k, 17);
+        DrawFlag(k, 120 + o, 28 + 20 * i, pat_title::kPatAchievements + k, 17);
     }
     DrawStats(8);
     // While a page slides in, the arrow on its side flickers and kicks outward.
     if (slide >= 0) {
-        draw->PutRotateDepthRop(24, 188, kPatPageArrow, 17, 128, 258);
+        draw->PutRotateDepthRop(24, 188, kPatArrowRight, 17, 128, 258);
     } else if (slide % 2 == 0) {
-        draw->PutRotateDepthRop(24 + slide, 188, kPatPageArrow, 17, 128, 258);
+        draw->PutRotateDepthRop(24 + slide, 188, kPatArrowRight, 17, 128, 258);
     }
     if (slide <= 0) {
-        draw->PutRotateDepthRop(72, 188, kPatPageArrow, 17, 0, 258);
+        draw->PutRotateDepthRop(72, 188, kPatArrowRight, 17, 0, 258);
     } else if (slide % 2 == 0) {
-        draw->PutRotateDepthRop(72 + slide, 188, kPatPageArrow, 17, 0, 258);
+        draw->PutRotateDepthRop(72 + slide, 188, kPatArrowRight, 17, 0, 258);
     }
     if (slide < 0) {
         // The page being left goes out to the right.
@@ -136,7 +130,7 @@ void VumiSystemLog::Browsing() {
         const int32_t d = -8 - slide;
         for (int32_t i = 0; i < 8; ++i) {
             const int32_t k = 8 * q + i;
-            DrawFlag(k, 120 + 2 * d * d, 28 + 20 * i, kPatAchievement0 + k, 17);
+            DrawFlag(k, 120 + 2 * d * d, 28 + 20 * i, pat_title::kPatAchievements + k, 17);
         }
         ++slide;
     } else if (slide > 0) {
@@ -144,7 +138,7 @@ void VumiSystemLog::Browsing() {
         const int32_t d = 8 - slide;
         for (int32_t i = 0; i < 8; ++i) {
             const int32_t k = 8 * q + i;
-            DrawFlag(k, 120 - 2 * d * d, 28 + 20 * i, kPatAchievement0 + k, 17);
+            DrawFlag(k, 120 - 2 * d * d, 28 + 20 * i, pat_title::kPatAchievements + k, 17);
         }
         --slide;
     } else {
@@ -170,12 +164,12 @@ void VumiSystemLog::Browsing() {
 
 int32_t VumiSystemLog::Closing(int32_t t) {
     const int32_t a = 32 - t;
-    draw->PutCenteredRop(120, 16 + t * t / 8, kPatTopStrip, 9 + a / 4, 256);
-    draw->PutCenteredRop(120, 188 - t * t / 8, kPatPageBar, 9 + a / 4, 256);
+    draw->PutCenteredRop(120, 16 + t * t / 8, pat_title::kPatLogHeader, 9 + a / 4, 256);
+    draw->PutCenteredRop(120, 188 - t * t / 8, pat_title::kPatLogPageBar, 9 + a / 4, 256);
     if (t < 8) {
         for (int32_t i = 0; i < 8; ++i) {
             const int32_t k = 8 * page + i;
-            DrawFlag(k, 120, 28 + 20 * i, kPatAchievement0 + k, 17 - t);
+            DrawFlag(k, 120, 28 + 20 * i, pat_title::kPatAchievements + k, 17 - t);
         }
         DrawStats(8 - t);
     }

@@ -7,6 +7,7 @@
 #include "game/draw.h"
 #include "game/enemies/enemy.h"
 #include "game/logo.h"
+#include "game/patterns.h"
 #include "game/random.h"
 #include "game/sound.h"
 #include "game/streaks.h"
@@ -97,9 +98,11 @@ void VumiTitle::BootRows() {
     for (int32_t i = 0; i < 8; ++i) {
         const int32_t c = rowPhase[i];
         if (c >= 0 && c <= 7) {
-            draw->PutCenteredRop(180 - 2 * (8 - c) * (8 - c), 16 + 24 * i, 1358 + i, c + 9, 256);
+            draw->PutCenteredRop(180 - 2 * (8 - c) * (8 - c), 16 + 24 * i, pat_title::kPatBootRows + i, c + 9,
+                                 256);
         } else if (c >= 8 && c <= 31) {
-            draw->PutCenteredRop(172 + c, 16 + 24 * i, 1358 + i, c < 16 ? 17 : 9 + (32 - c) / 2, 256);
+            draw->PutCenteredRop(172 + c, 16 + 24 * i, pat_title::kPatBootRows + i,
+                                 c < 16 ? 17 : 9 + (32 - c) / 2, 256);
         }
         ++rowPhase[i];
     }
@@ -125,36 +128,36 @@ void VumiTitle::MenuStep(int32_t f) {
     if (f >= 10) {
         if (f < 20) {
             const int32_t s = 256 + 4 * (20 - f);
-            draw->PutCenteredScaledRop(130, 190, s, s, 1366, 17, 256);
+            draw->PutCenteredScaledRop(130, 190, s, s, pat_title::kPatTitleEmblem, 17, 256);
         } else {
-            draw->PutCenteredRop(130, 190, 1366, 17, 256);
-            draw->PutCenteredRop(120, 222, 1373, 17, 256);
+            draw->PutCenteredRop(130, 190, pat_title::kPatTitleEmblem, 17, 256);
+            draw->PutCenteredRop(120, 222, pat_title::kPatBottomPicture, 17, 256);
         }
-        draw->DrawStringRop(4, 235, "PPP 14", f < 26 ? 9 + (f - 10) / 2 : 17, 512, 236);
+        draw->DrawStringRop(4, 235, "PPP 14", f < 26 ? 9 + (f - 10) / 2 : 17, 512, kPatSmallFont);
         if (f < 28) {
             const int32_t u = f - 10;
-            draw->PutCenteredRop(188 + 2 * u, 120, 495, 10 + u / 2, 256);
-            draw->PutCenteredRop(252 - 2 * u, 120, 495, 10 + u / 2, 256);
+            draw->PutCenteredRop(188 + 2 * u, 120, kPatRuleV, 10 + u / 2, 256);
+            draw->PutCenteredRop(252 - 2 * u, 120, kPatRuleV, 10 + u / 2, 256);
         } else if (f < 56) {
             const int32_t u = f - 28;
             const int32_t sx = 257 + g_sinTable[(29 * f) % 256];
             const int32_t sy = 257 + g_sinTable[(31 * f) % 256 + 64];
-            draw->PutCenteredScaledRop(220, 120, sx, sy, 773, 11 + u / 2, 200);
-            draw->PutCenteredScaledRop(220, 120, 436 - 10 * u, 256, 493, 11 + u / 2, 200);
+            draw->PutCenteredScaledRop(220, 120, sx, sy, kPatTitleSideGlow, 11 + u / 2, 200);
+            draw->PutCenteredScaledRop(220, 120, 436 - 10 * u, 256, kPatTitleSideMark, 11 + u / 2, 200);
         } else {
             const int32_t x = 218 + RandomBelow(4);
             const int32_t y = 118 + RandomBelow(4);
             const int32_t sx = 226 + RandomBelow(60);
             const int32_t sy = 226 + RandomBelow(60);
-            draw->PutCenteredScaledRop(x, y, sx, sy, 773, 18, 200);
-            draw->PutCenteredRop(220, 120, 493, 19, 200);
+            draw->PutCenteredScaledRop(x, y, sx, sy, kPatTitleSideGlow, 18, 200);
+            draw->PutCenteredRop(220, 120, kPatTitleSideMark, 19, 200);
         }
     }
     if (f < 40) {
         const int32_t s = 256 + 5 * (40 - f);
-        draw->PutCenteredScaledRop(120, 120, s, s, 1436, 9 + f / 8, 256);
+        draw->PutCenteredScaledRop(120, 120, s, s, pat_title::kPatShellBackdrop, 9 + f / 8, 256);
     } else {
-        draw->PutCenteredScaledRop(120, 120, 256, 256, 1436, 14, 256);
+        draw->PutCenteredScaledRop(120, 120, 256, 256, pat_title::kPatShellBackdrop, 14, 256);
     }
     if (f >= 10) {
         if ((control->trigger & VumiControl::kDown) && cursor < 4) {
@@ -167,11 +170,12 @@ void VumiTitle::MenuStep(int32_t f) {
         }
         int32_t t = f % 64;
         if (t >= 32) t = 64 - t;
-        draw->PutCenteredScaledRop(120, 20 + 20 * cursor, 256, 128 + 10 * t, 488, 18, 256);
-        for (int32_t i = 0; i < 5; ++i) draw->PutCenteredRop(120, 20 + 20 * i, 787 + i, 18, 256);
+        draw->PutCenteredScaledRop(120, 20 + 20 * cursor, 256, 128 + 10 * t, kPatBandH, 18, 256);
+        for (int32_t i = 0; i < 5; ++i)
+            draw->PutCenteredRop(120, 20 + 20 * i, kPatShellCommands + i, 18, 256);
         const int32_t y = 150 + RandomBelow(60);
         const int32_t sy = 64 + RandomBelow(192);
-        const int32_t pattern = 496 + RandomBelow(30);
+        const int32_t pattern = kPatNoiseBars + RandomBelow(30);
         const int32_t rop = 10 + RandomBelow(8);
         draw->PutCenteredScaledRop(120, y, 256, sy, pattern, rop, 128);
         if (control->trigger & VumiControl::kButtonA) Choose();
@@ -188,24 +192,26 @@ void VumiTitle::MenuStep(int32_t f) {
 int32_t VumiTitle::LeavingStep(int32_t f) {
     if (f < 16) {
         const int32_t s = 256 + 5 * f;
-        draw->PutCenteredScaledRop(130, 190, s, s, 1366, 9 + (16 - f) / 2, 256);
+        draw->PutCenteredScaledRop(130, 190, s, s, pat_title::kPatTitleEmblem, 9 + (16 - f) / 2, 256);
     }
     if (f < 24) {
         const int32_t s = 256 + 2 * f;
-        draw->PutCenteredScaledRop(120, 120, s, s, 1436, 9 + (24 - f) / 5, 256);
+        draw->PutCenteredScaledRop(120, 120, s, s, pat_title::kPatShellBackdrop, 9 + (24 - f) / 5, 256);
     }
     for (int32_t i = 0; i < 4; ++i) {
         if (f < 16) {
             if (i == cursor)
-                draw->PutCenteredRop(120, 20 + 20 * i, 787 + i, 18, 256);
+                draw->PutCenteredRop(120, 20 + 20 * i, kPatShellCommands + i, 18, 256);
             else
-                draw->PutCenteredScaledRop(120, 20 + 20 * i, 256, 258 - 16 * f, 787 + i, 18, 256);
+                draw->PutCenteredScaledRop(120, 20 + 20 * i, 256, 258 - 16 * f, kPatShellCommands + i, 18,
+                                           256);
         }
     }
     if (f >= 16 && f < 40 && cursor <= 3)
-        draw->PutCenteredScaledRop(120, 20 + 20 * cursor, 256, 25 * f - 100, 787 + cursor, 49 - f, 256);
+        draw->PutCenteredScaledRop(120, 20 + 20 * cursor, 256, 25 * f - 100, kPatShellCommands + cursor,
+                                   49 - f, 256);
     if (f % 2 == 0 && f < 40 && cursor <= 3)
-        draw->PutCenteredScaledRop(120, 20 + 20 * cursor, 256, 512, 488, 18, 256);
+        draw->PutCenteredScaledRop(120, 20 + 20 * cursor, 256, 512, kPatBandH, 18, 256);
     if (f >= 40 && (cursor <= 3 || f == 80)) {
         frame = 0;
         state = kTitleDone;
@@ -224,7 +230,7 @@ int32_t VumiTitle::Run(Orlix::ORLIX*) {
             break;
         case kTitleBoot:
             BootRows();
-            if (f < 10) draw->PutCenteredScaled(120, 120, 256, (10 - f) * 256 / 10, 1288, 256);
+            if (f < 10) draw->PutCenteredScaled(120, 120, 256, (10 - f) * 256 / 10, kPatLightBeam, 256);
             if (f >= 10) {
                 // The boot log, then the menu.
                 for (const char* line : kBootLog) g_console.AddLine(line, line[0] ? 0 : -1);

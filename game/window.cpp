@@ -28,7 +28,7 @@
 #include "settings/config.h"
 
 int8_t g_darSet = 0;
-char g_currentDirectory[1024] = {};
+std::string g_currentDirectory;
 int g_screenWidth = 640;
 int g_screenHeight = 480;
 int g_presentX = 0;
@@ -77,26 +77,29 @@ constexpr int kMainPatterns = 1349;
 constexpr int kSplashPatterns = 6;
 
 std::string GamePath(const char* relative) {
-    return std::string(g_currentDirectory) + relative;
+    return g_currentDirectory + relative;
 }
 
 }  // namespace
 
 void (*g_fatalExit)(int code) = &ExitProcess;
 
-void ReadCurrentDirectory(size_t size) {
-    if (size > sizeof g_currentDirectory) size = sizeof g_currentDirectory;
-    if (!getcwd(g_currentDirectory, size)) g_currentDirectory[0] = '\0';
+bool ReadCurrentDirectory() {
+    // Given no buffer, the system sizes the answer itself, so no path is too long for it.
+    char* folder = getcwd(nullptr, 0);
+    if (!folder) return false;
+    g_currentDirectory = folder;
+    std::free(folder);
     // Without a trailing separator: every relative path begins with one.
-    size_t n = std::strlen(g_currentDirectory);
-    if (n > 1 && g_currentDirectory[n - 1] == '/') g_currentDirectory[n - 1] = '\0';
+    if (g_currentDirectory.size() > 1 && g_currentDirectory.back() == '/') g_currentDirectory.pop_back();
+    return true;
 }
 
 VumiWindow::VumiWindow(int x, int y, plat::Hwnd parent)
     : GGameWindow(kClassName, "", 0, x, y, 240, 240, parent, "ZORVEK/MALTHEN") {
     OrlixInitEx(&orlix, hwnd);
     surfaceReady = IsOrlixValid(&orlix);
-    ReadCurrentDirectory(sizeof g_currentDirectory);
+    ReadCurrentDirectory();
     if (hwnd) {
         OrlixSize(&orlix, g_screenWidth, g_screenHeight, 0, &palette);
         OrlixClear(&orlix, 0);
@@ -115,7 +118,10 @@ VumiWindow::~VumiWindow() {
     delete management;
     delete configMenu;
     delete systemLog;
-    g_config.Write("Config.inf");
+    // A settings file that is there but could not be read stays as it is: the defaults the game
+    // ran with must not replace the user's settings.
+    if (!g_config.fileUnreadable && !g_config.Write("Config.inf"))
+        plat::MessageBox(nullptr, g_config.errorText, "ZORVEK/MALTHEN", plat::kMbOk | plat::kMbIconHand);
     lowPower.Restore();
     if (surfaceReady && IsOrlixValid(&orlix)) OrlixEnd(&orlix);
     if (palette) plat::DeletePalette(palette);
@@ -197,7 +203,7 @@ int VumiWindow::OnFrame(plat::Dc dc, int late) {
 }
 
 void VumiWindow::LoadPatternSet() {
-    ReadCurrentDirectory(256);
+    ReadCurrentDirectory();
     PatFreeFrom(0);
     if (g_darSet == 99) {
         if (PatEntryDARFile(0, kSplashPatterns, GamePath("/bmp/vumi_splash.dar").c_str()) < kSplashPatterns)
@@ -238,7 +244,7 @@ int VumiWindow::SetFullScreen(int on) {
 }
 
 void VumiWindow::InitGame() {
-    ReadCurrentDirectory(sizeof g_currentDirectory);
+    ReadCurrentDirectory();
     g_darSet = 9;
     pendingSet = 9;
     LoadPatternSet();

@@ -2,6 +2,7 @@
 // The game's one window: the screen surface, the game state and its scenes, the pattern sets and
 // ROP tables, the keys for pause, full screen, abort and quit, and the road of one frame.
 #include <cstdint>
+#include <string>
 
 #include "game/low_power.h"
 #include "orlix/frame_clock.h"
@@ -17,7 +18,7 @@ class VumiManagement;
 // The pattern set LoadPatternSet registers from 1349 on (99: the splash set alone).
 extern int8_t g_darSet;
 // The working directory, read again before every load so that a change of it counts.
-extern char g_currentDirectory[1024];
+extern std::string g_currentDirectory;
 extern int g_screenWidth;
 extern int g_screenHeight;
 extern int g_presentX;
@@ -106,5 +107,6 @@ private:
 
 // How a fatal start-up failure ends the process; tests and the runner may watch it.
 extern void (*g_fatalExit)(int code);
-// Reads the working directory into g_currentDirectory (at most size bytes).
-void ReadCurrentDirectory(size_t size);
+// Reads the working directory, whatever its length, into g_currentDirectory; false (and the
+// folder read before kept) when the system cannot name it.
+bool ReadCurrentDirectory();

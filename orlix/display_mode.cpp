@@ -253,6 +253,13 @@ void FlushPrimary() {
     if (g_primaryWindow) plat::LockScreen(g_primaryWindow);
 }
 
+void CopyToPrimary(int dx, int dy, int dw, int dh, const plat::PixelArea& src, int sx, int sy, int sw,
+                   int sh) {
+    // The window's own context, held to the end of the frame, whose release shows the picture.
+    if (plat::Dc dc = g_primaryWindow ? plat::GetDC(g_primaryWindow) : nullptr)
+        plat::StretchArea(dc, dx, dy, dw, dh, src, nullptr, sx, sy, sw, sh);
+}
+
 void EnumModeCallback(const DisplayMode& mode) {
     char text[96];
     std::snprintf(text, sizeof(text), "%d x %d x %d %dHz -> ", mode.width, mode.height, mode.bitsPerPixel,

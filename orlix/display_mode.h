@@ -80,3 +80,7 @@ int Allow320WideModes(int flip);
 void EnumModeCallback(const DisplayMode& mode);
 // Shows the primary (and the flip chain) on the display.
 void FlushPrimary();
+// Copies (stretching by nearest pixels) into the primary itself, through the display, which then
+// knows the picture there as an enlargement of the source and shows it from the source's pixels.
+void CopyToPrimary(int dx, int dy, int dw, int dh, const plat::PixelArea& src, int sx, int sy, int sw,
+                   int sh);

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,34 +125,35 @@ int CheckDarHeader(const uint8_t* image, size_t size) {
 
 uint8_t* LoadWholeFile(const char* path, size_t* outSize) {
     if (outSize) *outSize = 0;
-    FILE* f = path ? plat::OpenFile(path, "rb") : nullptr;
+    uint64_t fileSize = 0;
+    // Only a regular file: a folder or a FIFO in its place is a file that cannot be opened.
+    FILE* f = path ? plat::OpenRegularFile(plat::ResolvePath(path), &fileSize) : nullptr;
     if (!f) {
         char context[1100];
         std::snprintf(context, sizeof context, "%s -> %ld", path ? path : "", static_cast<long>(errno));
         OrlixError(-4, context);
         return nullptr;
     }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    if (fileSize > SIZE_MAX - 1) {
         std::fclose(f);
-        OrlixError(-4, path);
+        OrlixError(-3, path);
         return nullptr;
     }
-    auto* block = static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
+    const size_t size = static_cast<size_t>(fileSize);
+    auto* block = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
     if (!block) {
         std::fclose(f);
         OrlixError(-3, path);
         return nullptr;
     }
-    size_t got = std::fread(block, 1, static_cast<size_t>(size), f);
+    size_t got = std::fread(block, 1, size, f);
     std::fclose(f);
-    if (got != static_cast<size_t>(size)) {
+    if (got != size) {
         std::free(block);
         OrlixError(-4, path);
         return nullptr;
     }
-    if (outSize) *outSize = static_cast<size_t>(size);
+    if (outSize) *outSize = size;
     return block;
 }
 

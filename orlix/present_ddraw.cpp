@@ -109,6 +109,10 @@ void DdPresent(plat::Dc, int x, int y, int w, int h, Orlix::ORLIX* s, int sx, in
         tw = ZoomCoord(x + w, s->zoom) - ZoomCoord(x, s->zoom);
         th = ZoomCoord(y + h, s->zoom) - ZoomCoord(y, s->zoom);
     }
+    if (g_blitTarget == g_primarySurface) {
+        CopyToPrimary(tx, ty, tw, th, BackArea(s->backSurface), sx, sy, sr - sx, sb - sy);
+        return;
+    }
     CopyArea(BackArea(g_blitTarget), tx, ty, tw, th, BackArea(s->backSurface), sx, sy, sr - sx, sb - sy);
     if (g_flipBackSurface && g_fullScreenOrlix == s) {
         Flip();

@@ -50,6 +50,21 @@ void FreeWaveData(WaveSlot& s, int32_t slot) {
     s.nextBuffer = 0;
 }
 
+// What a sound effect can be: a header claiming more (1 Hz, 40 channels, an hour) would have the
+// output's conversion ask for gigabytes, so such a file is a bad one.
+constexpr uint32_t kEffectRateMin = 4000;
+constexpr uint32_t kEffectRateMax = 192000;
+constexpr uint16_t kEffectChannelsMax = 2;
+constexpr uint64_t kEffectSecondsMax = 60;
+
+bool FitsSoundEffect(const plat::WaveFormat& f, uint32_t dataSize) {
+    if (f.channels < 1 || f.channels > kEffectChannelsMax) return false;
+    if (f.samplesPerSec < kEffectRateMin || f.samplesPerSec > kEffectRateMax) return false;
+    // A frame holds at most a 32-bit sample for each channel.
+    if (f.blockAlign < 1 || f.blockAlign > 4 * f.channels) return false;
+    return uint64_t{dataSize} <= kEffectSecondsMax * f.samplesPerSec * f.blockAlign;
+}
+
 void FreeAllWaveSlots() {
     for (size_t i = 0; i < g_waveSlots.size(); ++i) {
         if (g_waveSlots[i].instances > 0) FreeWaveData(g_waveSlots[i], static_cast<int32_t>(i));
@@ -146,7 +161,8 @@ int32_t OrlixWaveLoad(const char* name, int32_t fromFile, int32_t slot, int32_t 
     FreeWholeFile(file);
 
     RiffChunks chunks;
-    bool parsed = FindRiffChunks(s.image.data(), s.image.size(), &chunks);
+    bool parsed = FindRiffChunks(s.image.data(), s.image.size(), &chunks) &&
+                  FitsSoundEffect(ReadWaveFormat(chunks.format, chunks.formatSize), chunks.dataSize);
     if (g_soundBackEnd == kSoundSingleVoice) {
         if (parsed) {
             s.buffers[0] = plat::CreateVoice(ReadWaveFormat(chunks.format, chunks.formatSize), chunks.data,

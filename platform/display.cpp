@@ -17,6 +17,7 @@ struct PaletteRec {
 struct DcRec {
     Hwnd hwnd = nullptr;  // a window's screen, or null for a memory context
     bool dead = false;    // its window is gone: it draws nothing
+    int holds = 0;        // a window's context: GetDC and BeginPaint calls not yet released
     PixelArea area;       // memory contexts only
     const Rgb* colours = nullptr;
     Palette selected = nullptr;
@@ -47,8 +48,34 @@ PixelArea AreaOf(Dc dc) {
 
 void MarkDirty(Dc dc) {
     if (dc && dc->hwnd) {
-        if (WindowRec* w = LookUp(dc->hwnd)) w->screen.dirty = true;
+        if (WindowRec* w = LookUp(dc->hwnd)) w->screen.ChangedAnywhere();
     }
+}
+
+void TakePalette(Screen& screen, const Rgb* colours) {
+    if (std::memcmp(screen.palette, colours, sizeof(screen.palette)) == 0) return;
+    std::memcpy(screen.palette, colours, sizeof(screen.palette));
+    screen.changedAll = true;
+    screen.dirty = true;
+}
+
+// A copy into a window's screen (sizes made positive, flips given). An exact whole-number
+// enlargement of pixels all inside the source is remembered as such: a back end can then show it
+// from one pixel of each block.
+void NoteScreenCopy(Screen& screen, int dx, int dy, int dw, int dh, const PixelArea& src, int sx, int sy,
+                    int sw, int sh, bool flipped) {
+    const bool whole = !flipped && dw % sw == 0 && dh % sh == 0 && dx >= 0 && dy >= 0 &&
+                       dx + dw <= screen.width && dy + dh <= screen.height && sx >= 0 && sy >= 0 &&
+                       sx + sw <= src.width && sy + sh <= src.height;
+    if (!whole) {
+        screen.ChangedAnywhere();
+        return;
+    }
+    const ZoomedPicture zoomed{dx, dy, sw, sh, dw / sw, dh / sh};
+    // The old picture's last pixels are in none of a back end's copies yet.
+    if (!(zoomed == screen.zoomed)) screen.changedAll = true;
+    screen.zoomed = zoomed;
+    screen.dirty = true;
 }
 
 inline void Plot(const PixelArea& a, int x, int y, uint8_t c) {
@@ -73,12 +100,20 @@ Dc GetDC(Hwnd hwnd) {
         w->windowDC = new DcRec;
         w->windowDC->hwnd = w;
     }
+    ++w->windowDC->holds;
     return w->windowDC;
 }
 
 void ReleaseDC(Hwnd hwnd, Dc dc) {
+    if (!dc || (!dc->hwnd && !dc->dead)) return;  // a memory context is DeleteDC's
+    if (dc->holds > 0) --dc->holds;
+    if (dc->dead) {
+        // The last holder of a destroyed window's context lets it go.
+        if (dc->holds == 0) delete dc;
+        return;
+    }
     WindowRec* w = LookUp(hwnd);
-    if (w && dc && w->screen.dirty) FlushScreen(w);
+    if (w && w->screen.dirty) FlushScreen(w);
 }
 
 Dc BeginPaint(Hwnd hwnd) {
@@ -110,8 +145,12 @@ void DeleteDC(Dc dc) {
 }
 
 void DetachWindowDC(Dc dc) {
-    // Kept, not freed: a frame may still hold it after its window was destroyed.
     if (!dc) return;
+    // A frame that destroyed its window still holds the context: it goes with the last release.
+    if (dc->holds == 0) {
+        delete dc;
+        return;
+    }
     dc->hwnd = nullptr;
     dc->dead = true;
 }
@@ -160,7 +199,9 @@ Palette SelectPalette(Dc dc, Palette palette, bool /*background*/) {
 int RealizePalette(Dc dc) {
     if (!dc || !dc->selected || !dc->hwnd) return 0;
     WindowRec* w = LookUp(dc->hwnd);
-    if (!w) return 0;
+    // An exclusive mode's palette is the mode's own (SetScreenPalette): a window palette realised
+    // meanwhile, say by a paint, must not reach the display.
+    if (!w || w->displayMode) return 0;
     int changed = 0;
     for (int i = 0; i < 256; ++i) {
         const Rgb& a = w->screen.palette[i];
@@ -170,7 +211,10 @@ int RealizePalette(Dc dc) {
             ++changed;
         }
     }
-    if (changed) w->screen.dirty = true;
+    if (changed) {
+        w->screen.changedAll = true;
+        w->screen.dirty = true;
+    }
     return changed;
 }
 
@@ -242,8 +286,8 @@ void StretchArea(Dc target, int dx, int dy, int dw, int dh, const PixelArea& src
     if (target->hwnd) {
         if (WindowRec* w = LookUp(target->hwnd)) {
             // On an 8-bit screen with the identity palette the source's colours are the screen's.
-            if (colours) std::memcpy(w->screen.palette, colours, sizeof(w->screen.palette));
-            w->screen.dirty = true;
+            if (colours) TakePalette(w->screen, colours);
+            NoteScreenCopy(w->screen, dx, dy, dw, dh, src, sx, sy, sw, sh, flipX || flipY);
         }
     }
 }
@@ -295,14 +339,14 @@ bool InDisplayMode(Hwnd hwnd) {
 PixelArea LockScreen(Hwnd hwnd) {
     WindowRec* w = LookUp(hwnd);
     if (!w) return {};
-    w->screen.dirty = true;
+    w->screen.ChangedAnywhere();
     return w->screen.Area();
 }
 
 void SetScreenPalette(Hwnd hwnd, const Rgb colours[256]) {
     WindowRec* w = LookUp(hwnd);
     if (!w || !colours) return;
-    std::memcpy(w->screen.palette, colours, sizeof(w->screen.palette));
+    TakePalette(w->screen, colours);
     w->screen.dirty = true;
 }
 

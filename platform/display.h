@@ -24,7 +24,8 @@ using Palette = PaletteRec*;
 
 // --- device contexts -------------------------------------------------------------------------------
 Dc GetDC(Hwnd hwnd);  // a window's screen; null for an unknown window
-// Shows what was presented into a window's screen since the last release.
+// Shows what was presented into a window's screen since the last release. Every GetDC is
+// matched by one: the context of a window destroyed meanwhile lives until its last release.
 void ReleaseDC(Hwnd hwnd, Dc dc);
 Dc BeginPaint(Hwnd hwnd);  // validates the client area
 void EndPaint(Hwnd hwnd, Dc dc);

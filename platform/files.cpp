@@ -1,9 +1,13 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace plat {
@@ -13,6 +17,36 @@ namespace {
 bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// The folder a path's last part lives in.
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A new file, never one that stood at the name before: a leftover of an interrupted save goes
+// first, and a link planted there is never followed.
+int CreateFresh(const std::string& path, mode_t mode) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST || attempt > 0) return fd;
+        if (unlink(path.c_str()) != 0) return -1;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -73,12 +107,70 @@ std::string ResolvePath(const std::string& path) {
     return built;
 }
 
+FILE* OpenRegularFile(const std::string& path, uint64_t* size) {
+    if (size) *size = 0;
+    // Non-blocking, so a FIFO opens at once instead of waiting for a writer; it is refused below.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = EINVAL;
+    }
+    if (error != 0) {
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (size) *size = static_cast<uint64_t>(st.st_size);
+    return file;
+}
+
 FILE* OpenFile(const std::string& path, const char* mode) {
-    return std::fopen(ResolvePath(path).c_str(), mode);
+    std::string resolved = ResolvePath(path);
+    bool readOnly = mode && mode[0] == 'r' && !std::strchr(mode, '+');
+    return readOnly ? OpenRegularFile(resolved) : std::fopen(resolved.c_str(), mode);
 }
 
 bool FileExists(const std::string& path) {
     return Exists(ResolvePath(path));
+}
+
+ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size) {
+    const std::string temporary = path + ".tmp";
+    struct stat old;
+    const bool hadOld = stat(path.c_str(), &old) == 0;
+    int fd = CreateFresh(temporary, 0666);
+    if (fd < 0) return ReplaceResult::NotCreated;
+    bool ok = (!hadOld || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, data, size);
+    // On the disk before the rename, so a power loss cannot leave an empty file in its place.
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        unlink(temporary.c_str());
+        errno = error;
+        return ReplaceResult::NotWritten;
+    }
+    // The rename itself reaches the disk with the folder; a folder that cannot be flushed still
+    // holds the whole new file.
+    int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return ReplaceResult::Replaced;
 }
 
 }  // namespace plat

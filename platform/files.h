@@ -1,6 +1,7 @@
 #pragma once
 // Every path the game names goes through here: '\' and '/' both separate, a leading ".\" is
 // dropped, and a name that is missing exactly is matched case-insensitively.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -11,8 +12,19 @@ std::string NormalisePath(const std::string& path);
 // The path of an existing file or folder, matched case-insensitively part by part when the exact
 // name is missing; the normalised path when nothing matches (a file that is about to be made).
 std::string ResolvePath(const std::string& path);
-// fopen on the resolved path.
+// Opens the regular file at exactly this path to read it, never blocking: a folder, a FIFO, a
+// device or anything else fails as a file that cannot be opened (errno EISDIR or EINVAL). *size,
+// when asked for, is the size of the file that was opened.
+FILE* OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
+// fopen on the resolved path; a mode that only reads opens a regular file only (above).
 FILE* OpenFile(const std::string& path, const char* mode);
 bool FileExists(const std::string& path);
+
+enum class ReplaceResult { Replaced, NotCreated, NotWritten };
+// Replaces the file at exactly this path with `data`: written to path + ".tmp" (made afresh; one
+// an interrupted save left behind is removed first), flushed to the disk, renamed over the old
+// file, and the folder flushed. The new file keeps the old one's permissions. On failure errno
+// says why, the old file is whole and no temporary file is left.
+ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size);
 
 }  // namespace plat

@@ -20,6 +20,11 @@ struct JoystickPos {
     uint32_t serial = 0;   // changes each time a device appears at this number
 };
 
+// A d-pad held steers as the stick pushed all the way does (bits as in kPad*); the stick counts
+// where the d-pad is not held on that axis.
+constexpr unsigned kPadUp = 1, kPadDown = 2, kPadLeft = 4, kPadRight = 8;
+void SteerWithPad(unsigned pad, JoystickPos* pos);
+
 // How many joystick numbers there are to ask about (connected or not).
 int JoystickCount();
 // False when nothing is connected at that number.

@@ -115,9 +115,10 @@ uint32_t OpenDevice(uint32_t flags, MciOpenParams* p) {
     } else {
         if (element.empty()) return mci::ErrFileNotFound;
         if (kind == Kind::Sequencer && Music().MidiOutputs() == 0) return mci::ErrCannotLoadDriver;
-        std::string path = ResolvePath(element);
-        if (!FileExists(path)) return mci::ErrFileNotFound;
-        if (uint32_t err = Music().LoadStream(path, kind == Kind::Sequencer, &device.stream)) return err;
+        // A folder or a FIFO in place of the piece is no piece: a FIFO must never block the game.
+        FILE* file = OpenRegularFile(ResolvePath(element));
+        if (!file) return mci::ErrFileNotFound;
+        if (uint32_t err = Music().LoadStream(file, kind == Kind::Sequencer, &device.stream)) return err;
     }
     uint16_t id = g_nextId;
     while (id == 0 || g_devices.count(id)) ++id;

@@ -2,6 +2,7 @@
 // What a back end supplies under the music devices of platform/music.h. Only the system layer
 // includes this. Streams (MIDI and Ogg files) share one output: starting one ends the other.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ class MusicEngine {
 public:
     virtual ~MusicEngine() = default;
     virtual int MidiOutputs() = 0;
-    // 0 or an mci::Err code; *handle is the engine's own.
-    virtual uint32_t LoadStream(const std::string& path, bool midi, void** handle) = 0;
+    // 0 or an mci::Err code; *handle is the engine's own. The engine takes the opened file (a
+    // regular one: nothing else reaches it) and closes it, whatever the result.
+    virtual uint32_t LoadStream(FILE* file, bool midi, void** handle) = 0;
     virtual void FreeStream(void* handle) = 0;
     virtual uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs) = 0;
     virtual void HaltStream() = 0;

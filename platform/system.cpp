@@ -1,11 +1,14 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "platform/backend_ops.h"
 
@@ -15,31 +18,100 @@ namespace {
 bool g_inhibited = false;
 bool g_clipboardOpen = false;
 std::vector<uint8_t> g_clipboardDib;
-}  // namespace
 
-InstanceLock AcquireInstanceLock(const char* name) {
-    std::string folder;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        folder = runtime;
-    } else {
-        folder = "/tmp/vumi-" + std::to_string(getuid());
-        mkdir(folder.c_str(), 0700);
+// The locks this process holds, by file: a second lock of the same file from this process is a
+// second instance, and closing any descriptor of that file would drop the process's lock.
+std::vector<std::pair<dev_t, ino_t>> g_heldLocks;
+std::vector<int> g_lockFiles;
+
+// Our own folder under the temporary folder, made if missing; -1 unless it is a real folder (no
+// link) of this user that no one else may enter, so that no other account can hold our lock or
+// have us create a file where it wants.
+int OpenPrivateFolder(const std::string& folder, std::string* why) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        *why = folder + ": " + std::strerror(errno);
+        return -1;
     }
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *why = folder + ": " + (errno == ELOOP || errno == ENOTDIR ? "not a folder" : std::strerror(errno));
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 07777) != 0700) {
+        close(fd);
+        *why = folder + ": not a folder of this user's alone (mode 0700)";
+        return -1;
+    }
+    return fd;
+}
+
+InstanceLock Acquire(const char* name, std::string* why) {
+    int folder = -1;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        // The session's own runtime folder.
+        folder = open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) *why = std::string(runtime) + ": " + std::strerror(errno);
+    } else {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string base = temporary && *temporary ? temporary : "/tmp";
+        folder = OpenPrivateFolder(base + "/vumi-" + std::to_string(getuid()), why);
+    }
+    if (folder < 0) return InstanceLock::Failed;
     std::string file;
     for (const char* p = name ? name : "instance"; *p; ++p) {
         char c = *p;
         bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
         file += plain ? c : '_';
     }
-    std::string path = folder + "/" + file + ".lock";
-    // Kept open for the life of the process: the lock goes when the process does, even on a crash.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return InstanceLock::Failed;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    file += ".lock";
+    int fd = openat(folder, file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int error = errno;
+    close(folder);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
-        return InstanceLock::AlreadyRunning;
+        fd = -1;
+        error = EINVAL;
     }
+    if (fd < 0) {
+        *why = file + ": " + (error == ELOOP ? "a link, not a file" : std::strerror(error));
+        return InstanceLock::Failed;
+    }
+    for (const auto& held : g_heldLocks) {
+        if (held.first == st.st_dev && held.second == st.st_ino) {
+            // Kept open: closing it would release the lock this process already holds.
+            g_lockFiles.push_back(fd);
+            return InstanceLock::AlreadyRunning;
+        }
+    }
+    // A record lock belongs to this process alone: a child it forks (the message box runs in
+    // one) neither shares nor keeps it, so a game that dies leaves no lock behind.
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_SETLK, &whole) != 0) {
+        error = errno;
+        close(fd);
+        if (error == EACCES || error == EAGAIN) return InstanceLock::AlreadyRunning;
+        *why = file + ": " + std::strerror(error);
+        return InstanceLock::Failed;
+    }
+    // Kept open for the life of the process: the lock goes when the process does, even on a crash.
+    g_heldLocks.emplace_back(st.st_dev, st.st_ino);
+    g_lockFiles.push_back(fd);
     return InstanceLock::Acquired;
+}
+
+}  // namespace
+
+InstanceLock AcquireInstanceLock(const char* name) {
+    std::string why;
+    InstanceLock result = Acquire(name, &why);
+    if (result == InstanceLock::Failed)
+        std::fprintf(stderr, "single-instance lock unavailable (%s): a second copy would not be refused\n",
+                     why.c_str());
+    return result;
 }
 
 void InhibitScreenSaver(bool inhibit) {

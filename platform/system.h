@@ -7,7 +7,9 @@
 namespace plat {
 
 enum class InstanceLock { Acquired, AlreadyRunning, Failed };
-// A file lock named after `name` in the user's runtime folder, held until the process ends.
+// A lock named after `name` in the user's runtime folder ($XDG_RUNTIME_DIR, else a folder of the
+// user's alone in the temporary folder), held by this process until it ends; no child inherits
+// it. Failed (said on standard error) when no lock can be had: the caller goes on unprotected.
 InstanceLock AcquireInstanceLock(const char* name);
 
 // Keeps the screen saver and display power-off away while the session runs.

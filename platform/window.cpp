@@ -1,6 +1,9 @@
 #include "platform/window.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -18,6 +21,14 @@ struct CursorRec {};
 namespace {
 
 CursorRec g_arrow;
+
+// Set by the termination signals' handler; the message pump turns it into close messages.
+std::atomic<bool> g_endRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free flag");
+
+void OnEndSignal(int) {
+    g_endRequested.store(true, std::memory_order_relaxed);
+}
 
 struct ClassRec {
     WindowProc proc = nullptr;
@@ -129,7 +140,7 @@ void Screen::Resize(int w, int h) {
     width = w;
     height = h;
     pixels.assign(static_cast<size_t>(w) * h, 0);
-    dirty = true;
+    ChangedAnywhere();
 }
 
 Rect FrameOf(const WindowRec* w) {
@@ -259,8 +270,24 @@ void PostQuitMessage(int exitCode) {
     g_quitCode = exitCode;
 }
 
+// A termination signal closes every window as its close button would.
+static void TakeEndRequest() {
+    if (!g_endRequested.exchange(false, std::memory_order_relaxed)) return;
+    ForEachWindow([](WindowRec* w, void*) { PostMessage(w, msg::Close, 0, 0); }, nullptr);
+}
+
+void CloseWindowsOnEndSignals() {
+    struct sigaction action = {};
+    action.sa_handler = &OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 bool PeekMessage(Msg* out, bool remove) {
     Video().pumpEvents();
+    TakeEndRequest();
     {
         std::lock_guard<std::mutex> lock(g_queueMutex);
         if (!g_queue.empty()) {
@@ -291,6 +318,7 @@ static bool AnythingWaiting() {
 void WaitMessage() {
     for (;;) {
         Video().pumpEvents();
+        TakeEndRequest();
         if (AnythingWaiting()) return;
         uint32_t due = 0;
         bool haveTimer = NextTimerDue(&due);

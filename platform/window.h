@@ -50,6 +50,9 @@ bool PeekMessage(Msg* msg, bool remove);
 // scripted event, and returns at once when there is none).
 void WaitMessage();
 LResult DispatchMessage(const Msg& msg);
+// From now on SIGTERM and SIGINT post msg::Close to every window, as a close button does (the
+// handler only notes the signal; the next look at the queue posts the messages).
+void CloseWindowsOnEndSignals();
 
 // Timers post msg::Timer, or call the callback (with the window, msg::Timer, id, time) when given.
 using TimerProc = void (*)(Hwnd hwnd, uint32_t message, uintptr_t id, uint32_t time);

@@ -9,14 +9,37 @@
 
 namespace plat {
 
+// A rectangle of the screen that holds a source picture enlarged by whole numbers: its pixels are
+// those at (x + i * zoomX, y + j * zoomY) for i < width, j < height.
+struct ZoomedPicture {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;  // 0: none
+    int32_t height = 0;
+    int32_t zoomX = 1;
+    int32_t zoomY = 1;
+    bool operator==(const ZoomedPicture&) const = default;
+};
+
 struct Screen {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> pixels;
     Rgb palette[256] = {};
     bool dirty = false;
+    // What a back end that keeps its own copy must take again: everything (`changedAll`: the palette
+    // or pixels outside any known enlargement changed), or only the `zoomed` picture's pixels, which
+    // every present through a whole-number enlargement renews.
+    bool changedAll = true;
+    ZoomedPicture zoomed;
     void Resize(int w, int h);
     PixelArea Area() { return {pixels.empty() ? nullptr : pixels.data(), width, height, width}; }
+    // Anything may have been written: no enlargement is known any longer.
+    void ChangedAnywhere() {
+        changedAll = true;
+        zoomed = {};
+        dirty = true;
+    }
 };
 
 struct WindowRec {

@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libsdl2-mixer-dev fluid-soundfont-gm libvorbis-dev libfluidsynth-dev zlib1g-dev
-          qt6-base-dev fonts-ipafont-gothic
+          qt6-base-dev fonts-ipafont-gothic xfonts-base xfonts-intl-japanese
           xvfb xauth ccache)
 missing=()
 for p in "${PACKAGES[@]}"; do

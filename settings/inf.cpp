@@ -1,12 +1,12 @@
 #include "settings/inf.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -115,7 +115,9 @@ int VumiInf::ParseLine(const char* line) {
 }
 
 bool VumiInf::Read(const char* path) {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = plat::OpenRegularFile(path);
+    // Only a file that is not there at all is no settings; anything else is kept from the writer.
+    fileUnreadable = !file && errno != ENOENT && errno != ENOTDIR;
     if (!file) {
         FormatError(errorText, 1, path);
         return false;
@@ -130,41 +132,37 @@ bool VumiInf::Read(const char* path) {
         FormatError(errorText, 4, path, lineNumber.c_str(), line);
         reported = true;
     }
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    if (failed) {
+        fileUnreadable = true;
+        FormatError(errorText, 2, path);
+        return false;
+    }
     return true;
 }
 
 bool VumiInf::Write(const char* path) {
-    // Written beside the old file and renamed over it, so a failed write never loses the settings.
-    std::string temporary = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!file) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(temporary.c_str());
-        }
-        FormatError(errorText, 1, path);
-        return false;
-    }
-    struct stat old {};
-    fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
-    bool ok = true;
+    std::string text;
     for (int s = 0; s < sectionCount; ++s) {
-        if (s > 0 && std::fprintf(file, "[%s]\n", sectionNames[s]) < 0) ok = false;
+        if (s > 0) text += std::string("[") + sectionNames[s] + "]\n";
         for (int i = 0; i < itemCount; ++i) {
             if (items[i].section != s) continue;
-            if (std::fprintf(file, "%s=%s\n", items[i].name, items[i].value) < 0) ok = false;
+            text += std::string(items[i].name) + "=" + items[i].value + "\n";
         }
     }
-    if (std::fflush(file) != 0) ok = false;
-    if (std::fclose(file) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), path) != 0) ok = false;
-    if (!ok) {
-        unlink(temporary.c_str());
-        FormatError(errorText, 3, path);
+    // Replaced through a temporary file, so a failed write never loses the settings.
+    switch (plat::ReplaceFile(path, text.data(), text.size())) {
+        case plat::ReplaceResult::Replaced:
+            return true;
+        case plat::ReplaceResult::NotCreated:
+            FormatError(errorText, 1, path);
+            return false;
+        case plat::ReplaceResult::NotWritten:
+            break;
     }
-    return ok;
+    FormatError(errorText, 3, path);
+    return false;
 }
 
 VumiInfItem* VumiInf::FindInCurrentSection(const char* name) {

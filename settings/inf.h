@@ -41,6 +41,9 @@ public:
     int currentSection;
     char errorText[kTextSize];
     char sectionNames[kMaxSections][kTextSize];
+    // The last Read found the file but could not read it (no permission, an I/O error, a folder
+    // or a FIFO in its place): whoever writes the store back must not replace it with defaults.
+    bool fileUnreadable = false;
 
 private:
     VumiInfItem* FindInCurrentSection(const char* name);

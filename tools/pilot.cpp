@@ -1,7 +1,13 @@
 #include "tools/pilot.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
+#include "game/hits.h"
+#include "game/management.h"
 #include "game/player.h"
 #include "game/stage.h"
 #include "game/title.h"
@@ -19,55 +25,161 @@ int KeyCode(const std::string& name) {
     return name[0];
 }
 
+// All distances in 1/100 px, as the pool keeps them; integers only, so that a recording is the
+// same on every build.
+constexpr int64_t kLookAhead = 24;    // frames of a bullet's path looked at
+constexpr int64_t kMoveFrames = 8;    // a candidate moves this long, then holds still
+constexpr int64_t kMargin = 500;      // room kept around a bullet beyond its circle
+constexpr int64_t kReach = 14000;     // bullets farther than this now are left out
+constexpr int32_t kHomeY = 19000;     // where the ship likes to fly
+constexpr int32_t kHitCost = 100000;  // one frame of a predicted hit, scaled by how soon
+constexpr int32_t kNearCost = 40;     // close passes, for room to spare
+constexpr int32_t kTurnCost = 15;     // for changing the direction, against dithering
+
+struct Body {
+    int32_t x, y, vx, vy, ax, ay, radius;
+};
+
+// The circles the pool registered in the frame just run. The registry empties its lists after
+// the frame's tests but keeps the numbers; an entry is this frame's when its owner's record still
+// names it and stands where it was registered.
+std::vector<Body> Registered(const HitsRange& list, const VumiEnemy& pool) {
+    std::vector<Body> out;
+    for (int32_t i = 0; i < list.capacity; ++i) {
+        const int32_t owner = list.owner[i];
+        if (owner < 0 || owner >= pool.Capacity()) continue;
+        const EnemyRecord& r = pool.Record(owner);
+        if (r.type == kObjFree || r.hitSlot != i || r.x != list.x[i] || r.y != list.y[i]) continue;
+        // Cubes are pickups, not threats.
+        if (r.type == kObjCube || r.type == kObjSmallCube) continue;
+        out.push_back({r.x, r.y, r.vx, r.vy, r.ax, r.ay, list.radius[i]});
+    }
+    return out;
+}
+
+int64_t Square(int64_t v) {
+    return v * v;
+}
+
+// How bad it is to move by (mx, my) from (px, py) with the given bullets about.
+int64_t Danger(const std::vector<Body>& bullets, int32_t px, int32_t py, int32_t mx, int32_t my, int32_t step,
+               int32_t shipRadius) {
+    int64_t cost = 0;
+    for (const Body& b : bullets) {
+        if (std::abs(b.x - px) > kReach || std::abs(b.y - py) > kReach) continue;
+        const int64_t hit = b.radius + shipRadius + kMargin;
+        const int64_t near = hit + 1500;
+        for (int64_t t = 1; t <= kLookAhead; ++t) {
+            const int64_t moved = std::min(t, kMoveFrames) * step;
+            const int64_t sx =
+                std::clamp<int64_t>(px + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+            const int64_t sy =
+                std::clamp<int64_t>(py + my * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+            const int64_t bx = b.x + b.vx * t + b.ax * t * (t + 1) / 2;
+            const int64_t by = b.y + b.vy * t + b.ay * t * (t + 1) / 2;
+            const int64_t d2 = Square(sx - bx) + Square(sy - by);
+            if (d2 < hit * hit) {
+                cost += kHitCost * (kLookAhead + 1 - t) / kLookAhead;
+            } else if (d2 < near * near) {
+                cost += kNearCost;
+            }
+        }
+    }
+    return cost;
+}
+
 // The final boss while its last form can be touched, or null.
-const EnemyRecord* TouchableFinalBoss(const VumiStage& stage) {
-    if (!stage.enemy) return nullptr;
-    for (int32_t i = 0; i < stage.enemy->Capacity(); ++i) {
-        const EnemyRecord& r = stage.enemy->Record(i);
+const EnemyRecord* TouchableFinalBoss(const VumiEnemy& pool) {
+    for (int32_t i = 0; i < pool.Capacity(); ++i) {
+        const EnemyRecord& r = pool.Record(i);
         if (r.type == kObjFinalBoss && r.counter > 30000 && r.counter <= 40000) return &r;
     }
     return nullptr;
 }
 
-// A boss body that can still be shot, or null.
-const EnemyRecord* LivingBoss(const VumiStage& stage) {
-    if (!stage.enemy) return nullptr;
-    for (int32_t i = 0; i < stage.enemy->Capacity(); ++i) {
-        const EnemyRecord& r = stage.enemy->Record(i);
-        switch (r.type) {
-            case kObjOriginBoss:
-            case kObjChaosBoss:
-            case kObjMirageBoss:
-            case kObjMirageMidBoss:
-            case kObjMebiusBoss:
-            case kObjMebiusGunBoss:
-            case kObjGuardian1:
-            case kObjGuardian2:
-            case kObjGuardian3:
-            case kObjEschatologyBoss:
-            case kObjFinalBoss:
-            case kObjRoamBoss:
-                if (r.hp > 0) return &r;
-                break;
-            default:
-                break;
-        }
-    }
-    return nullptr;
-}
-
-// Arrows that close on (x, y), leaving a small dead zone.
-void SteerTo(const VumiPlayer& ship, int32_t x, int32_t y, std::set<std::string>* keys) {
+// Arrows that close on (x, y), leaving a small dead zone; no fire.
+std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
     constexpr int32_t kDeadZone = 300;
-    if (ship.x > x + kDeadZone) keys->insert("Left");
-    if (ship.x < x - kDeadZone) keys->insert("Right");
-    if (ship.y > y + kDeadZone) keys->insert("Up");
-    if (ship.y < y - kDeadZone) keys->insert("Down");
+    std::set<std::string> keys;
+    if (ship.x > x + kDeadZone) keys.insert("Left");
+    if (ship.x < x - kDeadZone) keys.insert("Right");
+    if (ship.y > y + kDeadZone) keys.insert("Up");
+    if (ship.y < y - kDeadZone) keys.insert("Down");
+    return keys;
 }
 
 }  // namespace
 
-std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n, PilotGoal goal) {
+std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& pool, const VumiHits& hits) {
+    if (goal == PilotGoal::Touch) {
+        // Holding fire would shoot the boss down before the ship gets there.
+        if (const EnemyRecord* boss = TouchableFinalBoss(pool)) return ArrowsTo(ship, boss->x, boss->y);
+    }
+    std::set<std::string> keys{"Z"};
+    if (ship.state != kPlayerNormal && ship.state != kPlayerInvulnerable) return keys;
+
+    const std::vector<Body> bullets = Registered(*hits.bulletList, pool);
+    const std::vector<Body> enemies = Registered(*hits.enemyList, pool);
+
+    // The enemy to line up under: the nearest one above the ship on the screen.
+    int32_t targetX = 12000;
+    bool target = false;
+    int64_t best = 0;
+    for (const Body& e : enemies) {
+        if (e.y < 0 || e.y > ship.y - 2000 || e.x < 0 || e.x > 24000) continue;
+        const int64_t score = std::abs(e.x - ship.x) + (ship.y - e.y) / 2;
+        if (!target || score < best) {
+            best = score;
+            targetX = e.x;
+            target = true;
+        }
+    }
+
+    const int32_t step = ship.speedX;
+    int64_t bestCost = 0;
+    int32_t bestX = 0;
+    int32_t bestY = 0;
+    bool first = true;
+    // Holding still is tried first, then the eight directions: on a tie the earlier wins.
+    for (int32_t i = 0; i < 9; ++i) {
+        const int32_t mx = i == 0 ? 0 : (i - 1) % 3 - 1;
+        const int32_t my = i == 0 ? 0 : (i - 1) / 3 - 1;
+        if (i > 0 && mx == 0 && my == 0) continue;
+        int64_t cost = Danger(bullets, ship.x, ship.y, mx, my, step, g_config.playerHitRadius);
+        const int64_t moved = kMoveFrames * step;
+        const int64_t sx =
+            std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+        const int64_t sy =
+            std::clamp<int64_t>(ship.y + my * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+        // Per pixel: 4 towards the enemy lined up under, 1 towards the middle, 5 towards home.
+        cost += std::abs(sx - targetX) / (target ? 25 : 100);
+        cost += std::abs(sy - kHomeY) / 20;
+        // Enemies are not to be rammed: keep clear of their bodies.
+        for (const Body& e : enemies)
+            if (Square(sx - e.x) + Square(sy - e.y) < Square(e.radius + 3000)) cost += 400;
+        if (mx != lastMoveX || my != lastMoveY) cost += kTurnCost;
+        if (first || cost < bestCost) {
+            bestCost = cost;
+            bestX = mx;
+            bestY = my;
+            first = false;
+        }
+    }
+    lastMoveX = bestX;
+    lastMoveY = bestY;
+    if (bestX < 0) keys.insert("Left");
+    if (bestX > 0) keys.insert("Right");
+    if (bestY < 0) keys.insert("Up");
+    if (bestY > 0) keys.insert("Down");
+
+    // The laser: once fully charged and with something to aim at, fire until the charge is spent.
+    if (!firingLaser && ship.energy >= VumiPlayer::kEnergyMax && target) firingLaser = true;
+    if (firingLaser && ship.energy < 40) firingLaser = false;
+    if (firingLaser) keys.insert("X");
+    return keys;
+}
+
+std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
     switch (window.state) {
         case kStateTitle:
             // A stored stage other than Origin is reached through the relogin command, one below.
@@ -83,39 +195,9 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n, Pi
             if (n % 2 == 0) return {"Z"};
             return {};
         case kStateStage: {
-            if (!window.stage) return {};
-            std::set<std::string> keys{"Z"};
-            if (goal == PilotGoal::Touch && window.stage->player) {
-                if (const EnemyRecord* boss = TouchableFinalBoss(*window.stage)) {
-                    // Holding fire would shoot the boss down before the ship gets there.
-                    keys.clear();
-                    SteerTo(*window.stage->player, boss->x, boss->y, &keys);
-                    return keys;
-                }
-            }
-            // Under a boss the pilot keeps below it and fires up at it; its height stays put.
-            if (window.stage->player) {
-                if (const EnemyRecord* boss = LivingBoss(*window.stage)) {
-                    const VumiPlayer& ship = *window.stage->player;
-                    SteerTo(ship, boss->x, ship.y, &keys);
-                    if (ship.y < boss->y + 6000) keys.insert("Down");
-                    return keys;
-                }
-            }
-            // Sweep across the field: left, rest, right, rest; a little up and down on the way.
-            const int32_t f = window.stage->frame;
-            switch ((f / 45) % 4) {
-                case 0:
-                    keys.insert("Left");
-                    break;
-                case 2:
-                    keys.insert("Right");
-                    break;
-                default:
-                    break;
-            }
-            if ((f / 120) % 3 == 1) keys.insert((f / 360) % 2 ? "Down" : "Up");
-            return keys;
+            const VumiManagement* m = window.management;
+            if (!window.stage || !m || !m->player || !m->enemy || !m->hits) return {};
+            return Steer(*m->player, *m->enemy, *m->hits);
         }
         default:
             return {};
@@ -123,7 +205,7 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n, Pi
 }
 
 void AutoPilot::Step(const VumiWindow& window, uint32_t nowMs) {
-    const std::set<std::string> want = KeysFor(window, steps++, goal);
+    const std::set<std::string> want = KeysFor(window, steps++);
     for (const std::string& key : held)
         if (!want.count(key)) plat::headless::ScheduleKey(nowMs, KeyCode(key), false);
     for (const std::string& key : want)

@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
         }
     }
     plat::SelectBackend(plat::BackendKind::Headless);
+    plat::CloseWindowsOnEndSignals();  // as the game does
     plat::headless::SetTime(10000);
     g_startSeed = &FixedSeed;
     plat::headless::SetFrameHook(&OnCapturedFrame);

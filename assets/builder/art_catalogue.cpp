@@ -1,5 +1,6 @@
 #include "assets/builder/art_catalogue.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -41,6 +42,17 @@ bool Skipped(const std::string& line) {
     return line.empty() || line[0] == '#';
 }
 
+// A row's name: well formed and not yet used by an earlier row of the same table.
+std::string CheckedName(const std::string& name, const std::vector<CatalogueEntry>& earlier,
+                        const std::string& where) {
+    if (!IsPatternName(name)) throw std::runtime_error(where + ": not a pattern name: " + name);
+    for (const CatalogueEntry& other : earlier)
+        if (other.name == name)
+            throw std::runtime_error(where + ": name " + name + " already names line " +
+                                     std::to_string(other.line));
+    return name;
+}
+
 void ReadEntries(const std::filesystem::path& path, ArchiveCatalogue& archive) {
     const auto rows = ReadRows(path);
     std::vector<bool> taken(static_cast<size_t>(archive.count), false);
@@ -70,6 +82,7 @@ void ReadEntries(const std::filesystem::path& path, ArchiveCatalogue& archive) {
             }
         }
         if (f.size() > 6) e.what = f[6];
+        if (f.size() > 7 && f[7] != "-") e.name = CheckedName(f[7], archive.entries, where);
         if (e.width < 1 || e.height < 1 || e.width > 1024 || e.height > 1024)
             throw std::runtime_error(where + ": size out of range");
         if (e.first < archive.first || e.last < e.first || e.last >= archive.first + archive.count)
@@ -84,6 +97,35 @@ void ReadEntries(const std::filesystem::path& path, ArchiveCatalogue& archive) {
 }
 
 }  // namespace
+
+std::vector<CatalogueEntry> LoadSharedNames(const std::filesystem::path& table) {
+    const auto rows = ReadRows(table);
+    std::vector<CatalogueEntry> names;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (Skipped(rows[i])) continue;
+        const std::string where = table.filename().string() + ":" + std::to_string(i + 1);
+        const auto f = SplitTabs(rows[i]);
+        if (f.size() < 4) throw std::runtime_error(where + ": expected first, last, name, what");
+        CatalogueEntry e;
+        e.line = static_cast<int>(i + 1);
+        e.first = ParseInt(f[0], where);
+        e.last = f[1] == "-" ? e.first : ParseInt(f[1], where);
+        if (e.last < e.first) throw std::runtime_error(where + ": last number before the first");
+        e.name = CheckedName(f[2], names, where);
+        e.what = f[3];
+        names.push_back(std::move(e));
+    }
+    return names;
+}
+
+bool IsPatternName(const std::string& text) {
+    if (text.size() < 5 || text.compare(0, 4, "kPat") != 0 ||
+        !std::isupper(static_cast<unsigned char>(text[4])))
+        return false;
+    for (const char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
 
 std::string CatalogueEntry::Option(const std::string& key, const std::string& fallback) const {
     const auto it = options.find(key);
@@ -122,6 +164,7 @@ std::vector<ArchiveCatalogue> LoadCatalogue(const std::filesystem::path& assetsD
         if (f.size() < 4) throw std::runtime_error(where + ": expected file, first, count, table");
         ArchiveCatalogue a;
         a.file = f[0];
+        a.table = f[3];
         a.first = ParseInt(f[1], where);
         a.count = ParseInt(f[2], where);
         if (a.first < 0 || a.count < 1 || a.first + a.count > 2048)

@@ -17,7 +17,8 @@ RecordLog g_log;
 class HeadlessEngine : public MusicEngine {
 public:
     int MidiOutputs() override { return midiOutputs; }
-    uint32_t LoadStream(const std::string&, bool, void** handle) override {
+    uint32_t LoadStream(FILE* file, bool, void** handle) override {
+        std::fclose(file);
         *handle = reinterpret_cast<void*>(++lastStream);
         return 0;
     }

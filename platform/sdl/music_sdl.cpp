@@ -23,10 +23,21 @@ class SdlEngine : public MusicEngine {
 public:
     int MidiOutputs() override { return sdl::SoundFontPath().empty() ? 0 : 1; }
 
-    uint32_t LoadStream(const std::string& path, bool midi, void** handle) override {
-        if (!sdl::MixerAcquire()) return midi ? mci::ErrCannotLoadDriver : mci::ErrHardware;
+    uint32_t LoadStream(FILE* file, bool midi, void** handle) override {
+        if (!sdl::MixerAcquire()) {
+            std::fclose(file);
+            return midi ? mci::ErrCannotLoadDriver : mci::ErrHardware;
+        }
         Mix_HookMusicFinished(OnMusicFinished);
-        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
+        if (!source) {
+            std::fclose(file);
+            sdl::MixerRelease();
+            return mci::ErrInvalidFile;
+        }
+        // The mixer owns the source from here, also when it refuses it. A sequencer plays MIDI
+        // whatever the file's name; anything else is told by its content.
+        Mix_Music* music = Mix_LoadMUSType_RW(source, midi ? MUS_MID : MUS_NONE, 1);
         if (!music) {
             sdl::MixerRelease();
             return mci::ErrInvalidFile;

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
+#include "platform/picture_fit.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_internal.h"
 
@@ -14,13 +15,23 @@ namespace plat::sdl {
 
 namespace {
 
+// A streaming texture of one size, remade when the size changes.
+struct Texture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
 struct Native {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
-    std::vector<uint32_t> argb;
+    Texture whole;   // the whole screen, as last taken
+    Texture zoomed;  // the pixels of the screen's enlarged picture, taken at every present
+    // Screen pixels per pixel of the picture last seen enlarged on a screen of this size: full
+    // screen keeps the game's pixels whole-number squares even while a frame shows no enlargement.
+    int unit = 1;
+    int unitWidth = 0;
+    int unitHeight = 0;
 };
 
 bool g_videoUp = false;
@@ -92,43 +103,119 @@ int KeyToVk(SDL_Keycode k) {
     }
 }
 
-// Where the screen is shown in the output: all of it in a window; in full screen the mode's
-// picture as large as the desktop allows with its aspect kept, centred.
-SDL_Rect PictureRect(WindowRec* w) {
+// Where the screen is shown in the output: as large as fits with the pixels of its enlarged picture
+// (the game's own) whole-number squares, centred, black around.
+PictureFit PictureRect(WindowRec* w) {
     Native* n = N(w);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(n->renderer, &ow, &oh);
-    if (!w->displayMode || w->screen.width <= 0 || w->screen.height <= 0) return {0, 0, ow, oh};
-    double scale = std::min(double(ow) / w->screen.width, double(oh) / w->screen.height);
-    int pw = static_cast<int>(w->screen.width * scale), ph = static_cast<int>(w->screen.height * scale);
-    return {(ow - pw) / 2, (oh - ph) / 2, pw, ph};
+    const int unit = n->unitWidth == w->screen.width && n->unitHeight == w->screen.height ? n->unit : 1;
+    return FitPicture(w->screen.width, w->screen.height, unit, ow, oh);
 }
 
+bool FitTexture(Native* n, Texture* t, int width, int height) {
+    if (t->texture && t->width == width && t->height == height) return true;
+    if (t->texture) SDL_DestroyTexture(t->texture);
+    t->texture =
+        SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    t->width = t->texture ? width : 0;
+    t->height = t->texture ? height : 0;
+    return t->texture != nullptr;
+}
+
+// Takes every stepX-th pixel of every stepY-th row of the area at `top` into the texture, through
+// the palette.
+void Upload(Texture* t, const uint8_t* top, int pitch, int stepX, int stepY, const uint32_t lut[256]) {
+    void* bits = nullptr;
+    int texturePitch = 0;
+    if (SDL_LockTexture(t->texture, nullptr, &bits, &texturePitch) != 0) return;
+    for (int y = 0; y < t->height; ++y) {
+        const uint8_t* in = top + static_cast<intptr_t>(y) * stepY * pitch;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) +
+                                                static_cast<intptr_t>(y) * texturePitch);
+        if (stepX == 1) {
+            for (int x = 0; x < t->width; ++x) out[x] = lut[in[x]];
+        } else {
+            for (int x = 0; x < t->width; ++x) out[x] = lut[in[x * stepX]];
+        }
+    }
+    SDL_UnlockTexture(t->texture);
+}
+
+// Converts only what changed: the enlarged picture from its own pixels (the renderer enlarges it),
+// the rest of the screen only when something outside that picture or the palette changed.
 void Render(WindowRec* w) {
     Native* n = N(w);
     if (!n || !n->renderer) return;
     Screen& s = w->screen;
     if (s.width <= 0 || s.height <= 0) return;
-    if (!n->texture || n->textureWidth != s.width || n->textureHeight != s.height) {
-        if (n->texture) SDL_DestroyTexture(n->texture);
-        n->texture = SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       s.width, s.height);
-        n->textureWidth = s.width;
-        n->textureHeight = s.height;
+    const ZoomedPicture& z = s.zoomed;
+    const bool haveZoomed = z.width > 0 && z.height > 0;
+    if (haveZoomed) {
+        n->unit = z.zoomX == z.zoomY ? z.zoomX : 1;
+        n->unitWidth = s.width;
+        n->unitHeight = s.height;
     }
-    if (!n->texture) return;
+    const bool zoomedIsAll =
+        haveZoomed && z.x == 0 && z.y == 0 && z.width * z.zoomX == s.width && z.height * z.zoomY == s.height;
     uint32_t lut[256];
     for (int i = 0; i < 256; ++i) {
         lut[i] =
             0xFF000000u | (uint32_t(s.palette[i].r) << 16) | (uint32_t(s.palette[i].g) << 8) | s.palette[i].b;
     }
-    n->argb.resize(static_cast<size_t>(s.width) * s.height);
-    for (size_t i = 0; i < n->argb.size(); ++i) n->argb[i] = lut[s.pixels[i]];
-    SDL_UpdateTexture(n->texture, nullptr, n->argb.data(), s.width * 4);
+    if (!zoomedIsAll && (s.changedAll || n->whole.width != s.width || n->whole.height != s.height)) {
+        if (!FitTexture(n, &n->whole, s.width, s.height)) return;
+        Upload(&n->whole, s.pixels.data(), s.width, 1, 1, lut);
+    }
+    s.changedAll = false;
+    if (haveZoomed && FitTexture(n, &n->zoomed, z.width, z.height))
+        Upload(&n->zoomed, s.pixels.data() + static_cast<size_t>(z.y) * s.width + z.x, s.width, z.zoomX,
+               z.zoomY, lut);
     SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
     SDL_RenderClear(n->renderer);
-    SDL_Rect dst = PictureRect(w);
-    SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
+    const PictureFit fit = PictureRect(w);
+    if (!zoomedIsAll && n->whole.texture) {
+        const SDL_Rect all{fit.x, fit.y, fit.width, fit.height};
+        SDL_RenderCopy(n->renderer, n->whole.texture, nullptr, &all);
+    }
+    if (haveZoomed && n->zoomed.texture) {
+        const SDL_Rect part{fit.x + fit.Scale(z.x), fit.y + fit.Scale(z.y), fit.Scale(z.width * z.zoomX),
+                            fit.Scale(z.height * z.zoomY)};
+        SDL_RenderCopy(n->renderer, n->zoomed.texture, nullptr, &part);
+    }
+}
+
+// The client area at its whole-number enlargement, centred on the usable desktop.
+void PlaceWindow(WindowRec* w, SDL_Rect* place) {
+    SDL_Rect desk{0, 0, 1024, 768};
+    int display = 0;
+    if (Native* n = N(w)) display = std::max(SDL_GetWindowDisplayIndex(n->window), 0);
+    SDL_GetDisplayUsableBounds(display, &desk);
+    const int cw = std::max(w->clientWidth, 1), ch = std::max(w->clientHeight, 1);
+    const int k = ComfortableScale(cw, ch, desk.w, desk.h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (Native* n = N(w)) {
+        if (SDL_GetWindowBordersSize(n->window, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+    }
+    place->w = cw * k;
+    place->h = ch * k;
+    place->x = desk.x + std::max(0, (desk.w - place->w - left - right) / 2) + left;
+    place->y = desk.y + std::max(0, (desk.h - place->h - top - bottom) / 2) + top;
+}
+
+// A point of the window (in its own units) in the screen's pixels.
+void ToScreen(WindowRec* w, int* x, int* y) {
+    Native* n = N(w);
+    if (!n) return;
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(n->window, &ww, &wh);
+    SDL_GetRendererOutputSize(n->renderer, &ow, &oh);
+    const PictureFit fit = PictureRect(w);
+    const int px = ww > 0 ? static_cast<int>(int64_t(*x) * ow / ww) : *x;
+    const int py = wh > 0 ? static_cast<int>(int64_t(*y) * oh / wh) : *y;
+    *x = fit.Unscale(px - fit.x);
+    *y = fit.Unscale(py - fit.y);
 }
 
 bool EnsureVideo() {
@@ -149,9 +236,9 @@ bool CreateNative(WindowRec* w) {
     auto* n = new Native;
     uint32_t flags = (w->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (!(w->style & kWsCaption)) flags |= SDL_WINDOW_BORDERLESS;
-    Rect f = FrameOf(w);
-    n->window = SDL_CreateWindow(w->title.c_str(), w->x + f.left, w->y + f.top, std::max(w->clientWidth, 1),
-                                 std::max(w->clientHeight, 1), flags);
+    SDL_Rect place;
+    PlaceWindow(w, &place);
+    n->window = SDL_CreateWindow(w->title.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!n->window) {
         delete n;
         return false;
@@ -171,7 +258,9 @@ bool CreateNative(WindowRec* w) {
 void DestroyNative(WindowRec* w) {
     Native* n = N(w);
     if (!n) return;
-    if (n->texture) SDL_DestroyTexture(n->texture);
+    for (Texture* t : {&n->whole, &n->zoomed}) {
+        if (t->texture) SDL_DestroyTexture(t->texture);
+    }
     if (n->renderer) SDL_DestroyRenderer(n->renderer);
     if (n->window) SDL_DestroyWindow(n->window);
     delete n;
@@ -187,9 +276,10 @@ void ApplyGeometry(WindowRec* w) {
     if (!n) return;
     SDL_SetWindowBordered(n->window, (w->style & kWsCaption) ? SDL_TRUE : SDL_FALSE);
     if (!w->displayMode) {
-        Rect f = FrameOf(w);
-        SDL_SetWindowSize(n->window, std::max(w->clientWidth, 1), std::max(w->clientHeight, 1));
-        SDL_SetWindowPosition(n->window, w->x + f.left, w->y + f.top);
+        SDL_Rect place;
+        PlaceWindow(w, &place);
+        SDL_SetWindowSize(n->window, place.w, place.h);
+        SDL_SetWindowPosition(n->window, place.x, place.y);
     }
     if (w->visible) {
         SDL_ShowWindow(n->window);
@@ -306,7 +396,9 @@ void PumpEvents() {
             }
             case SDL_MOUSEMOTION: {
                 if (WindowRec* w = FromId(e.motion.windowID)) {
-                    PostMessage(w, msg::MouseMove, 0, MakeLParam(uint16_t(e.motion.x), uint16_t(e.motion.y)));
+                    int x = e.motion.x, y = e.motion.y;
+                    ToScreen(w, &x, &y);
+                    PostMessage(w, msg::MouseMove, 0, MakeLParam(uint16_t(x), uint16_t(y)));
                 }
                 break;
             }
@@ -319,7 +411,9 @@ void PumpEvents() {
                 if (e.button.button == SDL_BUTTON_LEFT) m = down ? msg::LButtonDown : msg::LButtonUp;
                 if (e.button.button == SDL_BUTTON_RIGHT) m = down ? msg::RButtonDown : msg::RButtonUp;
                 if (e.button.button == SDL_BUTTON_MIDDLE) m = down ? msg::MButtonDown : msg::MButtonUp;
-                if (m) PostMessage(w, m, 0, MakeLParam(uint16_t(e.button.x), uint16_t(e.button.y)));
+                int x = e.button.x, y = e.button.y;
+                ToScreen(w, &x, &y);
+                if (m) PostMessage(w, m, 0, MakeLParam(uint16_t(x), uint16_t(y)));
                 break;
             }
             default:
@@ -355,9 +449,9 @@ void ApplyCursorClip(WindowRec* w, const Rect* rect) {
     int ww = 0, wh = 0, ow = 1, oh = 1;
     SDL_GetWindowSize(n->window, &ww, &wh);
     SDL_GetRendererOutputSize(n->renderer, &ow, &oh);
-    SDL_Rect pic = PictureRect(w);
-    double sx = double(pic.w) / std::max(w->screen.width, 1) * ww / std::max(ow, 1);
-    double sy = double(pic.h) / std::max(w->screen.height, 1) * wh / std::max(oh, 1);
+    const PictureFit pic = PictureRect(w);
+    const double scale = double(pic.scaleNum) / pic.scaleDen;
+    double sx = scale * ww / std::max(ow, 1), sy = scale * wh / std::max(oh, 1);
     double ox = double(pic.x) * ww / std::max(ow, 1), oy = double(pic.y) * wh / std::max(oh, 1);
     SDL_Rect r{int(ox + rect->left * sx), int(oy + rect->top * sy), int((rect->right - rect->left) * sx),
                int((rect->bottom - rect->top) * sy)};

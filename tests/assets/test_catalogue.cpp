@@ -1,9 +1,11 @@
 // The pattern catalogue: the shipped tables load, and a table that gives one number two pictures is refused.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "assets/builder/art_catalogue.h"
 
@@ -34,7 +36,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     void Table(const char* text) { std::ofstream(dir_ / "patterns" / "x.tsv") << text; }
-    const std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "vumi_catalogue_test";
+    const std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("vumi_catalogue_test_" + std::to_string(getpid()));
 };
 
 TEST_F(BrokenCatalogue, RefusesOverlapsStrayNumbersAndBadFields) {
@@ -46,15 +49,25 @@ TEST_F(BrokenCatalogue, RefusesOverlapsStrayNumbersAndBadFields) {
         "100\t-\t0x8\tfiller\tgrey\t-\tempty size\n",
         "100\t-\t8x8\tfiller\tgrey\tnoequals\toption\n",
         "100\t-\t8x8\tfiller\n",
+        "100\t-\t8x8\tfiller\tgrey\t-\tbad name\tPatA\n",
+        "100\t-\t8x8\tfiller\tgrey\t-\tlower case after kPat\tkPatbody\n",
+        "100\t-\t8x8\tfiller\tgrey\t-\tsign in a name\tkPatA-B\n",
+        "100\t-\t8x8\tfiller\tgrey\t-\ta\tkPatA\n101\t-\t8x8\tfiller\tgrey\t-\tb\tkPatA\n",  // one name twice
     };
     for (const char* t : tables) {
         Table(t);
         EXPECT_THROW(LoadCatalogue(dir_), std::runtime_error) << t;
     }
-    Table("100\t101\t8x8\tfiller\tgrey\ttext=A|B;scale=2\tfine\n");
+    Table(
+        "100\t101\t8x8\tfiller\tgrey\ttext=A|B;scale=2\tfine\tkPatFine2\n102\t-\t8x8\tfiller\tgrey\t-"
+        "\tunnamed\t-\n");
     const auto archives = LoadCatalogue(dir_);
-    ASSERT_EQ(archives.at(0).entries.size(), 1u);
+    ASSERT_EQ(archives.at(0).entries.size(), 2u);
     const auto& e = archives[0].entries[0];
+    EXPECT_EQ(e.name, "kPatFine2");
+    EXPECT_EQ(e.what, "fine");
+    EXPECT_EQ(archives[0].entries[1].name, "");
+    EXPECT_EQ(archives[0].table, "x.tsv");
     EXPECT_EQ(e.ListItem("text", 1), "B");
     EXPECT_EQ(e.ListItem("text", 5), "B");  // a short list repeats its last item
     EXPECT_EQ(e.Number("scale", 1), 2.0f);

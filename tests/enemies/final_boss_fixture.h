@@ -3,22 +3,21 @@
 #include <vector>
 
 #include "game/enemies/object_types.h"
-#include "tests/enemies/boss_pool_fixture.h"
+#include "tests/enemies/boss_fixture.h"
 
-class FinalBossTest : public BossPoolTest {
+class FinalBossTest : public BossTest {
 protected:
+    FinalBossTest() { seed = 5; }
     void SetUp() override {
-        MakePool(5);
-        pool->AddBoss(0, 0, kObjFinalBoss, 0);
+        BossTest::SetUp();
+        pool.AddBoss(0, 0, kObjFinalBoss, 0);
     }
 
-    EnemyRecord& Boss() { return pool->Record(0); }
-
-    FrameResult Frame(int32_t playerX = 12000, int32_t playerY = 20000) { return RunFrame(playerX, playerY); }
+    EnemyRecord& Boss() { return pool.Record(0); }
 
     // The boss alone, at the given clock, past its fade-in, resting above the field centre.
     void At(int32_t counter, int32_t hp = 30000) {
-        for (int32_t i = 1; i < pool->Capacity(); ++i) pool->Remove(i);
+        RemoveAllBut(0);
         EnemyRecord& b = Boss();
         b.counter = counter;
         b.age = 1000;
@@ -29,11 +28,10 @@ protected:
 
     std::vector<EnemyRecord> OfType(int32_t type) const {
         std::vector<EnemyRecord> out;
-        for (int32_t i = 0; i < pool->Capacity(); ++i)
-            if (pool->Record(i).type == type) out.push_back(pool->Record(i));
+        for (int32_t i = 0; i < pool.Capacity(); ++i)
+            if (pool.Record(i).type == type) out.push_back(pool.Record(i));
         return out;
     }
-    int32_t Count(int32_t type) const { return static_cast<int32_t>(OfType(type).size()); }
     // Records of a type made in the last frame: they took their first turn in the same pass.
     std::vector<EnemyRecord> New(int32_t type) const {
         std::vector<EnemyRecord> out;
@@ -44,7 +42,7 @@ protected:
     // The looping sounds started and stopped in the last frames, without the ones played once.
     std::vector<RecordedSound> Loops() const {
         std::vector<RecordedSound> out;
-        for (const RecordedSound& s : pool->soundLog)
+        for (const RecordedSound& s : pool.soundLog)
             if (s.op != "Play") out.push_back(s);
         return out;
     }

@@ -91,7 +91,9 @@ TEST_F(ChaosMirage, ChaosFireByWindowAndDifficulty) {
         Frame();
         EXPECT_EQ(NewBullets(c.type), c.bullets) << c.difficult << " " << c.age;
         // The window of random bullets sets the fire flag in every frame.
-        if (c.age >= 2080) EXPECT_NE(std::count(pool.sounds.begin(), pool.sounds.end(), 12), 0) << c.age;
+        if (c.age >= 2080) {
+            EXPECT_NE(std::count(pool.sounds.begin(), pool.sounds.end(), 12), 0) << c.age;
+        }
     }
     // The loop point: 2440 goes back to 40 (41 after the frame).
     pool.Record(boss).age = 2440;
@@ -122,9 +124,15 @@ TEST_F(ChaosMirage, SatelliteWindowsAndLoop) {
         Frame();
         EXPECT_EQ(NewBullets(kObjBullet), c.bullets) << c.state << " " << c.age;
     }
+    // The boss and its satellites loop at 2440, both back to 40 (41 after the frame's ageing),
+    // without firing in that frame.
+    Keep({kObjChaosBoss, kObjChaosSatellite});
+    pool.Record(boss).age = 2440;
     pool.Record(sat).age = 2440;
     Frame();
+    EXPECT_EQ(pool.Record(boss).age, 41);
     EXPECT_EQ(pool.Record(sat).age, 41);
+    EXPECT_EQ(NewBullets(kObjBullet) + NewBullets(kObjPatternBullet), 0);
 }
 
 TEST_F(ChaosMirage, ChaosDeathSatellitesReportAndEnd) {
@@ -144,8 +152,12 @@ TEST_F(ChaosMirage, ChaosDeathSatellitesReportAndEnd) {
         f = Frame();
         ASSERT_EQ(f.timeDelta, 0) << age;
         if (reportAge < 0 && g_console.pending > 0) reportAge = age;
-        if (age == 235) EXPECT_GE(std::count(pool.sounds.begin(), pool.sounds.end(), 5), 160);
-        if (age < 260) ASSERT_GE(f.pressure, 0) << age;
+        if (age == 235) {
+            EXPECT_GE(std::count(pool.sounds.begin(), pool.sounds.end(), 5), 160);
+        }
+        if (age < 260) {
+            ASSERT_GE(f.pressure, 0) << age;
+        }
     }
     EXPECT_EQ(reportAge, 235);
     EXPECT_EQ(f.pressure, -200);
@@ -234,7 +246,9 @@ TEST_F(ChaosMirage, MirageDeathReportWithoutFullStopAndParts) {
     for (int32_t age = 1; age <= 260; ++age) {
         f = Frame();
         ASSERT_EQ(f.timeDelta, 0) << age;
-        if (age < 260) ASSERT_EQ(g_console.pending, 0) << age;
+        if (age < 260) {
+            ASSERT_EQ(g_console.pending, 0) << age;
+        }
     }
     EXPECT_EQ(f.pressure, -200);
     EXPECT_EQ(Console().back(), " Next Target -> Mebius Server");

@@ -5,40 +5,16 @@
 #include <initializer_list>
 #include <vector>
 
-#include "game/console.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/boss_eschatology.h"
-#include "game/enemies/enemy.h"
-#include "game/flag_class.h"
-#include "game/hits.h"
-#include "game/random.h"
-#include "platform/backend.h"
-#include "settings/config.h"
-#include "tests/enemies/recording_draw.h"
-#include "tests/enemies/recording_sound.h"
+#include "tests/enemies/boss_fixture.h"
 
 namespace {
 
 constexpr int32_t kFiller = 1054;  // a type that only ages: stands in for other records
 
-class EschatologyBosses : public ::testing::Test {
+class EschatologyBosses : public BossTest {
 protected:
-    void SetUp() override {
-        plat::SelectBackend(plat::BackendKind::Headless);
-        g_config.sound = 0;
-        g_config.difficult = 2;
-        g_config.ref = 0;
-        g_console.Clear();
-        RandomSeed(7);
-    }
-
-    FrameResult Frame(int32_t playerX = 12000, int32_t playerY = 20000) {
-        draw.Clear();
-        hits.ClearAll();
-        for (auto* list : {hits.enemyList.get(), hits.bulletList.get()}) list->count = 0;
-        return pool.Run(playerX, playerY);
-    }
-
     // A record as a schedule line hands it over.
     int32_t Add(int32_t type, int32_t x = 12000, int32_t y = 7000, int32_t z = 25600, int32_t hp = 1600,
                 int32_t group = 0) {
@@ -50,7 +26,7 @@ protected:
         r.hp = hp;
         r.group = group;
         pool.AddRecord(r);
-        return Find(type);
+        return FindType(type);
     }
     // A laser part with its parent and its point in the cycle.
     int32_t AddPart(int32_t parent, int32_t state, int32_t age = 0, int32_t x = 12000, int32_t y = 7000) {
@@ -70,35 +46,6 @@ protected:
         }
         return -1;
     }
-    int32_t Find(int32_t type) const {
-        for (int32_t i = 0; i < pool.Capacity(); ++i)
-            if (pool.Record(i).type == type) return i;
-        return -1;
-    }
-    void RemoveAllBut(int32_t keep) {
-        for (int32_t i = 0; i < pool.Capacity(); ++i)
-            if (i != keep) pool.Remove(i);
-    }
-    // Records of the types that appeared in the last frame (they took their first turn in it).
-    int32_t New(std::initializer_list<int32_t> types) const {
-        int32_t n = 0;
-        for (int32_t i = 0; i < pool.Capacity(); ++i) {
-            const EnemyRecord& r = pool.Record(i);
-            for (int32_t t : types) n += r.type == t && r.age == 1;
-        }
-        return n;
-    }
-    int32_t Count(int32_t type) const {
-        int32_t n = 0;
-        for (int32_t i = 0; i < pool.Capacity(); ++i) n += pool.Record(i).type == type;
-        return n;
-    }
-    int32_t Draws(int32_t pattern) const { return static_cast<int32_t>(draw.WithPattern(pattern).size()); }
-
-    RecordingDraw draw;
-    VumiHits hits;
-    VumiFlagClass flags;
-    RecordingPool pool{VumiPoolServices{&draw, &hits, nullptr, nullptr, &flags}, 2048};
 };
 
 // ---- Ring guardians ----
@@ -120,10 +67,12 @@ TEST_F(EschatologyBosses, GuardianVolleysByVariantAndDifficulty) {
             pool.Record(g).age = pool.Record(g).counter = age;
             Frame();
             const int32_t expected = age >= 160 && age % 5 == 0 ? c.perVolley : 0;
-            EXPECT_EQ(New({256}), expected) << c.type << " at " << age << " on " << c.difficult;
+            EXPECT_EQ(Fresh({256}), expected) << c.type << " at " << age << " on " << c.difficult;
         }
         for (int32_t i = 0; i < pool.Capacity(); ++i) {
-            if (pool.Record(i).type == 256) EXPECT_EQ(pool.Record(i).param, c.type);
+            if (pool.Record(i).type == 256) {
+                EXPECT_EQ(pool.Record(i).param, c.type);
+            }
         }
     }
 }
@@ -170,7 +119,6 @@ TEST_F(EschatologyBosses, GuardianZoomsInAndCanBeHitOnlyFromAge161) {
     struct Case {
         int32_t age;
         int32_t depth;  // of the body
-        int32_t circles;
     };
     const Case cases[] = {{0, 376},  {39, 142},  {40, 136},  {79, 253},
                           {80, 256}, {160, 256}, {161, 256}, {1999, 256}};
@@ -186,7 +134,9 @@ TEST_F(EschatologyBosses, GuardianZoomsInAndCanBeHitOnlyFromAge161) {
         EXPECT_EQ(draw.WithPattern(1395).at(0).priority, c.depth + 2);
         const int32_t circles = c.age > 160 ? 1 : 0;
         EXPECT_EQ(hits.enemyList->count, circles) << "age " << c.age;
-        if (circles) EXPECT_EQ(hits.enemyList->radius[0], 6000);
+        if (circles) {
+            EXPECT_EQ(hits.enemyList->radius[0], 6000);
+        }
         EXPECT_GE(f.pressure, 1) << "counted before it can be hit too";
         EXPECT_EQ(Draws(768), 1);
     }
@@ -226,7 +176,7 @@ TEST_F(EschatologyBosses, AtAge2000TheGuardianGoesWithoutScoreOrTime) {
     EXPECT_EQ(f.timeDelta, -25);
     EXPECT_EQ(f.kills, 0);
     EXPECT_EQ(pool.sounds, std::vector<int32_t>{1});
-    EXPECT_EQ(Count(897), 1) << "the pop-up is shown all the same";
+    EXPECT_EQ(CountType(897), 1) << "the pop-up is shown all the same";
 }
 
 TEST_F(EschatologyBosses, AGuardianLeftAloneLeavesThePoolOnIts2221stFrame) {
@@ -254,7 +204,7 @@ TEST_F(EschatologyBosses, GuardianDeathLeavesPressureAndTimeAlone) {
         ++frames;
         EXPECT_EQ(f.pressure, 0) << "A " << a;
         EXPECT_EQ(f.timeDelta, -25) << "A " << a;
-        burst = burst || Count(899) > 0;
+        burst = burst || CountType(899) > 0;
         if (a < 220) {
             EXPECT_EQ(Draws(1387), 1) << "A " << a;
             EXPECT_EQ(Draws(1288), a >= 180 ? 1 : 0) << "A " << a;
@@ -292,7 +242,7 @@ class PlateGuardian : public EschatologyBosses {
 protected:
     int32_t AddBoss(int32_t type) {
         pool.AddBoss(0, 0, type, 0);
-        return Find(type);
+        return FindType(type);
     }
     // New bullets of the frame run with the boss at the given counter and age.
     int32_t FireAt(int32_t boss, int32_t counter, int32_t age) {
@@ -301,7 +251,7 @@ protected:
         r.counter = counter;
         r.age = age;
         Frame();
-        return New({256, 259});
+        return Fresh({256, 259});
     }
 };
 
@@ -456,8 +406,8 @@ TEST_F(PlateGuardian, OrbsCharge) {
         pool.Init();
         const int32_t b = AddBoss(c.type);
         FireAt(b, c.counter, 300);
-        EXPECT_EQ(Count(267), c.orbs267) << c.type << " at " << c.counter;
-        EXPECT_EQ(Count(268), c.orbs268) << c.type << " at " << c.counter;
+        EXPECT_EQ(CountType(267), c.orbs267) << c.type << " at " << c.counter;
+        EXPECT_EQ(CountType(268), c.orbs268) << c.type << " at " << c.counter;
     }
 }
 
@@ -539,8 +489,8 @@ TEST_F(PlateGuardian, FinalPhaseCancelsTheBulletsAndBurstsTheEdgeParts) {
     r.hp = 5999;
     Frame();
     EXPECT_EQ(r.counter, 6001);
-    EXPECT_EQ(Count(256), 0);
-    EXPECT_EQ(Count(265), 1) << "the bullet turned into its cancel flash";
+    EXPECT_EQ(CountType(256), 0);
+    EXPECT_EQ(CountType(265), 1) << "the bullet turned into its cancel flash";
     EXPECT_EQ(pool.Record(before).type, 1046) << "it saw the boss before the jump";
     EXPECT_EQ(pool.Record(after).type, 1146);
     EXPECT_EQ(pool.Record(keeps).type, 1046);
@@ -562,7 +512,7 @@ TEST_F(PlateGuardian, FinalPhaseCancelsTheBulletsAndBurstsTheEdgeParts) {
         bullets += x.type == 256 && x.param == 1045 && x.age == 1;
     }
     EXPECT_EQ(bullets, 4);
-    EXPECT_EQ(Count(1046), 1 + 6) << "the kept part and the six of the final phase";
+    EXPECT_EQ(CountType(1046), 1 + 6) << "the kept part and the six of the final phase";
     // Below 6000 again later: no second jump.
     r.counter = 6300;
     Frame();
@@ -579,7 +529,7 @@ TEST_F(PlateGuardian, Boss1065JumpsTo8000AndLoopsThere) {
     EXPECT_EQ(r.counter, 8001);
     r.counter = 8080;
     Frame();
-    EXPECT_EQ(Count(1066), 8);
+    EXPECT_EQ(CountType(1066), 8);
     r.counter = 8400;
     Frame();
     EXPECT_EQ(r.counter, 8001);
@@ -596,11 +546,13 @@ TEST_F(PlateGuardian, DeathFreezesTheClockFor601FramesThenEndsTheFight) {
         last = Frame();
         ++frames;
         EXPECT_EQ(last.timeDelta, 0) << "frame " << frames;
-        if (pool.Record(b).type == 1145) EXPECT_GE(last.pressure, 0) << "frame " << frames;
+        if (pool.Record(b).type == 1145) {
+            EXPECT_GE(last.pressure, 0) << "frame " << frames;
+        }
     }
     EXPECT_EQ(frames, 601);
     EXPECT_EQ(last.pressure, -200);
-    EXPECT_EQ(Count(127), 0) << "only 1165 throws chains";
+    EXPECT_EQ(CountType(127), 0) << "only 1165 throws chains";
 }
 
 TEST_F(PlateGuardian, DeathLayersPeelOffAndFlash) {
@@ -623,7 +575,9 @@ TEST_F(PlateGuardian, DeathLayersPeelOffAndFlash) {
         Frame();
         const auto d = draw.WithPattern(c.pattern);
         EXPECT_EQ(static_cast<int32_t>(d.size()), c.count) << "A " << c.age << " pattern " << c.pattern;
-        if (!d.empty()) EXPECT_EQ(d[0].scaleX, c.scale) << "A " << c.age << " pattern " << c.pattern;
+        if (!d.empty()) {
+            EXPECT_EQ(d[0].scaleX, c.scale) << "A " << c.age << " pattern " << c.pattern;
+        }
     }
 }
 
@@ -655,13 +609,13 @@ TEST_F(PlateGuardian, Death1165ThrowsChainsEvery15Frames) {
         RemoveAllBut(b);
         pool.Record(b).age = c.age;
         Frame();
-        EXPECT_EQ(Count(127), c.chains) << "A " << c.age;
-        EXPECT_EQ(Count(266), c.glides) << "A " << c.age;
+        EXPECT_EQ(CountType(127), c.chains) << "A " << c.age;
+        EXPECT_EQ(CountType(266), c.glides) << "A " << c.age;
     }
     RemoveAllBut(b);
     pool.Record(b).age = 15;
     Frame();
-    const EnemyRecord& chain = pool.Record(Find(127));
+    const EnemyRecord& chain = pool.Record(FindType(127));
     EXPECT_EQ(chain.ax, 12000);
     EXPECT_EQ(chain.ay, 4500);
     EXPECT_EQ(chain.az, 25500);
@@ -688,12 +642,14 @@ TEST_F(LaserPart, ChargesFiresElevenBlastsAFrameAndFalls) {
     std::vector<RecordedSound> expected;
     for (int32_t a = 39; a < 330; ++a) {
         const FrameResult f = Frame();
-        const int32_t glows = Count(514);
+        const int32_t glows = CountType(514);
         EXPECT_EQ(hits.enemyList->count, 0) << "a part cannot be hit";
         EXPECT_EQ(f.pressure, 1);
-        const int32_t blasts = New({258});
+        const int32_t blasts = Fresh({258});
         EXPECT_EQ(blasts, a >= 120 && a < 320 ? 11 : 0) << "A " << a;
-        if (a >= 40 && a < 120) EXPECT_GT(glows, 0) << "A " << a;
+        if (a >= 40 && a < 120) {
+            EXPECT_GT(glows, 0) << "A " << a;
+        }
         for (int32_t i = 0; i < pool.Capacity(); ++i) {
             if (pool.Record(i).type == 514 || pool.Record(i).type == 258) pool.Remove(i);
         }
@@ -708,7 +664,7 @@ TEST_F(LaserPart, ChargesFiresElevenBlastsAFrameAndFalls) {
 TEST_F(LaserPart, GlowsPerChargeFrame) {
     const int32_t p = AddPart(parent, 0, 60);
     Frame();
-    EXPECT_EQ(New({514}), 4) << "two pairs of converging glows";
+    EXPECT_EQ(Fresh({514}), 4) << "two pairs of converging glows";
     (void)p;
 }
 
@@ -738,7 +694,7 @@ TEST_F(LaserPart, BlastsLie25PixelsApartAlongTheBeam) {
         const int32_t q = AddPart(parent, 0, 150, c.x, c.y);
         pool.Record(q).angle = 64;
         Frame();
-        EXPECT_EQ(Count(258), c.blasts) << c.x << ", " << c.y;
+        EXPECT_EQ(CountType(258), c.blasts) << c.x << ", " << c.y;
     }
 }
 
@@ -794,7 +750,7 @@ TEST_F(LaserPart, DeathStopsBothLoopsAndScatters64Debris) {
     pool.ClearSounds();
     Frame();
     EXPECT_EQ(pool.Record(p).type, -1);
-    EXPECT_EQ(Count(513), 64);
+    EXPECT_EQ(CountType(513), 64);
     const std::vector<RecordedSound> expected = {{"Stop", 15}, {"Stop", 17}};
     EXPECT_EQ(pool.soundLog, expected);
 }

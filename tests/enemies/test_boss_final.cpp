@@ -16,7 +16,7 @@ class FinalBoss : public FinalBossTest {};
 
 TEST_F(FinalBoss, TheClockStandsWhileItLivesAndRunsInItsDeath) {
     for (int32_t f = 0; f < 450; ++f) ASSERT_EQ(Frame().timeDelta, 0) << f;
-    pool->Damage(0, 0, 30000, 1);
+    pool.Damage(0, 0, 30000, 1);
     ASSERT_EQ(Boss().type, 1150);
     EXPECT_EQ(Frame().timeDelta, -25);
 }
@@ -144,7 +144,7 @@ TEST_F(FinalBoss, FiveOrbRingsALoopAndTheLoopReturnsTo400) {
             ringAt.push_back(c);
             ASSERT_EQ(orbs.size(), 8u);
         }
-        for (int32_t i = 1; i < pool->Capacity(); ++i) pool->Remove(i);
+        for (int32_t i = 1; i < pool.Capacity(); ++i) pool.Remove(i);
     }
     EXPECT_EQ(ringAt, (std::vector<int32_t>{1500, 1650, 1800, 1950, 2100}));
     At(3060);
@@ -190,7 +190,7 @@ TEST_F(FinalBoss, SinkingLaunchesGunnersAndTheApproachEndsExactly) {
     EXPECT_LT(gunners[0].ax, 22000);
     At(2497);
     Frame();
-    EXPECT_EQ(Count(1052), 0);
+    EXPECT_EQ(CountType(1052), 0);
 }
 
 TEST_F(FinalBoss, FormThresholds) {
@@ -262,10 +262,10 @@ TEST_F(FinalBoss, TheLastFormRingsAndDebris) {
     Frame();
     EXPECT_EQ(New(256).size(), 48u);
     At(30048, 400);
-    const int32_t before = pool->ActiveCount();
+    const int32_t before = pool.ActiveCount();
     Frame();
     EXPECT_EQ(New(256).size(), 0u);
-    EXPECT_GT(pool->ActiveCount(), before + 60);
+    EXPECT_GT(pool.ActiveCount(), before + 60);
 }
 
 TEST_F(FinalBoss, TheTouchInTheLastForm) {
@@ -324,7 +324,7 @@ TEST_F(FinalBoss, AfterTheTouchTheScreenWhitensAndTheBossIsNoTarget) {
 
 TEST_F(FinalBoss, ShotDownItFallsFor400FramesAndEndsTheFightAt560) {
     At(35000, 400);
-    pool->Damage(0, 0, 400, 1);
+    pool.Damage(0, 0, 400, 1);
     ASSERT_EQ(Boss().type, 1150);
     ASSERT_EQ(Boss().age, 0);
     for (int32_t a = 0; a < 560; ++a) {
@@ -336,7 +336,7 @@ TEST_F(FinalBoss, ShotDownItFallsFor400FramesAndEndsTheFightAt560) {
         ASSERT_TRUE(draw.WithPattern(772).empty()) << a;
     }
     // A hit on the falling boss scores and does not destroy it again.
-    EXPECT_EQ(pool->Damage(0, 0, 10, 1).score, 10);
+    EXPECT_EQ(pool.Damage(0, 0, 10, 1).score, 10);
     EXPECT_EQ(Boss().type, 1150);
     const FrameResult f = Frame();
     EXPECT_EQ(f.pressure, -900);
@@ -346,17 +346,17 @@ TEST_F(FinalBoss, ShotDownItFallsFor400FramesAndEndsTheFightAt560) {
 
 TEST_F(FinalBoss, TheFallSparksAndBurstsOnItsFrames) {
     At(35000, 400);
-    pool->Damage(0, 0, 400, 1);
-    for (int32_t i = 1; i < pool->Capacity(); ++i) pool->Remove(i);
+    pool.Damage(0, 0, 400, 1);
+    for (int32_t i = 1; i < pool.Capacity(); ++i) pool.Remove(i);
     Frame();  // age 0: a spark and a burst of 64 debris
-    EXPECT_EQ(Count(266), 1);
-    EXPECT_EQ(Count(250), 1);
-    for (int32_t i = 1; i < pool->Capacity(); ++i) pool->Remove(i);
+    EXPECT_EQ(CountType(266), 1);
+    EXPECT_EQ(CountType(250), 1);
+    for (int32_t i = 1; i < pool.Capacity(); ++i) pool.Remove(i);
     Frame();  // age 1: nothing
-    EXPECT_EQ(Count(266) + Count(250), 0);
+    EXPECT_EQ(CountType(266) + CountType(250), 0);
     Frame();  // age 2: a spark only
-    EXPECT_EQ(Count(266), 1);
-    EXPECT_EQ(Count(250), 0);
+    EXPECT_EQ(CountType(266), 1);
+    EXPECT_EQ(CountType(250), 0);
 }
 
 // A charge's glows: a random turn, then for each pair one glow on either side, then one more on
@@ -421,7 +421,7 @@ TEST_F(FinalBoss, BeamsAreElevenBlastsAndStayOffWhenTheBossIsFarOut) {
     At(2600);
     Boss().y = 30001;
     Frame();
-    EXPECT_EQ(Count(258), 0);
+    EXPECT_EQ(CountType(258), 0);
 }
 
 }  // namespace

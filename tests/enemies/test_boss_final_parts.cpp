@@ -14,13 +14,13 @@ class FinalBossParts : public FinalBossTest {
 protected:
     void SetUp() override {
         FinalBossTest::SetUp();
-        pool->Remove(0);
+        pool.Remove(0);
     }
     // The part in record 0, so that everything it makes takes its first turn in the same pass.
-    EnemyRecord& Part() { return pool->Record(0); }
+    EnemyRecord& Part() { return pool.Record(0); }
     void Add(const EnemyRecord& r) {
-        pool->AddRecord(r);
-        ASSERT_EQ(pool->Record(0).type, r.type);
+        pool.AddRecord(r);
+        ASSERT_EQ(pool.Record(0).type, r.type);
     }
     static EnemyRecord Orb(int32_t state, int32_t ax = 0, int32_t ay = 0) {
         EnemyRecord o{};
@@ -45,7 +45,7 @@ TEST_F(FinalBossParts, AnOrbOpensClosesThroughTheCentreAndOpensAgain) {
     // v = -A up to A 48, then A - 96; u = state + v / 2.
     const Case cases[] = {{0, 0, 0}, {10, -10, -5}, {48, -48, -24}, {96, 0, 0}, {100, 4, 2}};
     for (const Case& c : cases) {
-        for (int32_t i = 0; i < pool->Capacity(); ++i) pool->Remove(i);
+        for (int32_t i = 0; i < pool.Capacity(); ++i) pool.Remove(i);
         Add(Orb(0));
         Part().age = c.age;
         Part().counter = c.age;
@@ -71,7 +71,7 @@ TEST_F(FinalBossParts, TheRingsCentreDriftsFromAge48AndAllOrbsMeetAt96) {
         }
     }
     for (int32_t k = 0; k < 8; ++k) {
-        const EnemyRecord& o = pool->Record(k);
+        const EnemyRecord& o = pool.Record(k);
         EXPECT_EQ(o.vx, 12000 + 200 * 49) << k;
         EXPECT_EQ(o.x, o.vx) << k;
         EXPECT_EQ(o.y, o.vy) << k;
@@ -88,7 +88,7 @@ TEST_F(FinalBossParts, OrbsFireAlongTheirDirectionByDifficulty) {
                           {2, 0, true}, {2, 8, true},  {2, 12, false}, {2, 16, true}};
     for (const Case& c : cases) {
         g_config.difficult = c.difficulty;
-        for (int32_t i = 0; i < pool->Capacity(); ++i) pool->Remove(i);
+        for (int32_t i = 0; i < pool.Capacity(); ++i) pool.Remove(i);
         Add(Orb(64));
         Part().age = c.age;
         Frame();
@@ -103,7 +103,7 @@ TEST_F(FinalBossParts, OrbsFireAlongTheirDirectionByDifficulty) {
 
 TEST_F(FinalBossParts, AnOrbLeavingTheFieldIsFreed) {
     for (int32_t vx : {-2001, 26001}) {
-        for (int32_t i = 0; i < pool->Capacity(); ++i) pool->Remove(i);
+        for (int32_t i = 0; i < pool.Capacity(); ++i) pool.Remove(i);
         EnemyRecord o = Orb(0);
         o.vx = vx;
         Add(o);
@@ -117,15 +117,15 @@ TEST_F(FinalBossParts, AnOrbLeavingTheFieldIsFreed) {
 TEST_F(FinalBossParts, AShotDownOrbBurstsDropsThreeCubesAndGoes) {
     Add(Orb(0));
     Frame();
-    const FrameResult f = pool->Damage(0, 0, 100, 1);
+    const FrameResult f = pool.Damage(0, 0, 100, 1);
     EXPECT_EQ(f.score, 1000 + 10);
     ASSERT_EQ(Part().type, 1151);
-    for (int32_t i = 1; i < pool->Capacity(); ++i) pool->Remove(i);
+    for (int32_t i = 1; i < pool.Capacity(); ++i) pool.Remove(i);
     Frame();
     std::vector<int32_t> speeds;
     for (const EnemyRecord& c : OfType(512)) speeds.push_back(c.vx);
     EXPECT_EQ(speeds, (std::vector<int32_t>{-50, 0, 50}));
-    EXPECT_EQ(Count(513), 64);
+    EXPECT_EQ(CountType(513), 64);
     EXPECT_EQ(Part().type, 1151);
     Frame();
     EXPECT_EQ(Part().type, -1);
@@ -149,7 +149,7 @@ TEST_F(FinalBossParts, AGunnerReachesItsPointFiresThreeAndGoes) {
     EXPECT_EQ(Part().x, 3000);
     EXPECT_EQ(Part().y, 4000);
     const FrameResult f = Frame(6000, 10000);
-    EXPECT_EQ(Count(1052), 0);
+    EXPECT_EQ(CountType(1052), 0);
     EXPECT_EQ(f.pressure, 0);
     const int32_t aim = Direction(3000, 6000);
     std::vector<int32_t> angles;
@@ -168,7 +168,7 @@ TEST_F(FinalBossParts, AFallingSegmentFades) {
     };
     const Case cases[] = {{0, 17}, {50, 16}, {300, 11}, {301, 10}, {350, 10}, {351, 9}, {399, 9}};
     for (const Case& c : cases) {
-        for (int32_t i = 0; i < pool->Capacity(); ++i) pool->Remove(i);
+        for (int32_t i = 0; i < pool.Capacity(); ++i) pool.Remove(i);
         EnemyRecord s{};
         s.type = 1053;
         s.x = 12000;
@@ -195,7 +195,7 @@ TEST_F(FinalBossParts, AFallingSegmentIsFreedBelowTheFieldOrAfter400Frames) {
     const Case cases[] = {
         {399, 2000, 0, false}, {400, 2000, 0, true}, {10, 23990, 8, false}, {10, 23990, 9, true}};
     for (const Case& c : cases) {
-        for (int32_t i = 0; i < pool->Capacity(); ++i) pool->Remove(i);
+        for (int32_t i = 0; i < pool.Capacity(); ++i) pool.Remove(i);
         EnemyRecord s{};
         s.type = 1053;
         s.x = 12000;

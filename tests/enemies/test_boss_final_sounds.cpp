@@ -11,7 +11,7 @@ protected:
     // The loops started and stopped in one frame at the given clock.
     std::vector<RecordedSound> LoopsAt(int32_t counter) {
         At(counter);
-        pool->ClearSounds();
+        pool.ClearSounds();
         Frame();
         return Loops();
     }
@@ -53,10 +53,10 @@ TEST_F(FinalBossSounds, LoopsStartAndStopOnTheirFrames) {
 TEST_F(FinalBossSounds, TheThirdFormLoopRestartsTheBeamSound) {
     EXPECT_TRUE(LoopsAt(17344).empty());
     EXPECT_EQ(Boss().counter, 16320);
-    pool->ClearSounds();
+    pool.ClearSounds();
     Frame();
-    EXPECT_EQ(pool->soundLog.front(), (RecordedSound{"Stop", 17}));
-    EXPECT_EQ(pool->soundLog[1], (RecordedSound{"Loop", 15}));
+    EXPECT_EQ(pool.soundLog.front(), (RecordedSound{"Stop", 17}));
+    EXPECT_EQ(pool.soundLog[1], (RecordedSound{"Loop", 15}));
 }
 
 // Shot down while its beam sounds, the boss stops both loops in the first frame of its fall: left
@@ -64,17 +64,17 @@ TEST_F(FinalBossSounds, TheThirdFormLoopRestartsTheBeamSound) {
 TEST_F(FinalBossSounds, TheFallStopsBothLoopsAtOnce) {
     At(16320, 5000);
     Frame();
-    pool->Damage(0, 0, 5000, 1);
+    pool.Damage(0, 0, 5000, 1);
     ASSERT_EQ(Boss().type, kObjFinalBossDeath);
-    pool->ClearSounds();
+    pool.ClearSounds();
     Frame();
     EXPECT_EQ(Loops(), (std::vector<RecordedSound>{{"Stop", 17}, {"Stop", 15}}));
     // A burst frame plays one of the two explosion sounds.
-    ASSERT_EQ(pool->sounds.size(), 1u);
-    EXPECT_LE(pool->sounds[0], 1);
-    pool->ClearSounds();
+    ASSERT_EQ(pool.sounds.size(), 1u);
+    EXPECT_LE(pool.sounds[0], 1);
+    pool.ClearSounds();
     Frame();
-    EXPECT_TRUE(pool->soundLog.empty());
+    EXPECT_TRUE(pool.soundLog.empty());
 }
 
 }  // namespace

@@ -172,12 +172,12 @@ TEST_F(FinalBossWings, TheSecondFormOpensByClearingAndMovesAboveTheCentre) {
         b.x = 2000 + 1000 * k;
         b.y = 20000;
         b.z = 25600;
-        pool->AddRecord(b);
+        pool.AddRecord(b);
     }
     Boss().x = 3000;
     Boss().y = 20000;
     Frame();
-    EXPECT_EQ(Count(256), 0);
+    EXPECT_EQ(CountType(256), 0);
     for (int32_t c = 8002; c <= 8020; ++c) Frame();
     EXPECT_EQ(Boss().x, 12000);
     EXPECT_EQ(Boss().y, 10000);
@@ -195,7 +195,7 @@ TEST_F(FinalBossWings, TheThirdFormSpinCycles) {
         if (!ring.empty()) {
             ASSERT_EQ(ring.size(), 8u) << c;
             spins.emplace_back(c, Boss().state);
-            for (int32_t i = 1; i < pool->Capacity(); ++i) pool->Remove(i);
+            for (int32_t i = 1; i < pool.Capacity(); ++i) pool.Remove(i);
         }
     }
     ASSERT_FALSE(spins.empty());

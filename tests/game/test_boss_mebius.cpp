@@ -8,46 +8,20 @@
 #include <utility>
 #include <vector>
 
-#include "game/console.h"
 #include "game/enemies/boss.h"
-#include "game/enemies/enemy.h"
-#include "game/hits.h"
-#include "game/random.h"
-#include "platform/backend.h"
-#include "settings/config.h"
-#include "tests/enemies/boss_pool_fixture.h"
+#include "tests/enemies/boss_fixture.h"
 
 namespace {
 
-class MebiusBosses : public BossPoolTest {
+class MebiusBosses : public BossTest {
 protected:
-    void SetUp() override { MakePool(7); }
-
-    EnemyRecord& At(int32_t i) { return pool->Record(i); }
-
-    FrameResult Frame(int32_t px = 12000, int32_t py = 22000) {
-        pool->ClearSounds();
-        return RunFrame(px, py);
+    MebiusBosses() {
+        shipY = 22000;
+        soundsPerFrame = true;
     }
 
-    int32_t Count(int32_t type) const {
-        int32_t n = 0;
-        for (int32_t i = 0; i < pool->Capacity(); ++i) n += pool->Record(i).type == type;
-        return n;
-    }
-    // Records of a type made in the last frame (they took their first turn in the same pass).
-    int32_t Fresh(int32_t type) const {
-        int32_t n = 0;
-        for (int32_t i = 0; i < pool->Capacity(); ++i) {
-            const EnemyRecord& r = pool->Record(i);
-            n += r.type == type && r.age == 1;
-        }
-        return n;
-    }
-    void ClearAllBut(int32_t keep) {
-        for (int32_t i = 0; i < pool->Capacity(); ++i)
-            if (i != keep) pool->Remove(i);
-    }
+    EnemyRecord& At(int32_t i) { return pool.Record(i); }
+
     // Body draws of boss 1030 (its eight frames) in the last frame.
     int32_t BodyDraws() const {
         int32_t n = 0;
@@ -58,7 +32,7 @@ protected:
 
     // Boss 1030 at index 0, standing still at (x, y) in phase c.
     EnemyRecord& Boss1030(int32_t c, int32_t x = 12000, int32_t y = 6000) {
-        pool->AddBoss(0, 0, 1030, 0);
+        pool.AddBoss(0, 0, 1030, 0);
         EnemyRecord& b = At(0);
         b.counter = c;
         b.x = x;
@@ -75,7 +49,7 @@ protected:
         b.z = 25600;
         b.type = 1035;
         b.hp = 2500;
-        pool->AddRecord(b);
+        pool.AddRecord(b);
         return At(0);
     }
 
@@ -88,8 +62,8 @@ protected:
         d.type = 1036;
         d.param = 0;
         d.hp = 64;
-        pool->AddRecord(d);
-        for (int32_t i = pool->Capacity() - 1; i >= 0; --i)
+        pool.AddRecord(d);
+        for (int32_t i = pool.Capacity() - 1; i >= 0; --i)
             if (At(i).type == 1036) return i;
         return -1;
     }
@@ -152,7 +126,7 @@ TEST_F(MebiusBosses, TheEntryPutsTheBodyLowAndSlidesThreeTimesBeforeItWarpsHome)
     Frame();
     EXPECT_EQ(b.state, -19);
     EXPECT_EQ(std::make_pair(b.ax, b.ay), std::make_pair(8000, 20000));
-    EXPECT_EQ(Fresh(256) + Fresh(259), 0);
+    EXPECT_EQ(Fresh({256, 259}), 0);
     const std::pair<int32_t, int32_t> targets[] = {{16000, 16000}, {6000, 12000}};
     for (const auto& target : targets) {
         for (int32_t f = 0; f < 20; ++f) Frame();
@@ -176,7 +150,7 @@ TEST_F(MebiusBosses, AShipWithin100PixelsSendsTheBossToTheNextCorner) {
         {6000, 6000, 100, 1, 0, 0},          {12000, 12000, 0, 0, 20000, 4000},
     };
     for (const Case& c : cases) {
-        pool->Init();
+        pool.Init();
         EnemyRecord& b = Boss1030(101, c.x, c.y);
         Frame(c.x + 100 * c.dx, c.y + 100 * c.dy);
         if (c.tx == 0) {
@@ -192,16 +166,16 @@ TEST_F(MebiusBosses, TheBeamChaseChargesAndFiresWithItsLoopsOnTheirFrames) {
     EnemyRecord& b = Boss1030(940, 12000, 6000);
     std::vector<std::pair<int32_t, RecordedSound>> log;
     for (int32_t c = 940; c < 1322; ++c) {
-        ClearAllBut(0);
+        RemoveAllBut(0);
         Frame(b.x, 22000);
-        for (const RecordedSound& s : pool->soundLog)
+        for (const RecordedSound& s : pool.soundLog)
             if (s.op != "Play") log.push_back({c, s});
         if (c >= 1280) continue;
         // Two glows a frame while it charges, a column of seven one-frame blasts while it fires.
         const int32_t m = (c - 940) % 80;
-        EXPECT_EQ(Fresh(514), m < 40 ? 2 : 0) << "counter " << c;
+        EXPECT_EQ(Fresh({514}), m < 40 ? 2 : 0) << "counter " << c;
         std::vector<int32_t> column;
-        for (int32_t i = 1; i < pool->Capacity(); ++i) {
+        for (int32_t i = 1; i < pool.Capacity(); ++i) {
             const EnemyRecord& r = At(i);
             if (r.type != 258) continue;
             EXPECT_EQ(r.x, b.x);
@@ -238,7 +212,7 @@ TEST_F(MebiusBosses, TheChaseStepsEightyTowardTheShipAndOvershootsWhenClose) {
     };
     const Case cases[] = {{20000, 12080}, {4000, 11920}, {12030, 12080}, {12000, 12000}};
     for (const Case& c : cases) {
-        pool->Init();
+        pool.Init();
         EnemyRecord& b = Boss1030(941, 12000, 6000);
         Frame(c.shipX, 22000);
         EXPECT_EQ(b.x, c.x) << "ship at " << c.shipX;
@@ -262,19 +236,19 @@ TEST_F(MebiusBosses, BelowThirtyPercentTheBossCancelsBulletsAndStartsItsLastLoop
         {-5, -10, 500, false},
     };
     for (const Case& c : cases) {
-        pool->Init();
+        pool.Init();
         EnemyRecord& b = Boss1030(c.counter);
         b.hp = c.hp;
         b.maxHp = c.maxHp;
-        pool->AddBullet(3000, 3000, 25600, 0, 100, 256, 0);
+        pool.AddBullet(3000, 3000, 25600, 0, 100, 256, 0);
         Frame();
-        EXPECT_EQ(Count(265) == 1, c.last) << c.hp << "/" << c.maxHp;
+        EXPECT_EQ(CountType(265) == 1, c.last) << c.hp << "/" << c.maxHp;
         if (c.last) {
             EXPECT_EQ(b.counter, 3002) << c.hp << "/" << c.maxHp;
             EXPECT_EQ(std::make_pair(b.ax, b.ay), std::make_pair(12000, 5000));
             EXPECT_EQ(b.state, -19);
             const std::vector<RecordedSound> stops{{"Stop", 17}, {"Stop", 15}};
-            EXPECT_EQ(pool->soundLog, stops);
+            EXPECT_EQ(pool.soundLog, stops);
         } else {
             EXPECT_NE(b.counter, 3002) << c.hp << "/" << c.maxHp;
         }
@@ -285,7 +259,7 @@ TEST_F(MebiusBosses, ABossWithoutMaxHpRunsItsWholeScript) {
     EnemyRecord& b = Boss1030(0);
     b.maxHp = 0;
     for (int32_t f = 0; f < 2400; ++f) {
-        if (f % 200 == 0) ClearAllBut(0);
+        if (f % 200 == 0) RemoveAllBut(0);
         Frame(8000 + 40 * (f % 200), 20000);
     }
     EXPECT_EQ(b.type, 1030);
@@ -310,25 +284,24 @@ TEST_F(MebiusBosses, FireByPhaseAndDifficulty) {
     };
     for (const Case& c : cases) {
         g_config.difficult = c.difficult;
-        pool->Init();
+        pool.Init();
         Boss1030(c.counter, 12000, 6000);
         Frame(3000, 3000);
-        EXPECT_EQ(Fresh(256) + Fresh(259), c.bullets)
-            << "difficulty " << c.difficult << " counter " << c.counter;
+        EXPECT_EQ(Fresh({256, 259}), c.bullets) << "difficulty " << c.difficult << " counter " << c.counter;
     }
 }
 
 TEST_F(MebiusBosses, OppositeSlidesBringOneVolleyEasyAndTwoHard) {
     for (const auto& [difficult, volleys] : {std::pair{1, 1}, std::pair{2, 2}}) {
         g_config.difficult = difficult;
-        pool->Init();
+        pool.Init();
         EnemyRecord& b = Boss1030(1981, 12000, 12000);
         int32_t reflecting = 0;
         // The ship away from every line through the boss, so no lined-up fire joins in.
         for (int32_t f = 0; f < 20; ++f) {
             Frame(b.x + 5000, b.y + 5000);
-            for (int32_t i = 1; i < pool->Capacity(); ++i) {
-                const EnemyRecord& r = pool->Record(i);
+            for (int32_t i = 1; i < pool.Capacity(); ++i) {
+                const EnemyRecord& r = pool.Record(i);
                 reflecting += r.type == 256 && r.age == 1 && r.state == 1;
             }
         }
@@ -338,19 +311,19 @@ TEST_F(MebiusBosses, OppositeSlidesBringOneVolleyEasyAndTwoHard) {
 
 TEST_F(MebiusBosses, TheDeathSequenceWarpsInOnTheCentreAndEndsTheFightAt440) {
     EnemyRecord& b = Boss1030(1000, 12000, 6000);
-    pool->Destroy(0, 0, 0, 1);
+    pool.Destroy(0, 0, 0, 1);
     ASSERT_EQ(b.type, 1130);
     for (int32_t a = 0; a <= 440; ++a) {
-        for (int32_t i = 1; i < pool->Capacity(); ++i) {
-            const int32_t t = pool->Record(i).type;
-            if (t == 513 || t == 897 || t == 899 || t == 250 || t == 251) pool->Remove(i);
+        for (int32_t i = 1; i < pool.Capacity(); ++i) {
+            const int32_t t = pool.Record(i).type;
+            if (t == 513 || t == 897 || t == 899 || t == 250 || t == 251) pool.Remove(i);
         }
         const FrameResult f = Frame();
         EXPECT_EQ(f.timeDelta, 0) << "age " << a;
         if (a == 0) {
             const std::vector<RecordedSound> stops{{"Stop", 15}, {"Stop", 17}};
-            ASSERT_GE(pool->soundLog.size(), 2u);
-            EXPECT_EQ(std::vector<RecordedSound>(pool->soundLog.begin(), pool->soundLog.begin() + 2), stops);
+            ASSERT_GE(pool.soundLog.size(), 2u);
+            EXPECT_EQ(std::vector<RecordedSound>(pool.soundLog.begin(), pool.soundLog.begin() + 2), stops);
         }
         if (a < 440) {
             ASSERT_EQ(b.type, 1130) << "age " << a;
@@ -413,25 +386,24 @@ TEST_F(MebiusBosses, Boss1035FiresRowsFromItsGunPoint) {
     };
     for (const Case& c : cases) {
         g_config.difficult = c.difficult;
-        pool->Init();
+        pool.Init();
         EnemyRecord& b = Boss1035();
         b.age = 200;
         b.counter = c.counter;
         b.y = 6000;
         b.vx = b.vy = b.ax = b.ay = 0;
         Frame();
-        EXPECT_EQ(Fresh(256) + Fresh(259), c.bullets)
-            << "difficulty " << c.difficult << " counter " << c.counter;
+        EXPECT_EQ(Fresh({256, 259}), c.bullets) << "difficulty " << c.difficult << " counter " << c.counter;
     }
     // The first rows start at the gun point.
-    pool->Init();
+    pool.Init();
     EnemyRecord& b = Boss1035();
     b.age = 200;
     b.counter = 160;
     b.y = 6000;
-    pool->Run(12000, 22000);
-    for (int32_t i = 1; i < pool->Capacity(); ++i) {
-        const EnemyRecord& r = pool->Record(i);
+    pool.Run(12000, 22000);
+    for (int32_t i = 1; i < pool.Capacity(); ++i) {
+        const EnemyRecord& r = pool.Record(i);
         if (r.type != 256) continue;
         EXPECT_EQ(r.param, 1035);
         EXPECT_LE(std::abs(r.y - 8000), 500) << "bullet " << i;
@@ -446,22 +418,22 @@ TEST_F(MebiusBosses, DronesComeOnTheirCounters) {
     const Case cases[] = {{1280, 1}, {1300, 0}, {1320, 1}, {1560, 1}, {1600, 0}, {2000, 0},
                           {2040, 1}, {2050, 0}, {2060, 1}, {2740, 1}, {2760, 0}};
     for (const Case& c : cases) {
-        pool->Init();
+        pool.Init();
         EnemyRecord& b = Boss1035();
         b.age = 200;
         b.counter = c.counter;
         b.y = 6000;
         Frame();
-        EXPECT_EQ(Count(1036), c.drones) << "counter " << c.counter;
+        EXPECT_EQ(CountType(1036), c.drones) << "counter " << c.counter;
     }
     // A drone starts at the gun point, a little in front of the body, and knows its boss.
-    pool->Init();
+    pool.Init();
     EnemyRecord& b = Boss1035();
     b.age = 200;
     b.counter = 1280;
     b.y = 6000;
-    pool->Run(12000, 22000);
-    for (int32_t i = 1; i < pool->Capacity(); ++i) {
+    pool.Run(12000, 22000);
+    for (int32_t i = 1; i < pool.Capacity(); ++i) {
         const EnemyRecord& d = At(i);
         if (d.type != 1036) continue;
         EXPECT_EQ(d.param, 0);
@@ -478,15 +450,15 @@ TEST_F(MebiusBosses, ADroneShotDownScores640AndShowsTheBossPopup) {
     const int32_t d = Drone();
     Frame();
     EXPECT_EQ(hits.enemyList->count, 2);
-    const FrameResult r = pool->Destroy(d, 0, 64, 3);
+    const FrameResult r = pool.Destroy(d, 0, 64, 3);
     EXPECT_EQ(r.score, 640);
     EXPECT_EQ(At(d).type, 1136);
     int32_t popups = 0;
-    for (int32_t i = 0; i < pool->Capacity(); ++i) popups += At(i).type == 897 && At(i).popup == 3;
+    for (int32_t i = 0; i < pool.Capacity(); ++i) popups += At(i).type == 897 && At(i).popup == 3;
     EXPECT_EQ(popups, 1);
     Frame();
     EXPECT_EQ(At(d).type, -1);
-    EXPECT_EQ(Count(513), 32);
+    EXPECT_EQ(CountType(513), 32);
 }
 
 TEST_F(MebiusBosses, ADroneLeavingTheSquareIsFreedWithoutDebris) {
@@ -495,7 +467,7 @@ TEST_F(MebiusBosses, ADroneLeavingTheSquareIsFreedWithoutDebris) {
     At(d).vx = 100;
     Frame();
     EXPECT_EQ(At(d).type, -1);
-    EXPECT_EQ(Count(513), 0);
+    EXPECT_EQ(CountType(513), 0);
 }
 
 TEST_F(MebiusBosses, TheBossDeathTakesItsDronesAndThrowsFourFragments) {
@@ -504,7 +476,7 @@ TEST_F(MebiusBosses, TheBossDeathTakesItsDronesAndThrowsFourFragments) {
     b.group = 2;
     const std::vector<int32_t> drones{Drone(6000, 12000), Drone(18000, 12000), Drone(12000, 18000)};
     Frame();
-    const FrameResult kill = pool->Damage(0, 0, 2500, 1);
+    const FrameResult kill = pool.Damage(0, 0, 2500, 1);
     EXPECT_EQ(kill.kills, 1);
     EXPECT_EQ(kill.score, 10) << "the hit's own 10, nothing for the kill";
     EXPECT_EQ(b.type, 1135);
@@ -513,7 +485,7 @@ TEST_F(MebiusBosses, TheBossDeathTakesItsDronesAndThrowsFourFragments) {
     for (int32_t d : drones) EXPECT_EQ(At(d).type, 1136);
     EXPECT_EQ(hits.enemyList->count, 0);
     std::vector<int32_t> states;
-    for (int32_t i = 0; i < pool->Capacity(); ++i) {
+    for (int32_t i = 0; i < pool.Capacity(); ++i) {
         const EnemyRecord& r = At(i);
         if (r.type != 1137) continue;
         states.push_back(r.state);
@@ -524,11 +496,11 @@ TEST_F(MebiusBosses, TheBossDeathTakesItsDronesAndThrowsFourFragments) {
     }
     EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 2, 3}));
     Frame();
-    EXPECT_EQ(Count(1036) + Count(1136), 0);
+    EXPECT_EQ(CountType(1036) + CountType(1136), 0);
     // The sequence frees its record after 141 frames; the fragments fall away into the depth first.
     for (int32_t f = 2; f < 141 && b.type == 1135; ++f) Frame();
     EXPECT_EQ(b.type, -1);
-    EXPECT_EQ(Count(1137), 0);
+    EXPECT_EQ(CountType(1137), 0);
 }
 
 TEST_F(MebiusBosses, FragmentsFallIntoTheDepthAndBurstPast12800) {
@@ -540,7 +512,7 @@ TEST_F(MebiusBosses, FragmentsFallIntoTheDepthAndBurstPast12800) {
     f.ax = 5;
     f.type = 1137;
     f.state = 2;
-    pool->AddRecord(f);
+    pool.AddRecord(f);
     int32_t frames = 0;
     while (At(0).type == 1137 && frames < 100) {
         Frame();
@@ -553,7 +525,7 @@ TEST_F(MebiusBosses, FragmentsFallIntoTheDepthAndBurstPast12800) {
     }
     // 10 n (n + 1) / 2 passes 12800 in frame 51.
     EXPECT_EQ(frames, 51);
-    EXPECT_EQ(Count(513), 32);
+    EXPECT_EQ(CountType(513), 32);
 }
 
 }  // namespace

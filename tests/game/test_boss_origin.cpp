@@ -3,43 +3,27 @@
 
 #include <algorithm>
 
-#include "game/console.h"
 #include "game/enemies/boss.h"
-#include "game/enemies/enemy.h"
-#include "game/hits.h"
-#include "game/random.h"
-#include "platform/backend.h"
-#include "settings/config.h"
-#include "tests/enemies/boss_pool_fixture.h"
+#include "game/enemies/object_types.h"
+#include "tests/enemies/boss_fixture.h"
 
 namespace {
 
-class Boss1000 : public BossPoolTest {
+class Boss1000 : public BossTest {
 protected:
+    Boss1000() { seed = 5; }
     void SetUp() override {
-        MakePool(5);
-        pool->AddBoss(0, 0, 1000, 0);
+        BossTest::SetUp();
+        pool.AddBoss(0, 0, 1000, 0);
     }
 
-    EnemyRecord& Boss() { return pool->Record(0); }
-
-    FrameResult Frame() { return RunFrame(12000, 20000); }
-
-    // Bullets fired in the last frame: they took their first turn in the same pass.
-    int32_t NewBullets() const {
-        int32_t n = 0;
-        for (int32_t i = 1; i < pool->Capacity(); ++i) {
-            const EnemyRecord& r = pool->Record(i);
-            n += (r.type == 256 || r.type == 259) && r.age == 1;
-        }
-        return n;
-    }
+    EnemyRecord& Boss() { return pool.Record(0); }
 
     // Fire counts of the frames at the given ages.
     std::vector<int32_t> FireAt(const std::vector<int32_t>& ages) {
         std::vector<int32_t> out;
         for (int32_t a : ages) {
-            for (int32_t i = 1; i < pool->Capacity(); ++i) pool->Remove(i);
+            RemoveAllBut(0);
             // Every window from the middle of the field, where no bullet leaves it on its first step.
             EnemyRecord& b = Boss();
             b.age = a;
@@ -47,7 +31,7 @@ protected:
             b.y = 5250;
             b.vx = b.vy = b.ax = b.ay = 0;
             Frame();
-            out.push_back(NewBullets());
+            out.push_back(Fresh({kObjBullet, kObjPatternBullet}));
         }
         return out;
     }
@@ -121,7 +105,7 @@ TEST_F(Boss1000, TheLoopReturnsToAge41WithoutFiring) {
     Boss().ax = 4;
     Boss().age = 2840;
     Frame();
-    EXPECT_EQ(NewBullets(), 0);
+    EXPECT_EQ(Fresh({kObjBullet, kObjPatternBullet}), 0);
     EXPECT_EQ(Boss().age, 41);
     EXPECT_EQ(Boss().ax, 4);  // the sway is not restarted
 }
@@ -140,7 +124,7 @@ TEST_F(Boss1000, TheSwayReversesPast200) {
 TEST_F(Boss1000, DeathSequenceSinksFreezesTheClockAndEndsTheFight) {
     Frame();
     const int32_t y = Boss().y;
-    pool->Damage(0, 0, 6000, 1);
+    pool.Damage(0, 0, 6000, 1);
     ASSERT_EQ(Boss().type, 1100);
     ASSERT_EQ(Boss().age, 0);
     // Three ordinary enemies after the boss still count in the frame that ends the fight.
@@ -152,7 +136,7 @@ TEST_F(Boss1000, DeathSequenceSinksFreezesTheClockAndEndsTheFight) {
         e.vx = 1;
         e.type = 5;
         e.hp = 1000;
-        pool->AddRecord(e);
+        pool.AddRecord(e);
     }
     g_console.Clear();
     FrameResult f{};
@@ -175,21 +159,16 @@ TEST_F(Boss1000, DeathSequenceSinksFreezesTheClockAndEndsTheFight) {
 }
 
 TEST_F(Boss1000, DeathSequenceBurstsAndDebris) {
-    pool->Damage(0, 0, 6000, 1);
-    auto count = [&](int32_t type) {
-        int32_t n = 0;
-        for (int32_t i = 0; i < pool->Capacity(); ++i) n += pool->Record(i).type == type;
-        return n;
-    };
+    pool.Damage(0, 0, 6000, 1);
     Boss().age = 160;
-    const int32_t before = pool->ActiveCount();
+    const int32_t before = pool.ActiveCount();
     Frame();
-    EXPECT_GT(pool->ActiveCount(), before);
+    EXPECT_GT(pool.ActiveCount(), before);
     Boss().age = 240;
-    pool->ClearSounds();
+    pool.ClearSounds();
     Frame();
-    EXPECT_EQ(count(899), 1);
-    EXPECT_EQ(std::count(pool->sounds.begin(), pool->sounds.end(), 5), 1);
+    EXPECT_EQ(CountType(899), 1);
+    EXPECT_EQ(std::count(pool.sounds.begin(), pool.sounds.end(), 5), 1);
     Boss().age = 241;
     draw.Clear();
     Frame();

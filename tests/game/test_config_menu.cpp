@@ -128,6 +128,11 @@ TEST_F(ConfigMenuTest, EveryItemChangesAndWrapsWithItsSound) {
         {"screen mode back", 3, &g_config.screenMode, 1, {kLeft}, 0, {6}},
         {"autologin", 4, &g_config.autoLogin, 0, {kLeft}, 1, {6}},
         {"autologin off", 4, &g_config.autoLogin, 1, {kRight}, 0, {6}},
+        // Hand-edited values outside 0 and 1 turn into the opposite of how they act (sound is
+        // on only at 1; full screen and autologin at anything but 0).
+        {"hand-edited sound", 1, &g_config.sound, 2, {kRight}, 1, {6}},
+        {"hand-edited screen mode", 3, &g_config.screenMode, 2, {kLeft}, 0, {6}},
+        {"hand-edited autologin", 4, &g_config.autoLogin, -1, {kRight}, 0, {6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,10 +2,16 @@
 // draws its random numbers, the circling vortex, and the time-out winning over the boss's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "game/backgrounds.h"
 #include "game/bg_scroll.h"
+#include "game/enemies/object_types.h"
 #include "game/flag_class.h"
 #include "game/logo.h"
+#include "game/management.h"
+#include "game/player.h"
 #include "game/random.h"
 #include "game/sound.h"
 #include "tests/game/stage_fixture.h"
@@ -178,6 +184,43 @@ TEST_F(Chaos, TheTimeOutWinsOverTheBossEnd) {
         EXPECT_EQ(context->logo->state, kLogoBossDestroyed);
         EXPECT_EQ(Vortex().mode, 1);
     }
+}
+
+// The shipped stage from its first frame, the shot and the tracing laser held, the ship sweeping
+// the bottom and then keeping under the boss. The clock is kept full and hits cost no shield, so
+// only the shots can end the stage: the boss falls, its satellites scatter the frame after, its
+// sequence reports and ends the fight 260 frames on, and the result screen leads to Mirage.
+TEST_F(Chaos, TheShippedStageEndsByItsBossAndGoesOnThroughTheResultToMirage) {
+    UseShippedSchedule(1);
+    HarmlessFireHeld(1);
+    NewStage(2);
+
+    int32_t scattered = -1;  // the first frame that finds all eight satellites in 1111
+    const auto watch = [&](const BossStageRun& sofar, const EnemyRecord*) {
+        if (sofar.bossDown < 0 || scattered >= 0) return;
+        if (sofar.bossDown == stage->frame) {
+            EXPECT_EQ(CountType(kObjChaosSatellite), 8) << "they see the death in their next turn";
+        }
+        if (CountType(kObjChaosSatelliteDeath) == 8) scattered = stage->frame;
+    };
+    const BossStageRun run = PlayToTheNextStage(kObjChaosBoss, " Next Target -> Mirage Server.", watch);
+    ASSERT_TRUE(run.resultEnd);
+    EXPECT_EQ(run.bossIn, 5001);
+    EXPECT_LT(run.lowestHp, 100) << "the shots took it down";
+    ASSERT_GT(run.bossDown, run.bossIn);
+    EXPECT_EQ(scattered, run.bossDown + 1);
+    EXPECT_EQ(run.reportAt, run.bossDown + 235);
+    EXPECT_EQ(run.stageEnd, run.bossDown + 260);
+    // -200, plus whatever the pool still counted after the sequence's record in that frame.
+    EXPECT_GE(run.endPressure, -200);
+    EXPECT_LT(run.endPressure, -150);
+    // Mirage starts; the satellites went before the fight ended.
+    EXPECT_EQ(stage->stageCode, 4);
+    EXPECT_EQ(FirstOf({kObjChaosSatellite, kObjChaosSatelliteDeath}), nullptr);
+    Frame();
+    EXPECT_EQ(Back().kind, 4);
+    EXPECT_EQ(context->sound->current, 7);
+    std::printf("1010 in at %d, down at %d, stage end %d\n", run.bossIn, run.bossDown, run.stageEnd);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // the difficulty's early end, and the endings that the frame numbers choose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "game/backgrounds.h"
 #include "game/bg_scroll.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/flag_class.h"
 #include "game/logo.h"
 #include "game/management.h"
@@ -315,6 +318,98 @@ TEST_F(Eschatology, TheFinalBossEndsTheStageByItsTouchOrItsFall) {
         EXPECT_EQ(result, c.result) << c.touch;
         EXPECT_EQ(frames, 400) << c.touch;
     }
+}
+
+// The shipped stage from its first frame on an easy setting, in the real pool, the shot and the
+// tracing laser held, the ship sweeping the bottom and keeping under each guardian. The clock is
+// kept full and hits cost no shield, so the guardians and the first boss can only fall to the
+// shots. Each ring guardian has the field to itself; the boss's laser parts burst when its final
+// phase begins and none outlives it; its sequence freezes the clock for 601 frames, reports -200
+// and moves the stage to 39390, and the stage ends on 39700 with 94.
+TEST_F(Eschatology, TheShippedStageOnAnEasySettingEndsAfterItsFirstBossWith94) {
+    UseShippedSchedule(4);
+    HarmlessFireHeld(1);
+    NewStage(8);  // the real pool of the context
+
+    const int32_t guardians[] = {kObjGuardian1, kObjGuardian2, kObjGuardian3};
+    int32_t guardianLow[3] = {1600, 1600, 1600};
+    bool guardianDied[3] = {};
+    int32_t bossIn = -1;
+    int32_t finalPhase = -1;  // stage frame that first finds the boss's counter at 6000 or more
+    int32_t partsSeen = 0;
+    int32_t bossDown = -1;  // stage frame of the first turn of 1145
+    int32_t jumpedAt = -1;  // stage frame whose pool frame ended the fight
+    int32_t endPressure = 0;
+    int32_t result = 0;
+    int32_t endFrame = -1;
+    for (int32_t f = 0; f < 60000 && result == 0; ++f) {
+        // One pass over the pool: the boss, the guardians and the laser parts of this frame.
+        const EnemyRecord* boss = nullptr;
+        const EnemyRecord* target = nullptr;
+        bool dying = false;
+        int32_t onField = 0;
+        for (int32_t i = 0; i < context->enemy->Capacity(); ++i) {
+            const EnemyRecord& e = context->enemy->Record(i);
+            if (e.type == kObjEschatologyBoss) boss = &e;
+            dying = dying || e.type == kObjEschatologyBossDeath;
+            for (int32_t g = 0; g < 3; ++g) {
+                if (e.type == guardians[g]) {
+                    target = &e;
+                    guardianLow[g] = std::min(guardianLow[g], e.hp);
+                }
+                if (e.type == guardians[g] + 100) guardianDied[g] = true;
+                onField += e.type == guardians[g] || e.type == guardians[g] + 100;
+            }
+            if (e.type == kObjEschatologyLaser) {
+                ++partsSeen;
+                // The frame's turn of a part may come before its boss's: one frame late at most.
+                if (finalPhase >= 0 && stage->frame > finalPhase + 1) {
+                    EXPECT_EQ(e.state, 1) << stage->frame;
+                }
+                if (bossDown >= 0) {
+                    EXPECT_LE(stage->frame, bossDown + 1) << "a part outlived its boss";
+                }
+            }
+        }
+        ASSERT_LE(onField, 1) << "two ring guardians at once on frame " << stage->frame;
+        if (boss) {
+            target = boss;
+            if (bossIn < 0) bossIn = stage->frame;
+            if (finalPhase < 0 && boss->counter >= 6000) finalPhase = stage->frame;
+        }
+        if (bossDown < 0 && dying) bossDown = stage->frame;
+        SteerUnder(target, f);
+        if (stage->frame < 39390) context->timeLeft = VumiManagement::kRunTime;
+        const int32_t frameBefore = stage->frame;
+        const int32_t r = Frame();
+        ASSERT_NE(Ship().state, kPlayerDead) << "frame " << frameBefore;
+        if (dying) {
+            EXPECT_EQ(stage->frameResult.timeDelta, 0) << "frame " << frameBefore;
+        }
+        if (jumpedAt < 0 && frameBefore < 39390 && stage->frame == 39391) {
+            jumpedAt = frameBefore;
+            endPressure = stage->frameResult.pressure;
+        }
+        if (r != 0) {
+            result = r;
+            endFrame = frameBefore;
+        }
+    }
+    for (int32_t g = 0; g < 3; ++g) {
+        EXPECT_LT(guardianLow[g], 1600) << "guardian " << guardians[g] << " was hit";
+        EXPECT_TRUE(guardianDied[g]) << "guardian " << guardians[g] << " fell";
+    }
+    EXPECT_EQ(bossIn, 7441);
+    ASSERT_GT(finalPhase, bossIn) << "the shots took the boss below 6000";
+    EXPECT_GT(partsSeen, 0);
+    ASSERT_GT(bossDown, finalPhase);
+    EXPECT_EQ(jumpedAt, bossDown + 600);
+    EXPECT_GE(endPressure, -200);
+    EXPECT_LT(endPressure, -150);
+    EXPECT_EQ(result, 94);
+    EXPECT_EQ(endFrame, 39700);
+    std::printf("guardians left %d %d %d; 1045 in at %d, final phase %d, down at %d\n", guardianLow[0],
+                guardianLow[1], guardianLow[2], bossIn, finalPhase, bossDown);
 }
 
 }  // namespace

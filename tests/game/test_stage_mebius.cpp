@@ -9,6 +9,7 @@
 
 #include "game/backgrounds.h"
 #include "game/bg_scroll.h"
+#include "game/enemies/object_types.h"
 #include "game/flag_class.h"
 #include "game/logo.h"
 #include "game/sound.h"
@@ -130,90 +131,31 @@ TEST_F(Mebius, TheBossEndWinsOverTheTimeOut) {
 // under it. The run's clock is kept full and hits cost no shield, so the stage can only end by
 // the shots bringing the guardian down; then the result screen and the last stage follow.
 TEST_F(Mebius, TheShippedStageEndsByItsBossAndGoesOnThroughTheResultToEschatology) {
-    const char* env = std::getenv("VUMI_SOURCE_DIR");
-    const std::filesystem::path source =
-        env ? std::filesystem::path(env)
-            : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    std::filesystem::copy_file(source / "assets/stages/Stage3.ves", "data/Stage3.ves",
-                               std::filesystem::copy_options::overwrite_existing);
-    const VumiDifficultyRow& row = g_difficultyPresets[0];
-    g_config.difficult = 0;
-    g_config.damage = 0;
-    g_config.malthenWave = row.malthenWave;
-    g_config.cube = row.cube;
-    g_config.netDown = row.netDown;
-    // The game's bindings: bit n of the device is binding 3n.
-    ASSERT_TRUE(SetKey(g_input.number, 6, plat::vk::Left));
-    ASSERT_TRUE(SetKey(g_input.number, 9, plat::vk::Right));
-    ASSERT_TRUE(SetKey(g_input.number, 12, 'Z'));
-    ASSERT_TRUE(SetKey(g_input.number, 15, 'X'));
-    plat::headless::SetTime(1000);
-    auto hold = [](int key, bool down) {
-        plat::headless::ScheduleKey(1000, key, down);
-        plat::headless::RunDueScript();
-    };
-    hold('Z', true);
-    hold('X', true);
+    UseShippedSchedule(3);
+    HarmlessFireHeld(0);
     NewStage(6);
 
     int32_t gunBossDown = -1;  // stage frame of 1035's death
-    int32_t bossIn = -1;
-    int32_t lowestHp = 15000;
-    int32_t bossDown = -1;  // stage frame of 1030's death
-    int32_t stageEnd = -1;
-    bool resultEnd = false;
-    for (int32_t f = 0; f < 30000 && !resultEnd; ++f) {
-        const EnemyRecord* boss = nullptr;
-        for (int32_t i = 0; i < context->enemy->Capacity(); ++i) {
-            const EnemyRecord& e = context->enemy->Record(i);
-            if (e.type == 1030) boss = &e;
-            if (e.type == 1135 && gunBossDown < 0) gunBossDown = stage->frame;
-            if (e.type == 1130 && bossDown < 0) bossDown = stage->frame;
-        }
-        if (boss) {
-            if (bossIn < 0) bossIn = stage->frame;
-            lowestHp = std::min(lowestHp, boss->hp);
-            hold(plat::vk::Left, Ship().x > boss->x + 400);
-            hold(plat::vk::Right, Ship().x < boss->x - 400);
-        } else {
-            const int32_t phase = (f / 90) % 2;
-            hold(plat::vk::Left, phase == 0);
-            hold(plat::vk::Right, phase == 1);
-        }
-        if (stage->stageCode == 6) context->timeLeft = VumiManagement::kRunTime;
-        const int32_t code = stage->stageCode;
-        const int32_t frameBefore = stage->frame;
-        const int32_t r = Frame();
-        ASSERT_NE(Ship().state, kPlayerDead) << "frame " << frameBefore;
-        if (code == 6 && r != 0) {
-            ASSERT_EQ(r, 7) << "the stage ends by its boss, on to the result screen";
-            stageEnd = frameBefore;
-            EXPECT_EQ(stage->stageCode, 7);
-            EXPECT_EQ(stage->frame, 0);
-            EXPECT_EQ(context->logo->state, kLogoBossDestroyed);
-            EXPECT_EQ(Vortex().mode, 1);
-        }
-        if (code == 7 && r != 0) {
-            ASSERT_EQ(r, 8);
-            resultEnd = true;
-        }
-    }
-    ASSERT_TRUE(resultEnd);
+    const BossStageRun run =
+        PlayToTheNextStage(kObjMebiusBoss, "", [&](const BossStageRun&, const EnemyRecord*) {
+            if (gunBossDown < 0 && FirstOf({kObjMebiusGunBossDeath})) gunBossDown = stage->frame;
+        });
+    ASSERT_TRUE(run.resultEnd);
     // The schedule's guardian went down in its own part of the stage, well before the warning.
     ASSERT_GT(gunBossDown, 5120);
     EXPECT_LT(gunBossDown, 10000);
-    EXPECT_EQ(bossIn, 10181);
+    EXPECT_EQ(run.bossIn, 10181);
     // The shots took the guardian through its last loop, and its sequence ended the stage 441 frames on.
-    EXPECT_LT(lowestHp, 4500);
-    ASSERT_GT(bossDown, bossIn);
-    EXPECT_EQ(stageEnd, bossDown + 440);
+    EXPECT_LT(run.lowestHp, 4500);
+    ASSERT_GT(run.bossDown, run.bossIn);
+    EXPECT_EQ(run.stageEnd, run.bossDown + 440);
     // The last stage starts.
     EXPECT_EQ(stage->stageCode, 8);
     Frame();
     EXPECT_EQ(Back().kind, 15);
     EXPECT_EQ(context->sound->current, 10);
-    std::printf("1035 down at %d, 1030 in at %d, down at %d, stage end %d\n", gunBossDown, bossIn, bossDown,
-                stageEnd);
+    std::printf("1035 down at %d, 1030 in at %d, down at %d, stage end %d\n", gunBossDown, run.bossIn,
+                run.bossDown, run.stageEnd);
 }
 
 }  // namespace

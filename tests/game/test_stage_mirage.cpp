@@ -2,12 +2,17 @@
 // ground's speed ramp, and the boss's end winning over a time-out seen in the same frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "game/backgrounds.h"
 #include "game/bg_scroll.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/flag_class.h"
 #include "game/logo.h"
 #include "game/management.h"
+#include "game/player.h"
 #include "game/random.h"
 #include "game/sound.h"
 #include "orlix/tables.h"
@@ -205,6 +210,48 @@ TEST_F(Mirage, TheBossEndWinsOverTheTimeOutAndLeavesNoStaleFlag) {
             EXPECT_EQ(Vortex().mode, 1);
         }
     }
+}
+
+// The shipped stage from its first frame, the shot and the tracing laser held, the ship sweeping
+// the bottom and then keeping under the boss. The clock is kept full and hits cost no shield, so
+// only the shots can end the stage: the boss goes into its last phase at a quarter of its hit
+// points, falls, its parts burst or fall apart, its sequence reports and ends the fight 260 frames
+// on, and the result screen leads to Mebius.
+TEST_F(Mirage, TheShippedStageEndsByItsBossAndGoesOnThroughTheResultToMebius) {
+    UseShippedSchedule(2);
+    HarmlessFireHeld(1);
+    NewStage(4);
+
+    int32_t lastPhase = -1;  // the first frame that finds the boss at age 3000 or more
+    int32_t fixedFalling = -1;
+    const auto watch = [&](const BossStageRun& sofar, const EnemyRecord* boss) {
+        if (boss && lastPhase < 0 && boss->age >= 3000) lastPhase = stage->frame;
+        if (sofar.bossDown < 0 || fixedFalling >= 0) return;
+        if (sofar.bossDown == stage->frame) {
+            EXPECT_EQ(CountType(kObjMirageFixedPart), 3) << "they see the death in their next turn";
+        }
+        if (CountType(kObjMirageFixedPartDeath) == 3) fixedFalling = stage->frame;
+    };
+    const BossStageRun run = PlayToTheNextStage(kObjMirageBoss, " Next Target -> Mebius Server", watch);
+    ASSERT_TRUE(run.resultEnd);
+    EXPECT_EQ(run.bossIn, 7201);
+    ASSERT_GT(lastPhase, run.bossIn) << "the shots took it to a quarter of its hit points";
+    EXPECT_LT(run.lowestHp, 100);
+    ASSERT_GT(run.bossDown, lastPhase);
+    EXPECT_EQ(fixedFalling, run.bossDown + 1);
+    EXPECT_EQ(run.reportAt, run.bossDown + 260);
+    EXPECT_EQ(run.stageEnd, run.bossDown + 260);
+    EXPECT_GE(run.endPressure, -200);
+    EXPECT_LT(run.endPressure, -150);
+    // Mebius starts; the parts went before the fight ended.
+    EXPECT_EQ(stage->stageCode, 6);
+    EXPECT_EQ(FirstOf({kObjMirageDiver, kObjMirageFixedPart, kObjMirageDiverDeath, kObjMirageFixedPartDeath}),
+              nullptr);
+    Frame();
+    EXPECT_EQ(Back().kind, 7);
+    EXPECT_EQ(context->sound->current, 9);
+    std::printf("1020 in at %d, last phase at %d, down at %d, stage end %d\n", run.bossIn, lastPhase,
+                run.bossDown, run.stageEnd);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The main window: its keys, pattern sets and pause, on the whole game.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "game/management.h"
 #include "game/ranking.h"
@@ -99,6 +101,52 @@ TEST_F(WindowTest, F4TwiceReturnsToTheSameModeWithItsCaption) {
             return true;
         },
         100);
+}
+
+TEST_F(WindowTest, F4IntoFullScreenAndBackKeepsThePictureColours) {
+    // As a player does it: F4 pressed in the window's frames, the paint that follows included.
+    AutoLogin();
+    struct Shown {
+        int width = 0;
+        plat::Rgb palette[256] = {};
+        int colours = 0;  // distinct colours the picture shows
+    };
+    std::vector<Shown> shown;  // before, in full screen, and back in the window
+    auto capture = [&shown] {
+        const plat::headless::Frame& f = plat::headless::LastFrame();
+        Shown s;
+        s.width = f.width;
+        std::copy(std::begin(f.palette), std::end(f.palette), s.palette);
+        std::vector<uint32_t> seen;
+        for (uint8_t p : f.pixels) {
+            const plat::Rgb& c = f.palette[p];
+            seen.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        }
+        std::sort(seen.begin(), seen.end());
+        s.colours = static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+        shown.push_back(s);
+    };
+    Run(
+        [&](VumiWindow&, int64_t n) {
+            if (n == 99 || n == 150 || n == 250) capture();
+            if (n == 100 || n == 200) {
+                Key(plat::vk::F4, true);
+                Key(plat::vk::F4, false);
+            }
+            return n >= 250;
+        },
+        300);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].width, 240);
+    EXPECT_EQ(shown[1].width, 640) << "the full-screen mode's picture";
+    EXPECT_EQ(shown[2].width, 240);
+    for (const Shown& s : shown) EXPECT_GT(s.colours, 4) << "a picture, not a black screen";
+    // The 20 fixed colours of the full-screen palette aside, every colour is the window's.
+    auto rgb = [](const plat::Rgb& c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; };
+    for (int i = 10; i < 246; ++i) {
+        EXPECT_EQ(rgb(shown[1].palette[i]), rgb(shown[0].palette[i])) << "full screen, index " << i;
+        EXPECT_EQ(rgb(shown[2].palette[i]), rgb(shown[0].palette[i])) << "back in the window, index " << i;
+    }
 }
 
 TEST_F(WindowTest, F1PausesTheFramesUntilPressedAgain) {

@@ -77,6 +77,7 @@ TEST_F(PresentTest, ViewWrapsAroundTheBufferInFourPieces) {
         plat::Dc dc = plat::GetDC(hwnd);
         plat::PixelArea screen = plat::DCArea(dc);
         for (int i = 0; i < screen.width * screen.height; ++i) screen.top[i] = 0;
+        plat::ReleaseDC(hwnd, dc);
         const auto& f = PresentFrame();
         int ox = ((c.ox % 240) + 240) % 240, oy = ((c.oy % 240) + 240) % 240;
         for (int y = 0; y < c.vh; y += 2) {
@@ -100,6 +101,7 @@ TEST_F(PresentTest, ZoomScalesThePresent) {
         plat::Dc dc = plat::GetDC(hwnd);
         plat::PixelArea screen = plat::DCArea(dc);
         for (int i = 0; i < screen.width * screen.height; ++i) screen.top[i] = 0xEE;
+        plat::ReleaseDC(hwnd, dc);
         const auto& f = PresentFrame();
         for (int y = 0; y < c.shownW; y += 5) {
             for (int x = 0; x < c.shownW; x += 5) {
@@ -157,6 +159,7 @@ TEST_F(PresentTest, NothingIsPresentedWithoutABufferOrAfterTheWindowIsGone) {
     OrlixPresent(&s, dc, 0, 0);  // the frame still holds the context of a destroyed window
     OrlixPresentRect(dc, 0, 0, 10, 10, &s, 0, 0);
     EXPECT_EQ(plat::headless::FrameCount(), before);
+    plat::ReleaseDC(hwnd, dc);  // the last holder frees the context
 }
 
 TEST_F(PresentTest, ClipboardCopyIsABottomUpDib) {

@@ -110,52 +110,59 @@ TEST(WindowXvfb, PresentsWindowedAndFullScreen) {
         OrlixPresent(&s, dc, 0, 0);
         plat::ReleaseDC(w.hwnd, dc);
     };
-    struct Probe {
-        int x, y;  // buffer pixel
-        int index;
+    auto expected = [&](int x, int y) { return Argb(s.colours[21 + (x >= 120) + 2 * (y >= 120)]); };
+    // Every pixel of the surface shows as a block x block square at (left, top) of what is read.
+    auto showsSquares = [&](const std::vector<uint32_t>& pixels, int width, int left, int top, int block) {
+        int wrong = 0;
+        for (int y = 0; y < 240 * block; ++y)
+            for (int x = 0; x < 240 * block; ++x)
+                wrong += pixels[size_t(top + y) * width + left + x] != expected(x / block, y / block);
+        return wrong;
     };
-    const Probe probes[] = {{60, 60, 21},   {180, 60, 22},  {60, 180, 23},
-                            {180, 180, 24}, {119, 119, 21}, {120, 120, 24}};
 
+    // Windowed: on this 1024 × 768 desktop the window is twice the client area, centred on it.
     present();
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     ASSERT_TRUE(plat::ReadWindowPixels(w.hwnd, &pixels, &width, &height));
-    ASSERT_EQ(width, 240);
-    ASSERT_EQ(height, 240);
-    for (const Probe& p : probes) {
-        EXPECT_EQ(pixels[p.y * width + p.x], Argb(s.colours[p.index])) << "windowed " << p.x << "," << p.y;
-    }
+    ASSERT_EQ(width, 480);
+    ASSERT_EQ(height, 480);
+    EXPECT_EQ(showsSquares(pixels, width, 0, 0, 2), 0) << "windowed";
+    plat::Rect client{};
+    plat::GetClientRect(w.hwnd, &client);
+    EXPECT_EQ(client.right, 240) << "the client area keeps its size for the program";
 
-    // Full screen: 640 × 480 with the picture doubled and centred, that mode scaled onto the desktop.
+    // Full screen: 640 × 480 with the picture doubled and centred; the surface's pixels 3 × 3 on
+    // the desktop (the mode's are 1.5), the picture centred, black around.
     s.zoom = 2;
     ASSERT_EQ(OrlixScreenMode(&s, 0x45), 1);
     Pump(500);
     present();
     ASSERT_TRUE(plat::ReadWindowPixels(w.hwnd, &pixels, &width, &height));
-    ASSERT_GT(width, 0);
-    double scale = std::min(width / 640.0, height / 480.0);
-    double offX = (width - 640 * scale) / 2, offY = (height - 480 * scale) / 2;
-    for (const Probe& p : probes) {
-        // Centre of the desktop pixel block that shows buffer pixel (x, y).
-        double mx = 80 + 2 * p.x + 1, my = 2 * p.y + 1;
-        int dx = static_cast<int>(offX + mx * scale), dy = static_cast<int>(offY + my * scale);
-        ASSERT_LT(dx, width);
-        ASSERT_LT(dy, height);
-        uint32_t expected = Argb(s.colours[p.index]);
-        EXPECT_EQ(pixels[dy * width + dx], expected) << "full screen " << p.x << "," << p.y;
-    }
-    // Left of the picture the mode is cleared to black.
-    EXPECT_EQ(pixels[(height / 2) * width + static_cast<int>(offX + 40 * scale)], 0xFF000000u);
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+    EXPECT_EQ(showsSquares(pixels, width, (1024 - 720) / 2, (768 - 720) / 2, 3), 0) << "full screen";
+    for (int x : {0, 100, 151, 872, 1023})
+        EXPECT_EQ(pixels[size_t(height / 2) * width + x], 0xFF000000u) << "black beside the picture at " << x;
+    EXPECT_EQ(pixels[size_t(10) * width + 512], 0xFF000000u) << "black above it";
+    // Something drawn into the mode's picture outside the enlargement shows too.
+    plat::PixelArea mode = plat::LockScreen(w.hwnd);
+    ASSERT_EQ(mode.width, 640);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) mode.top[y * mode.pitch + x] = 22;
+    plat::FlushScreen(w.hwnd);
+    ASSERT_TRUE(plat::ReadWindowPixels(w.hwnd, &pixels, &width, &height));
+    EXPECT_EQ(pixels[size_t(24 + 7) * width + 32 + 7], Argb(s.colours[22]));
+    EXPECT_EQ(showsSquares(pixels, width, (1024 - 720) / 2, (768 - 720) / 2, 3), 0) << "full screen again";
 
     ASSERT_EQ(OrlixScreenMode(&s, 4), 1);
     s.zoom = 1;
     Pump(300);
     present();
     ASSERT_TRUE(plat::ReadWindowPixels(w.hwnd, &pixels, &width, &height));
-    EXPECT_EQ(width, 240);
-    if (width == 240) {
-        EXPECT_EQ(pixels[180 * width + 180], Argb(s.colours[24]));
+    EXPECT_EQ(width, 480);
+    if (width == 480 && height == 480) {
+        EXPECT_EQ(showsSquares(pixels, width, 0, 0, 2), 0) << "back in the window";
     }
     OrlixEnd(&s);
     plat::DestroyWindow(w.hwnd);

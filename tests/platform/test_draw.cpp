@@ -6,6 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/window.h"
+#include "platform/window_internal.h"
 
 namespace {
 
@@ -144,6 +145,15 @@ TEST(Draw, PalettesAndNearestColour) {
     plat::Rgb shown[256];
     plat::GetScreenPalette(h, shown);
     EXPECT_EQ(shown[6].g, 5);
+    // In an exclusive mode only the mode's own palette reaches the display.
+    ASSERT_TRUE(plat::SetDisplayMode(h, 640, 480, 8));
+    plat::Rgb mode[256] = {};
+    mode[6] = {7, 8, 9};
+    plat::SetScreenPalette(h, mode);
+    EXPECT_EQ(plat::RealizePalette(dc), 0);
+    plat::GetScreenPalette(h, shown);
+    EXPECT_EQ(shown[6].g, 8);
+    plat::RestoreDisplayMode(h);
     plat::ReleaseDC(h, dc);
     plat::DeletePalette(p);
     plat::DestroyWindow(h);
@@ -169,6 +179,62 @@ TEST(Display, ModeListAndModeChanges) {
     EXPECT_EQ(plat::LockScreen(h).width, 240);
     plat::DestroyWindow(h);
     plat::UnregisterClass("ModeTest");
+}
+
+TEST(Display, ScreenKnowsWholeNumberEnlargementsOfWhatItShows) {
+    // What a back end with its own copy of the screen needs: whether only an enlarged picture
+    // changed (it can take that from one pixel a block), or anything else too.
+    ASSERT_TRUE(plat::RegisterClass("ZoomTest", plat::DefWindowProc, 4));
+    plat::Hwnd h = plat::CreateWindow("ZoomTest", "", 0, 0, 0, 240, 240, nullptr);
+    ASSERT_TRUE(plat::SetDisplayMode(h, 640, 480, 8));
+    plat::Screen& screen = plat::LookUp(h)->screen;
+    std::vector<uint8_t> source(240 * 240, 7);
+    const plat::PixelArea area{source.data(), 240, 240, 240};
+    plat::Dc dc = plat::GetDC(h);
+    const plat::ZoomedPicture doubled{80, 0, 240, 240, 2, 2};
+
+    plat::StretchArea(dc, 80, 0, 480, 480, area, nullptr, 0, 0, 240, 240);
+    EXPECT_TRUE(screen.zoomed == doubled);
+    EXPECT_TRUE(screen.changedAll) << "a new picture";
+    EXPECT_EQ(screen.pixels[479 * 640 + 559], 7);
+    screen.changedAll = false;  // as a back end does once it has taken everything
+    plat::StretchArea(dc, 80, 0, 480, 480, area, nullptr, 0, 0, 240, 240);
+    EXPECT_TRUE(screen.zoomed == doubled);
+    EXPECT_FALSE(screen.changedAll) << "only the picture changed";
+
+    plat::Rgb colours[256] = {};
+    plat::GetScreenPalette(h, colours);
+    plat::SetScreenPalette(h, colours);
+    EXPECT_FALSE(screen.changedAll) << "the same palette again";
+    colours[7] = {1, 2, 3};
+    plat::SetScreenPalette(h, colours);
+    EXPECT_TRUE(screen.changedAll);
+    EXPECT_TRUE(screen.zoomed == doubled);
+
+    struct Copy {
+        int dx, dy, dw, dh, sx, sy, sw, sh;
+        const char* what;
+    };
+    const Copy untracked[] = {
+        {80, 0, 360, 360, 0, 0, 240, 240, "by one and a half"},
+        {560, 0, -480, 480, 0, 0, 240, 240, "mirrored"},
+        {300, 0, 480, 480, 0, 0, 240, 240, "partly off the screen"},
+        {80, 0, 480, 480, 10, 0, 240, 240, "partly off the source"},
+    };
+    for (const Copy& c : untracked) {
+        plat::StretchArea(dc, 80, 0, 480, 480, area, nullptr, 0, 0, 240, 240);
+        screen.changedAll = false;
+        plat::StretchArea(dc, c.dx, c.dy, c.dw, c.dh, area, nullptr, c.sx, c.sy, c.sw, c.sh);
+        EXPECT_EQ(screen.zoomed.width, 0) << c.what;
+        EXPECT_TRUE(screen.changedAll) << c.what;
+    }
+    plat::StretchArea(dc, 80, 0, 480, 480, area, nullptr, 0, 0, 240, 240);
+    plat::LockScreen(h);  // its holder may write anywhere
+    EXPECT_EQ(screen.zoomed.width, 0);
+    EXPECT_TRUE(screen.changedAll);
+    plat::RestoreDisplayMode(h);
+    plat::DestroyWindow(h);
+    plat::UnregisterClass("ZoomTest");
 }
 
 }  // namespace

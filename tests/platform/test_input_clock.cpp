@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
+#include "platform/joystick.h"
 #include "platform/keys.h"
 #include "platform/window.h"
 
@@ -32,6 +33,33 @@ TEST(Clock, VirtualClockMovesOnlyWhenSleeping) {
     plat::Sleep(0);
     EXPECT_EQ(seen, 5u);
     plat::headless::SetSleepHook(nullptr);
+}
+
+TEST(Joystick, DPadSteersAsTheStickPushedAllTheWay) {
+    struct Case {
+        unsigned pad;
+        uint32_t x, y;
+    };
+    // The stick rests a little off the middle: only an axis the d-pad holds is overridden.
+    const Case cases[] = {
+        {0, 30000, 34000},
+        {plat::kPadLeft, 0, 34000},
+        {plat::kPadRight, 65535, 34000},
+        {plat::kPadUp, 30000, 0},
+        {plat::kPadDown | plat::kPadRight, 65535, 65535},
+        {plat::kPadLeft | plat::kPadRight, 30000, 34000},  // both ways at once: no way
+        {plat::kPadUp | plat::kPadDown | plat::kPadLeft, 0, 34000},
+    };
+    for (const Case& c : cases) {
+        plat::JoystickPos pos;
+        pos.x = 30000;
+        pos.y = 34000;
+        pos.buttons = 5;
+        plat::SteerWithPad(c.pad, &pos);
+        EXPECT_EQ(pos.x, c.x) << c.pad;
+        EXPECT_EQ(pos.y, c.y) << c.pad;
+        EXPECT_EQ(pos.buttons, 5u) << "buttons are the buttons";
+    }
 }
 
 TEST(Keys, HeldStateAndPressedBit) {

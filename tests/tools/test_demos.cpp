@@ -13,6 +13,7 @@
 #include "game/player.h"
 #include "game/ranking.h"
 #include "game/stage.h"
+#include "game/title.h"
 #include "settings/config.h"
 #include "tests/game/game_run_fixture.h"
 #include "tools/pilot.h"
@@ -85,7 +86,8 @@ TEST_P(DemoTest, ShippedDemoIsTheRecordingAndItsReplayShowsTheRecordedPlay) {
     const Hashes recorded = Record(index);
     ASSERT_GT(recorded.size(), 2000u);
     EXPECT_EQ(ReadBytes(workDir / name), ReadBytes(source / name))
-        << "the builder's demo is what the pilot records";
+        << "the builder's demo is what the pilot records; after a change to the play, "
+           "scripts/record_demos.py records the demos again";
 
     // The ranking as the idle title leaves for it, then this demo; the random source has moved on
     // since. The first run's instance lock lasts as long as this process: the second run gets its

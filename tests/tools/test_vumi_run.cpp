@@ -1,9 +1,13 @@
 // vumi-run: its command line and input files, and whole runs of the real game through it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -170,6 +174,62 @@ TEST_F(VumiRunTest, AKeyLineIsInPlaceForTheFrameItNames) {
         std::string out;
         ASSERT_EQ(RunTool("--frames 200 --input keys.txt --stats", &out), 0) << out;
         EXPECT_EQ(Stats(out).at("frames"), std::to_string(frame - 1)) << out;
+    }
+}
+
+TEST_F(VumiRunTest, TerminationSignalsEndTheGameAsEscDoes) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(dir / "Config.inf");
+        fs::remove_all(dir / "shots");
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+        fs::last_write_time(dir / "data" / "score.dat", old);
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string folder = dir.string();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(folder.c_str()) == 0)
+                execle(VUMI_RUN_PATH, "vumi-run", "--png-every", "100", "shots", static_cast<char*>(nullptr),
+                       envp.data());
+            _exit(127);
+        }
+        // A run without a frame count plays on until it is ended. A run that does not end within
+        // a minute of its signal is stopped for good and fails.
+        auto waitFor = [pid](auto done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!done()) {
+                if (std::chrono::steady_clock::now() > deadline) return false;
+                usleep(10000);
+            }
+            return true;
+        };
+        int status = 0;
+        bool ended = false;
+        const bool playing = waitFor([&] {
+            ended = waitpid(pid, &status, WNOHANG) != 0;
+            return ended || fs::exists(dir / "shots" / "frame_000200.png");
+        });
+        if (!playing || ended) {
+            if (!ended) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+            FAIL() << "the game does not play";
+        }
+        ASSERT_EQ(kill(pid, signal), 0);
+        if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) != 0; })) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the game goes on after the signal";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(fs::exists(dir / "Config.inf"));
+        EXPECT_GT(fs::last_write_time(dir / "data" / "score.dat"), old) << "the scores are written";
     }
 }
 

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Records the demos again with the runner's automatic pilot and writes their sources.
+
+Run after a change to the play of Origin, Chaos, Mirage or Roam (or to the pilot), then rebuild:
+    scripts/record_demos.py [build/debug]
+Each demo is recorded in a private copy of the built game folder, so the build stays as it is.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+DEMOS = {0: "Origin", 1: "Chaos", 2: "Mirage", 6: "Roam"}
+
+
+def to_text(index, name, data):
+    if len(data) < 4 or len(data) % 2:
+        raise SystemExit(f"Demo{index}.rep: {len(data)} bytes is no recording")
+    words = [data[i] | data[i + 1] << 8 for i in range(2, len(data), 2)]
+    lines = [
+        f"# The demo of {name} (stage index {index}): the ship, the weapon, then runs of pad words, one frame",
+        "# each (bits 1 up, 2 down, 4 right, 8 left, 16 Z, 32 X, 64 C).",
+        f"# Recorded with: vumi-run --autopilot --record-demo --start-stage {index} (the runner's automatic",
+        "# pilot); scripts/record_demos.py records them all again.",
+        f"ship {data[0]}",
+        f"weapon {data[1]}",
+    ]
+    run_word, run_length = words[0], 0
+    for word in words + [None]:
+        if word == run_word:
+            run_length += 1
+            continue
+        lines.append(f"{run_length} 0x{run_word:04X}")
+        run_word, run_length = word, 1
+    return "\n".join(lines) + "\n"
+
+
+def record(build, index):
+    game = os.path.join(build, "run")
+    runner = os.path.join(build, "vumi-run")
+    with tempfile.TemporaryDirectory(prefix="vumi-demo-") as work:
+        for folder in ("bmp", "rop", "se", "bgm"):
+            os.symlink(os.path.join(game, folder), os.path.join(work, folder))
+        shutil.copytree(os.path.join(game, "data"), os.path.join(work, "data"))
+        rep = os.path.join(work, "data", f"Demo{index}.rep")
+        os.remove(rep)
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        subprocess.run([runner, "--autopilot", "--record-demo", "--start-stage", str(index)], cwd=work,
+                       env=env, check=True, stdout=subprocess.DEVNULL)
+        with open(rep, "rb") as f:
+            return f.read()
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "debug"))
+    for index, name in DEMOS.items():
+        text = to_text(index, name, record(build, index))
+        with open(os.path.join(root, "assets", "demos", f"Demo{index}.txt"), "w") as f:
+            f.write(text)
+        print(f"Demo{index}.txt: {text.count(chr(10)) - 6} runs")
+
+
+if __name__ == "__main__":
+    main()

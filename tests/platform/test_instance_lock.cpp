@@ -1,0 +1,180 @@
+// The single-instance lock: where it lives, which folders it refuses, and who holds it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An environment variable set (or unset) for the life of the object.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name(name) {
+        if (const char* old = std::getenv(name)) saved = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~EnvVar() {
+        if (saved) {
+            setenv(name, saved->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+struct Scratch {
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "vumi-lock-XXXXXX").string();
+        if (mkdtemp(pattern.data())) dir = pattern;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        if (!dir.empty()) fs::remove_all(dir, ignored);
+    }
+    fs::path dir;
+};
+
+std::string UniqueName(const char* what) {
+    static int counter = 0;
+    return std::string("vumi-") + what + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+int ModeOf(const fs::path& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// The folder in the temporary folder, taken when the session names no runtime folder.
+TEST(InstanceLock, OwnFolderIsMadePrivateAndRefusedUnlessItIsOurs) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    EnvVar noRuntime("XDG_RUNTIME_DIR", nullptr);
+    EnvVar temporary("TMPDIR", s.dir.c_str());
+    const fs::path folder = s.dir / ("vumi-" + std::to_string(getuid()));
+    const fs::path real = s.dir / "real";
+    struct Case {
+        const char* what;
+        void (*prepare)(const fs::path& folder, const fs::path& real);
+        plat::InstanceLock result;
+    };
+    const Case cases[] = {
+        {"missing: made with mode 0700", [](const fs::path&, const fs::path&) {},
+         plat::InstanceLock::Acquired},
+        {"ours, mode 0700", [](const fs::path& f, const fs::path&) { mkdir(f.c_str(), 0700); },
+         plat::InstanceLock::Acquired},
+        {"open to others",
+         [](const fs::path& f, const fs::path&) {
+             mkdir(f.c_str(), 0700);
+             chmod(f.c_str(), 0777);
+         },
+         plat::InstanceLock::Failed},
+        {"a link to a folder of ours",
+         [](const fs::path& f, const fs::path& r) {
+             mkdir(r.c_str(), 0700);
+             fs::create_directory_symlink(r, f);
+         },
+         plat::InstanceLock::Failed},
+        {"a file", [](const fs::path& f, const fs::path&) { std::ofstream(f) << "x"; },
+         plat::InstanceLock::Failed},
+        {"another user's",
+         [](const fs::path& f, const fs::path&) {
+             mkdir(f.c_str(), 0700);
+             // Only the superuser can give a folder away; others test what they can.
+             if (geteuid() == 0) chown(f.c_str(), 65534, 65534);
+         },
+         geteuid() == 0 ? plat::InstanceLock::Failed : plat::InstanceLock::Acquired},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::remove_all(real, ignored);
+        c.prepare(folder, real);
+        const int modeBefore = ModeOf(folder);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(plat::AcquireInstanceLock(UniqueName("folder").c_str()), c.result);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.result == plat::InstanceLock::Acquired) {
+            EXPECT_EQ(ModeOf(folder), 0700);
+            EXPECT_EQ(said, "");
+        } else {
+            // Nothing is made in a folder that was refused, and the user is told.
+            EXPECT_EQ(ModeOf(folder), modeBefore);
+            EXPECT_FALSE(fs::exists(real) && !fs::is_empty(real));
+            EXPECT_NE(said.find(folder.string()), std::string::npos) << said;
+        }
+    }
+}
+
+TEST(InstanceLock, LockFileThatIsALinkOrNoFileIsRefused) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    EnvVar runtime("XDG_RUNTIME_DIR", s.dir.c_str());
+    const std::string linked = UniqueName("linked");
+    fs::create_symlink(s.dir / "target", s.dir / (linked + ".lock"));
+    const std::string fifo = UniqueName("fifo");
+    ASSERT_EQ(mkfifo((s.dir / (fifo + ".lock")).c_str(), 0600), 0);
+    for (const std::string& name : {linked, fifo}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::Failed);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(name + ".lock"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(s.dir / "target")) << "the link is never followed";
+}
+
+TEST(InstanceLock, ReleasedWhenTheGameEndsWhileAChildOfItLivesOn) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    EnvVar runtime("XDG_RUNTIME_DIR", s.dir.c_str());
+    const std::string name = UniqueName("child");
+    int lifeline[2];
+    ASSERT_EQ(pipe(lifeline), 0);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        if (plat::AcquireInstanceLock(name.c_str()) != plat::InstanceLock::Acquired) _exit(1);
+        // The child (a message box, say) outlives the game: it waits for the lifeline to close.
+        const pid_t box = fork();
+        if (box == 0) {
+            close(lifeline[1]);
+            char c;
+            while (read(lifeline[0], &c, 1) > 0) {
+            }
+            _exit(0);
+        }
+        _exit(box > 0 ? 0 : 2);
+    }
+    close(lifeline[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const pid_t next = fork();
+    ASSERT_GE(next, 0);
+    if (next == 0) _exit(plat::AcquireInstanceLock(name.c_str()) == plat::InstanceLock::Acquired ? 0 : 1);
+    ASSERT_EQ(waitpid(next, &status, 0), next);
+    close(lifeline[1]);  // the orphaned child ends
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the next game starts while the old game's child still runs";
+}
+
+}  // namespace

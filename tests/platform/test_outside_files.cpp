@@ -1,0 +1,203 @@
+// Files from outside: only regular files are read, and rewritten files are replaced whole.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own, removed with everything in it.
+struct Scratch {
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "vumi-files-XXXXXX").string();
+        if (mkdtemp(pattern.data())) dir = pattern;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        if (!dir.empty()) fs::remove_all(dir, ignored);
+    }
+    fs::path dir;
+};
+
+void Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Regular files may grow only to a few bytes while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = saved;
+        tight.rlim_cur = 4;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+TEST(RegularFiles, AnythingButARegularFileFailsAtOnce) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    Write(s.dir / "plain", "12345");
+    fs::create_directory(s.dir / "folder");
+    ASSERT_EQ(mkfifo((s.dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(s.dir / "fifo", s.dir / "to_fifo");
+    fs::create_symlink(s.dir / "plain", s.dir / "to_plain");
+    struct Case {
+        const char* name;
+        bool opens;
+        int error;
+        uint64_t size;
+    };
+    const Case cases[] = {
+        {"plain", true, 0, 5},           {"to_plain", true, 0, 5},      {"folder", false, EISDIR, 0},
+        {"fifo", false, EINVAL, 0},      {"to_fifo", false, EINVAL, 0}, {"missing", false, ENOENT, 0},
+        {"/dev/null", false, EINVAL, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.name[0] == '/' ? c.name : (s.dir / c.name).string();
+        uint64_t size = 99;
+        errno = 0;
+        // A FIFO without a writer would block a plain open for ever.
+        FILE* f = plat::OpenRegularFile(path, &size);
+        EXPECT_EQ(f != nullptr, c.opens);
+        if (f) {
+            EXPECT_EQ(size, c.size);
+            EXPECT_EQ(std::fgetc(f), '1');
+            std::fclose(f);
+        } else {
+            EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(size, 0u);
+        }
+        // The game's own open takes the same way for reading, and the names still match without case.
+        FILE* g = plat::OpenFile(c.name[0] == '/' ? path : (s.dir / c.name).string(), "rb");
+        EXPECT_EQ(g != nullptr, c.opens);
+        if (g) std::fclose(g);
+    }
+    FILE* upper = plat::OpenFile((s.dir / "FOLDER").string(), "rb");
+    EXPECT_EQ(upper, nullptr);
+    // Writing is not concerned: a new file is made as before.
+    FILE* made = plat::OpenFile((s.dir / "new.rep").string(), "wb");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+}
+
+TEST(ReplaceFile, ReplacesWholeKeepsThePermissionsAndLeavesNoTemporary) {
+    Scratch s;
+    const fs::path path = s.dir / "score.dat";
+    Write(path, "old contents");
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(plat::ReplaceFile(path.string(), "new", 3), plat::ReplaceResult::Replaced);
+    EXPECT_EQ(Read(path), "new");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(s.dir), std::vector<std::string>{"score.dat"});
+    // A file that was not there is made.
+    ASSERT_EQ(plat::ReplaceFile((s.dir / "fresh").string(), "", 0), plat::ReplaceResult::Replaced);
+    EXPECT_EQ(Read(s.dir / "fresh"), "");
+}
+
+TEST(ReplaceFile, WhatAnInterruptedSaveLeftIsRemovedAndNeverFollowed) {
+    Scratch s;
+    const fs::path path = s.dir / "Config.inf";
+    Write(path, "A=1\n");
+    Write(s.dir / "elsewhere", "not ours");
+    struct Case {
+        const char* what;
+        void (*leave)(const fs::path& temporary, const fs::path& dir);
+    };
+    const Case cases[] = {
+        {"a half-written file", [](const fs::path& t, const fs::path&) { Write(t, "A="); }},
+        {"a link to another file",
+         [](const fs::path& t, const fs::path& d) { fs::create_symlink(d / "elsewhere", t); }},
+        {"a dangling link",
+         [](const fs::path& t, const fs::path& d) { fs::create_symlink(d / "nowhere", t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.leave(fs::path(path.string() + ".tmp"), s.dir);
+        ASSERT_EQ(plat::ReplaceFile(path.string(), "B=2\n", 4), plat::ReplaceResult::Replaced);
+        EXPECT_EQ(Read(path), "B=2\n");
+        EXPECT_EQ(Read(s.dir / "elsewhere"), "not ours");
+        EXPECT_FALSE(fs::exists(s.dir / "nowhere"));
+        EXPECT_EQ(Entries(s.dir), (std::vector<std::string>{"Config.inf", "elsewhere"}));
+    }
+}
+
+TEST(ReplaceFile, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+    Scratch s;
+    const fs::path path = s.dir / "score.dat";
+    const std::string old = "the old records";
+    const std::string data(4096, 'x');
+    Write(path, old);
+    {
+        SCOPED_TRACE("the disk is full");
+        FileSizeLimit limit;
+        errno = 0;
+        EXPECT_EQ(plat::ReplaceFile(path.string(), data.data(), data.size()),
+                  plat::ReplaceResult::NotWritten);
+        EXPECT_EQ(errno, EFBIG);
+    }
+    EXPECT_EQ(Read(path), old);
+    EXPECT_EQ(Entries(s.dir), std::vector<std::string>{"score.dat"});
+    {
+        SCOPED_TRACE("no file can be made at the temporary name");
+        fs::create_directories(s.dir / "score.dat.tmp" / "inside");
+        EXPECT_EQ(plat::ReplaceFile(path.string(), data.data(), data.size()),
+                  plat::ReplaceResult::NotCreated);
+        EXPECT_EQ(Read(path), old);
+        fs::remove_all(s.dir / "score.dat.tmp");
+    }
+    {
+        SCOPED_TRACE("the folder is missing");
+        EXPECT_EQ(plat::ReplaceFile((s.dir / "gone" / "x").string(), "1", 1),
+                  plat::ReplaceResult::NotCreated);
+        EXPECT_EQ(errno, ENOENT);
+    }
+    if (geteuid() != 0) {
+        SCOPED_TRACE("the folder is read-only");
+        chmod(s.dir.c_str(), 0555);
+        EXPECT_EQ(plat::ReplaceFile(path.string(), "1", 1), plat::ReplaceResult::NotCreated);
+        chmod(s.dir.c_str(), 0700);
+        EXPECT_EQ(Read(path), old);
+    }
+    EXPECT_EQ(Entries(s.dir), std::vector<std::string>{"score.dat"});
+}
+
+}  // namespace
