@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/enemies/enemy.h"
+#include "game/enemies/object_types.h"
 #include "game/hits.h"
 #include "game/management.h"
 #include "game/player.h"
@@ -87,9 +88,33 @@ int64_t Danger(const std::vector<Body>& bullets, int32_t px, int32_t py, int32_t
     return cost;
 }
 
+// The final boss while its last form can be touched, or null.
+const EnemyRecord* TouchableFinalBoss(const VumiEnemy& pool) {
+    for (int32_t i = 0; i < pool.Capacity(); ++i) {
+        const EnemyRecord& r = pool.Record(i);
+        if (r.type == kObjFinalBoss && r.counter > 30000 && r.counter <= 40000) return &r;
+    }
+    return nullptr;
+}
+
+// Arrows that close on (x, y), leaving a small dead zone; no fire.
+std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
+    constexpr int32_t kDeadZone = 300;
+    std::set<std::string> keys;
+    if (ship.x > x + kDeadZone) keys.insert("Left");
+    if (ship.x < x - kDeadZone) keys.insert("Right");
+    if (ship.y > y + kDeadZone) keys.insert("Up");
+    if (ship.y < y - kDeadZone) keys.insert("Down");
+    return keys;
+}
+
 }  // namespace
 
 std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& pool, const VumiHits& hits) {
+    if (goal == PilotGoal::Touch) {
+        // Holding fire would shoot the boss down before the ship gets there.
+        if (const EnemyRecord* boss = TouchableFinalBoss(pool)) return ArrowsTo(ship, boss->x, boss->y);
+    }
     std::set<std::string> keys{"Z"};
     if (ship.state != kPlayerNormal && ship.state != kPlayerInvulnerable) return keys;
 

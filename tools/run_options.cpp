@@ -45,6 +45,9 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
             o->timing = true;
         } else if (a == "--autopilot") {
             o->autopilot = true;
+        } else if (a == "--autopilot-touch") {
+            o->autopilot = true;
+            o->touch = true;
         } else if (a == "--start-stage" && ParseNumber(next, &v) && v <= 6 && v != 5) {
             // Index 5 has no stage.
             o->startStage = static_cast<int32_t>(v);

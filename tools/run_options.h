@@ -14,8 +14,9 @@ struct RunOptions {
     bool stats = false;
     bool timing = false;  // report frames per second and the slowest frame
     bool autopilot = false;
+    bool touch = false;  // the pilot flies into the final boss once its last form allows it
     bool recordDemo = false;
-    bool help = false;  // print the usage and stop
+    bool help = false;        // print the usage and stop
     int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
 };
 

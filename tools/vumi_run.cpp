@@ -155,9 +155,8 @@ void FatalExit(int code) {
 
 constexpr const char* kUsage =
     "usage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
-    "                [--hash-every K] [--stats] [--timing] [--autopilot] [--record-demo]\n"
-    "                [--start-stage N]\n"
-    "                [--help]\n";
+    "                [--hash-every K] [--stats] [--timing] [--autopilot | --autopilot-touch]\n"
+    "                [--record-demo] [--start-stage N] [--help]\n";
 
 uint32_t FixedSeed() {
     return g_options.seed;
@@ -221,6 +220,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (g_options.touch) g_pilot.goal = PilotGoal::Touch;
     if (g_options.pngEvery) {
         std::error_code failed;
         std::filesystem::create_directories(g_options.pngDir, failed);

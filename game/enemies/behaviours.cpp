@@ -7,6 +7,7 @@
 
 #include "game/enemies/boss.h"
 #include "game/enemies/boss_eschatology.h"
+#include "game/enemies/boss_final.h"
 
 namespace {
 
@@ -145,6 +146,10 @@ constexpr Entry kBehaviours[] = {
     {kObjGuardian3, RunGuardian},
     {kObjEschatologyBoss, RunPlateGuardian},
     {kObjEschatologyLaser, RunLaserPart},
+    {kObjFinalBoss, RunFinalBoss},
+    {kObjFinalOrb, RunFinalOrb},
+    {kObjFinalGunner, RunFinalGunner},
+    {kObjFinalSegment, RunFinalSegment},
     {kObjRoamBoss, RunPlateGuardian},
     {kObjRoamLaser, RunLaserPart},
     {kObjOriginBossDeath, RunOriginBossDeath},
@@ -163,6 +168,8 @@ constexpr Entry kBehaviours[] = {
     {kObjGuardian3Death, RunGuardianDeath},
     {kObjEschatologyBossDeath, RunPlateGuardianDeath},
     {kObjEschatologyLaserDeath, RunLaserPartDeath},
+    {kObjFinalBossDeath, RunFinalBossDeath},
+    {kObjFinalOrbDeath, RunFinalOrbDeath},
     {kObjRoamBossDeath, RunPlateGuardianDeath},
     {kObjRoamLaserDeath, RunLaserPartDeath},
     {kObjSceneMarker, RunSceneMarker},

@@ -20,6 +20,10 @@ void Turn::Circle(int32_t radius) const {
 
 void Turn::CountAndPlate(int32_t plate) const {
     CountPart();
+    Plate(plate);
+}
+
+void Turn::Plate(int32_t plate) const {
     draw->PutCentered(120, 20, plate, 511);
     const int32_t n = BossGaugeColumns(r.hp, r.maxHp);
     for (int32_t k = 0; k < n; ++k) draw->PutCenteredRop(20 + k, 20, kPatBossGaugeColumn, 17, 512);

@@ -67,6 +67,8 @@ struct Turn {
     // Living-boss frame, after the body is drawn: circle, count, name plate and gauge.
     void Circle(int32_t radius) const;
     void CountAndPlate(int32_t plate) const;
+    // The name plate and gauge alone, for a boss that shows them in frames it is not counted.
+    void Plate(int32_t plate) const;
     // A boss part counted straight into the frame: pressure and multiplier += 1 (so a part after
     // its boss in the pool still counts in the frame whose pressure the boss's end set).
     void CountPart() const;

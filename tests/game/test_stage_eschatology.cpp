@@ -277,6 +277,49 @@ TEST_F(Eschatology, BringingDownTheFirstBossEndsAnEasyRunWith94) {
     EXPECT_EQ(stage->Run(nullptr), 94);
 }
 
+// The final boss in play: touched in its last form, or shot down, it sends the stage to the end
+// frame of its own ending.
+TEST_F(Eschatology, TheFinalBossEndsTheStageByItsTouchOrItsFall) {
+    struct Case {
+        bool touch;
+        int32_t endFrame;  // where the pressure moves the frame number
+        int32_t result;
+    };
+    for (const Case& c : {Case{true, 99600, 92}, Case{false, 79600, 93}}) {
+        NewStage(8);
+        stage->enemy = pool.get();
+        At(0);
+        pool->Init();
+        pool->AddBoss(0, 0, 1050, 0);
+        EnemyRecord& boss = pool->Record(0);
+        ASSERT_EQ(boss.type, 1050);
+        boss.counter = 35000;
+        boss.age = 1000;
+        boss.hp = 400;
+        // Out of the ship's reach unless the case touches it.
+        boss.x = Ship().x;
+        boss.y = c.touch ? Ship().y : Ship().y - 10000;
+        if (!c.touch) pool->Damage(0, 0, 400, 1);
+        AddBullet();
+        context->sound->current = 13;
+        stage->frame = 50000;
+        int32_t frames = 0;
+        while (stage->frame < c.endFrame && frames < 600) {
+            ASSERT_EQ(Frame(), 0);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.touch ? 1 : 561) << c.touch;
+        EXPECT_EQ(stage->frame, c.endFrame + 1) << c.touch;
+        EXPECT_EQ(context->sound->current, -1) << c.touch;
+        // Only the touch cancels the bullets in flight; the fall cancelled them when it began.
+        EXPECT_EQ(Bullets(), c.touch ? 0 : 1) << c.touch;
+        int32_t result = 0;
+        for (frames = 0; result == 0 && frames < 500; ++frames) result = Frame();
+        EXPECT_EQ(result, c.result) << c.touch;
+        EXPECT_EQ(frames, 400) << c.touch;
+    }
+}
+
 // The shipped stage from its first frame on an easy setting, in the real pool, the shot and the
 // tracing laser held, the ship sweeping the bottom and keeping under each guardian. The clock is
 // kept full and hits cost no shield, so the guardians and the first boss can only fall to the

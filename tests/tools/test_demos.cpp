@@ -13,6 +13,7 @@
 #include "game/player.h"
 #include "game/ranking.h"
 #include "game/stage.h"
+#include "game/title.h"
 #include "settings/config.h"
 #include "tests/game/game_run_fixture.h"
 #include "tools/pilot.h"

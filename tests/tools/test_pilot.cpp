@@ -161,4 +161,39 @@ TEST_F(PilotTest, SpendsAFullLaserChargeInOneBurst) {
     }
 }
 
+TEST_F(PilotTest, TheTouchGoalFliesIntoTheFinalBossWithoutFiringOnlyWhileItCanBeTouched) {
+    EnemyRecord boss{};
+    boss.type = kObjFinalBoss;
+    boss.x = 6000;
+    boss.y = 6000;
+    boss.hp = 100;
+    pool.AddRecord(boss);
+    struct Case {
+        PilotGoal goal;
+        int32_t counter;  // the boss's phase: its last form spans 30001..40000
+        bool touches;
+    };
+    const Case cases[] = {
+        {PilotGoal::Touch, 35000, true},  {PilotGoal::Touch, 40000, true},  {PilotGoal::Touch, 30000, false},
+        {PilotGoal::Touch, 40001, false}, {PilotGoal::Shoot, 35000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter);
+        pool.Record(0).counter = c.counter;
+        AutoPilot pilot(c.goal);
+        const Keys keys = Steer(pilot);
+        if (c.touches) {
+            EXPECT_EQ(keys, (Keys{"Left", "Up"}));
+        } else {
+            EXPECT_TRUE(keys.count("Z"));
+        }
+    }
+    // Over the boss the ship holds still.
+    pool.Record(0).counter = 35000;
+    ship.x = 6100;
+    ship.y = 5900;
+    AutoPilot pilot(PilotGoal::Touch);
+    EXPECT_EQ(Steer(pilot), Keys{});
+}
+
 }  // namespace

@@ -38,6 +38,12 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     EXPECT_EQ(o.hashEvery, 7);
     EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo && o.timing);
     EXPECT_EQ(o.startStage, 6);
+    EXPECT_FALSE(o.touch);
+    // The touch goal flies the pilot too.
+    const char* touch[] = {"vumi-run", "--autopilot-touch"};
+    RunOptions t;
+    ASSERT_TRUE(ParseRunOptions(2, touch, &t, &error)) << error;
+    EXPECT_TRUE(t.autopilot && t.touch);
     const std::vector<std::vector<const char*>> bad = {
         {"vumi-run", "--frames"},
         {"vumi-run", "--frames", "-3"},
