@@ -38,8 +38,9 @@ int32_t BodyFrame(int32_t age) {
 
 // One step of a glide that closes the remaining gap by step / steps.
 void Approach(EnemyRecord& r, int32_t step, int32_t steps, int32_t tx, int32_t ty) {
-    r.x += Scale(step, tx - r.x, steps);
-    r.y += Scale(step, ty - r.y, steps);
+    // In 64 bits: a schedule may place the boss anywhere, and the gap may not fit.
+    r.x = ClampToInt32(r.x + int64_t{step} * (int64_t{tx} - r.x) / steps);
+    r.y = ClampToInt32(r.y + int64_t{step} * (int64_t{ty} - r.y) / steps);
 }
 
 void Banner(const Turn& t, int32_t c) {
@@ -69,7 +70,7 @@ void CirclingStep(const Turn& t, int32_t c) {
 }
 
 void FirstFormHpTest(EnemyRecord& r) {
-    if (r.hp <= 2 * r.maxHp / 3) r.counter = kWingForms;
+    if (r.hp <= int64_t{2} * r.maxHp / 3) r.counter = kWingForms;
 }
 
 void CirclingWithBeams(const Turn& t, int32_t c) {
@@ -274,12 +275,12 @@ void RunFinalBossDeath(const Turn& t) {
         const int32_t dx = RandomBelow(4800) - 2400;
         const int32_t dy = RandomBelow(4800) - 2400;
         const int32_t p = RandomBelow(2);
-        t.pool.AddStatic(r.x + dx, r.y + dy, r.z, kObjSpinningBlast, p);
+        t.pool.AddStatic(SatAdd(r.x, dx), SatAdd(r.y, dy), r.z, kObjSpinningBlast, p);
         for (int32_t n = 0; n < 64; ++n) {
             const int32_t offset = RandomBelow(256);
             const int32_t ry = RandomBelow(4800);
             const int32_t rx = RandomBelow(4800);
-            t.pool.AddDebris(r.x + rx - 2400, r.y + ry - 2400, r.z, 256, 256, offset, 0);
+            t.pool.AddDebris(SatAdd(r.x, rx - 2400), SatAdd(r.y, ry - 2400), r.z, 256, 256, offset, 0);
         }
         const int32_t s = RandomBelow(2);
         t.PlaySe(s);

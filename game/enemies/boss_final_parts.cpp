@@ -28,7 +28,7 @@ void RunFinalOrb(const Turn& t) {
         r.vx += r.ax;
         r.vy += r.ay;
     }
-    const int32_t u = r.state + v / 2;
+    const int32_t u = WrapAdd(r.state, v / 2);
     const int32_t px = r.vx + Scale(Cos(u), v, 5);
     const int32_t py = r.vy + Scale(Sin(u), v, 5);
     if (px < -2000 || px > 26000 || py < -2000 || py > 26000) {
@@ -67,8 +67,8 @@ void RunFinalGunner(const Turn& t) {
     const int32_t a = r.age;
     if (a <= 40) {
         // Exactly on its target at age 40.
-        r.x += Scale(a, r.ax - r.x, 40);
-        r.y += Scale(a, r.ay - r.y, 40);
+        r.x = ClampToInt32(r.x + int64_t{a} * (int64_t{r.ax} - r.x) / 40);
+        r.y = ClampToInt32(r.y + int64_t{a} * (int64_t{r.ay} - r.y) / 40);
         t.draw->PutCenteredRop(r.x / 100, r.y / 100, kGunnerGlow, 17, r.z / 100 + 1);
         t.draw->PutCentered(r.x / 100, r.y / 100, kGunner, r.z / 100);
         return;
@@ -89,6 +89,6 @@ void RunFinalSegment(const Turn& t) {
         return;
     }
     // Keeps the angle it had on the wing and fades to ROP 9.
-    const int32_t rop = r.state * (400 - a) / 400 + 9;
+    const int32_t rop = ClampToInt32(int64_t{r.state} * (400 - a) / 400 + 9);
     t.draw->PutRotateDepthRop(r.x / 100, r.y / 100, final_boss::kWingSegment, rop, r.angle / 100, r.z / 100);
 }

@@ -230,7 +230,7 @@ void BreakSegments(const Turn& t, int32_t first, int32_t last) {
                 s.x = r.x + sign * (102400 * i / 140 + 1280);
                 s.y = r.y - 640 - 102400 * i / 164;
             }
-            s.z = r.z - (upper ? 500 : 600);
+            s.z = SatSub(r.z, upper ? 500 : 600);
             const int32_t drift = RandomBelow(2);
             s.ax = mirrored ? -drift : drift;
             s.ay = RandomBelow(4) + 2;
