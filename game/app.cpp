@@ -10,6 +10,7 @@
 #include "game/draw.h"
 #include "game/random.h"
 #include "game/window.h"
+#include "game/window_internal.h"
 #include "orlix/error.h"
 #include "orlix/input.h"
 #include "orlix/rop.h"

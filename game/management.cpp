@@ -10,6 +10,7 @@
 #include "game/game_over.h"
 #include "game/hits.h"
 #include "game/logo.h"
+#include "game/management_internal.h"
 #include "game/player.h"
 #include "game/ranking.h"
 #include "game/sound.h"

@@ -54,4 +54,3 @@ public:
 // Observer of the context's construction and destruction steps ("create sound", "delete sound",
 // "save ranking"); null in the game. Lets a check follow the order without doubles of every class.
 using ManagementStepObserver = void (*)(const char* step);
-extern ManagementStepObserver g_managementObserver;

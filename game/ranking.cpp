@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/ranking_internal.h"
 #include "platform/files.h"
 
 namespace {

@@ -21,9 +21,6 @@ struct RankingRecord {
 };
 static_assert(sizeof(RankingRecord) == 16);
 
-// MD5 of each shipped stage file as 32 hex digits ("" when the build shipped none).
-extern const char* const g_stageDigests[7];
-
 class VumiRanking {
 public:
     static constexpr const char* kDefaultKey = "KEPO-R7";

@@ -7,7 +7,10 @@
 #include "platform/message_box.h"
 #include "settings/config.h"
 
+namespace {
+// The Ogg player, one per process; null until the Ogg mode first starts it.
 Orlix::Vox* g_vox = nullptr;
+}  // namespace
 VumiSound::VoxFactory VumiSound::voxFactory = CreateVox;
 
 const char* const VumiSound::kEffectFiles[kEffects] = {

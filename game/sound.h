@@ -11,9 +11,6 @@ class GMci;
 class Vox;
 }  // namespace Orlix
 
-// The Ogg player, one per process; null until the Ogg mode first starts it.
-extern Orlix::Vox* g_vox;
-
 using SoundEffect = int32_t;  // 0 to 22, the index in the effect file list
 using BgmNumber = int32_t;    // 0 to 13, the index in the music file lists; CD track n + 2
 

@@ -1,5 +1,6 @@
 // The digests of the stage files this build ships, generated from them by game/digests.cmake.
 #include "game/ranking.h"
+#include "game/ranking_internal.h"
 
 #if __has_include("stage_digests.inc")
 #include "stage_digests.inc"

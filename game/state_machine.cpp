@@ -19,6 +19,7 @@
 #include "game/title.h"
 #include "game/to_be_continued.h"
 #include "game/window.h"
+#include "game/window_internal.h"
 #include "orlix/blit.h"
 #include "orlix/pattern.h"
 #include "settings/config.h"

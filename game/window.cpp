@@ -18,6 +18,7 @@
 #include "game/stage.h"
 #include "game/system_log.h"
 #include "game/title.h"
+#include "game/window_internal.h"
 #include "orlix/display_mode.h"
 #include "orlix/pattern.h"
 #include "orlix/rop.h"
@@ -29,11 +30,13 @@
 
 int8_t g_darSet = 0;
 std::string g_currentDirectory;
+namespace {
 int g_screenWidth = 640;
 int g_screenHeight = 480;
 int g_presentX = 0;
 int g_presentY = 0;
 
+// Tables 0 to 23 of g_ropTables come from these files; the last entry is never read.
 const char* const g_ropFileNames[25] = {
     "\\rop\\10.ROP",   "\\rop\\20.ROP",    "\\rop\\30.ROP",       "\\rop\\40.ROP",        "\\rop\\50.ROP",
     "\\rop\\60.ROP",   "\\rop\\70.ROP",    "\\rop\\80.ROP",       "\\rop\\90.ROP",        "\\rop\\10A.ROP",
@@ -41,8 +44,6 @@ const char* const g_ropFileNames[25] = {
     "\\rop\\70A.ROP",  "\\rop\\80A.ROP",   "\\rop\\90A.ROP",      "\\rop\\100A.ROP",      "\\rop\\110A.ROP",
     "\\rop\\120A.ROP", "\\rop\\BLACK.ROP", "\\rop\\DARKGRAY.ROP", "\\rop\\LIGHTGRAY.ROP", "\\rop\\WHITE.ROP",
 };
-
-namespace {
 
 [[noreturn]] void ExitProcess(int code) {
     std::exit(code);

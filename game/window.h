@@ -15,17 +15,6 @@ class VumiConfigMenu;
 class VumiSystemLog;
 class VumiManagement;
 
-// The pattern set LoadPatternSet registers from 1349 on (99: the splash set alone).
-extern int8_t g_darSet;
-// The working directory, read again before every load so that a change of it counts.
-extern std::string g_currentDirectory;
-extern int g_screenWidth;
-extern int g_screenHeight;
-extern int g_presentX;
-extern int g_presentY;
-// Tables 0 to 23 of g_ropTables come from these files; the last entry is never read.
-extern const char* const g_ropFileNames[25];
-
 // Game states of the state machine.
 enum VumiGameState : int32_t {
     kStateTitleEntry = 0,

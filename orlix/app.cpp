@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "orlix/app_internal.h"
 #include "orlix/orlix.h"
 #include "platform/keys.h"
 #include "platform/system.h"

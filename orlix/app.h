@@ -99,6 +99,5 @@ protected:
 }  // namespace Orlix
 
 extern Orlix::GApp* g_app;
-extern Orlix::GWindow* g_creatingWindow;
 extern void* g_orlixModule;
 extern int g_skipPaletteSelect;

@@ -8,6 +8,7 @@
 
 #include "orlix/error.h"
 #include "orlix/pattern.h"
+#include "orlix/pattern_internal.h"
 #include "orlix/pattern_pixels.h"
 #include "platform/files.h"
 

@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "orlix/app.h"
+#include "orlix/app_internal.h"
 #include "orlix/blit.h"
+#include "orlix/display_mode_internal.h"
 #include "orlix/error.h"
 #include "orlix/identity_palette.h"
 #include "orlix/orlix.h"
+#include "orlix/orlix_internal.h"
 #include "orlix/surface_registry.h"
 #include "orlix/surface_util.h"
 #include "platform/debug.h"
@@ -18,7 +21,6 @@ OrlixSystemPieces g_systemPieces;
 DisplayMode g_displayModes[64];
 int g_displayModeCount = 0;
 DirectDrawState* g_directDraw = nullptr;
-int g_externalDirectDraw = 0;
 Orlix::BackSurface* g_primarySurface = nullptr;
 Orlix::BackSurface* g_flipBackSurface = nullptr;
 Orlix::BackSurface* g_blitTarget = nullptr;
@@ -29,6 +31,7 @@ uint32_t g_fullScreenFlags = 0;
 
 namespace {
 
+int g_externalDirectDraw = 0;          // 1: the exclusive-display object came from OrlixSetDirectDraw
 plat::Hwnd g_primaryWindow = nullptr;  // the window whose picture is the primary
 
 void ReleaseDirectDraw() {

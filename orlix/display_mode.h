@@ -37,19 +37,6 @@ struct OrlixSystemPieces {
     bool dibSection = true;
     bool directDraw = true;
 };
-extern OrlixSystemPieces g_systemPieces;
-
-extern DisplayMode g_displayModes[64];
-extern int g_displayModeCount;
-extern DirectDrawState* g_directDraw;
-extern int g_externalDirectDraw;
-extern Orlix::BackSurface* g_primarySurface;
-extern Orlix::BackSurface* g_flipBackSurface;
-extern Orlix::BackSurface* g_blitTarget;
-extern int32_t g_screenOffsetX;
-extern int32_t g_screenOffsetY;
-extern Orlix::ORLIX* g_fullScreenOrlix;
-extern uint32_t g_fullScreenFlags;
 
 int OrlixScreenMode(Orlix::ORLIX* surface, uint32_t flags);
 int OrlixActivate(int active);

@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 
+#include "orlix/flag_draw_internal.h"
 #include "orlix/orlix.h"
 #include "orlix/pattern.h"
 #include "orlix/pattern_pixels.h"
 #include "orlix/tables.h"
+#include "orlix/tables_internal.h"
 
 Blitter g_orlixBlitters[64];
 FlagDrawHook g_orlixFlagDrawHook = RenderPatternDefault;

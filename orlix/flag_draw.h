@@ -38,9 +38,6 @@ enum : int32_t {
 
 using FlagDrawHook = void (*)(const SurfaceInfo& target, const PatDrawRecord& record);
 
-extern Blitter g_orlixBlitters[64];
-extern FlagDrawHook g_orlixFlagDrawHook;
-
 void RenderPatternDefault(const SurfaceInfo& target, const PatDrawRecord& record);
 int ClipPatternRect(const BlitRect& clip, const PatDrawRecord& record, BlitRect* out);
 void PatDrawFlags(Orlix::ORLIX* surface, const PatDrawRecord& record);

@@ -2,11 +2,15 @@
 
 #include <initializer_list>
 
+#include "orlix/input_internal.h"
 #include "platform/clock.h"
 #include "platform/joystick.h"
 #include "platform/keys.h"
 
 namespace {
+
+constinit int32_t g_joystickCount = -1;
+constinit JoystickRange g_joystickRanges[8] = {};
 
 constexpr uint32_t kKeyK = 'K', kKeyJ = 'J', kKeyH = 'H', kKeyL = 'L', kKeyZ = 'Z', kKeyX = 'X', kKeyQ = 'Q';
 constexpr uint32_t kUp = plat::vk::Up, kDown = plat::vk::Down, kLeft = plat::vk::Left,
@@ -68,9 +72,7 @@ constinit InputObject g_inputObjects[kMaxInputObjects] = {
 };
 // clang-format on
 constinit int32_t g_inputObjectsUsed = 3;
-constinit int32_t g_joystickCount = -1;
 constinit int32_t g_inputObjectCount = 0;
-constinit JoystickRange g_joystickRanges[8] = {};
 
 int32_t CreateInputObject() {
     if (g_inputObjectsUsed >= kMaxInputObjects) return kNoInputObject;

@@ -35,12 +35,6 @@ struct AnalogInput {
     int32_t xRange = 0, yRange = 0, zRange = 0, rRange = 0;
 };
 
-extern InputObject g_inputObjects[kMaxInputObjects];
-extern int32_t g_inputObjectsUsed;
-extern int32_t g_joystickCount;
-extern int32_t g_inputObjectCount;
-extern JoystickRange g_joystickRanges[8];
-
 int32_t CreateInputObject();  // kNoInputObject when all 8 are in use
 int32_t FindKeyBinding(int32_t object, uint32_t mask, int32_t n);
 bool SetKey(int32_t object, int32_t binding, uint32_t virtualKey);

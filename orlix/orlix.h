@@ -76,8 +76,6 @@ enum : uint8_t {
 constexpr int g_bytesPerPixel = 1;
 
 extern ScreenOps g_screenOps;
-extern uint8_t g_backEnd;
-extern int32_t g_orlixUseCount;
 
 void OrlixInitEx(Orlix::ORLIX* surface, plat::Hwnd window);
 void OrlixInit(Orlix::ORLIX* surface);

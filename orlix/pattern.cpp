@@ -11,6 +11,7 @@
 
 #include "orlix/conv_table.h"
 #include "orlix/error.h"
+#include "orlix/pattern_internal.h"
 #include "platform/files.h"
 
 PatternEntry g_patterns[kPatternLimit];

@@ -49,8 +49,6 @@ struct PatternSource {
 
 extern PatternEntry g_patterns[kPatternLimit];
 extern int g_patternCount;
-extern PatternSource g_patternSources[kPatternSourceLimit];
-extern int g_patternSourceCount;
 
 // The colour table of a pattern: 256 entries of blue, green, red, reserved.
 uint8_t* PatColours(const PatternEntry& entry);

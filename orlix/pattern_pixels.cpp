@@ -7,7 +7,9 @@
 
 #include "orlix/conv_table.h"
 #include "orlix/error.h"
+#include "orlix/flag_draw_internal.h"
 #include "orlix/pattern.h"
+#include "orlix/pattern_internal.h"
 
 namespace {
 

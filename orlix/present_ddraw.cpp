@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "orlix/display_mode.h"
+#include "orlix/display_mode_internal.h"
 #include "orlix/orlix.h"
 #include "orlix/surface_registry.h"
 

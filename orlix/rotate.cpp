@@ -8,10 +8,11 @@
 #include "orlix/pattern.h"
 #include "orlix/pattern_pixels.h"
 #include "orlix/tables.h"
-
-RotateRowsFn g_orlixRotateRows[4] = {RotateRows8, RotateRows16, RotateRows8, RotateRows8};
+#include "orlix/tables_internal.h"
 
 namespace {
+
+RotateRowsFn g_orlixRotateRows[4] = {RotateRows8, RotateRows16, RotateRows8, RotateRows8};
 
 bool g_rotateBuilt = false;
 

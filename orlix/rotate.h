@@ -29,8 +29,6 @@ struct RotateRowArgs {
 
 using RotateRowsFn = void (*)(const RotateRowArgs& args);
 
-extern RotateRowsFn g_orlixRotateRows[4];
-
 void RotateInit();
 void RotateRows8(const RotateRowArgs& args);
 void RotateRows16(const RotateRowArgs& args);

@@ -10,7 +10,9 @@
 #include "orlix/error.h"
 #include "orlix/identity_palette.h"
 #include "orlix/orlix.h"
+#include "orlix/orlix_internal.h"
 #include "orlix/pattern.h"
+#include "orlix/pattern_internal.h"
 #include "platform/files.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Constant tables, written out so that every build holds the same values.
 #include "orlix/tables.h"
 
+#include "orlix/tables_internal.h"
+
 const int32_t g_sinTable[320] = {
     0,    6,    13,   19,   25,   31,   38,   44,   50,   56,   62,   68,   74,   80,   86,   92,   98,
     104,  109,  115,  121,  126,  132,  137,  142,  147,  152,  157,  162,  167,  172,  177,  181,  185,

@@ -4,17 +4,18 @@
 
 #include "orlix/error.h"
 #include "orlix/pattern.h"  // LoadWholeFile
+#include "orlix/wave_internal.h"
 #include "platform/audio.h"
 
 std::vector<WaveSlot> g_waveSlots;
 int32_t g_soundBackEnd = kSoundNotInitialised;
-WaveChannel g_channels[8];
-int32_t g_nextChannel = 0;
-int32_t g_channelsOpen = 0;
-int32_t g_wavesLoaded = 0;
 int32_t g_waveCount = 0;
 
 namespace {
+
+WaveChannel g_channels[8];
+int32_t g_channelsOpen = 0;
+int32_t g_wavesLoaded = 0;
 
 // Whether the output was opened by the wave system (and must be closed at its end).
 bool g_audioOpen = false;

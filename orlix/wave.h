@@ -35,14 +35,6 @@ struct WaveChannel {
     int32_t looping = 0;
 };
 
-extern std::vector<WaveSlot> g_waveSlots;
-extern int32_t g_soundBackEnd;
-extern WaveChannel g_channels[8];
-extern int32_t g_nextChannel;
-extern int32_t g_channelsOpen;
-extern int32_t g_wavesLoaded;
-extern int32_t g_waveCount;
-
 // What the parser found inside one RIFF image; pointers into it.
 struct RiffChunks {
     const uint8_t* format = nullptr;

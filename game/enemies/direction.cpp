@@ -1,5 +1,7 @@
 #include "game/enemies/direction.h"
 
+#include "game/enemies/direction_internal.h"
+
 // A constant table: computing it in double precision gives 999 at k = 32.
 const int32_t g_tanTable[64] = {
     0,    24,   49,   73,   98,   123,  148,  173,  198,  224,  250,  276,  303,   330,   357,   385,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/enemies/direction.h"
+#include "game/enemies/direction_internal.h"
 #include "game/random.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "game/draw.h"
 #include "game/enemies/enemy.h"
 #include "game/game_over.h"
+#include "game/management_internal.h"
 #include "game/player.h"
 #include "game/ranking.h"
 #include "game/to_be_continued.h"

@@ -10,6 +10,7 @@
 
 #include "game/md5.h"
 #include "game/ranking.h"
+#include "game/ranking_internal.h"
 #include "tests/temp_files.h"
 
 namespace {

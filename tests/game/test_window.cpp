@@ -8,6 +8,7 @@
 #include "game/ranking.h"
 #include "game/stage.h"
 #include "game/title.h"
+#include "game/window_internal.h"
 #include "game_run_fixture.h"
 #include "orlix/pattern.h"
 #include "platform/clock.h"

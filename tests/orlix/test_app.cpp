@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "orlix/app.h"
+#include "orlix/app_internal.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/system.h"

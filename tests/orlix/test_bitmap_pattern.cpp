@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "orlix/bitmap_pattern.h"
+#include "orlix/pattern_internal.h"
 #include "orlix/pattern_pixels.h"
 #include "orlix/rotate.h"
 #include "tests/orlix/graphics_fixtures.h"

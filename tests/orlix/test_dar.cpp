@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "orlix/pattern_internal.h"
 #include "orlix/pattern_pixels.h"
 #include "tests/orlix/graphics_fixtures.h"
 #include "tests/temp_files.h"

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "orlix/app.h"
+#include "orlix/app_internal.h"
 #include "orlix/display_mode.h"
+#include "orlix/display_mode_internal.h"
 #include "orlix/identity_palette.h"
 #include "orlix/orlix.h"
+#include "orlix/orlix_internal.h"
 #include "orlix/surface_registry.h"
 #include "platform/debug.h"
 #include "platform/headless/headless.h"

@@ -1,5 +1,6 @@
 // Flagged draws: the blitter table, vertical modes, flips and the record's rectangle.
 #include "orlix/flag_draw.h"
+#include "orlix/flag_draw_internal.h"
 #include "orlix/pattern_pixels.h"
 #include "tests/orlix/graphics_fixtures.h"
 

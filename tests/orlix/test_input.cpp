@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "orlix/input.h"
+#include "orlix/input_internal.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/joystick_headless.h"

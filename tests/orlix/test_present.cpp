@@ -6,7 +6,9 @@
 
 #include "orlix/app.h"
 #include "orlix/display_mode.h"
+#include "orlix/display_mode_internal.h"
 #include "orlix/orlix.h"
+#include "orlix/orlix_internal.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "platform/window.h"

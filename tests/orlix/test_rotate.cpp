@@ -7,6 +7,7 @@
 #include "orlix/rop.h"
 #include "orlix/rotate.h"
 #include "orlix/tables.h"
+#include "orlix/tables_internal.h"
 #include "tests/orlix/graphics_fixtures.h"
 
 namespace {

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "orlix/display_mode.h"
+#include "orlix/display_mode_internal.h"
 #include "orlix/orlix.h"
+#include "orlix/orlix_internal.h"
 #include "platform/message_box.h"
 
 namespace {

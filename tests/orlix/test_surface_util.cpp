@@ -7,6 +7,7 @@
 
 #include "orlix/display_mode.h"
 #include "orlix/orlix.h"
+#include "orlix/orlix_internal.h"
 #include "orlix/surface_util.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "orlix/tables.h"
+#include "orlix/tables_internal.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "orlix/wave.h"
+#include "orlix/wave_internal.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/headless/audio_headless.h"

@@ -12,6 +12,7 @@
 #include "orlix/display_mode.h"
 #include "orlix/frame_clock.h"
 #include "orlix/orlix.h"
+#include "orlix/orlix_internal.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"

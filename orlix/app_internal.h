@@ -1,0 +1,5 @@
+#pragma once
+// The window being created, read only inside the library.
+#include "orlix/app.h"
+
+extern Orlix::GWindow* g_creatingWindow;
