@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "orlix/app.h"
-#include "orlix/app_internal.h"
 #include "orlix/blit.h"
 #include "orlix/display_mode_internal.h"
 #include "orlix/error.h"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "orlix/app.h"
-#include "orlix/app_internal.h"
 #include "orlix/display_mode.h"
 #include "orlix/display_mode_internal.h"
 #include "orlix/identity_palette.h"
