@@ -20,6 +20,25 @@ private:
     std::mt19937 engine;
 };
 
+// A record of the given type somewhere on or near the field, moving; one in edgeOdds + 1 sits on the
+// far plane, one in four belongs to a group.
+EnemyRecord Wandering(Rng& rng, int32_t type, int32_t edgeOdds) {
+    EnemyRecord r = kFreeRecord;
+    r.type = type;
+    r.x = rng.In(-2000, 26000);
+    r.y = rng.In(-2000, 26000);
+    r.z = rng.In(0, edgeOdds) == 0 ? 25600 : rng.In(8000, 40000);
+    r.vx = rng.In(-400, 400);
+    r.vy = rng.In(-400, 400);
+    r.vz = rng.In(-200, 200);
+    r.ax = rng.In(-12, 12);
+    r.ay = rng.In(-12, 12);
+    r.az = rng.In(-5, 5);
+    r.hp = rng.In(1, 60);
+    r.group = rng.In(0, 3) == 0 ? rng.In(1, 20) : 0;
+    return r;
+}
+
 const int32_t kBuiltTypes[] = {1,   2,   3,   4,   5,   6,   8,   9,   10,  11,  12,  13,  21,  22,  23,
                                24,  25,  26,  27,  28,  31,  32,  33,  38,  39,  40,  41,  48,  49,  51,
                                52,  53,  128, 129, 130, 131, 132, 133, 134, 250, 251, 252, 253, 254, 255,
@@ -28,23 +47,12 @@ const int32_t kBuiltTypes[] = {1,   2,   3,   4,   5,   6,   8,   9,   10,  11, 
 
 // Any built type, with fields in the ranges the types use.
 EnemyRecord AnyBuiltType(Rng& rng) {
-    EnemyRecord r = kFreeRecord;
-    r.type = kBuiltTypes[rng.In(0, static_cast<int32_t>(std::size(kBuiltTypes)) - 1)];
-    r.x = rng.In(-2000, 26000);
-    r.y = rng.In(-2000, 26000);
-    r.z = rng.In(0, 3) == 0 ? 25600 : rng.In(8000, 40000);
-    r.vx = rng.In(-400, 400);
-    r.vy = rng.In(-400, 400);
-    r.vz = rng.In(-200, 200);
-    r.ax = rng.In(-12, 12);
-    r.ay = rng.In(-12, 12);
-    r.az = rng.In(-5, 5);
+    EnemyRecord r =
+        Wandering(rng, kBuiltTypes[rng.In(0, static_cast<int32_t>(std::size(kBuiltTypes)) - 1)], 3);
     r.angle = rng.In(0, 255);
     r.state = rng.In(0, 7);
-    r.hp = rng.In(1, 60);
     r.speed = rng.In(0, 400);
     r.popup = rng.In(0, 40);
-    r.group = rng.In(0, 3) == 0 ? rng.In(1, 20) : 0;
     switch (r.type) {
         case 33:
             r.vx = rng.In(0, 24000);
@@ -76,22 +84,10 @@ EnemyRecord AnyBuiltType(Rng& rng) {
 
 // Any of the later enemy families (types 54 to 127, with and without behaviours of their own).
 EnemyRecord AnyLaterFamily(Rng& rng) {
-    EnemyRecord r = kFreeRecord;
-    r.type = rng.In(54, 127);
-    r.x = rng.In(-2000, 26000);
-    r.y = rng.In(-2000, 26000);
-    r.z = rng.In(0, 2) == 0 ? 25600 : rng.In(8000, 40000);
-    r.vx = rng.In(-400, 400);
-    r.vy = rng.In(-400, 400);
-    r.vz = rng.In(-200, 200);
-    r.ax = rng.In(-12, 12);
-    r.ay = rng.In(-12, 12);
-    r.az = rng.In(-5, 5);
+    EnemyRecord r = Wandering(rng, rng.In(54, 127), 2);
     r.angle = rng.In(-300, 300);
     r.state = rng.In(-5, 6);
-    r.hp = rng.In(1, 60);
     r.counter = rng.In(0, 400);
-    r.group = rng.In(0, 3) == 0 ? rng.In(1, 20) : 0;
     switch (r.type) {
         case 65:
             r.param = rng.In(-10, 2100);  // a carrier that may be anything, or off the pool
