@@ -92,7 +92,7 @@ void AddLines(const EndLine (&lines)[N]) {
 int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
     const int32_t f = frame;
     VumiBGScroll* back = Scroll();
-    int32_t result = 0;
+    int32_t result = kScriptGoesOn;
     switch (f) {
         case 0:
             StageStart(false);
@@ -130,7 +130,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             // The easy settings end after the first boss.
             if (g_config.difficult < 2) {
                 Network()->SetMode(1);
-                result = 1;
+                result = kScriptStageOver;
             } else {
                 logo->state = kLogoFinalLeadIn;
                 logo->frame = 0;
@@ -149,7 +149,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             break;
         case 80000:
         case 100000:
-            result = 1;
+            result = kScriptStageOver;
             break;
         default:
             break;

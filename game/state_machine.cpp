@@ -13,6 +13,7 @@
 #include "game/player_select.h"
 #include "game/random.h"
 #include "game/ranking.h"
+#include "game/scene_result.h"
 #include "game/sound.h"
 #include "game/stage.h"
 #include "game/system_log.h"
@@ -31,7 +32,9 @@ struct StageRow {
 };
 
 // By stage index; index 5 has no stage.
-constexpr StageRow kStageRows[7] = {{1, 0}, {2, 2}, {3, 4}, {4, 6}, {5, 8}, {-1, -1}, {7, 12}};
+constexpr StageRow kStageRows[7] = {{1, kCodeOrigin}, {2, kCodeChaos},       {3, kCodeMirage},
+                                    {4, kCodeMebius}, {5, kCodeEschatology}, {-1, -1},
+                                    {7, kCodeRoam}};
 
 constexpr int32_t kLaserReady = 17;
 constexpr int32_t kEnemyLaser = 15;
@@ -135,57 +138,58 @@ void VumiWindow::StageResult(int32_t result) {
         ranking->achievements |= bit;
     };
     switch (result) {
-        case 1:
-        case 3:
-        case 5:
-        case 7:
-        case 9:
+        case kStageToOriginResult:
+        case kStageToChaosResult:
+        case kStageToMirageResult:
+        case kStageToMebiusResult:
+        case kStageToEschatologyResult:
             stage->stageCode = result;
             stage->frame = 0;
-            if (result == 9) StopStageLoops();
+            if (result == kStageToEschatologyResult) StopStageLoops();
             break;
-        case 2:
-        case 4:
-        case 6:
-        case 8:
+        case kStageToChaos:
+        case kStageToMirage:
+        case kStageToMebius:
+        case kStageToEschatology:
+            // The pattern set of stage index code / 2.
             g_darSet = static_cast<int8_t>(result / 2 + 1);
             LoadPatternSet();
             break;
-        case 10:
+        case kStageLoopsOff:
             StopStageLoops();
             break;
-        case 11:
+        case kStageDisconnected:
             StopStageLoops();
-            stage->stageCode = 12;
+            stage->stageCode = kCodeRoam;
             stage->frame = 0;
             pendingSet = 7;
             break;
-        case 13:
+        case kStageToBeContinued:
             StopStageLoops();
             state = kStateToBeContinuedEntry;
             break;
-        case 92:
-            endRun(kStateEnding92, 0x80);
+        case kStageEndingBossTouched:
+            endRun(kStateEndingBossTouched, 0x80);
             break;
-        case 93:
-            endRun(kStateEnding93, 0x40);
+        case kStageEndingBossShotDown:
+            endRun(kStateEndingBossShotDown, 0x40);
             break;
-        case 94:
-            endRun(kStateEnding94, 0x20);
+        case kStageEndingFirstBoss:
+            endRun(kStateEndingFirstBoss, 0x20);
             break;
-        case 95:
+        case kStageRoamOver:
             endRun(kStateToBeContinuedEntry, 0);
             break;
-        case 96:
+        case kStageDemoOver:
             state = kStateRankingEntry;
             ranking->screenFrame = 0;
             StopStageLoops();
             break;
-        case 97:
+        case kStageAborted:
             state = kStateTitleEntry;
             StopStageLoops();
             break;
-        case 99:
+        case kStageShipDestroyed:
             RecordRun();
             state = kStateGameOverEntry;
             StopStageLoops();
@@ -252,7 +256,7 @@ void VumiWindow::RunState() {
         case kStateStage: {
             // A demo without a readable replay would become a live game that never ends.
             if (demoFlag && stage->replayMode != VumiStage::kReplayPlay) {
-                StageResult(96);
+                StageResult(kStageDemoOver);
                 break;
             }
             StageResult(stage->Run(&orlix));
@@ -300,15 +304,15 @@ void VumiWindow::RunState() {
         case kStateSequence:
             RunSequence();
             break;
-        case kStateEnding94:
+        case kStateEndingFirstBoss:
             StartEnding(6);
             RunSequence();
             break;
-        case kStateEnding93:
+        case kStateEndingBossShotDown:
             StartEnding(9);
             RunSequence();
             break;
-        case kStateEnding92:
+        case kStateEndingBossTouched:
             StartEnding(12);
             RunSequence();
             break;
