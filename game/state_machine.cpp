@@ -83,7 +83,7 @@ void VumiWindow::StartEnding(int32_t variant) {
 }
 
 void VumiWindow::RunSequence() {
-    if (management->toBeContinued->Run(&orlix) == 0) return;
+    if (management->toBeContinued->Run(&orlix) == kSceneRunning) return;
     management->ranking->screenFrame = 0;
     management->enemy->Reset();
     state = kStateRankingEntry;
@@ -105,14 +105,14 @@ void VumiWindow::TitleResult(int32_t result) {
             title = nullptr;
             state = kStateConfigMenu;
             configMenu->Reset();
-            if (configMenu->Run(&orlix) > 0) state = kStateTitleEntry;
+            if (configMenu->Run(&orlix) != kConfigMenuOpen) state = kStateTitleEntry;
             break;
         case kTitleSyslog:
             delete title;
             title = nullptr;
             state = kStateSystemLog;
             systemLog->Reset();
-            if (systemLog->Run(&orlix) > 0) state = kStateTitleEntry;
+            if (systemLog->Run(&orlix) == kSceneDone) state = kStateTitleEntry;
             break;
         case kTitleShutdown:
             plat::DestroyWindow(hwnd);
@@ -244,7 +244,9 @@ void VumiWindow::RunState() {
                 break;
             }
             g_darSet = kStageRows[index].darSet;
-            const uint8_t ship = static_cast<uint8_t>(playerChoice > 1 ? playerChoice - 1 : 0);
+            // The choice is the player type + 1; no choice yet (a demo) is the first ship.
+            const uint8_t ship = static_cast<uint8_t>(
+                playerChoice > kSelectRazidIvoru ? playerChoice - kSelectRazidIvoru : kRazidIvoru);
             const int32_t mode = demoFlag       ? VumiStage::kReplayPlay
                                  : recordReplay ? VumiStage::kReplayRecord
                                                 : VumiStage::kReplayOff;
@@ -268,22 +270,22 @@ void VumiWindow::RunState() {
             state = kStateLogin;
             [[fallthrough]];
         case kStateLogin:
-            if (playerSelect->Login(&orlix) <= 2) break;
+            if (playerSelect->Login(&orlix) < kLoginComplete) break;
             state = kStateLoginConfirm;
             [[fallthrough]];
         case kStateLoginConfirm:
-            if (playerSelect->LoginConfirm(&orlix) <= 0) break;
+            if (playerSelect->LoginConfirm(&orlix) != kSceneDone) break;
             state = kStateChoice;
             [[fallthrough]];
         case kStateChoice:
             playerChoice = playerSelect->Run(&orlix);
-            if (playerChoice == -1) {
+            if (playerChoice == kSelectCancelled) {
                 delete playerSelect;
                 playerSelect = nullptr;
                 state = kStateTitleEntry;
                 break;
             }
-            if (playerChoice < 1) break;
+            if (playerChoice == kSelectUndecided) break;
             state = kStateSelectExit;
             [[fallthrough]];
         case kStateSelectExit:
@@ -322,16 +324,16 @@ void VumiWindow::RunState() {
             state = kStateGameOver;
             [[fallthrough]];
         case kStateGameOver:
-            if (management->gameOver->Run(&orlix) != 0) {
+            if (management->gameOver->Run(&orlix) == kSceneDone) {
                 management->ranking->screenFrame = 0;
                 state = kStateRankingEntry;
             }
             break;
         case kStateConfigMenu:
-            if (configMenu->Run(&orlix) > 0) state = kStateTitleEntry;
+            if (configMenu->Run(&orlix) != kConfigMenuOpen) state = kStateTitleEntry;
             break;
         case kStateSystemLog:
-            if (systemLog->Run(&orlix) > 0) state = kStateTitleEntry;
+            if (systemLog->Run(&orlix) == kSceneDone) state = kStateTitleEntry;
             break;
         case kStateRankingEntry:
             g_darSet = 0;
@@ -341,9 +343,9 @@ void VumiWindow::RunState() {
         case kStateRanking: {
             const uint16_t keys = management->control->Update();
             const int32_t r = management->ranking->DrawScreen(keys);
-            if (r == 1) {
+            if (r == kRankingToTitle) {
                 state = kStateTitleEntry;
-            } else if (r == 2) {
+            } else if (r == kRankingToDemo) {
                 demoFlag = 1;
                 int8_t next = static_cast<int8_t>(demoIndex + 1);
                 if (next == 3) next = 6;
