@@ -5,6 +5,7 @@
 #include "game/draw.h"
 #include "game/management.h"
 #include "game/patterns.h"
+#include "game/scene_result.h"
 #include "game/sound.h"
 #include "orlix/tables.h"
 
@@ -37,7 +38,7 @@ void VumiGameOver::Start() {
 int32_t VumiGameOver::Run(Orlix::ORLIX*) {
     if (done == 1) {
         frame = 0;
-        return 1;
+        return kSceneDone;
     }
     const int32_t t = frame;
     pad->Update();
@@ -50,7 +51,7 @@ int32_t VumiGameOver::Run(Orlix::ORLIX*) {
     if (t < 40) {
         draw->PutCenteredRop(120, 120, kPatLightBeam, 9 + (40 - t) / 5, 256);
         ++frame;
-        return 0;
+        return kSceneRunning;
     }
     if (t >= 80) {
         // u opens the pictures over 18 frames, holds them, and closes them over the last 18.
@@ -68,8 +69,8 @@ int32_t VumiGameOver::Run(Orlix::ORLIX*) {
     if (frame == kLastFrame) {
         done = 1;
         frame = 0;
-        return 1;
+        return kSceneDone;
     }
     ++frame;
-    return 0;
+    return kSceneRunning;
 }

@@ -82,7 +82,7 @@ constexpr ConsoleText kGroup3Lines[] = {
 int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
     const int32_t f = frame;
     VumiBGScroll* back = Scroll();
-    int32_t result = 0;
+    int32_t result = kScriptGoesOn;
     switch (f) {
         case 0:
             StageStart(false);
@@ -120,7 +120,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             // The easy settings end after the first boss.
             if (g_config.difficult < 2) {
                 Network()->SetMode(1);
-                result = 1;
+                result = kScriptStageOver;
             } else {
                 logo->state = kLogoFinalLeadIn;
                 logo->frame = 0;
@@ -139,7 +139,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             break;
         case 80000:
         case 100000:
-            result = 1;
+            result = kScriptStageOver;
             break;
         default:
             break;

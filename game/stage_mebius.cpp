@@ -85,11 +85,11 @@ int32_t VumiStage::RunMebius(Orlix::ORLIX* /*surface*/) {
 
     ScheduleSpawns(kScheduleEnd);
 
-    int32_t result = TimeOverTest(0);
+    int32_t result = TimeOverTest(kScriptGoesOn);
     PoolFrame();
     // The boss's end comes after the time-out and wins over it.
-    if (PressureStep() == 1) {
-        result = 1;
+    if (PressureStep() == kScriptStageOver) {
+        result = kScriptStageOver;
         // The stage is over: a time-out seen in this frame must not follow the run into the next one.
         timedOut = false;
     }

@@ -112,11 +112,11 @@ int32_t VumiStage::RunMirage(Orlix::ORLIX* /*surface*/) {
 
     if (frame >= 0 && frame <= 1999 && frame % 10 == 0) enemy->AddRecord(Debris());
 
-    int32_t result = TimeOverTest(0);
+    int32_t result = TimeOverTest(kScriptGoesOn);
     PoolFrame();
     // The boss's end comes after the time-out and wins over it.
-    if (PressureStep() == 1) {
-        result = 1;
+    if (PressureStep() == kScriptStageOver) {
+        result = kScriptStageOver;
         // The stage is over: a time-out seen in this frame must not follow the run into the next one.
         timedOut = false;
     }

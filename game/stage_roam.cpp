@@ -51,7 +51,7 @@ EnemyRecord Chain() {
 
 int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
     const int32_t f = frame;
-    int32_t result = 0;
+    int32_t result = kScriptGoesOn;
     if (f == 0) {
         StageStart(false);
         tunnel->velX = 0;
@@ -84,7 +84,7 @@ int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
             logo->frame = 0;
             break;
         case kEndFrame:
-            result = 1;
+            result = kScriptStageOver;
             break;
         default:
             break;
@@ -101,7 +101,7 @@ int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
     }
 
     PoolFrame();
-    if (BossFightOver()) result = 1;
+    if (BossFightOver()) result = kScriptStageOver;
     WaveCost();
     tunnel->Run();
     InputStep();
