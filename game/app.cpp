@@ -57,12 +57,12 @@ VumiApp::~VumiApp() {
 
 void ReadRopFromFile(uint8_t* table, const char* path) {
     if (!table) {
-        OrlixError(-5, "ReadRopFromFile");
+        OrlixError(kOrlixRopNotCreated, "ReadRopFromFile");
         return;
     }
     FILE* f = path ? plat::OpenFile(path, "rb") : nullptr;
     if (!f) {
-        OrlixError(-4, path ? path : "");
+        OrlixError(kOrlixOpenFailed, path ? path : "");
         return;
     }
     // One read straight into the table: whatever the file holds of it replaces the old bytes.

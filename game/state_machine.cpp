@@ -33,9 +33,10 @@ struct StageRow {
 };
 
 // By stage index; index 5 has no stage.
-constexpr StageRow kStageRows[7] = {{1, kCodeOrigin}, {2, kCodeChaos},       {3, kCodeMirage},
-                                    {4, kCodeMebius}, {5, kCodeEschatology}, {-1, -1},
-                                    {7, kCodeRoam}};
+constexpr StageRow kStageRows[7] = {
+    {1, kCodeOrigin},      {2, kCodeChaos}, {3, kCodeMirage}, {4, kCodeMebius},
+    {5, kCodeEschatology}, {-1, -1},        {7, kCodeRoam},
+};
 
 constexpr int32_t kLaserReady = 17;
 constexpr int32_t kEnemyLaser = 15;

@@ -46,34 +46,34 @@ uint8_t* ReadBmpFile(const char* path) {
         return nullptr;
     };
     uint8_t head[54];
-    if (std::fread(head, 1, sizeof head, f) != sizeof head) return fail(-4, nullptr);
+    if (std::fread(head, 1, sizeof head, f) != sizeof head) return fail(kOrlixOpenFailed, nullptr);
     const uint16_t type = Read16(head);
-    if (type != 0x4D42 && type != 0x424D) return fail(-4, nullptr);
+    if (type != 0x4D42 && type != 0x424D) return fail(kOrlixOpenFailed, nullptr);
     const uint32_t dataOffset = Read32(head + 10);
     const uint8_t* info = head + 14;
     const uint32_t infoSize = Read32(info);
     const int32_t width = static_cast<int32_t>(Read32(info + 4));
     const int32_t height = static_cast<int32_t>(Read32(info + 8));
     if (infoSize < 40 || Read16(info + 12) != 1 || Read16(info + 14) != 8 || Read32(info + 16) != 0)
-        return fail(-4, nullptr);
+        return fail(kOrlixOpenFailed, nullptr);
     // Cells become 16-bit pattern sizes; anything larger is not a picture of this program.
     if (width < 1 || width > 32767 || height == 0 || height < -32767 || height > 32767)
-        return fail(-4, nullptr);
+        return fail(kOrlixOpenFailed, nullptr);
     const int rows = height < 0 ? -height : height;
     const size_t rowSize = (static_cast<size_t>(width) + 3) & ~static_cast<size_t>(3);
     const size_t head40 = 40 + 1024;
     auto* block = static_cast<uint8_t*>(std::calloc(head40 + rowSize * rows, 1));
-    if (!block) return fail(-3, nullptr);
+    if (!block) return fail(kOrlixOutOfMemory, nullptr);
     uint32_t colours = Read32(info + 32);
     if (colours == 0 || colours > 256) colours = 256;
     const uint64_t tableStart = 14ull + infoSize;
     const uint64_t room = dataOffset > tableStart ? (dataOffset - tableStart) / 4 : 0;
     if (colours > room) colours = static_cast<uint32_t>(room);
-    if (std::fseek(f, static_cast<long>(tableStart), SEEK_SET) != 0) return fail(-4, block);
-    if (colours && std::fread(block + 40, 4, colours, f) != colours) return fail(-4, block);
-    if (std::fseek(f, static_cast<long>(dataOffset), SEEK_SET) != 0) return fail(-4, block);
+    if (std::fseek(f, static_cast<long>(tableStart), SEEK_SET) != 0) return fail(kOrlixOpenFailed, block);
+    if (colours && std::fread(block + 40, 4, colours, f) != colours) return fail(kOrlixOpenFailed, block);
+    if (std::fseek(f, static_cast<long>(dataOffset), SEEK_SET) != 0) return fail(kOrlixOpenFailed, block);
     uint8_t* bits = block + head40;
-    if (std::fread(bits, 1, rowSize * rows, f) != rowSize * rows) return fail(-4, block);
+    if (std::fread(bits, 1, rowSize * rows, f) != rowSize * rows) return fail(kOrlixOpenFailed, block);
     std::fclose(f);
     if (height < 0) {
         // Kept bottom-up like every other bitmap of the store.
@@ -99,24 +99,24 @@ int PatEntryBitmap(int first, int count, const char* name, int id, bool fromReso
                    int cellHeight, int transparent, const uint8_t* colour) {
     if (first < 0 || count < 1) return 0;
     if (first >= kPatternLimit || count > kPatternLimit - first) {
-        OrlixError(-2, "PatEntryDAR");
+        OrlixError(kOrlixTooManyPatterns, "PatEntryDAR");
         count = kPatternLimit - first;
         if (count < 1) return 0;
     }
     const int src = FindFreeSource();
     if (src < 0 || g_patternCount >= kPatternLimit) {
-        Report(-2, name, id);
+        Report(kOrlixTooManyPatterns, name, id);
         return 0;
     }
     uint8_t* bitmap = nullptr;
     if (fromResource || !name) {
         // The program carries no resources on this system.
-        Report(-1, name, id);
+        Report(kOrlixResourceMissing, name, id);
         return 0;
     }
     bitmap = ReadBmpFile(name);
     if (!bitmap) {
-        Report(-4, name, id);
+        Report(kOrlixOpenFailed, name, id);
         return 0;
     }
     const int W = static_cast<int32_t>(Read32(bitmap + 4));
@@ -168,7 +168,7 @@ int PatEntryBitmap(int first, int count, const char* name, int id, bool fromReso
             // The failed cell still holds its reference; freeing it releases that.
             ++made;
             while (made > 0) PatFree(first + --made);
-            Report(-3, name, id);
+            Report(kOrlixOutOfMemory, name, id);
             return 0;
         }
     }

@@ -327,13 +327,13 @@ int OrlixScreenMode(Orlix::ORLIX* surface, uint32_t flags) {
     if (!IsOrlixValid(surface)) {
         char context[48];
         std::snprintf(context, sizeof(context), "OrlixScreenMode(%d)", static_cast<int>(flags & 0xFFFF));
-        OrlixError(-8, context);
+        OrlixError(kOrlixNotInitialised, context);
         return 0;
     }
     int vw = surface->viewWidth ? surface->viewWidth : surface->width;
     int vh = surface->viewHeight ? surface->viewHeight : surface->height;
     if (!surface->hwnd) {
-        if (flags & 0xFFFF) OrlixError(-6, "OrlixInitExでhwndが指定されていません");
+        if (flags & 0xFFFF) OrlixError(kOrlixBadHandle, "OrlixInitExでhwndが指定されていません");
         return 0;
     }
     bool test = (flags & kScreenTest) != 0;

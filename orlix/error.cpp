@@ -15,14 +15,14 @@ struct ErrorText {
 };
 
 const ErrorText kErrorTexts[] = {
-    {-1, "ﾘｿｰｽが見つかりません", true},
-    {-2, "登録パターンが多すぎます", true},
-    {-3, "メモリ不足です", false},
-    {-4, "ファイルのオープンに失敗しました", false},
-    {-5, "ROPがCreateRopされていません", true},
-    {-6, "ハンドルが無効です", true},
-    {-7, "DARが未知のバージョンです。新しいOrlixを入手してください", true},
-    {-8, "OrlixInitされていないORLIX構造体が渡されました", true},
+    {kOrlixResourceMissing, "ﾘｿｰｽが見つかりません", true},
+    {kOrlixTooManyPatterns, "登録パターンが多すぎます", true},
+    {kOrlixOutOfMemory, "メモリ不足です", false},
+    {kOrlixOpenFailed, "ファイルのオープンに失敗しました", false},
+    {kOrlixRopNotCreated, "ROPがCreateRopされていません", true},
+    {kOrlixBadHandle, "ハンドルが無効です", true},
+    {kOrlixUnknownDarVersion, "DARが未知のバージョンです。新しいOrlixを入手してください", true},
+    {kOrlixNotInitialised, "OrlixInitされていないORLIX構造体が渡されました", true},
 };
 
 }  // namespace

@@ -185,7 +185,7 @@ void OrlixInitEx(Orlix::ORLIX* s, plat::Hwnd window) {
 
 void OrlixEnd(Orlix::ORLIX* s) {
     if (!IsOrlixValid(s)) {
-        OrlixError(-8, "OrlixEnd");
+        OrlixError(kOrlixNotInitialised, "OrlixEnd");
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(LibraryMutex());
@@ -251,7 +251,7 @@ void FillHeader(Orlix::ORLIX* s) {
 
 void OrlixSize(Orlix::ORLIX* s, int width, int height, int palettePattern, plat::Palette* paletteOut) {
     if (!IsOrlixValid(s)) {
-        OrlixError(-8, "OrlixSize");
+        OrlixError(kOrlixNotInitialised, "OrlixSize");
         return;
     }
     SizePalette(s, palettePattern, paletteOut);

@@ -132,26 +132,26 @@ uint8_t* LoadWholeFile(const char* path, size_t* outSize) {
     if (!f) {
         char context[1100];
         std::snprintf(context, sizeof context, "%s -> %ld", path ? path : "", static_cast<long>(errno));
-        OrlixError(-4, context);
+        OrlixError(kOrlixOpenFailed, context);
         return nullptr;
     }
     if (fileSize > SIZE_MAX - 1) {
         std::fclose(f);
-        OrlixError(-3, path);
+        OrlixError(kOrlixOutOfMemory, path);
         return nullptr;
     }
     const size_t size = static_cast<size_t>(fileSize);
     auto* block = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
     if (!block) {
         std::fclose(f);
-        OrlixError(-3, path);
+        OrlixError(kOrlixOutOfMemory, path);
         return nullptr;
     }
     size_t got = std::fread(block, 1, size, f);
     std::fclose(f);
     if (got != size) {
         std::free(block);
-        OrlixError(-4, path);
+        OrlixError(kOrlixOpenFailed, path);
         return nullptr;
     }
     if (outSize) *outSize = size;
@@ -194,7 +194,7 @@ int RegisterDarImage(int first, int count, int kind, uint8_t* image, size_t size
     if (n > kPatternLimit - first) n = kPatternLimit - first;
     int version = image[5];
     if (version > 1) {
-        OrlixError(-7, "PatEntryDAR...");
+        OrlixError(kOrlixUnknownDarVersion, "PatEntryDAR...");
         return 0;
     }
     if (size < static_cast<size_t>(kDarHeaderSize) || Read32(image + 8) != 4) return 0;
@@ -257,7 +257,7 @@ int PatEntryDARFile(int first, int count, const char* path) {
     }
     if (count < 1) return 0;
     if (first >= kPatternLimit || count > kPatternLimit - first) {
-        OrlixError(-2, "PatEntryDARFile");
+        OrlixError(kOrlixTooManyPatterns, "PatEntryDARFile");
         count = kPatternLimit - first;
         if (count < 1) return 0;
     }
@@ -276,12 +276,12 @@ int PatEntryDAR(int first, int count, void* module, const char* name, const char
     if (first < 0) return -1;
     if (count < 1) return 0;
     if (first >= kPatternLimit || count > kPatternLimit - first) {
-        OrlixError(-2, "PatEntryDAR");
+        OrlixError(kOrlixTooManyPatterns, "PatEntryDAR");
         count = kPatternLimit - first;
         if (count < 1) return 0;
     }
     // The program carries no resources on this system: every lookup fails as a missing one.
-    OrlixError(-1, name ? name : "");
+    OrlixError(kOrlixResourceMissing, name ? name : "");
     return 0;
 }
 
@@ -324,14 +324,14 @@ int PatBuildDAR(PatternEntry* e) {
     if (plain) stride = static_cast<uint32_t>((rowBytes + 7) & ~3);
     if (stride > 0xFFFF) {
         // Rows that wide cannot be described by an archive either; treat as no memory.
-        OrlixError(-3, "PatBuildDAR");
+        OrlixError(kOrlixOutOfMemory, "PatBuildDAR");
         return 0;
     }
     auto* out = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(rows) * stride, 1));
     if (!out) {
         char context[64];
         std::snprintf(context, sizeof context, "PatBuildDAR:%dx%d", width, rows);
-        OrlixError(-3, context);
+        OrlixError(kOrlixOutOfMemory, context);
         return 0;
     }
     auto put32 = [](uint8_t* p, uint32_t v) {
@@ -387,7 +387,7 @@ void PatRebuildDAR(int number) {
         std::free(e.runData);
         e.runData = nullptr;
     }
-    if (!PatBuildDAR(&e)) OrlixError(-3, "PatRebuildDAR");
+    if (!PatBuildDAR(&e)) OrlixError(kOrlixOutOfMemory, "PatRebuildDAR");
 }
 
 void PatFree(int number) {

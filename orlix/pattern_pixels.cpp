@@ -100,7 +100,7 @@ int PatAlloc2(SurfaceInfo* out, int number, int width, int height, const uint8_t
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
         char context[64];
         std::snprintf(context, sizeof context, "PatAlloc2 %dx%d", width, height);
-        OrlixError(-3, context);
+        OrlixError(kOrlixOutOfMemory, context);
         return -1;
     }
     if (bytesPerPixel < 1 || bytesPerPixel > 4) return -1;
@@ -126,7 +126,7 @@ int PatAlloc2(SurfaceInfo* out, int number, int width, int height, const uint8_t
         e = PatternEntry{};
         char context[64];
         std::snprintf(context, sizeof context, "PatAlloc2:%dx%d", width, height);
-        OrlixError(-3, context);
+        OrlixError(kOrlixOutOfMemory, context);
         return -1;
     }
     e.convTable = ConvTableCreate();

@@ -31,7 +31,7 @@ void MatchRow(uint8_t* rop, int s, const uint8_t* palette, const ColorMatchIndex
 uint8_t* CreateRop() {
     auto* rop = static_cast<uint8_t*>(std::malloc(kRopSize));
     if (!rop) {
-        OrlixError(-3, "CreateRop");
+        OrlixError(kOrlixOutOfMemory, "CreateRop");
         return nullptr;
     }
     RopInit(rop);
@@ -40,7 +40,7 @@ uint8_t* CreateRop() {
 
 void DeleteRop(uint8_t* rop) {
     if (!rop) {
-        OrlixError(-5, "DeleteRop");
+        OrlixError(kOrlixRopNotCreated, "DeleteRop");
         return;
     }
     std::free(rop);
@@ -48,7 +48,7 @@ void DeleteRop(uint8_t* rop) {
 
 void RopInit(uint8_t* rop) {
     if (!rop) {
-        OrlixError(-5, "RopInit");
+        OrlixError(kOrlixRopNotCreated, "RopInit");
         return;
     }
     for (int s = 0; s < 256; ++s) std::memset(rop + s * 256, s, 256);
@@ -56,11 +56,11 @@ void RopInit(uint8_t* rop) {
 
 void RopFromTbl(uint8_t* rop, const uint8_t* table, int first, int last) {
     if (!rop) {
-        OrlixError(-5, "RopFromTbl");
+        OrlixError(kOrlixRopNotCreated, "RopFromTbl");
         return;
     }
     if (!table) {
-        OrlixError(-6, "RopFromTbl");
+        OrlixError(kOrlixBadHandle, "RopFromTbl");
         return;
     }
     ClampRange(&first, &last);
@@ -69,7 +69,7 @@ void RopFromTbl(uint8_t* rop, const uint8_t* table, int first, int last) {
 
 void TransparentRop(uint8_t* rop, int index) {
     if (!rop) {
-        OrlixError(-5, "TransparentRop");
+        OrlixError(kOrlixRopNotCreated, "TransparentRop");
         return;
     }
     index &= 255;
@@ -78,7 +78,7 @@ void TransparentRop(uint8_t* rop, int index) {
 
 void VisibleRop(uint8_t* rop, int index) {
     if (!rop) {
-        OrlixError(-5, "VisibleRop");
+        OrlixError(kOrlixRopNotCreated, "VisibleRop");
         return;
     }
     index &= 255;
@@ -87,7 +87,7 @@ void VisibleRop(uint8_t* rop, int index) {
 
 void ForwardBackgroundRop(uint8_t* rop, int index) {
     if (!rop) {
-        OrlixError(-5, "ForwardBackgroundRop");
+        OrlixError(kOrlixRopNotCreated, "ForwardBackgroundRop");
         return;
     }
     index &= 255;
@@ -96,7 +96,7 @@ void ForwardBackgroundRop(uint8_t* rop, int index) {
 
 void ChangeColorRop(uint8_t* rop, int first, int last, int colour) {
     if (!rop) {
-        OrlixError(-5, "ChangeColorRop");
+        OrlixError(kOrlixRopNotCreated, "ChangeColorRop");
         return;
     }
     ClampRange(&first, &last);
@@ -128,7 +128,7 @@ void BlendRows(const uint8_t* palette, uint8_t* rop, int first, int last, Blend 
 
 void TranslucentRop(const uint8_t* palette, uint8_t* rop, int first, int last, int percent) {
     if (!rop) {
-        OrlixError(-5, "TranslucentRop");
+        OrlixError(kOrlixRopNotCreated, "TranslucentRop");
         return;
     }
     ClampRange(&first, &last);
@@ -143,7 +143,7 @@ void TranslucentRop(const uint8_t* palette, uint8_t* rop, int first, int last, i
 
 void AdditiveRop(const uint8_t* palette, uint8_t* rop, int first, int last, int percent) {
     if (!rop) {
-        OrlixError(-5, "TranslucentRop");
+        OrlixError(kOrlixRopNotCreated, "TranslucentRop");
         return;
     }
     ClampRange(&first, &last);
@@ -162,7 +162,7 @@ void AdditiveRop(const uint8_t* palette, uint8_t* rop, int first, int last, int 
 
 void GrayScaleRop(const uint8_t* palette, uint8_t* rop, int first, int last, int dark, int light) {
     if (!rop) {
-        OrlixError(-5, "GrayScaleRop");
+        OrlixError(kOrlixRopNotCreated, "GrayScaleRop");
         return;
     }
     uint8_t table[256];
@@ -173,12 +173,12 @@ void GrayScaleRop(const uint8_t* palette, uint8_t* rop, int first, int last, int
 
 void WriteRopToFile(const uint8_t* rop, const char* path) {
     if (!rop) {
-        OrlixError(-5, "WriteRopToFile");
+        OrlixError(kOrlixRopNotCreated, "WriteRopToFile");
         return;
     }
     FILE* f = path ? plat::OpenFile(path, "wb") : nullptr;
     if (!f) {
-        OrlixError(-4, path ? path : "");
+        OrlixError(kOrlixOpenFailed, path ? path : "");
         return;
     }
     std::fwrite(rop, 1, kRopSize, f);
@@ -195,11 +195,11 @@ void ReadRopFromResource(uint8_t* rop, void* module, const char* type, const cha
     (void)module;
     (void)type;
     if (!rop) {
-        OrlixError(-5, "ReadRopFromResource");
+        OrlixError(kOrlixRopNotCreated, "ReadRopFromResource");
         return;
     }
     // The program carries no resources on this system: every lookup fails as a missing one.
-    OrlixError(-1, name ? name : "");
+    OrlixError(kOrlixResourceMissing, name ? name : "");
 }
 
 void InitIdentityTable(uint8_t* table) {
@@ -241,7 +241,7 @@ void TintTable(uint8_t* table, const uint8_t* palette, const uint8_t* colours, u
 
 void TblGrayScale(const uint8_t* palette, uint8_t* table, int first, int last, int dark, int light) {
     if (!table) {
-        OrlixError(-6, "TblGrayScale");
+        OrlixError(kOrlixBadHandle, "TblGrayScale");
         return;
     }
     if (!palette) return;
@@ -265,7 +265,7 @@ void TblGrayScale(const uint8_t* palette, uint8_t* table, int first, int last, i
 
 void OrlixColorMatchInit(const uint8_t* palette, ColorMatchIndex* index) {
     if (!palette || !index) {
-        OrlixError(-6, "OrlixColorMatchInit");
+        OrlixError(kOrlixBadHandle, "OrlixColorMatchInit");
         return;
     }
     int length = 0;
@@ -281,7 +281,7 @@ void OrlixColorMatchInit(const uint8_t* palette, ColorMatchIndex* index) {
 void OrlixColorMatch(uint8_t* out, int first, int last, const uint8_t* palette, const ColorMatchIndex* index,
                      const uint8_t* colours, int hintMode) {
     if (!out) {
-        OrlixError(-6, "OrlixColorMatch");
+        OrlixError(kOrlixBadHandle, "OrlixColorMatch");
         return;
     }
     if (!palette || !index || !colours) return;

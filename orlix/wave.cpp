@@ -152,7 +152,7 @@ int32_t OrlixWaveLoad(const char* name, int32_t fromFile, int32_t slot, int32_t 
     s.fromFile = fromFile;
     if (!fromFile) {
         // The program carries no wave resources here; every effect comes from a file.
-        OrlixError(-1, name);
+        OrlixError(kOrlixResourceMissing, name);
         return 0;
     }
     size_t size = 0;

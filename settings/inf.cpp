@@ -10,6 +10,17 @@
 
 namespace {
 
+// What failed, as the entry of its text in kErrorTexts.
+enum InfError : int {
+    kInfCannotOpen = 1,
+    kInfCannotRead = 2,
+    kInfCannotWrite = 3,
+    kInfCannotParse = 4,
+    kInfItemMissing = 5,
+    kInfNotANumber = 6,
+    kInfValueTooLong = 7,  // no operation reports it: longer values are cut
+};
+
 const char* const kErrorTexts[] = {
     "",
     "ファイル[%s]が開けません。",
@@ -51,7 +62,7 @@ bool ReadLine(FILE* file, char* buffer, int limit) {
 }
 
 // The error texts are cut to the store's buffer: a long path or line only shortens the message.
-void FormatError(char (&out)[VumiInf::kTextSize], int entry, const char* a, const char* b = "",
+void FormatError(char (&out)[VumiInf::kTextSize], InfError entry, const char* a, const char* b = "",
                  const char* c = "") {
     std::string text = kErrorTexts[entry];
     std::string result;
@@ -88,30 +99,30 @@ void VumiInf::Clear() {
 }
 
 int VumiInf::ParseLine(const char* line) {
-    if (!line) return -1;
+    if (!line) return kInfLineUnknown;
     if (line[0] == '[') {
         const char* close = std::strchr(line, ']');
-        if (!close) return 1;
+        if (!close) return kInfLineIgnored;
         if (sectionCount >= kMaxSections) {
             droppingSection = true;
-            return 1;
+            return kInfLineIgnored;
         }
         CopyText(sectionNames[sectionCount], kTextSize, line + 1, static_cast<size_t>(close - (line + 1)));
         currentSection = sectionCount++;
-        return 0;
+        return kInfLineStored;
     }
     if (const char* equals = std::strchr(line, '=')) {
-        if (droppingSection || itemCount >= kMaxItems) return 1;
+        if (droppingSection || itemCount >= kMaxItems) return kInfLineIgnored;
         VumiInfItem& item = items[itemCount++];
         item.section = currentSection;
         CopyText(item.name, kTextSize, line, static_cast<size_t>(equals - line));
         const char* value = equals + 1;
         CopyText(item.value, kTextSize, value, std::strcspn(value, "\n"));
-        return 0;
+        return kInfLineStored;
     }
-    if (line[0] == '\n') return 1;
-    if (line[0] == ';') return 0;
-    return -1;
+    if (line[0] == '\n') return kInfLineIgnored;
+    if (line[0] == ';') return kInfLineStored;
+    return kInfLineUnknown;
 }
 
 bool VumiInf::Read(const char* path) {
@@ -119,24 +130,24 @@ bool VumiInf::Read(const char* path) {
     // Only a file that is not there at all is no settings; anything else is kept from the writer.
     fileUnreadable = !file && errno != ENOENT && errno != ENOTDIR;
     if (!file) {
-        FormatError(errorText, 1, path);
+        FormatError(errorText, kInfCannotOpen, path);
         return false;
     }
     Clear();
     char line[256];
     bool reported = false;
     for (int number = 1; ReadLine(file, line, 255); ++number) {
-        if (ParseLine(line) >= 0 || reported) continue;
+        if (ParseLine(line) != kInfLineUnknown || reported) continue;
         // The rest of the file is still read, so the file written back keeps what follows.
         std::string lineNumber = std::to_string(number);
-        FormatError(errorText, 4, path, lineNumber.c_str(), line);
+        FormatError(errorText, kInfCannotParse, path, lineNumber.c_str(), line);
         reported = true;
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
         fileUnreadable = true;
-        FormatError(errorText, 2, path);
+        FormatError(errorText, kInfCannotRead, path);
         return false;
     }
     return true;
@@ -156,12 +167,12 @@ bool VumiInf::Write(const char* path) {
         case plat::ReplaceResult::Replaced:
             return true;
         case plat::ReplaceResult::NotCreated:
-            FormatError(errorText, 1, path);
+            FormatError(errorText, kInfCannotOpen, path);
             return false;
         case plat::ReplaceResult::NotWritten:
             break;
     }
-    FormatError(errorText, 3, path);
+    FormatError(errorText, kInfCannotWrite, path);
     return false;
 }
 
@@ -175,7 +186,7 @@ VumiInfItem* VumiInf::FindInCurrentSection(const char* name) {
 bool VumiInf::GetString(char* out, const char* name) {
     VumiInfItem* item = FindInCurrentSection(name);
     if (!item) {
-        FormatError(errorText, 5, name);
+        FormatError(errorText, kInfItemMissing, name);
         return false;
     }
     std::memcpy(out, item->value, std::strlen(item->value) + 1);
@@ -185,7 +196,7 @@ bool VumiInf::GetString(char* out, const char* name) {
 bool VumiInf::GetInt(int* out, const char* name) {
     VumiInfItem* item = FindInCurrentSection(name);
     if (!item) {
-        FormatError(errorText, 5, name);
+        FormatError(errorText, kInfItemMissing, name);
         return false;
     }
     const char* p = item->value;
@@ -195,7 +206,7 @@ bool VumiInf::GetInt(int* out, const char* name) {
     uint32_t value = 0;
     for (; *p; ++p) {
         if (*p < '0' || *p > '9') {
-            FormatError(errorText, 6, name);
+            FormatError(errorText, kInfNotANumber, name);
             return false;
         }
         value = value * 10u + static_cast<uint32_t>(*p - '0');

@@ -9,6 +9,13 @@ struct VumiInfItem {
     char value[256];
 };
 
+// What VumiInf::ParseLine made of a line.
+enum InfLine : int {
+    kInfLineUnknown = -1,  // not recognised
+    kInfLineStored = 0,    // an item or a section was stored, or a comment was passed over
+    kInfLineIgnored = 1,   // recognised but left out (a broken section line, a full table, an empty line)
+};
+
 class VumiInf {
 public:
     static constexpr int kMaxItems = 128;
@@ -24,7 +31,7 @@ public:
     virtual bool Write(const char* path);
 
     void Clear();
-    // 0 stored (or a comment), 1 ignored, -1 not recognised.
+    // An InfLine.
     int ParseLine(const char* line);
 
     bool GetString(char* out, const char* name);

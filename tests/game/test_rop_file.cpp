@@ -64,8 +64,8 @@ TEST_F(RopFile, MissingFileAndNullTableAreReported) {
     ASSERT_EQ(plat::MessageBoxLog().size(), 2u);
     EXPECT_EQ(plat::MessageBoxLog()[0].caption, "Orlix Error");
     EXPECT_NE(plat::MessageBoxLog()[0].text.find(missing), std::string::npos);
-    EXPECT_EQ(plat::MessageBoxLog()[0].text, OrlixErrorText(-4, missing.c_str()));
-    EXPECT_EQ(plat::MessageBoxLog()[1].text, OrlixErrorText(-5, "ReadRopFromFile"));
+    EXPECT_EQ(plat::MessageBoxLog()[0].text, OrlixErrorText(kOrlixOpenFailed, missing.c_str()));
+    EXPECT_EQ(plat::MessageBoxLog()[1].text, OrlixErrorText(kOrlixRopNotCreated, "ReadRopFromFile"));
     EXPECT_EQ(table, std::vector<uint8_t>(kRopSize, 7));
 }
 

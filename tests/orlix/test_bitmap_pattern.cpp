@@ -117,7 +117,7 @@ TEST_F(BitmapTest, MissingAndDamagedFiles) {
         gfx::Reports reports;
         EXPECT_EQ(PatEntryBitmap(0, 1, "/nonexistent/x.bmp", 0, false, 0, 0, -1, nullptr), 0);
         EXPECT_EQ(reports.Count(), 1u);
-        EXPECT_TRUE(reports.Has(-4, "PatEntryName('/nonexistent/x.bmp')"));
+        EXPECT_TRUE(reports.Has(kOrlixOpenFailed, "PatEntryName('/nonexistent/x.bmp')"));
     }
     auto bytes = MakeBmp(64, 32);
     bytes[28] = 4;  // 4 bits per pixel
@@ -126,7 +126,7 @@ TEST_F(BitmapTest, MissingAndDamagedFiles) {
         gfx::Reports reports;
         EXPECT_EQ(PatEntryBitmap(0, 1, path.c_str(), 0, false, 0, 0, -1, nullptr), 0);
         EXPECT_EQ(reports.Count(), 2u);
-        EXPECT_TRUE(reports.Has(-4, path));
+        EXPECT_TRUE(reports.Has(kOrlixOpenFailed, path));
     }
     // Every truncation fails cleanly.
     auto good = MakeBmp(8, 4);

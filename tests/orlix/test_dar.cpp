@@ -144,7 +144,7 @@ TEST_F(DarTest, RegistrationLimits) {
     {
         Reports reports;
         EXPECT_EQ(PatEntryDARFile(2000, 100, path.c_str()), 48);
-        EXPECT_TRUE(reports.Has(-2, "PatEntryDARFile"));
+        EXPECT_TRUE(reports.Has(kOrlixTooManyPatterns, "PatEntryDARFile"));
         EXPECT_EQ(g_patternCount, 2048);
     }
     // Counts below 1, negative numbers and a missing file register nothing.
@@ -173,7 +173,7 @@ TEST_F(DarTest, VersionTwoIsRefusedWithItsReport) {
     image[5] = 2;
     Reports reports;
     EXPECT_EQ(gfx::Register(0, 1, image), 0);
-    EXPECT_TRUE(reports.Has(-7, "PatEntryDAR..."));
+    EXPECT_TRUE(reports.Has(kOrlixUnknownDarVersion, "PatEntryDAR..."));
     EXPECT_EQ(g_patternCount, 0);
 }
 

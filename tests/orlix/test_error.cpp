@@ -18,16 +18,17 @@ struct ErrorCase {
 
 TEST(OrlixError, TextsSuffixesAndDebugOutput) {
     const ErrorCase cases[] = {
-        {-1, "title.DAR", "title.DAR: ﾘｿｰｽが見つかりません" + kRequest},
-        {-2, "PatEntryDARFile", "PatEntryDARFile: 登録パターンが多すぎます" + kRequest},
-        {-3, "CreateRop", "CreateRop: メモリ不足です"},
-        {-4, "rop/a.rop", "rop/a.rop: ファイルのオープンに失敗しました"},
-        {-5, "DeleteRop", "DeleteRop: ROPがCreateRopされていません" + kRequest},
-        {-6, "RopFromTbl", "RopFromTbl: ハンドルが無効です" + kRequest},
-        {-7, "PatEntryDAR...",
+        {kOrlixResourceMissing, "title.DAR", "title.DAR: ﾘｿｰｽが見つかりません" + kRequest},
+        {kOrlixTooManyPatterns, "PatEntryDARFile", "PatEntryDARFile: 登録パターンが多すぎます" + kRequest},
+        {kOrlixOutOfMemory, "CreateRop", "CreateRop: メモリ不足です"},
+        {kOrlixOpenFailed, "rop/a.rop", "rop/a.rop: ファイルのオープンに失敗しました"},
+        {kOrlixRopNotCreated, "DeleteRop", "DeleteRop: ROPがCreateRopされていません" + kRequest},
+        {kOrlixBadHandle, "RopFromTbl", "RopFromTbl: ハンドルが無効です" + kRequest},
+        {kOrlixUnknownDarVersion, "PatEntryDAR...",
          "PatEntryDAR...: DARが未知のバージョンです。新しいOrlixを入手してください" + kRequest},
-        {-8, "OrlixEnd", "OrlixEnd: OrlixInitされていないORLIX構造体が渡されました" + kRequest},
-        {-9, "x", "x: error" + kRequest},
+        {kOrlixNotInitialised, "OrlixEnd",
+         "OrlixEnd: OrlixInitされていないORLIX構造体が渡されました" + kRequest},
+        {-9, "x", "x: error" + kRequest},  // codes without a text of their own
         {-1000, "", ": error" + kRequest},
     };
     for (const ErrorCase& c : cases) {
@@ -56,9 +57,9 @@ TEST(OrlixError, CodesOfZeroAndAboveReportNothing) {
 TEST(OrlixError, LongContextIsKeptWhole) {
     // A path far longer than any fixed message buffer must neither overrun nor be cut.
     std::string context(5000, 'p');
-    std::string text = OrlixErrorText(-4, context.c_str());
+    std::string text = OrlixErrorText(kOrlixOpenFailed, context.c_str());
     EXPECT_EQ(text, context + ": ファイルのオープンに失敗しました");
-    EXPECT_EQ(OrlixErrorText(-3, nullptr), ": メモリ不足です");
+    EXPECT_EQ(OrlixErrorText(kOrlixOutOfMemory, nullptr), ": メモリ不足です");
 }
 
 }  // namespace

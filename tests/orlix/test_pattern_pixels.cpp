@@ -11,7 +11,7 @@ TEST_F(PixelsTest, AllocationLimitsAndReports) {
     {
         gfx::Reports reports;
         EXPECT_EQ(PatAlloc2(&s, 3, 0, 5, nullptr, 0, -1, 1), -1);
-        EXPECT_TRUE(reports.Has(-3, "PatAlloc2 0x5"));
+        EXPECT_TRUE(reports.Has(kOrlixOutOfMemory, "PatAlloc2 0x5"));
     }
     {
         gfx::Reports reports;

@@ -48,10 +48,10 @@ TEST(Rop, NullTablesAreReported) {
     RopTable r;
     RopFromTbl(r.t, nullptr, 0, 1);
     TblGrayScale(nullptr, nullptr, 0, 1, 0, 1);
-    EXPECT_TRUE(reports.Has(-5, "RopInit"));
-    EXPECT_TRUE(reports.Has(-5, "TranslucentRop"));
-    EXPECT_TRUE(reports.Has(-6, "RopFromTbl"));
-    EXPECT_TRUE(reports.Has(-6, "TblGrayScale"));
+    EXPECT_TRUE(reports.Has(kOrlixRopNotCreated, "RopInit"));
+    EXPECT_TRUE(reports.Has(kOrlixRopNotCreated, "TranslucentRop"));
+    EXPECT_TRUE(reports.Has(kOrlixBadHandle, "RopFromTbl"));
+    EXPECT_TRUE(reports.Has(kOrlixBadHandle, "TblGrayScale"));
     EXPECT_EQ(reports.Count(), 5u);
 }
 

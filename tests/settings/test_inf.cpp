@@ -39,21 +39,21 @@ TEST(VumiInfParseLine, ClassifiesLines) {
         int sections;
     };
     const Case cases[] = {
-        {"DIFFICULT=2\n", 0, {{0, "DIFFICULT", "2"}}, 1},
-        {"DIFFICULT = 2\n", 0, {{0, "DIFFICULT ", " 2"}}, 1},
-        {"a=b=c\n", 0, {{0, "a", "b=c"}}, 1},
-        {"=x\n", 0, {{0, "", "x"}}, 1},
-        {";x=1\n", 0, {{0, ";x", "1"}}, 1},
-        {"last=line", 0, {{0, "last", "line"}}, 1},
-        {"[S]\n", 0, {}, 2},
-        {"[S\n", 1, {}, 1},
-        {" [S]=1\n", 0, {{0, " [S]", "1"}}, 1},
-        {"\n", 1, {}, 1},
-        {"; comment\n", 0, {}, 1},
-        {"plain text\n", -1, {}, 1},
-        {"   \n", -1, {}, 1},
-        {" ;comment\n", -1, {}, 1},
-        {"", -1, {}, 1},
+        {"DIFFICULT=2\n", kInfLineStored, {{0, "DIFFICULT", "2"}}, 1},
+        {"DIFFICULT = 2\n", kInfLineStored, {{0, "DIFFICULT ", " 2"}}, 1},
+        {"a=b=c\n", kInfLineStored, {{0, "a", "b=c"}}, 1},
+        {"=x\n", kInfLineStored, {{0, "", "x"}}, 1},
+        {";x=1\n", kInfLineStored, {{0, ";x", "1"}}, 1},
+        {"last=line", kInfLineStored, {{0, "last", "line"}}, 1},
+        {"[S]\n", kInfLineStored, {}, 2},
+        {"[S\n", kInfLineIgnored, {}, 1},
+        {" [S]=1\n", kInfLineStored, {{0, " [S]", "1"}}, 1},
+        {"\n", kInfLineIgnored, {}, 1},
+        {"; comment\n", kInfLineStored, {}, 1},
+        {"plain text\n", kInfLineUnknown, {}, 1},
+        {"   \n", kInfLineUnknown, {}, 1},
+        {" ;comment\n", kInfLineUnknown, {}, 1},
+        {"", kInfLineUnknown, {}, 1},
     };
     for (const Case& c : cases) {
         VumiInf inf;
@@ -62,7 +62,7 @@ TEST(VumiInfParseLine, ClassifiesLines) {
         EXPECT_EQ(inf.sectionCount, c.sections) << c.line;
     }
     VumiInf inf;
-    EXPECT_EQ(inf.ParseLine(nullptr), -1);
+    EXPECT_EQ(inf.ParseLine(nullptr), kInfLineUnknown);
 }
 
 // The same file text read and written back: what the table holds, the error entry, the bytes.
