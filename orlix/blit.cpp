@@ -270,7 +270,11 @@ void WalkRowUnit(Op& op, const BlitParams* p, const uint8_t* row, uint32_t strid
         }
         if (i < n) {
             const int64_t m = std::min(n - i, width - col);
-            for (int64_t j = 0; j < m; ++j) put(col + j, src[i + j], phaseBase + written++);
+            if constexpr (Op::kBulk && !Mirror) {
+                CopyRun(dst, static_cast<int>(col), src + i, static_cast<int>(m));
+            } else {
+                for (int64_t j = 0; j < m; ++j) put(col + j, src[i + j], phaseBase + written++);
+            }
             if (n - i >= width - col) return;
             col += n - i;
         } else {
