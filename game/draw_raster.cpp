@@ -34,8 +34,8 @@ inline int32_t EntryRow(int32_t entry) {
 // picture column for table column u (both for entries inside the picture).
 struct RasterShape {
     const uint8_t* pic[kSide];  // the picture's rows
-    const uint8_t* rowsY[kSide];
-    uint8_t columnX[kSide];
+    const uint8_t* rowsY[256];  // 240 and up: any row, for a lookup whose result is not used
+    uint8_t columnX[256];
     int32_t offsetX;  // the scroll offsets, brought into 0..239
     int32_t offsetY;
     int32_t skip;  // the picture index left out; -1 (or above 255) leaves none out
@@ -51,8 +51,9 @@ enum class RowKind {
 };
 
 // Each test is one pass that the compiler turns into vector operations; the first entries decide
-// which passes can pay.
-RowKind Classify(const int32_t* entries, int32_t cols) {
+// which passes can pay. Without needInside a row that is neither straight nor one row is called
+// Anywhere untested, for a caller that finds out while drawing.
+RowKind Classify(const int32_t* entries, int32_t cols, bool needInside) {
     const uint32_t first = static_cast<uint32_t>(entries[0]);
     const uint32_t u0 = first & 0xFFFF, v0 = first >> 16;
     const uint32_t second = cols > 1 ? static_cast<uint32_t>(entries[1]) : first + 1;
@@ -69,7 +70,9 @@ RowKind Classify(const int32_t* entries, int32_t cols) {
             if (bent == 0) return RowKind::Straight;
         }
         // One row: every entry's row that of the first, every column below 240 (plus 16 below 256).
-        if ((second >> 16) == v0) {
+        // Rows that bend away mostly show it at the middle or the end already.
+        auto sameRow = [&](int32_t col) { return (static_cast<uint32_t>(entries[col]) >> 16) == v0; };
+        if ((second >> 16) == v0 && sameRow(cols / 2) && sameRow(cols - 1)) {
             uint32_t off = 0;
             for (int32_t col = 0; col < cols; ++col) {
                 const uint32_t e = static_cast<uint32_t>(entries[col]);
@@ -78,6 +81,7 @@ RowKind Classify(const int32_t* entries, int32_t cols) {
             if (off < 256) return RowKind::OneRow;
         }
     }
+    if (!needInside) return RowKind::Anywhere;
     uint32_t reach = 0;
     for (int32_t col = 0; col < cols; ++col) {
         const uint32_t e = static_cast<uint32_t>(entries[col]);
@@ -143,10 +147,30 @@ struct RopPut {
     uint8_t operator()(const uint8_t* d, uint8_t s) const { return table[s * 256 + *d]; }
 };
 
+// Draws the row as if every entry lay inside the picture, looked up with the entries' low bytes
+// (the tables reach to 255, so every lookup stays readable); false when one did not, and the row
+// must be drawn again. Only for a draw that sets every pixel: the second drawing then replaces
+// all of the first. Testing while drawing reads the row's entries once.
+bool InsideRowUntested(const RasterShape& shape, const int32_t* entries, int32_t cols, uint8_t* dst) {
+    uint32_t reach = 0;
+    for (int32_t col = 0; col < cols; ++col) {
+        const uint32_t e = static_cast<uint32_t>(entries[col]);
+        const uint32_t u = e & 0xFFFF, v = e >> 16;
+        reach |= (u + 16) | (v + 16);  // below 256 while both are below 240
+        dst[col] = shape.rowsY[v & 0xFF][shape.columnX[u & 0xFF]];
+    }
+    return reach < 256;
+}
+
 template <class Put>
 void RasterRow(const RasterShape& shape, const int32_t* entries, int32_t cols, uint8_t* dst, Put put) {
-    const RowKind kind = Classify(entries, cols);
-    if (kind == RowKind::Anywhere) return AnywhereRow(shape, entries, cols, dst, put);
+    constexpr bool kPlain = std::is_same_v<Put, PlainPut>;
+    const bool drawsAll = kPlain && (shape.skip < 0 || shape.skip > 255);
+    const RowKind kind = Classify(entries, cols, !drawsAll);
+    if (kind == RowKind::Anywhere) {
+        if (drawsAll && InsideRowUntested(shape, entries, cols, dst)) return;
+        return AnywhereRow(shape, entries, cols, dst, put);
+    }
     if (kind == RowKind::Inside) return InsideRow(shape, entries, cols, dst, put);
     const uint8_t* row = shape.rowsY[EntryRow(entries[0])];
     if (kind == RowKind::OneRow) return OneRowRow(row, shape, entries, cols, dst, put);
@@ -191,6 +215,8 @@ void VumiDraw::ExecuteRaster(Orlix::ORLIX* surface, const DrawCommand& c, const 
         shape.columnX[i] = static_cast<uint8_t>((i + shape.offsetX) % kSide);
     }
     for (int32_t i = 0; i < kSide; ++i) shape.rowsY[i] = shape.pic[(i + shape.offsetY) % kSide];
+    std::fill(shape.rowsY + kSide, shape.rowsY + 256, shape.pic[0]);
+    std::fill(shape.columnX + kSide, shape.columnX + 256, uint8_t{0});
     const int32_t transparent = e.transparent;
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const int32_t* entries = t + r * kSide;

@@ -1,6 +1,7 @@
 // The 30 run-length blitters, pattern clipping and the byte-rectangle helpers.
 #include "orlix/blit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -237,6 +238,52 @@ void CopyRows(const RowShape& shape, const uint8_t*& src, uint8_t*& dst, int& ro
     }
 }
 
+// The scaled walk at a scale of 256 (as the vertically scaled draws use it), without the
+// accumulator: one stored pixel a column, in runs. It keeps the scaled walk's left edge: a record
+// that reaches one pixel into the cut puts that pixel on column 0 and leaves out its next one.
+template <class Op, bool Mirror>
+void WalkRowUnit(Op& op, const BlitParams* p, const uint8_t* row, uint32_t stride, uint8_t* dst) {
+    const int width = p->width;
+    const int phaseBase = p->x + 2 * p->leftCut;
+    uint8_t* const last = dst + width - 1;
+    int64_t col = -static_cast<int64_t>(Mirror ? p->rightCut : p->leftCut);
+    auto put = [&](int64_t c, uint8_t v, int phase) { op.Pix(Mirror ? last - c : dst + c, v, phase); };
+    for (uint32_t pos = 0; pos + 4 <= stride;) {
+        const uint32_t word = Load32(row + pos);
+        const uint32_t data = pos + 4;
+        int64_t n = word >> 16;
+        if (n > stride - data) n = stride - data;
+        col += word & 0xFFFF;
+        if (col >= width) return;
+        const uint8_t* src = row + data;
+        int64_t i = 0;
+        int written = 0;  // target pixels this record wrote, for the stipple phase
+        if (col < -1) {
+            const int64_t skip = std::min(n, -1 - col);
+            i = skip;
+            col += skip;
+        }
+        if (i < n && col == -1) {
+            put(0, src[i], phaseBase + written++);
+            i += 2;  // the next pixel would land on column 0 again
+            col += 2;
+        }
+        if (i < n) {
+            const int64_t m = std::min(n - i, width - col);
+            if constexpr (Op::kBulk && !Mirror) {
+                CopyRun(dst, static_cast<int>(col), src + i, static_cast<int>(m));
+            } else {
+                for (int64_t j = 0; j < m; ++j) put(col + j, src[i + j], phaseBase + written++);
+            }
+            if (n - i >= width - col) return;
+            col += n - i;
+        } else {
+            col += n - i;  // past the record's end by the pixel left out, or exactly at it
+        }
+        pos = (data + static_cast<uint32_t>(n) + 3) & ~3u;
+    }
+}
+
 // Scaled and spread: a position accumulator in 8.8 maps stored pixels to target columns.
 template <class Op, bool Mirror, bool Spread>
 void WalkRowScaled(Op& op, const BlitParams* p, const uint8_t* row, uint32_t stride, uint8_t* dst) {
@@ -310,11 +357,15 @@ void Blit(BlitParams* p, bool mirror) {
             if (turn) stipple = (stipple >> turn) | (stipple << (32 - turn));
         }
     }
+    const bool unit = Variant != 0 && p->scaleX == 256;
     for (; rows > 0; --rows) {
         if (op.Row(stipple)) {
             if constexpr (Variant == 0) {
                 mirror ? WalkRow<Op, true>(op, shape, src, stride, dst)
                        : WalkRow<Op, false>(op, shape, src, stride, dst);
+            } else if (unit) {
+                mirror ? WalkRowUnit<Op, true>(op, p, src, stride, dst)
+                       : WalkRowUnit<Op, false>(op, p, src, stride, dst);
             } else {
                 mirror ? WalkRowScaled<Op, true, Variant == 2>(op, p, src, stride, dst)
                        : WalkRowScaled<Op, false, Variant == 2>(op, p, src, stride, dst);

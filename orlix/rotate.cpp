@@ -20,6 +20,15 @@ bool g_rotateBuilt = false;
 // positions never wrap.
 int64_t MulDiv64(int64_t m, int64_t n, int64_t d) {
     if (d == 0) return -1;
+    // The usual sizes fit 32 bits: the same sum in 64 bits spares a 128-bit division.
+    auto small = [](int64_t v) { return v > -(int64_t{1} << 31) && v < (int64_t{1} << 31); };
+    if (small(m) && small(n) && small(d)) {
+        const int64_t p = m * n;
+        const uint64_t num = static_cast<uint64_t>(p < 0 ? -p : p);
+        const uint64_t den = static_cast<uint64_t>(d < 0 ? -d : d);
+        const uint64_t q = (num + den / 2) / den;
+        return (p < 0) != (d < 0) ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+    }
     __int128 product = static_cast<__int128>(m) * n;
     bool negative = (product < 0) != (d < 0);
     unsigned __int128 num = product < 0 ? -product : product;
