@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include "platform/music.h"
 #include "platform/music_engine.h"
@@ -13,6 +14,18 @@ namespace {
 
 // Music volume (of 128) for MIDI pieces: their peaks then sit near the Ogg files' level.
 constexpr int kMidiVolume = 10;
+
+// The synthesiser spreads the loading of its soundfont over an OpenMP team as wide as the machine:
+// for the second or two a piece takes to open, every core would be busy and the frames would wait
+// for one. The loading thread keeps its teams to itself. The runtime is looked up among what is
+// already loaded (it is there only when the synthesiser brought it); nothing is loaded for this.
+void LoadOnThisThreadAlone() {
+    thread_local bool done = false;
+    if (done) return;
+    done = true;
+    using SetNumThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetNumThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
 
 // Runs on the audio thread (or inside Mix_HaltMusic): it only posts.
 void OnMusicFinished() {
@@ -29,6 +42,7 @@ public:
             return midi ? mci::ErrCannotLoadDriver : mci::ErrHardware;
         }
         Mix_HookMusicFinished(OnMusicFinished);
+        if (midi) LoadOnThisThreadAlone();
         SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
         if (!source) {
             std::fclose(file);

@@ -200,9 +200,13 @@ void Render(WindowRec* w) {
     SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
     SDL_RenderClear(n->renderer);
     if (plain) {
-        const SDL_Rect all{fit.x, fit.y, fit.width, fit.height};
-        SDL_SetRenderDrawColor(n->renderer, back.r, back.g, back.b, 255);
-        SDL_RenderFillRect(n->renderer, &all);
+        // A black surround is there already: the clear drew it, and a software renderer would fill
+        // the whole screen's place a second time.
+        if (back.r != 0 || back.g != 0 || back.b != 0) {
+            const SDL_Rect all{fit.x, fit.y, fit.width, fit.height};
+            SDL_SetRenderDrawColor(n->renderer, back.r, back.g, back.b, 255);
+            SDL_RenderFillRect(n->renderer, &all);
+        }
     } else if (!zoomedIsAll && n->whole.texture) {
         const SDL_Rect all{fit.x, fit.y, fit.width, fit.height};
         SDL_RenderCopy(n->renderer, n->whole.texture, nullptr, &all);
