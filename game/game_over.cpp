@@ -13,10 +13,6 @@ namespace {
 
 constexpr int32_t kMusicGameOver = 5;
 
-struct ConsoleText {
-    const char* text;
-    int32_t hold;
-};
 constexpr ConsoleText kDisconnect[] = {{"", 0},
                                        {"", 0},
                                        {"", 0},
@@ -49,7 +45,7 @@ int32_t VumiGameOver::Run(Orlix::ORLIX*) {
     if (t == 1) {
         soundManager->PlayBgm(kMusicGameOver);
         g_console.ClearQueue();
-        for (const ConsoleText& line : kDisconnect) g_console.AddLine(line.text, line.hold);
+        g_console.AddLines(kDisconnect);
     }
     if (t < 120) draw->PutCenteredScaledRop(120, 120, 256, 256, kPatGameOverFlash, 9 + (120 - t) / 15, 256);
     if (t < 40) {

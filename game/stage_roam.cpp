@@ -16,18 +16,13 @@ namespace {
 constexpr int32_t kScheduleEnd = 1600;
 constexpr int32_t kEndFrame = 2280;
 
-struct RoamLine {
-    const char* text;
-    int32_t hold;
-};
-
-constexpr RoamLine kLostLines[] = {
+constexpr ConsoleText kLostLines[] = {
     {"....", 0},
     {"....", 0},
     {"hostServer:Connecting lost", 0},
 };
 
-constexpr RoamLine kLinkLines[] = {
+constexpr ConsoleText kLinkLines[] = {
     {"M.L.S.>Connect Malthening-Link System.", 0},
     {"....", 40},
     {"....", 40},
@@ -69,13 +64,13 @@ int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
     // Frame 0 runs the events of frame 1 as well: the lines are emptied and added twice.
     if (f == 0 || f == 1) {
         g_console.ClearQueue();
-        for (const RoamLine& l : kLostLines) g_console.AddLine(l.text, l.hold);
+        g_console.AddLines(kLostLines);
         kills = 0;
         cubes = 0;
     }
     switch (f) {
         case 40:
-            for (const RoamLine& l : kLinkLines) g_console.AddLine(l.text, l.hold);
+            g_console.AddLines(kLinkLines);
             logo->state = kLogoBannerRoam;
             logo->frame = 0;
             break;
