@@ -22,7 +22,8 @@ enum StageCode : int32_t {
     kCodeRoam = 12,
 };
 
-// What VumiStage::Run reports once per frame.
+// What VumiStage::Run reports once per frame. The state machine also acts on 9, 10 and 13,
+// which no stage reports today.
 enum StageRunResult : int32_t {
     kStageGoesOn = 0,
     // 1 to 9: the stage code has just advanced to the code reported. An odd one starts a result
