@@ -2,12 +2,14 @@
 # Frame hashes of whole runs, windowed and full screen, to show that a change leaves every
 # picture as it was: run it with the old and the new vumi-run and compare the two outputs.
 #   bench/frame_hashes.sh build/release/vumi-run build/release/run > after.txt
+# Then each stage index from --start-stage with the automatic pilot (STAGE_FRAMES each).
 # Each run plays in a private copy of the game folder (its own Config.inf and score file).
 set -eu
 runner=$(realpath "$1")
 game=$(realpath "$2")
 attract=${ATTRACT_FRAMES:-12000}
 pilot=${PILOT_FRAMES:-40000}
+stages=${STAGE_FRAMES:-16000}
 work=$(mktemp -d "${TMPDIR:-/tmp}/frame-hashes-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -26,4 +28,7 @@ run() {  # screen-mode label args...
 for mode in 0 1; do
     run "$mode" attract --frames "$attract" --hash-every 100
     run "$mode" autopilot --frames "$pilot" --hash-every 100 --autopilot --stats
+    for n in 1 2 3 4 6; do
+        run "$mode" "stage$n" --frames "$stages" --hash-every 100 --autopilot --start-stage "$n"
+    done
 done

@@ -6,6 +6,7 @@
 #include "game/enemies/enemy.h"
 #include "game/patterns.h"
 #include "game/random.h"
+#include "game/scene_result.h"
 #include "game/sound.h"
 #include "settings/config.h"
 
@@ -271,6 +272,9 @@ void VumiConfigMenu::Spark() {
     enemy->AddRecord(record);
 }
 
+// The closing begins only on the Return item.
+static_assert(kConfigMenuClosed == VumiConfigMenu::kReturnItem);
+
 int32_t VumiConfigMenu::Closing(int32_t f) {
     if (f >= kClosingFrames) {
         const int32_t result = cursor;
@@ -299,13 +303,13 @@ int32_t VumiConfigMenu::Closing(int32_t f) {
     const int32_t s = 256 + 5 * f;
     draw->PutCenteredScaledRop(120, 120, s, s, pat_title::kPatConfigBackdrops + backdrop, 9 + (30 - f) / 4,
                                252);
-    return -1;
+    return kConfigMenuOpen;
 }
 
 int32_t VumiConfigMenu::Run(Orlix::ORLIX*) {
     control->Update();
     const int32_t f = frame;
-    int32_t result = -1;
+    int32_t result = kConfigMenuOpen;
     switch (state) {
         case kConfigOpening:
             Opening(f);

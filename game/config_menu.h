@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/object.h"
+#include "game/scene_result.h"
 
 enum ConfigMenuState : int8_t {
     kConfigOpening = 0,
@@ -26,7 +27,8 @@ public:
     // The login-name codec on the three characters of g_config's default login.
     void NameToCodes();
     void NameToText();
-    // -1 while open; the Return item's number in the frame the closing ends.
+    // kConfigMenuOpen while open; the item it closed on (kConfigMenuClosed) in the frame the
+    // closing ends.
     int32_t Run(Orlix::ORLIX* surface) override;
 
     int32_t cursor = 0;

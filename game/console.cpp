@@ -44,6 +44,12 @@ bool VumiConsole::AddLine(const char* text, int32_t hold) {
     return true;
 }
 
+bool VumiConsole::AddLines(std::span<const ConsoleText> lines) {
+    bool all = true;
+    for (const ConsoleText& line : lines) all = AddLine(line.text, line.hold) && all;
+    return all;
+}
+
 bool VumiConsole::ClearQueue() {
     pending = 0;
     return true;

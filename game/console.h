@@ -1,7 +1,9 @@
 #pragma once
 // The typewriter console over the play field: 12 visible rows and 32 waiting lines.
 #include <cstdint>
+#include <span>
 
+#include "game/console_text.h"
 #include "game/patterns.h"
 
 namespace Orlix {
@@ -34,6 +36,8 @@ public:
     }
     // Queues a copy of text (cut at 251 bytes); false when 32 lines already wait.
     bool AddLine(const char* text, int32_t hold);
+    // Queues a block of lines in order, each as AddLine does; false when any was refused.
+    bool AddLines(std::span<const ConsoleText> lines);
     // Drops the waiting lines; what is on screen stays.
     bool ClearQueue();
     // Empties the screen part and the queue.

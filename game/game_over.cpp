@@ -5,6 +5,7 @@
 #include "game/draw.h"
 #include "game/management.h"
 #include "game/patterns.h"
+#include "game/scene_result.h"
 #include "game/sound.h"
 #include "orlix/tables.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 constexpr int32_t kMusicGameOver = 5;
 
-struct ConsoleText {
-    const char* text;
-    int32_t hold;
-};
 constexpr ConsoleText kDisconnect[] = {{"", 0},
                                        {"", 0},
                                        {"", 0},
@@ -41,20 +38,20 @@ void VumiGameOver::Start() {
 int32_t VumiGameOver::Run(Orlix::ORLIX*) {
     if (done == 1) {
         frame = 0;
-        return 1;
+        return kSceneDone;
     }
     const int32_t t = frame;
     pad->Update();
     if (t == 1) {
         soundManager->PlayBgm(kMusicGameOver);
         g_console.ClearQueue();
-        for (const ConsoleText& line : kDisconnect) g_console.AddLine(line.text, line.hold);
+        g_console.AddLines(kDisconnect);
     }
     if (t < 120) draw->PutCenteredScaledRop(120, 120, 256, 256, kPatGameOverFlash, 9 + (120 - t) / 15, 256);
     if (t < 40) {
         draw->PutCenteredRop(120, 120, kPatLightBeam, 9 + (40 - t) / 5, 256);
         ++frame;
-        return 0;
+        return kSceneRunning;
     }
     if (t >= 80) {
         // u opens the pictures over 18 frames, holds them, and closes them over the last 18.
@@ -72,8 +69,8 @@ int32_t VumiGameOver::Run(Orlix::ORLIX*) {
     if (frame == kLastFrame) {
         done = 1;
         frame = 0;
-        return 1;
+        return kSceneDone;
     }
     ++frame;
-    return 0;
+    return kSceneRunning;
 }

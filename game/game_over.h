@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/object.h"
+#include "game/scene_result.h"
 
 class VumiGameOver final : public VumiObject {
 public:
@@ -12,7 +13,7 @@ public:
 
     // Back to frame 0 of the sequence, with the run score cleared.
     void Start();
-    // 0 while the sequence runs, 1 once it has finished.
+    // kSceneRunning while the sequence runs, kSceneDone once it has finished.
     int32_t Run(Orlix::ORLIX* surface) override;
 
     VumiSound* soundManager;

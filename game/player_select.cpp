@@ -8,6 +8,7 @@
 #include "game/draw.h"
 #include "game/management.h"
 #include "game/patterns.h"
+#include "game/scene_result.h"
 #include "game/sound.h"
 #include "orlix/tables.h"
 #include "settings/config.h"
@@ -220,14 +221,14 @@ int32_t VumiPlayerSelect::LoginConfirm(Orlix::ORLIX*) {
         ++frame;
         ++loginFrames;
         lobby->Run();
-        return 0;
+        return kSceneRunning;
     }
     for (int32_t i = 0; i < 3; ++i)
         g_loginName[i] = static_cast<char>(CodeToText(static_cast<uint8_t>(g_loginName[i])));
     g_loginName[3] = '\0';
     frame = 0;
     flashUp = flashDown = flashLeft = flashRight = 0;
-    return 1;
+    return kSceneDone;
 }
 
 void VumiPlayerSelect::DrawShips() {
@@ -288,7 +289,7 @@ int32_t VumiPlayerSelect::Run(Orlix::ORLIX*) {
                               0);
             return shipChoice;
         }
-        if (t & VumiControl::kButtonC) return -1;
+        if (t & VumiControl::kButtonC) return kSelectCancelled;
     }
     StepShipTilt();
     if (weaponChoice == 0 && weaponTilt < 5) ++weaponTilt;
@@ -315,7 +316,7 @@ int32_t VumiPlayerSelect::Run(Orlix::ORLIX*) {
         if (*flash > 0) --*flash;
     ++frame;
     lobby->Run();
-    return 0;
+    return kSelectUndecided;
 }
 
 bool VumiPlayerSelect::Leave(Orlix::ORLIX* surface) {

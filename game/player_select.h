@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/object.h"
+#include "game/scene_result.h"
 
 class VumiNetworkLobby;
 
@@ -17,11 +18,11 @@ public:
     explicit VumiPlayerSelect(VumiManagement* context);
     ~VumiPlayerSelect() override;
 
-    // One frame of the name entry; the number of characters entered (3 when complete).
+    // One frame of the name entry; the number of characters entered (kLoginComplete when complete).
     int32_t Login(Orlix::ORLIX* surface);
-    // One frame of the confirmation; 1 on the frame it completes.
+    // One frame of the confirmation; kSceneDone on the frame it completes.
     int32_t LoginConfirm(Orlix::ORLIX* surface);
-    // 0 undecided, 1 Razid-Ivoru, 2 Vidoz-Oder, -1 back to the title.
+    // A SelectResult: the chosen ship on the frame it is confirmed, or back to the title.
     int32_t Run(Orlix::ORLIX* surface) override;
     // The exit animation; true on its last frame.
     bool Leave(Orlix::ORLIX* surface);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/blowfish.h"
+#include "game/scene_result.h"
 
 class VumiDraw;
 
@@ -47,7 +48,8 @@ public:
 
     // The ranking screen and the achievement rules (defined with the screen).
     int32_t DrawEntry(int32_t x, int32_t y, int32_t index, int32_t rop);
-    // keys: the pad's held bits of this frame. 1 at frame 440, 2 at frame 940, else 0.
+    // keys: the pad's held bits of this frame. kRankingToTitle at frame 440, kRankingToDemo at
+    // frame 940, else kRankingShowing.
     int32_t DrawScreen(uint16_t keys);
     void UpdateAchievements(int32_t backPercent, int32_t frontPercent);
     int32_t CountAchievements() const;

@@ -5,6 +5,7 @@
 #include "game/draw.h"
 #include "game/patterns.h"
 #include "game/ranking.h"
+#include "game/scene_result.h"
 
 int32_t VumiRanking::DrawEntry(int32_t x, int32_t y, int32_t index, int32_t rop) {
     const RankingRecord& record = records[index];
@@ -80,10 +81,10 @@ int32_t VumiRanking::DrawScreen(uint16_t keys) {
         }
     }
     if (t >= 20 && t <= 400 && keys != 0) screenFrame = 400;
-    if (screenFrame == 440) return 1;
-    if (screenFrame == 940) return 2;
+    if (screenFrame == 440) return kRankingToTitle;
+    if (screenFrame == 940) return kRankingToDemo;
     ++screenFrame;
-    return 0;
+    return kRankingShowing;
 }
 
 void VumiRanking::UpdateAchievements(int32_t, int32_t) {

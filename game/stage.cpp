@@ -20,11 +20,13 @@ constexpr int32_t kDisconnectEnd = 400;
 constexpr int32_t kAbortEnd = 78;
 
 bool IsPlayingCode(int32_t code) {
-    return code == 0 || code == 2 || code == 4 || code == 6 || code == 8 || code == 12;
+    return code == kCodeOrigin || code == kCodeChaos || code == kCodeMirage || code == kCodeMebius ||
+           code == kCodeEschatology || code == kCodeRoam;
 }
 
 bool IsResultCode(int32_t code) {
-    return code == 1 || code == 3 || code == 5 || code == 7;
+    return code == kCodeOriginResult || code == kCodeChaosResult || code == kCodeMirageResult ||
+           code == kCodeMebiusResult;
 }
 
 }  // namespace
@@ -103,51 +105,53 @@ void VumiStage::OpenReplay(uint8_t* shipType, bool overwrite) {
 int32_t VumiStage::Run(Orlix::ORLIX* surface) {
     const int32_t c0 = frame;
     frameResult = FrameResult{};
-    int32_t r = 0;
+    int32_t r = kStageGoesOn;
     if (IsPlayingCode(stageCode)) {
         switch (stageCode) {
-            case 0:
+            case kCodeOrigin:
                 r = RunOrigin(surface);
                 break;
-            case 2:
+            case kCodeChaos:
                 r = RunChaos(surface);
                 break;
-            case 4:
+            case kCodeMirage:
                 r = RunMirage(surface);
                 break;
-            case 6:
+            case kCodeMebius:
                 r = RunMebius(surface);
                 break;
-            case 8:
+            case kCodeEschatology:
                 r = RunEschatology(surface);
                 break;
             default:
                 r = RunRoam(surface);
                 break;
         }
-        if (r == 0) r = PlayFrame(surface);
+        if (r == kScriptGoesOn) r = PlayFrame(surface);
         TrackPlayerPosition(player->y);
     } else if (IsResultCode(stageCode)) {
         r = StageResult(surface);
         player->Update();
     }
-    if (abortRequested) r = 3;
+    if (abortRequested) r = kScriptAborting;
     switch (r) {
-        case 1:
-            if (stageCode == 8) {
-                r = c0 < 40000 ? 94 : c0 < 90000 ? 93 : 92;
-            } else if (stageCode == 12) {
-                r = 95;
+        case kScriptStageOver:
+            if (stageCode == kCodeEschatology) {
+                r = c0 < 40000   ? kStageEndingFirstBoss
+                    : c0 < 90000 ? kStageEndingBossShotDown
+                                 : kStageEndingBossTouched;
+            } else if (stageCode == kCodeRoam) {
+                r = kStageRoamOver;
             } else {
                 ++stageCode;
                 frame = 0;
                 r = stageCode;
             }
             break;
-        case 2:
+        case kScriptTimeOut:
             r = DisconnectStep();
             break;
-        case 3:
+        case kScriptAborting:
             r = AbortStep();
             break;
         default:
@@ -166,14 +170,14 @@ int32_t VumiStage::Run(Orlix::ORLIX* surface) {
 int32_t VumiStage::DisconnectStep() {
     const int32_t d = disconnectFrame;
     player->Update();
-    int32_t r = 0;
+    int32_t r = kStageGoesOn;
     if (d == 1) {
         g_console.AddLine("M.L.S. disconnection.", 0);
         for (int32_t i = 0; i < 9; ++i)
             g_console.AddLine("Warning!Warning!Warning!Warning!Warning!Warning!", 0);
     }
     if (d >= 200 && d < 400) draw->PutCenteredRop(120, 120, kPatLightBeam, (d - 200) / 24, 512);
-    if (d >= kDisconnectEnd) r = 11;
+    if (d >= kDisconnectEnd) r = kStageDisconnected;
     if (d < 40) {
         const int32_t n = 40 - d;
         for (int32_t k = 0; k < n; ++k) {
@@ -207,7 +211,7 @@ int32_t VumiStage::DisconnectStep() {
 
 int32_t VumiStage::AbortStep() {
     const int32_t a = abortFrame;
-    int32_t r = 0;
+    int32_t r = kStageGoesOn;
     if (a < 18) {
         draw->PutCenteredScaledRop(120, 120, 256, (18 - a) * 80 + 256, kPatBannerBand, a / 5 + 9, 256);
         draw->PutCenteredScaledRop(120, 120, 256, a * 14 + 4, kPatAbortMessage, a / 3 + 9, 512);
@@ -229,7 +233,7 @@ int32_t VumiStage::AbortStep() {
         draw->PutCenteredScaledRop(120, 120, 256, e * 200 + 256, kPatAbortMessage, v, 512);
         draw->PutCenteredRop(120, 120, kPatLightBeam, e / 3, 512);
     } else {
-        r = 97;
+        r = kStageAborted;
     }
     ++abortFrame;
     return r;
@@ -250,7 +254,8 @@ void VumiStage::DrawHud() {
 int32_t VumiStage::DemoStep(int32_t r) {
     AnalogInput analog;
     const uint32_t input = ReadInput(g_input.number, &analog);
-    if (r > 96 || frame == kDemoFrames || input != 0) r = 96;
+    // An abort or a destroyed ship ends the demo too.
+    if (r > kStageDemoOver || frame == kDemoFrames || input != 0) r = kStageDemoOver;
     const int32_t t = frame % 48;
     const int32_t v = t < 24 ? t / 4 : (48 - t) / 4;
     draw->PutCenteredRop(120, 190, kPatDemoCaption, v + 11, 256);

@@ -5,6 +5,7 @@
 
 #include "game/enemies/enemy_record.h"
 #include "game/object.h"
+#include "game/scene_result.h"
 
 class VumiCloudScroll;
 class VumiEnemyControl;

@@ -14,17 +14,12 @@ namespace {
 
 constexpr int32_t kScheduleEnd = 5000;
 
-struct ChaosLine {
-    const char* text;
-    int32_t hold;
-};
-
-constexpr ChaosLine kCloudLines[] = {
+constexpr ConsoleText kCloudLines[] = {
     {"Image Loading...", 40},    {" - /usr/img/cloud1", 10}, {" - /usr/img/cloud2", 10},
     {" - /usr/img/thunder", 10}, {"Complete.", 20},
 };
 
-constexpr ChaosLine kAnalysis[] = {
+constexpr ConsoleText kAnalysis[] = {
     {"% /bin/sh Analyzer", 30},
     {"Deamon Analyze.....", 0},
     {".....", 10},
@@ -93,7 +88,7 @@ int32_t VumiStage::RunChaos(Orlix::ORLIX* /*surface*/) {
         case 1200:
             cloud->mode = 1;
             g_console.ClearQueue();
-            for (const ChaosLine& l : kCloudLines) g_console.AddLine(l.text, l.hold);
+            g_console.AddLines(kCloudLines);
             break;
         case 3200:
             Scroll()->vy = 400;
@@ -104,7 +99,7 @@ int32_t VumiStage::RunChaos(Orlix::ORLIX* /*surface*/) {
             logo->frame = 0;
             sound->PlaySe(3, 0);
             g_console.ClearQueue();
-            for (const ChaosLine& l : kAnalysis) g_console.AddLine(l.text, l.hold);
+            g_console.AddLines(kAnalysis);
             break;
         case kScheduleEnd:
             enemy->AddBoss(player->x, player->y, kObjChaosBoss, 0);

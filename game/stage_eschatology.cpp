@@ -21,18 +21,13 @@ constexpr int32_t kFinalBossDestroyed = 79600;
 constexpr int32_t kFinalBossOtherEnd = 99600;
 constexpr int32_t kGroupChangeFrames = 200;
 
-struct EndLine {
-    const char* text;
-    int32_t hold;
-};
-
-constexpr EndLine kMoonLines[] = {
+constexpr ConsoleText kMoonLines[] = {
     {"Image Loading...", 40},
     {" - /usr/img/moon", 5},
     {"Complete.", 20},
 };
 
-constexpr EndLine kAnalysis[] = {
+constexpr ConsoleText kAnalysis[] = {
     {"% /bin/sh Analyzer", 30},
     {"Deamon Analyze.....", 0},
     {".....", 10},
@@ -48,7 +43,7 @@ constexpr EndLine kAnalysis[] = {
     {"  Keep it cool.", 0},
 };
 
-constexpr EndLine kFinalAnalysis[] = {
+constexpr ConsoleText kFinalAnalysis[] = {
     {"% /bin/sh Analyzer", 30},
     {"Deamon Analyze.....", 0},
     {".....", 10},
@@ -63,36 +58,31 @@ constexpr EndLine kFinalAnalysis[] = {
     {"  ...over.", 20},
 };
 
-constexpr EndLine kGroup1Lines[] = {
+constexpr ConsoleText kGroup1Lines[] = {
     {"Image Loading...", 40},
     {" - /usr/img/web", 20},
     {"Complete.", 20},
 };
 
-constexpr EndLine kGroup2Lines[] = {
+constexpr ConsoleText kGroup2Lines[] = {
     {"Image Loading...", 40},
     {" - /usr/img/moon", 10},
     {"Complete.", 20},
 };
 
-constexpr EndLine kGroup3Lines[] = {
+constexpr ConsoleText kGroup3Lines[] = {
     {"Image Loading...", 40},
     {" - /usr/img/moon", 5},
     {" - /usr/img/webscreen", 20},
     {"Complete.", 20},
 };
 
-template <size_t N>
-void AddLines(const EndLine (&lines)[N]) {
-    for (const EndLine& l : lines) g_console.AddLine(l.text, l.hold);
-}
-
 }  // namespace
 
 int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
     const int32_t f = frame;
     VumiBGScroll* back = Scroll();
-    int32_t result = 0;
+    int32_t result = kScriptGoesOn;
     switch (f) {
         case 0:
             StageStart(false);
@@ -102,7 +92,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             back->vy = 80;
             back->vz = 0;
             sound->PlayBgm(10);
-            AddLines(kMoonLines);
+            g_console.AddLines(kMoonLines);
             break;
         case 40:
             logo->state = kLogoBannerEschatology;
@@ -113,7 +103,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             logo->frame = 0;
             sound->PlaySe(3, 0);
             g_console.ClearQueue();
-            AddLines(kAnalysis);
+            g_console.AddLines(kAnalysis);
             break;
         case 7300:
             sound->PlayBgm(11);
@@ -130,7 +120,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             // The easy settings end after the first boss.
             if (g_config.difficult < 2) {
                 Network()->SetMode(1);
-                result = 1;
+                result = kScriptStageOver;
             } else {
                 logo->state = kLogoFinalLeadIn;
                 logo->frame = 0;
@@ -145,11 +135,11 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
         case 40000:
             enemy->AddBoss(player->x, player->y, kObjFinalBoss, 0);
             g_console.ClearQueue();
-            AddLines(kFinalAnalysis);
+            g_console.AddLines(kFinalAnalysis);
             break;
         case 80000:
         case 100000:
-            result = 1;
+            result = kScriptStageOver;
             break;
         default:
             break;
@@ -162,13 +152,13 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
         if (flags->GetCount(g) != 0 || flags->GetClearedFrames(g) != kGroupChangeFrames) continue;
         g_console.ClearQueue();
         if (g == 1) {
-            AddLines(kGroup1Lines);
+            g_console.AddLines(kGroup1Lines);
             back->SetKind(16);
         } else if (g == 2) {
-            AddLines(kGroup2Lines);
+            g_console.AddLines(kGroup2Lines);
             back->SetKind(17);
         } else {
-            AddLines(kGroup3Lines);
+            g_console.AddLines(kGroup3Lines);
             back->SetKind(18);
             back->spinX = 5;
             back->spinY = 3;

@@ -13,18 +13,13 @@ namespace {
 
 constexpr int32_t kScheduleEnd = 10000;
 
-struct MebiusLine {
-    const char* text;
-    int32_t hold;
-};
-
-constexpr MebiusLine kDimensionLines[] = {
+constexpr ConsoleText kDimensionLines[] = {
     {"Image Loading...", 40},
     {" - /usr/img/dimension", 5},
     {"Complete.", 20},
 };
 
-constexpr MebiusLine kAnalysis[] = {
+constexpr ConsoleText kAnalysis[] = {
     {"% /bin/sh Analyzer", 30},
     {"Deamon Analyze.....", 0},
     {".....", 10},
@@ -59,7 +54,7 @@ int32_t VumiStage::RunMebius(Orlix::ORLIX* /*surface*/) {
             break;
         case 2400:
             // Added behind whatever is still waiting in the console.
-            for (const MebiusLine& l : kDimensionLines) g_console.AddLine(l.text, l.hold);
+            g_console.AddLines(kDimensionLines);
             grid->SetKind(8);
             break;
         case kScheduleEnd:
@@ -67,7 +62,7 @@ int32_t VumiStage::RunMebius(Orlix::ORLIX* /*surface*/) {
             logo->frame = 0;
             sound->PlaySe(3, 0);
             g_console.ClearQueue();
-            for (const MebiusLine& l : kAnalysis) g_console.AddLine(l.text, l.hold);
+            g_console.AddLines(kAnalysis);
             break;
         case 10180:
             enemy->AddBoss(player->x, player->y, kObjMebiusBoss, 0);
@@ -90,11 +85,11 @@ int32_t VumiStage::RunMebius(Orlix::ORLIX* /*surface*/) {
 
     ScheduleSpawns(kScheduleEnd);
 
-    int32_t result = TimeOverTest(0);
+    int32_t result = TimeOverTest(kScriptGoesOn);
     PoolFrame();
     // The boss's end comes after the time-out and wins over it.
-    if (PressureStep() == 1) {
-        result = 1;
+    if (PressureStep() == kScriptStageOver) {
+        result = kScriptStageOver;
         // The stage is over: a time-out seen in this frame must not follow the run into the next one.
         timedOut = false;
     }

@@ -15,17 +15,12 @@ namespace {
 constexpr int32_t kScheduleEnd = 8000;
 constexpr int32_t kBossFrame = 7200;
 
-struct MirageLine {
-    const char* text;
-    int32_t hold;
-};
-
-constexpr MirageLine kGroundLines[] = {
+constexpr ConsoleText kGroundLines[] = {
     {"Image Loading...", 40},  {" - /usr/img/ground", 10}, {" - /usr/img/tree1", 10},
     {" - /usr/img/tree2", 10}, {" - /usr/img/leaves", 10}, {"Complete...", 20},
 };
 
-constexpr MirageLine kAnalysis[] = {
+constexpr ConsoleText kAnalysis[] = {
     {"% /bin/sh Analyzer", 30},
     {"Deamon Analyze.....", 0},
     {".....", 10},
@@ -86,7 +81,7 @@ int32_t VumiStage::RunMirage(Orlix::ORLIX* /*surface*/) {
             break;
         case 5600:
             g_console.ClearQueue();
-            for (const MirageLine& l : kGroundLines) g_console.AddLine(l.text, l.hold);
+            g_console.AddLines(kGroundLines);
             Scroll()->SetKind(6);
             break;
         case 7000:
@@ -94,7 +89,7 @@ int32_t VumiStage::RunMirage(Orlix::ORLIX* /*surface*/) {
             logo->frame = 0;
             sound->PlaySe(3, 0);
             g_console.ClearQueue();
-            for (const MirageLine& l : kAnalysis) g_console.AddLine(l.text, l.hold);
+            g_console.AddLines(kAnalysis);
             break;
         case kBossFrame:
             enemy->AddBoss(player->x, player->y, kObjMirageBoss, 0);
@@ -117,11 +112,11 @@ int32_t VumiStage::RunMirage(Orlix::ORLIX* /*surface*/) {
 
     if (frame >= 0 && frame <= 1999 && frame % 10 == 0) enemy->AddRecord(Debris());
 
-    int32_t result = TimeOverTest(0);
+    int32_t result = TimeOverTest(kScriptGoesOn);
     PoolFrame();
     // The boss's end comes after the time-out and wins over it.
-    if (PressureStep() == 1) {
-        result = 1;
+    if (PressureStep() == kScriptStageOver) {
+        result = kScriptStageOver;
         // The stage is over: a time-out seen in this frame must not follow the run into the next one.
         timedOut = false;
     }

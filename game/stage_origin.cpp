@@ -14,11 +14,6 @@ namespace {
 constexpr int32_t kScheduleEnd = 2200;
 constexpr int32_t kBossFrame = 2400;
 
-struct ConsoleText {
-    const char* text;
-    int32_t hold;
-};
-
 constexpr ConsoleText kArrival[] = {
     {"Transferring...", 10}, {"....", 10},      {"....", 10},
     {" Warning!", 20},       {" Warning!", 20}, {"  ROBOTS is approaching.", 20},
@@ -40,12 +35,6 @@ constexpr ConsoleText kAnalysis[] = {
     {"  Keep it cool.", 0},
 };
 
-template <size_t N>
-void Say(const ConsoleText (&lines)[N]) {
-    g_console.ClearQueue();
-    for (const ConsoleText& l : lines) g_console.AddLine(l.text, l.hold);
-}
-
 }  // namespace
 
 int32_t VumiStage::RunOrigin(Orlix::ORLIX* /*surface*/) {
@@ -57,7 +46,8 @@ int32_t VumiStage::RunOrigin(Orlix::ORLIX* /*surface*/) {
             tunnel->pattern = kPatOriginTunnel;
             tunnel->mode = 0;
             sound->PlayBgm(1);
-            Say(kArrival);
+            g_console.ClearQueue();
+            g_console.AddLines(kArrival);
             break;
         case 50:
             tunnel->accY = -6;
@@ -71,7 +61,8 @@ int32_t VumiStage::RunOrigin(Orlix::ORLIX* /*surface*/) {
             logo->state = kLogoBossWarning;
             logo->frame = 0;
             sound->PlaySe(3, 0);
-            Say(kAnalysis);
+            g_console.ClearQueue();
+            g_console.AddLines(kAnalysis);
             break;
         default:
             break;

@@ -41,7 +41,7 @@ ShotDamage ShotDamageOf(int32_t kind, uint8_t shipType) {
 }  // namespace
 
 int32_t VumiStage::PlayFrame(Orlix::ORLIX* /*surface*/) {
-    int32_t result = 0;
+    int32_t result = kScriptGoesOn;
     bool pickup = false;
     bool damaged = false;
 
@@ -51,7 +51,7 @@ int32_t VumiStage::PlayFrame(Orlix::ORLIX* /*surface*/) {
         player->state = kPlayerExploding;
         player->stateFrames = 0;
     }
-    if (state == kPlayerDead) result = 99;
+    if (state == kPlayerDead) result = kStageShipDestroyed;
 
     const int32_t multiplier = frameResult.multiplier;
     for (HitResult h = hits->TestShotHits(0, 0); h.indexA != -1;

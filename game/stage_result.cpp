@@ -44,7 +44,7 @@ int32_t Text(VumiDraw* draw, int32_t x, int32_t y, const char* format, int32_t v
 
 int32_t TimeBonus(int32_t code) {
     const bool easy = g_config.difficult == 0 || g_config.difficult == 1;
-    if (code == 5) return easy ? 2400 : 1800;
+    if (code == kCodeMirageResult) return easy ? 2400 : 1800;
     return easy ? 2000 : 1500;
 }
 
@@ -213,16 +213,16 @@ void VumiStage::ResultBonusTable(int32_t t) {
 
 void VumiStage::ResultPictures(int32_t t) {
     switch (stageCode) {
-        case 1:
+        case kCodeOriginResult:
             DrawPicture(draw, kPictureA, t);
             DrawPicture(draw, kPictureB, t);
             DrawPicture(draw, kPictureC, t);
             break;
-        case 3:
+        case kCodeChaosResult:
             DrawPicture(draw, kPictureB, t);
             DrawPicture(draw, kPictureC, t);
             break;
-        case 5:
+        case kCodeMirageResult:
             DrawPicture(draw, kPictureC, t);
             break;
         default:
@@ -233,16 +233,16 @@ void VumiStage::ResultPictures(int32_t t) {
 
 void VumiStage::ResultMarks(int32_t t) {
     switch (stageCode) {
-        case 1:
+        case kCodeOriginResult:
             DrawStatusRow(draw, kPatResultStatusLabel, 205, kPatResultStatusWordA, kPatResultStatusWordB, 290,
                           t);
             break;
-        case 3:
+        case kCodeChaosResult:
             DrawStatusRow(draw, kPatResultStatusLabel, 175, kPatResultStatusWordA + 1,
                           kPatResultStatusWordB + 1, 360, t);
             DrawPictureAgain(draw, kPictureA, kPatResultStatusMark, 205, t);
             break;
-        case 5:
+        case kCodeMirageResult:
             DrawStatusRow(draw, kPatResultStatusMark, 145, kPatResultStatusWordA + 2,
                           kPatResultStatusWordB + 2, 360, t);
             DrawPictureAgain(draw, kPictureB, kPatResultStatusMark, 175, t);
@@ -259,12 +259,12 @@ int32_t VumiStage::StageResult(Orlix::ORLIX* /*surface*/) {
     ResultBonusTable(t);
     ResultPictures(t);
     ResultMarks(t);
-    int32_t result = 0;
+    int32_t result = kScriptGoesOn;
     if (t == kLastFrame) {
         player->state = kPlayerNormal;
         player->stateFrames = 0;
         Network()->SetMode(2);
-        result = 1;
+        result = kScriptStageOver;
     }
     Network()->centreX = 120 + g_sinTable[(t % 256) + 64] / 8;
     Network()->centreY = 120 + g_sinTable[t % 256] / 8;

@@ -16,18 +16,13 @@ namespace {
 constexpr int32_t kScheduleEnd = 1600;
 constexpr int32_t kEndFrame = 2280;
 
-struct RoamLine {
-    const char* text;
-    int32_t hold;
-};
-
-constexpr RoamLine kLostLines[] = {
+constexpr ConsoleText kLostLines[] = {
     {"....", 0},
     {"....", 0},
     {"hostServer:Connecting lost", 0},
 };
 
-constexpr RoamLine kLinkLines[] = {
+constexpr ConsoleText kLinkLines[] = {
     {"M.L.S.>Connect Malthening-Link System.", 0},
     {"....", 40},
     {"....", 40},
@@ -56,7 +51,7 @@ EnemyRecord Chain() {
 
 int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
     const int32_t f = frame;
-    int32_t result = 0;
+    int32_t result = kScriptGoesOn;
     if (f == 0) {
         StageStart(false);
         tunnel->velX = 0;
@@ -69,13 +64,13 @@ int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
     // Frame 0 runs the events of frame 1 as well: the lines are emptied and added twice.
     if (f == 0 || f == 1) {
         g_console.ClearQueue();
-        for (const RoamLine& l : kLostLines) g_console.AddLine(l.text, l.hold);
+        g_console.AddLines(kLostLines);
         kills = 0;
         cubes = 0;
     }
     switch (f) {
         case 40:
-            for (const RoamLine& l : kLinkLines) g_console.AddLine(l.text, l.hold);
+            g_console.AddLines(kLinkLines);
             logo->state = kLogoBannerRoam;
             logo->frame = 0;
             break;
@@ -89,7 +84,7 @@ int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
             logo->frame = 0;
             break;
         case kEndFrame:
-            result = 1;
+            result = kScriptStageOver;
             break;
         default:
             break;
@@ -106,7 +101,7 @@ int32_t VumiStage::RunRoam(Orlix::ORLIX* /*surface*/) {
     }
 
     PoolFrame();
-    if (BossFightOver()) result = 1;
+    if (BossFightOver()) result = kScriptStageOver;
     WaveCost();
     tunnel->Run();
     InputStep();

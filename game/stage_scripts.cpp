@@ -11,7 +11,6 @@
 #include "game/stage.h"
 #include "settings/config.h"
 
-
 void VumiStage::StageStart(bool withDigest) {
     enemy->Init();
     hits->ClearAll();
@@ -48,12 +47,12 @@ bool VumiStage::BossFightOver() {
 }
 
 int32_t VumiStage::PressureStep() {
-    if (!BossFightOver()) return 0;
+    if (!BossFightOver()) return kScriptGoesOn;
     // The vortex and the closing overlay carry on into the result screen.
     static_cast<VumiNetworkConnection*>(network)->SetMode(1);
     logo->state = kLogoBossDestroyed;
     logo->frame = 0;
-    return 1;
+    return kScriptStageOver;
 }
 
 void VumiStage::WaveCost() {
@@ -83,5 +82,5 @@ int32_t VumiStage::TimeOverTest(int32_t result) {
     if (*timeLeft != 0) return result;
     if (!timedOut) disconnectFrame = 0;
     timedOut = true;
-    return 2;
+    return kScriptTimeOut;
 }

@@ -13,6 +13,7 @@
 #include "game/player_select.h"
 #include "game/random.h"
 #include "game/ranking.h"
+#include "game/scene_result.h"
 #include "game/sound.h"
 #include "game/stage.h"
 #include "game/system_log.h"
@@ -31,7 +32,9 @@ struct StageRow {
 };
 
 // By stage index; index 5 has no stage.
-constexpr StageRow kStageRows[7] = {{1, 0}, {2, 2}, {3, 4}, {4, 6}, {5, 8}, {-1, -1}, {7, 12}};
+constexpr StageRow kStageRows[7] = {{1, kCodeOrigin}, {2, kCodeChaos},       {3, kCodeMirage},
+                                    {4, kCodeMebius}, {5, kCodeEschatology}, {-1, -1},
+                                    {7, kCodeRoam}};
 
 constexpr int32_t kLaserReady = 17;
 constexpr int32_t kEnemyLaser = 15;
@@ -80,7 +83,7 @@ void VumiWindow::StartEnding(int32_t variant) {
 }
 
 void VumiWindow::RunSequence() {
-    if (management->toBeContinued->Run(&orlix) == 0) return;
+    if (management->toBeContinued->Run(&orlix) == kSceneRunning) return;
     management->ranking->screenFrame = 0;
     management->enemy->Reset();
     state = kStateRankingEntry;
@@ -102,14 +105,14 @@ void VumiWindow::TitleResult(int32_t result) {
             title = nullptr;
             state = kStateConfigMenu;
             configMenu->Reset();
-            if (configMenu->Run(&orlix) > 0) state = kStateTitleEntry;
+            if (configMenu->Run(&orlix) != kConfigMenuOpen) state = kStateTitleEntry;
             break;
         case kTitleSyslog:
             delete title;
             title = nullptr;
             state = kStateSystemLog;
             systemLog->Reset();
-            if (systemLog->Run(&orlix) > 0) state = kStateTitleEntry;
+            if (systemLog->Run(&orlix) == kSceneDone) state = kStateTitleEntry;
             break;
         case kTitleShutdown:
             plat::DestroyWindow(hwnd);
@@ -135,57 +138,58 @@ void VumiWindow::StageResult(int32_t result) {
         ranking->achievements |= bit;
     };
     switch (result) {
-        case 1:
-        case 3:
-        case 5:
-        case 7:
-        case 9:
+        case kStageToOriginResult:
+        case kStageToChaosResult:
+        case kStageToMirageResult:
+        case kStageToMebiusResult:
+        case kStageToEschatologyResult:
             stage->stageCode = result;
             stage->frame = 0;
-            if (result == 9) StopStageLoops();
+            if (result == kStageToEschatologyResult) StopStageLoops();
             break;
-        case 2:
-        case 4:
-        case 6:
-        case 8:
+        case kStageToChaos:
+        case kStageToMirage:
+        case kStageToMebius:
+        case kStageToEschatology:
+            // The pattern set of stage index code / 2.
             g_darSet = static_cast<int8_t>(result / 2 + 1);
             LoadPatternSet();
             break;
-        case 10:
+        case kStageLoopsOff:
             StopStageLoops();
             break;
-        case 11:
+        case kStageDisconnected:
             StopStageLoops();
-            stage->stageCode = 12;
+            stage->stageCode = kCodeRoam;
             stage->frame = 0;
             pendingSet = 7;
             break;
-        case 13:
+        case kStageToBeContinued:
             StopStageLoops();
             state = kStateToBeContinuedEntry;
             break;
-        case 92:
-            endRun(kStateEnding92, 0x80);
+        case kStageEndingBossTouched:
+            endRun(kStateEndingBossTouched, 0x80);
             break;
-        case 93:
-            endRun(kStateEnding93, 0x40);
+        case kStageEndingBossShotDown:
+            endRun(kStateEndingBossShotDown, 0x40);
             break;
-        case 94:
-            endRun(kStateEnding94, 0x20);
+        case kStageEndingFirstBoss:
+            endRun(kStateEndingFirstBoss, 0x20);
             break;
-        case 95:
+        case kStageRoamOver:
             endRun(kStateToBeContinuedEntry, 0);
             break;
-        case 96:
+        case kStageDemoOver:
             state = kStateRankingEntry;
             ranking->screenFrame = 0;
             StopStageLoops();
             break;
-        case 97:
+        case kStageAborted:
             state = kStateTitleEntry;
             StopStageLoops();
             break;
-        case 99:
+        case kStageShipDestroyed:
             RecordRun();
             state = kStateGameOverEntry;
             StopStageLoops();
@@ -240,7 +244,9 @@ void VumiWindow::RunState() {
                 break;
             }
             g_darSet = kStageRows[index].darSet;
-            const uint8_t ship = static_cast<uint8_t>(playerChoice > 1 ? playerChoice - 1 : 0);
+            // The choice is the player type + 1; no choice yet (a demo) is the first ship.
+            const uint8_t ship = static_cast<uint8_t>(
+                playerChoice > kSelectRazidIvoru ? playerChoice - kSelectRazidIvoru : kRazidIvoru);
             const int32_t mode = demoFlag       ? VumiStage::kReplayPlay
                                  : recordReplay ? VumiStage::kReplayRecord
                                                 : VumiStage::kReplayOff;
@@ -252,7 +258,7 @@ void VumiWindow::RunState() {
         case kStateStage: {
             // A demo without a readable replay would become a live game that never ends.
             if (demoFlag && stage->replayMode != VumiStage::kReplayPlay) {
-                StageResult(96);
+                StageResult(kStageDemoOver);
                 break;
             }
             StageResult(stage->Run(&orlix));
@@ -264,22 +270,22 @@ void VumiWindow::RunState() {
             state = kStateLogin;
             [[fallthrough]];
         case kStateLogin:
-            if (playerSelect->Login(&orlix) <= 2) break;
+            if (playerSelect->Login(&orlix) < kLoginComplete) break;
             state = kStateLoginConfirm;
             [[fallthrough]];
         case kStateLoginConfirm:
-            if (playerSelect->LoginConfirm(&orlix) <= 0) break;
+            if (playerSelect->LoginConfirm(&orlix) != kSceneDone) break;
             state = kStateChoice;
             [[fallthrough]];
         case kStateChoice:
             playerChoice = playerSelect->Run(&orlix);
-            if (playerChoice == -1) {
+            if (playerChoice == kSelectCancelled) {
                 delete playerSelect;
                 playerSelect = nullptr;
                 state = kStateTitleEntry;
                 break;
             }
-            if (playerChoice < 1) break;
+            if (playerChoice == kSelectUndecided) break;
             state = kStateSelectExit;
             [[fallthrough]];
         case kStateSelectExit:
@@ -300,15 +306,15 @@ void VumiWindow::RunState() {
         case kStateSequence:
             RunSequence();
             break;
-        case kStateEnding94:
+        case kStateEndingFirstBoss:
             StartEnding(6);
             RunSequence();
             break;
-        case kStateEnding93:
+        case kStateEndingBossShotDown:
             StartEnding(9);
             RunSequence();
             break;
-        case kStateEnding92:
+        case kStateEndingBossTouched:
             StartEnding(12);
             RunSequence();
             break;
@@ -318,16 +324,16 @@ void VumiWindow::RunState() {
             state = kStateGameOver;
             [[fallthrough]];
         case kStateGameOver:
-            if (management->gameOver->Run(&orlix) != 0) {
+            if (management->gameOver->Run(&orlix) == kSceneDone) {
                 management->ranking->screenFrame = 0;
                 state = kStateRankingEntry;
             }
             break;
         case kStateConfigMenu:
-            if (configMenu->Run(&orlix) > 0) state = kStateTitleEntry;
+            if (configMenu->Run(&orlix) != kConfigMenuOpen) state = kStateTitleEntry;
             break;
         case kStateSystemLog:
-            if (systemLog->Run(&orlix) > 0) state = kStateTitleEntry;
+            if (systemLog->Run(&orlix) == kSceneDone) state = kStateTitleEntry;
             break;
         case kStateRankingEntry:
             g_darSet = 0;
@@ -337,9 +343,9 @@ void VumiWindow::RunState() {
         case kStateRanking: {
             const uint16_t keys = management->control->Update();
             const int32_t r = management->ranking->DrawScreen(keys);
-            if (r == 1) {
+            if (r == kRankingToTitle) {
                 state = kStateTitleEntry;
-            } else if (r == 2) {
+            } else if (r == kRankingToDemo) {
                 demoFlag = 1;
                 int8_t next = static_cast<int8_t>(demoIndex + 1);
                 if (next == 3) next = 6;

@@ -8,6 +8,7 @@
 #include "game/management.h"
 #include "game/patterns.h"
 #include "game/ranking.h"
+#include "game/scene_result.h"
 #include "game/sound.h"
 #include "game/streaks.h"
 
@@ -173,13 +174,13 @@ int32_t VumiSystemLog::Closing(int32_t t) {
         }
         DrawStats(8 - t);
     }
-    return t >= 32 ? 1 : 0;
+    return t >= 32 ? kSceneDone : kSceneRunning;
 }
 
 int32_t VumiSystemLog::Run(Orlix::ORLIX*) {
     control->Update();
     const int32_t t = frame;
-    int32_t result = 0;
+    int32_t result = kSceneRunning;
     switch (phase) {
         case kSyslogOpening:
             if (Opening(t)) Browsing();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/object.h"
+#include "game/scene_result.h"
 
 enum SystemLogPhase : uint8_t { kSyslogOpening = 0, kSyslogBrowsing = 1, kSyslogClosing = 2 };
 
@@ -19,7 +20,7 @@ public:
     void DrawFlag(int32_t index, int32_t x, int32_t y, int32_t pattern, int32_t rop);
     // The page and count texts and the four statistics rows, faded by step 0 to 8.
     void DrawStats(int32_t step);
-    // 0 while open, 1 in the last frame of the closing.
+    // kSceneRunning while open, kSceneDone in the last frame of the closing.
     int32_t Run(Orlix::ORLIX* surface) override;
 
     int32_t page = 0;

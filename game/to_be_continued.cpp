@@ -9,6 +9,7 @@
 #include "game/management.h"
 #include "game/patterns.h"
 #include "game/random.h"
+#include "game/scene_result.h"
 #include "game/sound.h"
 
 namespace {
@@ -70,7 +71,7 @@ int32_t VumiToBeContinued::Run(Orlix::ORLIX*) {
     const int32_t f = frame;
     const int32_t last = LastFrame();
     // Past the last frame the sequence only reports that it has ended.
-    if (f > last) return 1;
+    if (f > last) return kSceneDone;
     switch (variant) {
         case 6:
             RunVariant6(f);
@@ -86,7 +87,7 @@ int32_t VumiToBeContinued::Run(Orlix::ORLIX*) {
             break;
     }
     ++frame;
-    return f == last ? 1 : 0;
+    return f == last ? kSceneDone : kSceneRunning;
 }
 
 // --- building blocks ------------------------------------------------------------------------

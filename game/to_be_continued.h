@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/object.h"
+#include "game/scene_result.h"
 
 class VumiTunnel;
 
@@ -21,7 +22,8 @@ public:
     void StartVariant6();
     void StartVariant9();
     void StartVariant12();
-    // One frame; 1 from the variant's last frame on (only that frame is drawn), 0 before.
+    // One frame; kSceneDone from the variant's last frame on (only that frame is drawn),
+    // kSceneRunning before.
     int32_t Run(Orlix::ORLIX* surface) override;
 
     VumiSound* soundManager;

@@ -44,11 +44,11 @@ enum VumiGameState : int32_t {
     kStateConfigMenu = 20,
     kStateRankingEntry = 23,
     kStateRanking = 24,
-    kStateEnding94 = 32,
+    kStateEndingFirstBoss = 32,
     kStateSplash = 35,
     kStateSplashInit = 36,
-    kStateEnding93 = 37,
-    kStateEnding92 = 40,
+    kStateEndingBossShotDown = 37,
+    kStateEndingBossTouched = 40,
     kStateSystemLog = 43,
 };
 

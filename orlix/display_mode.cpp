@@ -7,6 +7,7 @@
 #include "orlix/app.h"
 #include "orlix/blit.h"
 #include "orlix/error.h"
+#include "orlix/identity_palette.h"
 #include "orlix/orlix.h"
 #include "orlix/surface_registry.h"
 #include "orlix/surface_util.h"
@@ -16,7 +17,6 @@
 OrlixSystemPieces g_systemPieces;
 DisplayMode g_displayModes[64];
 int g_displayModeCount = 0;
-LogPalette g_identityPalette;
 DirectDrawState* g_directDraw = nullptr;
 int g_externalDirectDraw = 0;
 Orlix::BackSurface* g_primarySurface = nullptr;
@@ -154,7 +154,7 @@ bool CreateFullScreenSurfaces(Orlix::ORLIX* surface, int modeWidth, int modeHeig
     g_backEnd = kBackEndDirectDraw;
     SelectScreenOps();
     SetAllGeometry();
-    BuildIdentityPalette(surface->colours, 1);
+    BuildIdentityPalette(surface->colours, 1, StaticColoursKept());
     plat::Rgb rgb[256];
     for (int i = 0; i < 256; ++i) {
         const PaletteEntry& e = g_identityPalette.entries[i];
@@ -421,37 +421,9 @@ void OrlixGetDirectDraw(DirectDrawState** directDraw, Orlix::BackSurface** prima
     if (primary) *primary = g_primarySurface;
 }
 
-void BuildIdentityPalette(RgbQuad* colours, int writeBack) {
-    g_identityPalette.version = 0x300;
-    g_identityPalette.count = 256;
+bool StaticColoursKept() {
     // In a window on a deep desktop nothing reserves colours; in full screen the 20 stay fixed.
-    bool keepStatic = !(g_primarySurface == nullptr && plat::DesktopBitsPerPixel() > 8);
-    plat::Rgb system[256];
-    plat::GetSystemPaletteEntries(0, 256, system);
-    for (int i = 0; i < 256; ++i) {
-        PaletteEntry& e = g_identityPalette.entries[i];
-        bool isStatic = i < 10 || i >= 246;
-        if (keepStatic && isStatic) {
-            e = {system[i].r, system[i].g, system[i].b, 0};
-            if (writeBack) colours[i] = {system[i].b, system[i].g, system[i].r, 0};
-        } else {
-            e = {colours[i].red, colours[i].green, colours[i].blue, kPcNoCollapse};
-        }
-    }
-    if (!keepStatic) return;
-    const int watched[4] = {8, 9, 246, 247};
-    for (int w : watched) {
-        const PaletteEntry st = g_identityPalette.entries[w];
-        int n = 0;
-        for (int i = 10; i < 246; ++i) {
-            PaletteEntry& e = g_identityPalette.entries[i];
-            if (e.red != st.red || e.green != st.green || e.blue != st.blue) continue;
-            ++n;
-            int blue = e.blue - n < 0 ? e.blue + n : e.blue - n;
-            e.blue = static_cast<uint8_t>(blue);
-            if (writeBack) colours[i].blue = static_cast<uint8_t>(blue);
-        }
-    }
+    return !(g_primarySurface == nullptr && plat::DesktopBitsPerPixel() > 8);
 }
 
 void ResetSystemPalette() {

@@ -1,8 +1,7 @@
 #pragma once
-// Exclusive full screen in an 8-bit display mode, the mode list, and the palette all back ends use.
+// Exclusive full screen in an 8-bit display mode and the mode list.
 #include <cstdint>
 
-#include "orlix/dib.h"
 #include "platform/display.h"
 
 namespace Orlix {
@@ -24,20 +23,6 @@ constexpr uint32_t kScreenTest = 0x8000;
 // One 8-bit mode: width, height, bits per pixel, refresh in Hz (0 = not reported).
 using DisplayMode = plat::DisplayMode;
 
-struct PaletteEntry {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t flags = 0;
-};
-constexpr uint8_t kPcNoCollapse = 0x04;
-
-struct LogPalette {
-    uint16_t version = 0x300;
-    uint16_t count = 256;
-    PaletteEntry entries[256];
-};
-
 // The exclusive-display object; exists while full screen is being entered or owned.
 struct DirectDrawState {
     plat::Hwnd window = nullptr;
@@ -56,7 +41,6 @@ extern OrlixSystemPieces g_systemPieces;
 
 extern DisplayMode g_displayModes[64];
 extern int g_displayModeCount;
-extern LogPalette g_identityPalette;
 extern DirectDrawState* g_directDraw;
 extern int g_externalDirectDraw;
 extern Orlix::BackSurface* g_primarySurface;
@@ -72,7 +56,8 @@ int OrlixActivate(int active);
 void OrlixRefreshAll();
 int OrlixSetDirectDraw(DirectDrawState* directDraw);
 void OrlixGetDirectDraw(DirectDrawState** directDraw, Orlix::BackSurface** primary);
-void BuildIdentityPalette(RgbQuad* colours, int writeBack);
+// Whether the identity palette keeps the system's static colours (BuildIdentityPalette).
+bool StaticColoursKept();
 void ResetSystemPalette();
 
 int ChooseMode(int width, int height, int bpp, int* zoom, int exact, int allow320);

@@ -6,11 +6,12 @@
 #include <mutex>
 
 #include "orlix/blit.h"
+#include "orlix/conv_table.h"
 #include "orlix/display_mode.h"
 #include "orlix/error.h"
+#include "orlix/identity_palette.h"
 #include "orlix/pattern.h"
 #include "orlix/surface_registry.h"
-#include "orlix/surface_util.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -210,14 +211,14 @@ void SizePalette(Orlix::ORLIX* s, int palettePattern, plat::Palette* paletteOut)
         uint8_t kind = g_patternSources[e.source].kind;
         bool writeBack = kind != kSourceBitmapResource && kind != kSourceArchiveResource;
         if (writeBack) {
-            BuildIdentityPalette(quads, 1);
+            BuildIdentityPalette(quads, 1, StaticColoursKept());
         } else {
             RgbQuad copy[256];
             std::memcpy(copy, quads, sizeof(copy));
-            BuildIdentityPalette(copy, 0);
+            BuildIdentityPalette(copy, 0, StaticColoursKept());
         }
     } else {
-        BuildIdentityPalette(s->colours, 1);
+        BuildIdentityPalette(s->colours, 1, StaticColoursKept());
     }
     plat::Rgb rgb[256];
     for (int i = 0; i < 256; ++i) {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "orlix/conv_table.h"
 #include "orlix/error.h"
-#include "orlix/surface_util.h"
 #include "platform/files.h"
 
 PatternEntry g_patterns[kPatternLimit];

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "orlix/conv_table.h"
 #include "orlix/error.h"
 #include "orlix/pattern.h"
-#include "orlix/surface_util.h"
 
 namespace {
 

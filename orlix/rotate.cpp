@@ -113,16 +113,28 @@ void Rows(const RotateRowArgs& r, const uint8_t* rop) {
         if (first < 1) first = 0;
         int64_t end = FloorDiv(hi, 1024);
         if (end > dstWidth) end = dstWidth;
+        // A rounding step at the rectangle's edge must not read beside the pattern. The source
+        // column and row each move one way along the row, so the columns that read inside the
+        // pattern are one run: the outside ones are trimmed off both ends, and the run needs
+        // no test per pixel.
+        auto outside = [&](int64_t c) {
+            const int64_t u = (u0 + cz * c) >> 18, v = (v0 - sz * c) >> 18;
+            return u < 0 || v < 0 || u >= srcWidth || v >= srcHeight;
+        };
+        while (first < end && outside(first)) ++first;
+        while (end > first && outside(end - 1)) --end;
         // The source position steps by (cz, -sz) a column: sums, not a product per pixel.
         int64_t uc = u0 + cz * first, vc = v0 - sz * first;
         for (int64_t c = first; c < end; ++c, uc += cz, vc -= sz) {
             const int64_t u = uc >> 18, v = vc >> 18;
-            // A rounding step at the rectangle's edge must not read beside the pattern.
-            if (u < 0 || v < 0 || u >= srcWidth || v >= srcHeight) continue;
             const uint8_t* s = src + u * Bytes + v * srcPitch;
             if constexpr (Bytes == 1) {
-                if (testClear && *s == clear) continue;
-                dst[c] = Rop ? rop[*s * 256 + dst[c]] : *s;
+                // Clear pixels come and go along a row where no branch can guess them: every
+                // pixel is worked out and the clear ones store the target's own byte back.
+                const uint32_t pix = *s, old = dst[c];
+                const uint32_t put = Rop ? rop[pix * 256 + old] : pix;
+                const uint32_t keep = -static_cast<uint32_t>(testClear & (pix == clear));
+                dst[c] = static_cast<uint8_t>((put & ~keep) | (old & keep));
             } else {
                 uint32_t pix = s[0] | (s[1] << 8);
                 if (testClear && pix == clear) continue;

@@ -8,6 +8,7 @@
 
 #include "orlix/display_mode.h"
 #include "orlix/error.h"
+#include "orlix/identity_palette.h"
 #include "orlix/orlix.h"
 #include "orlix/pattern.h"
 #include "platform/files.h"
@@ -15,23 +16,6 @@
 namespace {
 uint32_t g_maskRed = 0, g_maskGreen = 0, g_maskBlue = 0;
 }  // namespace
-
-ConvTable* ConvTableCreate() {
-    auto* t = new (std::nothrow) ConvTable;
-    if (!t) return nullptr;
-    t->refCount = 1;
-    t->valid = 0;
-    return t;
-}
-
-void ConvTableAddRef(ConvTable* table) {
-    if (table) ++table->refCount;
-}
-
-void ConvTableRelease(ConvTable* table) {
-    if (!table) return;
-    if (--table->refCount < 1) delete table;
-}
 
 MaskShiftResult MaskShift(uint32_t mask) {
     if (mask == 0) return {};
@@ -244,7 +228,7 @@ void DibToPalette(PackedDib* dib, plat::Palette palette) {
 
 plat::Palette CreateIdentityPaletteFor(Orlix::ORLIX* surface) {
     if (!surface) return nullptr;
-    BuildIdentityPalette(surface->colours, 1);
+    BuildIdentityPalette(surface->colours, 1, StaticColoursKept());
     plat::Rgb rgb[256];
     for (int i = 0; i < 256; ++i) {
         rgb[i] = {g_identityPalette.entries[i].red, g_identityPalette.entries[i].green,
@@ -261,7 +245,7 @@ plat::Palette PatternPalette(int pattern) {
     RgbQuad copy[256];
     bool writeBack = kind != kSourceBitmapResource && kind != kSourceArchiveResource;
     if (!writeBack) std::memcpy(copy, quads, sizeof(copy));
-    BuildIdentityPalette(writeBack ? quads : copy, 1);
+    BuildIdentityPalette(writeBack ? quads : copy, 1, StaticColoursKept());
     plat::Rgb rgb[256];
     for (int i = 0; i < 256; ++i) {
         rgb[i] = {g_identityPalette.entries[i].red, g_identityPalette.entries[i].green,

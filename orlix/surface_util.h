@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "orlix/conv_table.h"
 #include "orlix/dib.h"
 #include "orlix/surface_info.h"
 #include "platform/display.h"
@@ -14,16 +15,7 @@ namespace Orlix {
 struct ORLIX;
 }
 
-// Device colours of one palette for back buffers of more than one byte per pixel.
-struct ConvTable {
-    uint8_t colours[1024] = {};  // 256 entries of 16 or 32 bits
-    int32_t refCount = 0;
-    int32_t valid = 0;  // 0 = must be rebuilt, 1 = colours built, 2 = a mask descriptor built
-};
-
-ConvTable* ConvTableCreate();
-void ConvTableAddRef(ConvTable* table);
-void ConvTableRelease(ConvTable* table);
+// The device's colour masks; a change invalidates every surface's and pattern's table.
 void SetPixelFormatMasks(uint32_t red, uint32_t green, uint32_t blue);
 void BuildConvTable(ConvTable* table, int mode, const RgbQuad* colours, int first, int count);
 

@@ -61,31 +61,50 @@ int64_t Square(int64_t v) {
     return v * v;
 }
 
-// How bad it is to move by (mx, my) from (px, py) with the given bullets about.
-int64_t Danger(const std::vector<Body>& bullets, int32_t px, int32_t py, int32_t mx, int32_t my, int32_t step,
-               int32_t shipRadius) {
-    int64_t cost = 0;
+// The candidate moves, in the order they are tried: holding still, then the directions (on a
+// tie the earlier wins).
+constexpr int kCandidates = 9;
+constexpr int32_t CandidateX(int i) {
+    return i == 0 ? 0 : (i - 1) % 3 - 1;
+}
+constexpr int32_t CandidateY(int i) {
+    return i == 0 ? 0 : (i - 1) / 3 - 1;
+}
+
+// How bad it is to make each candidate move from (px, py) with the given bullets about. The
+// bullets' paths do not depend on the move, so each is followed once for all the candidates.
+void Danger(const std::vector<Body>& bullets, int32_t px, int32_t py, int32_t step, int32_t shipRadius,
+            int64_t (&cost)[kCandidates]) {
+    // Where each candidate puts the ship after t frames.
+    int64_t shipX[kLookAhead + 1][kCandidates], shipY[kLookAhead + 1][kCandidates];
+    for (int64_t t = 1; t <= kLookAhead; ++t) {
+        const int64_t moved = std::min(t, kMoveFrames) * step;
+        for (int i = 0; i < kCandidates; ++i) {
+            shipX[t][i] =
+                std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+            shipY[t][i] =
+                std::clamp<int64_t>(py + CandidateY(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+        }
+    }
+    for (int64_t& c : cost) c = 0;
     for (const Body& b : bullets) {
         if (std::abs(b.x - px) > kReach || std::abs(b.y - py) > kReach) continue;
         const int64_t hit = b.radius + shipRadius + kMargin;
         const int64_t near = hit + 1500;
         for (int64_t t = 1; t <= kLookAhead; ++t) {
-            const int64_t moved = std::min(t, kMoveFrames) * step;
-            const int64_t sx =
-                std::clamp<int64_t>(px + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
-            const int64_t sy =
-                std::clamp<int64_t>(py + my * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
             const int64_t bx = b.x + b.vx * t + b.ax * t * (t + 1) / 2;
             const int64_t by = b.y + b.vy * t + b.ay * t * (t + 1) / 2;
-            const int64_t d2 = Square(sx - bx) + Square(sy - by);
-            if (d2 < hit * hit) {
-                cost += kHitCost * (kLookAhead + 1 - t) / kLookAhead;
-            } else if (d2 < near * near) {
-                cost += kNearCost;
+            const int64_t hitCost = kHitCost * (kLookAhead + 1 - t) / kLookAhead;
+            for (int i = 0; i < kCandidates; ++i) {
+                const int64_t d2 = Square(shipX[t][i] - bx) + Square(shipY[t][i] - by);
+                if (d2 < hit * hit) {
+                    cost[i] += hitCost;
+                } else if (d2 < near * near) {
+                    cost[i] += kNearCost;
+                }
             }
         }
     }
-    return cost;
 }
 
 // The final boss while its last form can be touched, or null.
@@ -140,12 +159,13 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     int32_t bestX = 0;
     int32_t bestY = 0;
     bool first = true;
-    // Holding still is tried first, then the eight directions: on a tie the earlier wins.
-    for (int32_t i = 0; i < 9; ++i) {
-        const int32_t mx = i == 0 ? 0 : (i - 1) % 3 - 1;
-        const int32_t my = i == 0 ? 0 : (i - 1) / 3 - 1;
+    int64_t danger[kCandidates];
+    Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, danger);
+    for (int32_t i = 0; i < kCandidates; ++i) {
+        const int32_t mx = CandidateX(i);
+        const int32_t my = CandidateY(i);
         if (i > 0 && mx == 0 && my == 0) continue;
-        int64_t cost = Danger(bullets, ship.x, ship.y, mx, my, step, g_config.playerHitRadius);
+        int64_t cost = danger[i];
         const int64_t moved = kMoveFrames * step;
         const int64_t sx =
             std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);

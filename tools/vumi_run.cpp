@@ -91,9 +91,9 @@ const char* SceneOf(const VumiWindow& w) {
             return w.demoFlag ? "demo" : "stage";
         case kStateToBeContinuedEntry:
         case kStateSequence:
-        case kStateEnding92:
-        case kStateEnding93:
-        case kStateEnding94:
+        case kStateEndingBossTouched:
+        case kStateEndingBossShotDown:
+        case kStateEndingFirstBoss:
             return "sequence";
         case kStateGameOverEntry:
         case kStateGameOver:
@@ -137,8 +137,8 @@ void Report() {
     }
     if (g_options.timing && g_timing.frames > 0) {
         std::printf("timing frames %" PRId64 " seconds %.6f fps %.1f worst-us %.1f worst-frame %" PRId64 "\n",
-                    g_timing.frames, g_timing.seconds, g_timing.frames / g_timing.seconds, g_timing.worst * 1e6,
-                    g_timing.worstFrame);
+                    g_timing.frames, g_timing.seconds, g_timing.frames / g_timing.seconds,
+                    g_timing.worst * 1e6, g_timing.worstFrame);
     }
     std::fflush(stdout);
     if (!g_lockDir.empty()) {

@@ -55,8 +55,8 @@ void Turn::BossBurst() const {
     pool.AddRecord(burst);
 }
 
-void Turn::ConsoleReport(const char* const texts[6], const int32_t holds[6]) const {
-    for (int32_t i = 0; i < 6; ++i) g_console.AddLine(texts[i], holds[i]);
+void Turn::ConsoleReport(std::span<const ConsoleText> lines) const {
+    g_console.AddLines(lines);
 }
 
 void Turn::EndFight(int32_t pressure) const {

@@ -9,6 +9,7 @@
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/hits.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
@@ -19,11 +20,7 @@ using namespace final_boss;
 
 namespace {
 
-constexpr int32_t kPlate = 772;
 constexpr int32_t kRadius = 1600;
-constexpr int32_t kBody = 1433;
-constexpr int32_t kBanner = 1442;
-constexpr int32_t kWhiteOut = 1288;
 constexpr int32_t kCentre = 12000;
 // The ship's centre within 32 pixels of the boss's.
 constexpr int64_t kTouchDistance2 = int64_t{3200} * 3200;
@@ -33,7 +30,7 @@ constexpr int32_t kLastFormLoop = 40000;
 constexpr int32_t kTouchSilence = 45000;
 
 int32_t BodyFrame(int32_t age) {
-    return kBody + (age / 4) % 8;
+    return pat_eschatology::kPatFinalBody + (age / 4) % 8;
 }
 
 // One step of a glide that closes the remaining gap by step / steps.
@@ -52,7 +49,7 @@ void Banner(const Turn& t, int32_t c) {
         } else if (c >= 360) {
             f = (400 - c) / 5;
         }
-        t.draw->PutCenteredRop(120, 140 + 10 * i, kBanner + i, 9 + f, 256);
+        t.draw->PutCenteredRop(120, 140 + 10 * i, pat_eschatology::kPatFinalBanner + i, 9 + f, 256);
     }
 }
 
@@ -209,10 +206,10 @@ void RunFinalBoss(const Turn& t) {
             }
         } else {
             const int32_t rise = std::min(c - kTouched, 160);
-            t.draw->PutCenteredRop(120, 120, kWhiteOut, rise / 20 + 9, 512);
+            t.draw->PutCenteredRop(120, 120, kPatLightBeam, rise / 20 + 9, 512);
         }
     }
-    t.Plate(kPlate);
+    t.Plate(kPatBossPlateFinal);
 }
 
 void Boss1050Pattern(const Turn& t) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/enemies/boss.h"
+#include "game/enemies/object_types.h"
 
 // Body 1050 and its death sequence 1150.
 void RunFinalBoss(const Turn& t);
@@ -17,10 +18,9 @@ void RunFinalSegment(const Turn& t);
 
 namespace final_boss {
 
-inline constexpr int32_t kParam = 1050;  // carried by the boss's bullets
+inline constexpr int32_t kParam = kObjFinalBoss;  // the boss's type, carried by its bullets
 inline constexpr int32_t kSeBeam = 15;
 inline constexpr int32_t kSeCharge = 17;
-inline constexpr int32_t kWingSegment = 1441;
 inline constexpr int32_t kWings = 4;
 inline constexpr int32_t kSegments = 7;
 

@@ -4,21 +4,13 @@
 #include "game/enemies/boss_final.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/hits.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;
 using enemy::Scale;
 using enemy::Sin;
-
-namespace {
-
-constexpr int32_t kOrb = 1382;
-constexpr int32_t kOrbRing = 1383;
-constexpr int32_t kGunnerGlow = 1366;
-constexpr int32_t kGunner = 1367;
-
-}  // namespace
 
 void RunFinalOrb(const Turn& t) {
     EnemyRecord& r = t.r;
@@ -40,8 +32,8 @@ void RunFinalOrb(const Turn& t) {
         t.pool.AddBulletEx(px, py, r.z, u, 256, kObjPatternBullet, kObjFinalOrb, 0);
         *t.fired = true;
     }
-    t.draw->PutCentered(px / 100, py / 100, kOrb, 256);
-    t.draw->PutRotateDepthRop(px / 100, py / 100, kOrbRing, 17, 3 * r.counter, 256);
+    t.draw->PutCentered(px / 100, py / 100, pat_eschatology::kPatOrb, 256);
+    t.draw->PutRotateDepthRop(px / 100, py / 100, pat_eschatology::kPatOrbGlowRing, 17, 3 * r.counter, 256);
     r.x = px;
     r.y = py;
 }
@@ -69,8 +61,8 @@ void RunFinalGunner(const Turn& t) {
         // Exactly on its target at age 40.
         r.x = ClampToInt32(r.x + int64_t{a} * (int64_t{r.ax} - r.x) / 40);
         r.y = ClampToInt32(r.y + int64_t{a} * (int64_t{r.ay} - r.y) / 40);
-        t.draw->PutCenteredRop(r.x / 100, r.y / 100, kGunnerGlow, 17, r.z / 100 + 1);
-        t.draw->PutCentered(r.x / 100, r.y / 100, kGunner, r.z / 100);
+        t.draw->PutCenteredRop(r.x / 100, r.y / 100, pat_eschatology::kPatFinalGunnerGlow, 17, r.z / 100 + 1);
+        t.draw->PutCentered(r.x / 100, r.y / 100, pat_eschatology::kPatFinalGunnerBody, r.z / 100);
         return;
     }
     const int32_t aim = t.Aim();
@@ -90,5 +82,6 @@ void RunFinalSegment(const Turn& t) {
     }
     // Keeps the angle it had on the wing and fades to ROP 9.
     const int32_t rop = ClampToInt32(int64_t{r.state} * (400 - a) / 400 + 9);
-    t.draw->PutRotateDepthRop(r.x / 100, r.y / 100, final_boss::kWingSegment, rop, r.angle / 100, r.z / 100);
+    t.draw->PutRotateDepthRop(r.x / 100, r.y / 100, pat_eschatology::kPatFinalWing, rop, r.angle / 100,
+                              r.z / 100);
 }

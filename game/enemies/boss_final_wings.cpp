@@ -5,6 +5,7 @@
 #include "game/enemies/boss_final.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
+#include "game/patterns.h"
 #include "game/random.h"
 
 using enemy::Cos;
@@ -209,7 +210,8 @@ void DrawWings(const Turn& t, int32_t s, int32_t count) {
             const bool upper = wing < 2;
             const int32_t rop = (upper ? s / 4 : s / 6) + 9;
             const int32_t depth = r.z / 100 - (upper ? 5 : 6);
-            t.draw->PutRotateDepthRop(c.x, c.y, kWingSegment, rop, WingSegmentAngle(s, wing, i), depth);
+            t.draw->PutRotateDepthRop(c.x, c.y, pat_eschatology::kPatFinalWing, rop,
+                                      WingSegmentAngle(s, wing, i), depth);
         }
     }
 }

@@ -303,10 +303,14 @@ void Boss1021Pattern(const Turn& t) {
 }
 
 void RunMirageBossDeath(const Turn& t) {
-    static const char* const kReport[6] = {
-        "Deamon deleted.",   "Transfer Tarminal...",           "........",
-        " Analyze Tracelog", "  in oder to know ZIV-MALTHEN.", " Next Target -> Mebius Server"};
-    static const int32_t kHolds[6] = {40, 40, 0, 0, 40, 80};
+    static constexpr ConsoleText kReport[] = {
+        {"Deamon deleted.", 40},
+        {"Transfer Tarminal...", 40},
+        {"........", 0},
+        {" Analyze Tracelog", 0},
+        {"  in oder to know ZIV-MALTHEN.", 40},
+        {" Next Target -> Mebius Server", 80},
+    };
     EnemyRecord& r = t.r;
     t.FrozenClock();
     t.Sink(30);
@@ -331,7 +335,7 @@ void RunMirageBossDeath(const Turn& t) {
     } else if (a == 225) {
         t.GreatBurstPairs(r.x, r.y);
     } else if (a == 260) {
-        t.ConsoleReport(kReport, kHolds);
+        t.ConsoleReport(kReport);
         t.EndFight();
     }
 }

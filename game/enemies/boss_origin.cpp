@@ -114,10 +114,14 @@ void Boss1000Pattern(const Turn& t, int32_t aim) {
 }
 
 void RunOriginBossDeath(const Turn& t) {
-    static const char* const kReport[6] = {
-        "Deamon deleted.",   "Transfer NetworkRoot...",        "........",
-        " Analyze Tracelog", "  in oder to know ZIV-MALTHEN.", " Next Target -> Chaos Server."};
-    static const int32_t kHolds[6] = {40, 40, 0, 0, 40, 80};
+    static constexpr ConsoleText kReport[] = {
+        {"Deamon deleted.", 40},
+        {"Transfer NetworkRoot...", 40},
+        {"........", 0},
+        {" Analyze Tracelog", 0},
+        {"  in oder to know ZIV-MALTHEN.", 40},
+        {" Next Target -> Chaos Server.", 80},
+    };
     EnemyRecord& r = t.r;
     t.FrozenClock();
     t.Sink(50);
@@ -151,7 +155,7 @@ void RunOriginBossDeath(const Turn& t) {
         t.PlaySe(5);
     }
     if (a == 260) {
-        t.ConsoleReport(kReport, kHolds);
+        t.ConsoleReport(kReport);
         t.EndFight();
     }
 }

@@ -2,7 +2,9 @@
 // What a behaviour sees during one record's turn: the record, the pool's services and the frame's
 // outputs, and the steps several behaviours share.
 #include <cstdint>
+#include <span>
 
+#include "game/console_text.h"
 #include "game/enemies/enemy.h"
 #include "game/saturating.h"
 
@@ -78,7 +80,7 @@ struct Turn {
     void Sink(int32_t step) const { r.y = SatAdd(r.y, step); }
     void ExplosionScatter(int32_t period, int32_t reach) const;
     void BossBurst() const;
-    void ConsoleReport(const char* const texts[6], const int32_t holds[6]) const;
+    void ConsoleReport(std::span<const ConsoleText> lines) const;
     // Frees the record and tells the stage the fight is over.
     void EndFight(int32_t pressure = -200) const;
 

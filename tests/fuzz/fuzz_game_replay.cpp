@@ -65,14 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VumiManagement* context = world.context.get();
     context->player->Reset(12000, 20000);
     {
-        VumiStage stage(0, context, 0, VumiStage::kReplayPlay);
+        VumiStage stage(0, context, kCodeOrigin, VumiStage::kReplayPlay);
         if (stage.player->type > 1) std::abort();  // the head names a real ship or no demo plays
         // Every pad word, and a few frames past the end of the file.
         const int64_t frames = std::min<int64_t>(static_cast<int64_t>(size / 2) + 4, 600);
         for (int64_t f = 0; f < frames; ++f) {
             const int32_t r = stage.Run(nullptr);
             EmptyDisplayList(context->draw);
-            if (r != 0) break;
+            if (r != kStageGoesOn) break;
         }
     }
     std::remove(path);

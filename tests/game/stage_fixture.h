@@ -199,7 +199,7 @@ protected:
                 if (std::find(lines.begin(), lines.end(), reportLine) != lines.end())
                     run.reportAt = frameBefore;
             }
-            if (playing == code && r != 0) {
+            if (playing == code && r != kStageGoesOn) {
                 EXPECT_EQ(r, code + 1) << "the stage ends by its boss, on to its result screen";
                 run.stageEnd = frameBefore;
                 run.endPressure = stage->frameResult.pressure;
@@ -209,7 +209,7 @@ protected:
                 EXPECT_EQ(static_cast<VumiNetworkConnection*>(stage->network)->mode, 1);
                 if (r != code + 1) break;
             }
-            if (playing == code + 1 && r != 0) {
+            if (playing == code + 1 && r != kStageGoesOn) {
                 EXPECT_EQ(r, code + 2);
                 run.resultEnd = true;
             }

@@ -56,15 +56,15 @@ protected:
         Hold('X', true);
         Call();
         Hold('X', false);
-        int32_t r = -1;
-        for (int n = 0; n < 40 && r < 0; ++n) r = Call();
+        int32_t r = kConfigMenuOpen;
+        for (int n = 0; n < 40 && r == kConfigMenuOpen; ++n) r = Call();
         return r;
     }
 };
 
 TEST_F(ConfigMenuTest, FirstFrameQueuesTheLegendAfterDroppingWaitingLines) {
     g_console.AddLine("left over", 0);
-    EXPECT_EQ(Call(), -1);
+    EXPECT_EQ(Call(), kConfigMenuOpen);
     const std::vector<std::string> expected(std::begin(VumiConfigMenu::kLegend),
                                             std::end(VumiConfigMenu::kLegend));
     EXPECT_EQ(Queued(), expected);
@@ -208,7 +208,7 @@ TEST_F(ConfigMenuTest, CustomDifficultyAndAudioCdStayUntilThePlayerChangesThem) 
     for (int n = 0; n < 5; ++n) Call();  // resting on BGM
     EXPECT_EQ(g_config.bgm, kBgmCd);
     EXPECT_EQ(context->sound->current, 4) << "the music plays on";
-    ASSERT_EQ(Close(), 6);
+    ASSERT_EQ(Close(), kConfigMenuClosed);
     int stored = 0;
     ASSERT_TRUE(g_config.GetInt(&stored, "DIFFICULT"));
     EXPECT_EQ(stored, 5);
@@ -225,7 +225,7 @@ TEST_F(ConfigMenuTest, CustomDifficultyAndAudioCdStayUntilThePlayerChangesThem) 
     Open();
     Press({kRight});
     EXPECT_EQ(g_config.difficult, 1);
-    ASSERT_EQ(Close(), 6);
+    ASSERT_EQ(Close(), kConfigMenuClosed);
     EXPECT_EQ(g_config.damage, g_difficultyPresets[1].damage);
     EXPECT_EQ(g_config.cube, g_difficultyPresets[1].cube);
 }
@@ -292,17 +292,17 @@ TEST_F(ConfigMenuTest, OnlyZOpensTheNameEditAndAnyButtonReturns) {
         GoTo(VumiConfigMenu::kReturnItem);
         effects.Take();
         Hold(key, true);
-        EXPECT_EQ(Call(), -1);
+        EXPECT_EQ(Call(), kConfigMenuOpen);
         Hold(key, false);
         EXPECT_EQ(scene->state, kConfigClosing);
         EXPECT_EQ(effects.Take(), std::vector<int>{9});
         int calls = 0;
-        int32_t r = -1;
-        while (r < 0 && calls < 40) {
+        int32_t r = kConfigMenuOpen;
+        while (r == kConfigMenuOpen && calls < 40) {
             r = Call();
             ++calls;
         }
-        EXPECT_EQ(r, 6);
+        EXPECT_EQ(r, kConfigMenuClosed);
         EXPECT_EQ(calls, 30) << "29 animated frames and the one that stores";
         EXPECT_TRUE(draw.calls.empty()) << "nothing is drawn in the storing frame";
         EXPECT_EQ(scene->state, kConfigOpening);
@@ -315,7 +315,7 @@ TEST_F(ConfigMenuTest, ClosingStoresTheVisitAndASecondVisitStartsOver) {
     Press({kRight});  // difficulty 1 -> 2
     int stored = -1;
     g_config.SetInt("DIFFICULT", 9);
-    ASSERT_EQ(Close(), 6);
+    ASSERT_EQ(Close(), kConfigMenuClosed);
     ASSERT_TRUE(g_config.GetInt(&stored, "DIFFICULT"));
     EXPECT_EQ(stored, 2);
     ASSERT_TRUE(g_config.GetInt(&stored, "DAMAGE"));

@@ -125,6 +125,31 @@ TEST(Console, QueueLimitClearQueueAndClear) {
     EXPECT_EQ(RowOf(k, "TWO"), 11);
 }
 
+TEST(Console, BlockOfLinesQueuesInOrderBehindWaitingLines) {
+    VumiConsole c;
+    c.AddLine("EARLIER", 5);
+    const ConsoleText block[] = {{"FIRST", 40}, {"", -1}, {"THIRD", 0}};
+    EXPECT_TRUE(c.AddLines(block));
+    ASSERT_EQ(c.pending, 4);
+    // Slot pending - 1 is the oldest: the line that waited before, then the block as written.
+    const ConsoleText expected[] = {{"EARLIER", 5}, {"FIRST", 40}, {"", -1}, {"THIRD", 0}};
+    for (int i = 0; i < 4; ++i) {
+        const ConsoleLine& line = c.queue[c.pending - 1 - i];
+        EXPECT_EQ(std::string(line.text), expected[i].text) << i;
+        EXPECT_EQ(line.holdFrames, expected[i].hold) << i;
+        EXPECT_EQ(line.length, static_cast<int32_t>(std::string(expected[i].text).size()) + 4) << i;
+        EXPECT_EQ(line.active, 1) << i;
+        EXPECT_EQ(line.shown, 0) << i;
+    }
+
+    // A block that does not fit: what fits is queued, the rest is lost, and the result says so.
+    VumiConsole full;
+    for (int i = 0; i < 31; ++i) full.AddLine("line", 0);
+    const ConsoleText two[] = {{"FITS", 0}, {"LOST", 0}};
+    EXPECT_FALSE(full.AddLines(two));
+    EXPECT_EQ(full.pending, 32);
+    EXPECT_EQ(std::string(full.queue[0].text), "FITS");
+}
 TEST(Console, LongTextsAreCutAt251Bytes) {
     VumiConsole c;
     const std::string longText(400, 'x');

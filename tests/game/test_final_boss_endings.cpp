@@ -110,9 +110,9 @@ protected:
                         return false;
                     case kStateStage:
                         break;
-                    case kStateEnding92:
-                    case kStateEnding93:
-                    case kStateEnding94:
+                    case kStateEndingBossTouched:
+                    case kStateEndingBossShotDown:
+                    case kStateEndingFirstBoss:
                         // The run's score as it was recorded, before the ending clears it.
                         seen.scoreAtTheEnd = w.management->score;
                         return false;
@@ -137,7 +137,7 @@ protected:
                         return false;
                 }
                 VumiStage& stage = *w.stage;
-                if (stage.stageCode != 8 || !stage.player || !stage.enemy) return false;
+                if (stage.stageCode != kCodeEschatology || !stage.player || !stage.enemy) return false;
                 if (!jumped) {
                     stage.frame = c.skipTo;
                     jumped = true;
@@ -210,13 +210,13 @@ constexpr int32_t kBeforeTheFinalBoss = 39940;
 constexpr int32_t kAfterTheFirstBoss = 39390;
 
 const EndingCase kCases[] = {
-    {"ShotDown", kHard, kBeforeTheFinalBoss, false, 79600, kStateEnding93, 9, VumiToBeContinued::kLastFrame9,
-     0x40},
-    {"Touched", kHard, kBeforeTheFinalBoss, true, 99600, kStateEnding92, 12, VumiToBeContinued::kLastFrame12,
-     0x80},
+    {"ShotDown", kHard, kBeforeTheFinalBoss, false, 79600, kStateEndingBossShotDown, 9,
+     VumiToBeContinued::kLastFrame9, 0x40},
+    {"Touched", kHard, kBeforeTheFinalBoss, true, 99600, kStateEndingBossTouched, 12,
+     VumiToBeContinued::kLastFrame12, 0x80},
     // On an easy setting the stage ends at its frame 39700, without the final boss.
-    {"Easy", "DIFFICULT=1\n", kAfterTheFirstBoss, false, 0, kStateEnding94, 6, VumiToBeContinued::kLastFrame6,
-     0x20},
+    {"Easy", "DIFFICULT=1\n", kAfterTheFirstBoss, false, 0, kStateEndingFirstBoss, 6,
+     VumiToBeContinued::kLastFrame6, 0x20},
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, FinalBossEndings, ::testing::ValuesIn(kCases),

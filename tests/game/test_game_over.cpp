@@ -1,8 +1,8 @@
 #include "game/control.h"
 #include "game/game_over.h"
 #include "game/sound.h"
-#include "orlix/mci.h"
 #include "orlix/input.h"
+#include "orlix/mci.h"
 #include "platform/headless/music_headless.h"
 #include "platform/keys.h"
 #include "tests/enemies/recording_draw.h"
@@ -48,7 +48,7 @@ TEST_F(GameOverTest, WholeSequenceWithoutInput) {
         int32_t t;
         const int32_t r = Call(false, &t);
         EXPECT_EQ(t, call - 1);
-        EXPECT_EQ(r, call == 419 ? 1 : 0) << call;
+        EXPECT_EQ(r, call == 419 ? kSceneDone : kSceneRunning) << call;
         if (t == 0) {
             ASSERT_EQ(draw.calls.size(), 2u);
             EXPECT_EQ(draw.calls[0].args, (std::vector<int32_t>{120, 120, 256, 256, 1292, 17, 256}));
@@ -76,8 +76,8 @@ TEST_F(GameOverTest, WholeSequenceWithoutInput) {
             EXPECT_EQ(draw.calls[0][3], 976);  // the last closing picture, u = 0
         }
     }
-    // Finished: every further call returns 1 at once and draws nothing.
-    EXPECT_EQ(Call(false), 1);
+    // Finished: every further call reports the end at once and draws nothing.
+    EXPECT_EQ(Call(false), kSceneDone);
     EXPECT_TRUE(draw.calls.empty());
     EXPECT_EQ(scene->done, 1);
 }
@@ -118,7 +118,7 @@ TEST_F(GameOverTest, SkipFromFrameNinetyEight) {
     int calls = 1;
     do {
         ++calls;
-    } while (Call(false) == 0);
+    } while (Call(false) == kSceneRunning);
     EXPECT_EQ(calls, 18);
 }
 
@@ -129,7 +129,7 @@ TEST_F(GameOverTest, HeldButtonSkipsByAutoRepeat) {
     for (int i = 0; i < 40; ++i) context->control->Update();
     std::vector<int32_t> seen;
     int32_t t;
-    while (Call(true, &t) == 0) seen.push_back(t);
+    while (Call(true, &t) == kSceneRunning) seen.push_back(t);
     ASSERT_GE(seen.size(), 100u);
     EXPECT_EQ(seen[98], 98);
     EXPECT_EQ(seen[99], 401);

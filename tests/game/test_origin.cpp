@@ -26,12 +26,12 @@ std::filesystem::path SourceDir() {
 }
 
 TEST_F(Origin, FrameZeroSetsUpTheStage) {
-    NewStage(0);
+    NewStage(kCodeOrigin);
     context->tunnel->Reset();
     stage->kills = 5;
     stage->cubes = 6;
     context->flags->Increment(4);
-    EXPECT_EQ(Frame(), 0);
+    EXPECT_EQ(Frame(), kStageGoesOn);
     EXPECT_EQ(stage->kills, 0);
     EXPECT_EQ(stage->cubes, 0);
     EXPECT_EQ(context->flags->GetCount(4), -1);
@@ -44,12 +44,12 @@ TEST_F(Origin, FrameZeroSetsUpTheStage) {
 }
 
 TEST_F(Origin, TunnelSlowsOverFrames50To119) {
-    NewStage(0);
+    NewStage(kCodeOrigin);
     context->tunnel->Reset();
     int32_t atFifty = 0;
     while (stage->frame < 130) {
         const int32_t f = stage->frame;
-        ASSERT_EQ(Frame(), 0);
+        ASSERT_EQ(Frame(), kStageGoesOn);
         if (f == 49) {
             EXPECT_EQ(context->tunnel->velY, 100);
         } else if (f == 50) {
@@ -71,7 +71,7 @@ TEST_F(Origin, ScheduleRunsFromFrame1To2199AndTheBossComesOn2400) {
               "T2199,12000,2000,25600,0,0,0,0,0,0,5,10,0,3,0\n"
               "T2200,12000,2000,25600,0,0,0,0,0,0,5,10,0,4,0\n"
               "T2400,12000,2000,25600,0,0,0,0,0,0,5,10,0,5,0\n");
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     EXPECT_EQ(CountType(5), 0);
     Frame();
@@ -106,19 +106,19 @@ TEST_F(Origin, TheDigestOfTheShippedScheduleIsAccepted) {
         env ? std::filesystem::path(env)
             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
     std::filesystem::copy_file(source / "assets/stages/Stage0.ves", "data/Stage0.ves");
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     EXPECT_EQ(context->ranking->digestOk, 1);
     EXPECT_GT(stage->schedule->spawnCount, 50);
 
     WriteFile("data/Stage0.ves", "T5,1\n");
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     EXPECT_EQ(context->ranking->digestOk, 0);
 }
 
 TEST_F(Origin, AMissingScheduleStillBringsTheBoss) {
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     EXPECT_EQ(stage->schedule->lineCount, 0);
     EXPECT_EQ(context->ranking->digestOk, 0);  // compared as zeros
@@ -129,7 +129,7 @@ TEST_F(Origin, AMissingScheduleStillBringsTheBoss) {
 
 TEST_F(Origin, TheBossRecordEndsTheStageUnlessTheTimeRunsOut) {
     for (const bool timeOut : {false, true}) {
-        NewStage(0);
+        NewStage(kCodeOrigin);
         Frame();
         EnemyRecord end{};
         end.type = 1100;
@@ -138,12 +138,12 @@ TEST_F(Origin, TheBossRecordEndsTheStageUnlessTheTimeRunsOut) {
         if (timeOut) context->timeLeft = 0;
         const int32_t r = Frame();
         if (timeOut) {
-            EXPECT_EQ(r, 0);  // the disconnection sequence has begun
+            EXPECT_EQ(r, kStageGoesOn);  // the disconnection sequence has begun
             EXPECT_TRUE(stage->timedOut);
-            EXPECT_EQ(stage->stageCode, 0);
+            EXPECT_EQ(stage->stageCode, kCodeOrigin);
         } else {
-            EXPECT_EQ(r, 1);
-            EXPECT_EQ(stage->stageCode, 1);
+            EXPECT_EQ(r, kStageToOriginResult);
+            EXPECT_EQ(stage->stageCode, kCodeOriginResult);
             EXPECT_EQ(context->logo->state, kLogoBossDestroyed);
             EXPECT_EQ(static_cast<VumiNetworkConnection*>(stage->network)->mode, 1);
         }
@@ -151,7 +151,7 @@ TEST_F(Origin, TheBossRecordEndsTheStageUnlessTheTimeRunsOut) {
 }
 
 TEST_F(Origin, PressureAndTheWaveGoToTheGauge) {
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     for (int k = 0; k < 4; ++k) {
         EnemyRecord e{};
@@ -189,7 +189,7 @@ TEST_F(Origin, TheShippedStagePlaysFromAScriptedPadToTheBoss) {
         plat::headless::RunDueScript();
     };
     hold('Z', true);
-    NewStage(0);
+    NewStage(kCodeOrigin);
     int32_t most = 0;
     int32_t spawned = 0;
     for (int32_t f = 0; f <= 2400; ++f) {
@@ -198,7 +198,7 @@ TEST_F(Origin, TheShippedStagePlaysFromAScriptedPadToTheBoss) {
         hold(plat::vk::Left, phase == 0);
         hold(plat::vk::Right, phase == 1);
         const int32_t before = context->enemy->ActiveCount();
-        ASSERT_EQ(Frame(), 0) << "frame " << f;
+        ASSERT_EQ(Frame(), kStageGoesOn) << "frame " << f;
         spawned += context->enemy->ActiveCount() > before;
         int32_t living = 0;
         for (int32_t i = 0; i < context->enemy->Capacity(); ++i) {

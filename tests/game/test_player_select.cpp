@@ -31,7 +31,7 @@ protected:
         recorder.Clear();
         const int32_t r = scene->Login(nullptr);
         Hold(key, false);
-        if (r < 3) scene->Login(nullptr);
+        if (r < kLoginComplete) scene->Login(nullptr);
         return r;
     }
     int32_t RunPress(int key) {
@@ -90,8 +90,8 @@ TEST_F(PlayerSelectTest, NameOfThreeCharactersWithDeleteThenConfirmationGivesThe
     EXPECT_EQ(scene->frame, 0) << "the completing call resets the phase counter";
     EXPECT_EQ(Queued().back(), "  [1]TracingLaser[2]VovizerOrod");
     int calls = 0;
-    int32_t r = 0;
-    while (r == 0 && calls < 200) {
+    int32_t r = kSceneRunning;
+    while (r == kSceneRunning && calls < 200) {
         r = scene->LoginConfirm(nullptr);
         ++calls;
     }
@@ -120,9 +120,9 @@ TEST_F(PlayerSelectTest, AutomaticLoginTakesTheSettingsNameAfterTheOpening) {
         std::strcpy(g_config.defaultLogin, c.setting);
         g_console.Clear();
         Opening();
-        EXPECT_EQ(scene->Login(nullptr), 3);
+        EXPECT_EQ(scene->Login(nullptr), kLoginComplete);
         EXPECT_EQ(Queued()[5], "[AutoStart] /sbin/AutoLogin");
-        while (scene->LoginConfirm(nullptr) == 0) {
+        while (scene->LoginConfirm(nullptr) == kSceneRunning) {
         }
         EXPECT_STREQ(g_loginName, c.name);
         EXPECT_EQ(std::string(g_config.defaultLogin, 3), c.settings);
@@ -133,14 +133,14 @@ TEST_F(PlayerSelectTest, ChoiceOpensAtPhase11AndConfirmsTheToggledShipAndWeapon)
     // New presses of A in phases 0 to 10 are ignored; phase 11 sees it let go.
     for (int i = 0; i < 12; ++i) {
         Hold('Z', i % 2 == 0);
-        EXPECT_EQ(scene->Run(nullptr), 0) << "phase " << i;
+        EXPECT_EQ(scene->Run(nullptr), kSelectUndecided) << "phase " << i;
     }
     ReleaseAll();
     Hold(plat::vk::Down, true);
     Hold(plat::vk::Right, true);
     Hold('Z', true);
     g_console.Clear();
-    EXPECT_EQ(scene->Run(nullptr), 2) << "the toggle and the confirmation in one frame";
+    EXPECT_EQ(scene->Run(nullptr), kSelectVidozOder) << "the toggle and the confirmation in one frame";
     ReleaseAll();
     EXPECT_EQ(scene->shipChoice, 2);
     EXPECT_EQ(scene->weaponChoice, 1);
@@ -154,7 +154,7 @@ TEST_F(PlayerSelectTest, ChoiceOpensAtPhase11AndConfirmsTheToggledShipAndWeapon)
 TEST_F(PlayerSelectTest, ButtonCGoesBackWithoutALine) {
     for (int i = 0; i < 11; ++i) scene->Run(nullptr);
     g_console.Clear();
-    EXPECT_EQ(RunPress('C'), -1);
+    EXPECT_EQ(RunPress('C'), kSelectCancelled);
     EXPECT_TRUE(Queued().empty());
 }
 

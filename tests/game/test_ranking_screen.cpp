@@ -18,9 +18,9 @@ protected:
         for (int n = 1; n <= 2000; ++n) {
             const int32_t r =
                 ranking.DrawScreen(keyFrom >= 0 && ranking.screenFrame % 500 >= keyFrom ? keys : 0);
-            if (r != 0) return {r, n};
+            if (r != kRankingShowing) return {r, n};
         }
-        return {0, 2000};
+        return {kRankingShowing, 2000};
     }
 
     RecordingDraw draw;
@@ -29,13 +29,13 @@ protected:
 
 TEST_F(RankingScreenTest, FromZeroItReturnsToTheTitleAt440AndFrom500ADemoFollowsAt940) {
     ranking.screenFrame = 0;
-    EXPECT_EQ(RunScreen(), std::make_pair(1, 441));
+    EXPECT_EQ(RunScreen(), (std::pair<int32_t, int>(kRankingToTitle, 441)));
     EXPECT_EQ(ranking.screenFrame, 440);
     draw.Clear();
-    EXPECT_EQ(ranking.DrawScreen(0), 1) << "the result stays";
+    EXPECT_EQ(ranking.DrawScreen(0), kRankingToTitle) << "the result stays";
     EXPECT_TRUE(draw.calls.empty()) << "nothing is drawn from 440 on";
     ranking.screenFrame = 500;
-    EXPECT_EQ(RunScreen(), std::make_pair(2, 441));
+    EXPECT_EQ(RunScreen(), (std::pair<int32_t, int>(kRankingToDemo, 441)));
 }
 
 TEST_F(RankingScreenTest, KeyWhileTheRowsStandStartsTheClosing) {
@@ -46,10 +46,10 @@ TEST_F(RankingScreenTest, KeyWhileTheRowsStandStartsTheClosing) {
         int calls;
     };
     const Case cases[] = {
-        {0, 0, 1, 21 + 40},       // held from the start: no effect before 20, then 400 at once
-        {0, 200, 1, 201 + 40},    // pressed at 200
-        {0, 401, 1, 441},         // too late to change anything
-        {500, 100, 1, 101 + 40},  // a key during an idle ranking leads to the title, not a demo
+        {0, 0, kRankingToTitle, 21 + 40},       // held from the start: no effect before 20, then 400 at once
+        {0, 200, kRankingToTitle, 201 + 40},    // pressed at 200
+        {0, 401, kRankingToTitle, 441},         // too late to change anything
+        {500, 100, kRankingToTitle, 101 + 40},  // a key during an idle ranking leads to the title, not a demo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyFrom);

@@ -62,7 +62,7 @@ protected:
     int PlayToEnd(int limit = 6000) {
         for (int n = 1; n <= limit; ++n) {
             draw.Clear();
-            if (scene->Run(nullptr) == 1) return n;
+            if (scene->Run(nullptr) == kSceneDone) return n;
         }
         return -1;
     }
@@ -88,7 +88,7 @@ TEST_F(SequenceTest, EachVariantEndsOnItsLastFrame) {
         EXPECT_EQ(PlayToEnd(), c.calls) << int(scene->variant);
         // From then on it only reports the end.
         draw.Clear();
-        EXPECT_EQ(scene->Run(nullptr), 1);
+        EXPECT_EQ(scene->Run(nullptr), kSceneDone);
         EXPECT_TRUE(draw.calls.empty());
     }
 }
@@ -197,7 +197,7 @@ TEST_F(SequenceTest, RestartAfterTheEnd) {
     scene->StartVariant0();
     EXPECT_EQ(context->score, 0);
     draw.Clear();
-    EXPECT_EQ(scene->Run(nullptr), 0);
+    EXPECT_EQ(scene->Run(nullptr), kSceneRunning);
     EXPECT_EQ(draw.calls.size(), 8u);
 }
 

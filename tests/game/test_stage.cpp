@@ -17,7 +17,7 @@ TEST_F(StageScene, ConstructionStartsARunAndCountsAPlay) {
     context->gauge = 77;
     context->timeReserve = 9;
     const uint64_t plays = context->ranking->playCount;
-    NewStage(0);
+    NewStage(kCodeOrigin);
     EXPECT_EQ(context->score, 0);
     EXPECT_EQ(context->timeLeft, 180000);
     EXPECT_EQ(context->gauge, 0);
@@ -31,42 +31,42 @@ TEST_F(StageScene, DemoEndsOnFrame2000AndTakesItsShipFromTheFile) {
     WriteFile("data/Demo0.rep", std::string(Replay(1, 1, std::vector<uint16_t>(3000, 0)).data(), 6002));
     context->player->weapon = kTracingLaser;
     const uint64_t plays = context->ranking->playTime;
-    NewStage(0, VumiStage::kReplayPlay);
+    NewStage(kCodeOrigin, VumiStage::kReplayPlay);
     ASSERT_EQ(stage->replayMode, VumiStage::kReplayPlay);
     EXPECT_EQ(Ship().type, kVidozOder);
     EXPECT_EQ(Ship().weapon, kVovizerOrod);
-    int32_t r = 0;
+    int32_t r = kStageGoesOn;
     int32_t calls = 0;
-    while (r == 0 && calls < 2100) {
+    while (r == kStageGoesOn && calls < 2100) {
         r = Frame();
         ++calls;
     }
-    EXPECT_EQ(r, 96);
+    EXPECT_EQ(r, kStageDemoOver);
     EXPECT_EQ(stage->frame, 2000);
     EXPECT_EQ(calls, 2000);
     EXPECT_EQ(context->ranking->playTime, plays);  // a demo is no play time
 }
 
 TEST_F(StageScene, AbortReplacesEveryResultAndEndsAfter78Frames) {
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     stage->abortRequested = true;
     stage->abortFrame = 0;
     for (int i = 0; i < 78; ++i) {
         if (i == 10) Ship().state = kPlayerDead;  // a destroyed ship does not end the scene now
-        ASSERT_EQ(Frame(), 0) << i;
+        ASSERT_EQ(Frame(), kStageGoesOn) << i;
     }
-    EXPECT_EQ(Frame(), 97);
+    EXPECT_EQ(Frame(), kStageAborted);
 }
 
 TEST_F(StageScene, AbortDuringADemoEndsTheDemo) {
     WriteFile("data/Demo0.rep", std::string(Replay(0, 0, std::vector<uint16_t>(10, 0)).data(), 22));
-    NewStage(0, VumiStage::kReplayPlay);
+    NewStage(kCodeOrigin, VumiStage::kReplayPlay);
     Frame();
     stage->abortRequested = true;
     stage->abortFrame = 0;
-    for (int i = 0; i < 78; ++i) ASSERT_EQ(Frame(), 0) << i;
-    EXPECT_EQ(Frame(), 96);  // the title's 97 turns into the demo's end
+    for (int i = 0; i < 78; ++i) ASSERT_EQ(Frame(), kStageGoesOn) << i;
+    EXPECT_EQ(Frame(), kStageDemoOver);  // the abort's end turns into the demo's end
 }
 
 TEST_F(StageScene, UnusableReplaysPlayLive) {
@@ -84,7 +84,7 @@ TEST_F(StageScene, UnusableReplaysPlayLive) {
     for (const Case& c : cases) {
         WriteFile("data/Demo0.rep", c.bytes);
         context->player->weapon = kTracingLaser;
-        NewStage(0, VumiStage::kReplayPlay);
+        NewStage(kCodeOrigin, VumiStage::kReplayPlay);
         EXPECT_EQ(stage->replayMode, VumiStage::kReplayOff) << c.why;
         EXPECT_EQ(stage->replayFile, nullptr) << c.why;
         EXPECT_EQ(Ship().weapon, kTracingLaser) << c.why;
@@ -93,7 +93,7 @@ TEST_F(StageScene, UnusableReplaysPlayLive) {
 
 TEST_F(StageScene, RecordingKeepsAShippedDemoUnlessAsked) {
     WriteFile("data/Demo0.rep", "shipped");
-    NewStage(0, VumiStage::kReplayRecord);
+    NewStage(kCodeOrigin, VumiStage::kReplayRecord);
     EXPECT_EQ(stage->replayMode, VumiStage::kReplayOff);
     stage.reset();
     std::ifstream kept("data/Demo0.rep", std::ios::binary);
@@ -115,7 +115,7 @@ TEST_F(StageScene, RecordingKeepsAShippedDemoUnlessAsked) {
 
 TEST_F(StageScene, ReplayWordsDriveThePadAndTheLastOneStays) {
     WriteFile("data/Demo0.rep", std::string(Replay(0, 0, {0x10, 0x14}).data(), 6));
-    NewStage(0, VumiStage::kReplayPlay);
+    NewStage(kCodeOrigin, VumiStage::kReplayPlay);
     Frame();
     EXPECT_EQ(context->control->current, 0x10);
     Frame();
@@ -124,16 +124,16 @@ TEST_F(StageScene, ReplayWordsDriveThePadAndTheLastOneStays) {
     EXPECT_EQ(context->control->current, 0x14);
 }
 
-TEST_F(StageScene, TimeOutPlaysTheDisconnectionAndEndsWith11) {
-    NewStage(0);
+TEST_F(StageScene, TimeOutPlaysTheDisconnectionAndThenLeadsToRoam) {
+    NewStage(kCodeOrigin);
     Frame();
     g_console.Clear();
     context->timeLeft = 25;  // the next play frame drains it to 0
-    EXPECT_EQ(Frame(), 0);
+    EXPECT_EQ(Frame(), kStageGoesOn);
     ASSERT_EQ(context->timeLeft, 0);
     const int32_t standing = stage->frame;
     for (int i = 0; i < 400; ++i) {
-        ASSERT_EQ(Frame(), 0) << i;
+        ASSERT_EQ(Frame(), kStageGoesOn) << i;
         if (i == 0) {
             EXPECT_TRUE(ConsoleLines().empty());
         } else if (i == 1) {
@@ -144,7 +144,7 @@ TEST_F(StageScene, TimeOutPlaysTheDisconnectionAndEndsWith11) {
                 EXPECT_EQ(lines[k], "Warning!Warning!Warning!Warning!Warning!Warning!");
         }
     }
-    EXPECT_EQ(Frame(), 11);
+    EXPECT_EQ(Frame(), kStageDisconnected);
     EXPECT_TRUE(stage->timedOut);
     EXPECT_EQ(stage->frame, standing);  // the frame stands still through the sequence
     EXPECT_EQ(ConsoleLines().size(), 10u);
@@ -158,7 +158,7 @@ TEST_F(StageScene, SequencesDrawOnlyThroughExistingBlendTables) {
         if (d.op == "PutCenteredScaledRop") return d[5];
         return 17;
     };
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     context->timeLeft = 0;
     for (int d = 0; d <= 400; ++d) {
@@ -173,7 +173,7 @@ TEST_F(StageScene, SequencesDrawOnlyThroughExistingBlendTables) {
             ASSERT_EQ(plainCells, 59) << d;  // 17 rows of 3 or 4 cells
         }
     }
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     stage->abortRequested = true;
     for (int a = 0; a <= 78; ++a) {
@@ -187,20 +187,20 @@ TEST_F(StageScene, SequencesDrawOnlyThroughExistingBlendTables) {
 
 TEST_F(StageScene, SpawnsRepeatWhileTheDisconnectionHoldsTheFrame) {
     WriteFile("data/Stage0.ves", "T100,12000,2000,25600,0,0,0,0,0,0,5,10,0,0,0\n");
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     stage->frame = 100;
     context->timeLeft = 0;
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(Frame(), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Frame(), kStageGoesOn);
     EXPECT_EQ(CountType(5), 5);
     EXPECT_EQ(stage->frame, 100);
 }
 
-TEST_F(StageScene, DestroyedShipGives99) {
-    NewStage(0);
+TEST_F(StageScene, DestroyedShipEndsTheRun) {
+    NewStage(kCodeOrigin);
     Frame();
     Ship().state = kPlayerDead;
-    EXPECT_EQ(Frame(), 99);
+    EXPECT_EQ(Frame(), kStageShipDestroyed);
 }
 
 TEST_F(StageScene, StageEndAdvancesTheCode) {
@@ -211,8 +211,11 @@ TEST_F(StageScene, StageEndAdvancesTheCode) {
         int32_t difficulty;  // -1 keeps the fixture's
     };
     // Eschatology ends after its first boss only on the easy difficulties.
-    const Case cases[] = {
-        {2, 5, 3, -1}, {8, 39700, 94, 1}, {8, 80000, 93, -1}, {8, 100000, 92, -1}, {12, 10, 95, -1}};
+    const Case cases[] = {{kCodeChaos, 5, kStageToChaosResult, -1},
+                          {kCodeEschatology, 39700, kStageEndingFirstBoss, 1},
+                          {kCodeEschatology, 80000, kStageEndingBossShotDown, -1},
+                          {kCodeEschatology, 100000, kStageEndingBossTouched, -1},
+                          {kCodeRoam, 10, kStageRoamOver, -1}};
     const auto keptDifficulty = g_config.difficult;
     for (const Case& c : cases) {
         g_config.difficult = c.difficulty >= 0 ? c.difficulty : keptDifficulty;
@@ -224,7 +227,7 @@ TEST_F(StageScene, StageEndAdvancesTheCode) {
         end.age = 260;
         context->enemy->AddRecord(end);
         EXPECT_EQ(Frame(), c.result) << c.code;
-        if (c.result < 90) {
+        if (c.result == kStageToChaosResult) {
             EXPECT_EQ(stage->stageCode, c.result);
             EXPECT_EQ(stage->frame, 0);
         }
@@ -233,17 +236,17 @@ TEST_F(StageScene, StageEndAdvancesTheCode) {
 }
 
 TEST_F(StageScene, RoamIgnoresTheClockAndEndsOnFrame2280) {
-    NewStage(12);
+    NewStage(kCodeRoam);
     Frame();
     context->timeLeft = 0;
     stage->frame = 2279;
-    EXPECT_EQ(Frame(), 0);
+    EXPECT_EQ(Frame(), kStageGoesOn);
     EXPECT_FALSE(stage->timedOut);
-    EXPECT_EQ(Frame(), 95);
+    EXPECT_EQ(Frame(), kStageRoamOver);
 }
 
 TEST_F(StageScene, PositionStatistics) {
-    NewStage(0);
+    NewStage(kCodeOrigin);
     EXPECT_EQ(stage->FrontPercent(), 0);
     EXPECT_EQ(stage->BackPercent(), 0);
     for (int i = 0; i < 10; ++i) stage->TrackPlayerPosition(5000);
@@ -260,7 +263,7 @@ TEST_F(StageScene, PositionStatistics) {
 }
 
 TEST_F(StageScene, HudPanelsFadeUnderTheShip) {
-    NewStage(0);
+    NewStage(kCodeOrigin);
     Frame();
     Ship().x = 3000;
     Ship().y = 23000;

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         StageFixture::SetUp();
         g_config.bgm = kBgmOff;
-        NewStage(2);
+        NewStage(kCodeChaos);
     }
     // The script alone, on the frame the test chose.
     int32_t At(int32_t f) {
@@ -39,7 +39,7 @@ TEST_F(Chaos, FrameZeroSetsUpTheStormAndItsFirstRain) {
     stage->kills = 3;
     stage->cubes = 4;
     context->flags->Increment(9);
-    EXPECT_EQ(At(0), 0);
+    EXPECT_EQ(At(0), kScriptGoesOn);
     EXPECT_EQ(stage->kills, 0);
     EXPECT_EQ(stage->cubes, 0);
     EXPECT_EQ(context->flags->GetCount(9), -1);
@@ -170,7 +170,7 @@ TEST_F(Chaos, VortexCirclesTheFieldCentre) {
 
 TEST_F(Chaos, TheTimeOutWinsOverTheBossEnd) {
     for (const bool timeOut : {false, true}) {
-        NewStage(2);
+        NewStage(kCodeChaos);
         At(0);
         EnemyRecord end{};
         end.type = 1100;
@@ -178,7 +178,7 @@ TEST_F(Chaos, TheTimeOutWinsOverTheBossEnd) {
         context->enemy->AddRecord(end);
         context->timeLeft = timeOut ? 0 : 1000;
         const int32_t r = At(4000);
-        EXPECT_EQ(r, timeOut ? 2 : 1);
+        EXPECT_EQ(r, timeOut ? kScriptTimeOut : kScriptStageOver);
         EXPECT_EQ(stage->timedOut, timeOut);
         // The boss's end is carried out either way.
         EXPECT_EQ(context->logo->state, kLogoBossDestroyed);
@@ -193,7 +193,7 @@ TEST_F(Chaos, TheTimeOutWinsOverTheBossEnd) {
 TEST_F(Chaos, TheShippedStageEndsByItsBossAndGoesOnThroughTheResultToMirage) {
     UseShippedSchedule(1);
     HarmlessFireHeld(1);
-    NewStage(2);
+    NewStage(kCodeChaos);
 
     int32_t scattered = -1;  // the first frame that finds all eight satellites in 1111
     const auto watch = [&](const BossStageRun& sofar, const EnemyRecord*) {

@@ -45,7 +45,7 @@ protected:
         services.sound = context->sound;
         services.flags = context->flags;
         pool = std::make_unique<ScriptedPool>(services, 256);
-        NewStage(8);
+        NewStage(kCodeEschatology);
         stage->enemy = pool.get();
     }
     void TearDown() override {
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(Eschatology, FrameZeroSetsUpTheMoonWithoutEmptyingTheConsole) {
     g_console.AddLine("still waiting", 0);
-    EXPECT_EQ(At(0), 0);
+    EXPECT_EQ(At(0), kScriptGoesOn);
     EXPECT_EQ(static_cast<VumiNetworkConnection*>(stage->network)->mode, 2);
     EXPECT_EQ(Back().kind, 15);
     EXPECT_EQ(Back().vx, 0);
@@ -100,14 +100,14 @@ TEST_F(Eschatology, PressureBandsMoveTheFrameNumber) {
         {0, 7500, false},     {7, 7500, false},
     };
     for (const Case& c : cases) {
-        NewStage(8);
+        NewStage(kCodeEschatology);
         stage->enemy = pool.get();
         At(0);
         context->sound->current = 11;
         AddBullet();
         context->gauge = 0;
         pool->pressure = c.pressure;
-        EXPECT_EQ(At(7500), 0) << c.pressure;
+        EXPECT_EQ(At(7500), kScriptGoesOn) << c.pressure;
         EXPECT_EQ(stage->frame, c.frameAfter) << c.pressure;
         EXPECT_EQ(context->gauge, c.pressure > 0 ? c.pressure : 0) << c.pressure;
         EXPECT_EQ(context->sound->current, c.pressure < 0 ? -1 : 11) << c.pressure;
@@ -115,11 +115,11 @@ TEST_F(Eschatology, PressureBandsMoveTheFrameNumber) {
     }
 }
 
-TEST_F(Eschatology, ATimeOutOnTheBossEndFrameReturns2AndStillMovesTheFrame) {
+TEST_F(Eschatology, ATimeOutOnTheBossEndFrameReportsTheTimeOutAndStillMovesTheFrame) {
     At(0);
     context->timeLeft = 0;
     pool->pressure = -200;
-    EXPECT_EQ(At(9000), 2);
+    EXPECT_EQ(At(9000), kScriptTimeOut);
     EXPECT_TRUE(stage->timedOut);
     EXPECT_EQ(stage->frame, 39390);
 }
@@ -227,19 +227,23 @@ TEST_F(Eschatology, EndFramesChooseTheEnding) {
         int32_t run;     // what the stage makes of it
     };
     const Case cases[] = {
-        {0, 39700, 1, 94}, {1, 39700, 1, 94}, {2, 39700, 0, 0},
-        {5, 39700, 0, 0},  {2, 80000, 1, 93}, {2, 100000, 1, 92},
+        {0, 39700, kScriptStageOver, kStageEndingFirstBoss},
+        {1, 39700, kScriptStageOver, kStageEndingFirstBoss},
+        {2, 39700, kScriptGoesOn, kStageGoesOn},
+        {5, 39700, kScriptGoesOn, kStageGoesOn},
+        {2, 80000, kScriptStageOver, kStageEndingBossShotDown},
+        {2, 100000, kScriptStageOver, kStageEndingBossTouched},
     };
     for (const Case& c : cases) {
         g_config.difficult = c.difficulty;
-        NewStage(8);
+        NewStage(kCodeEschatology);
         stage->enemy = pool.get();
         At(0);
         EXPECT_EQ(At(c.frame), c.script) << c.frame << " on difficulty " << c.difficulty;
-        if (c.frame == 39700 && c.script == 0) {
+        if (c.frame == 39700 && c.script == kScriptGoesOn) {
             EXPECT_EQ(context->logo->state, kLogoFinalLeadIn);
         }
-        if (c.script == 1 && c.frame == 39700) {
+        if (c.script == kScriptStageOver && c.frame == 39700) {
             EXPECT_EQ(static_cast<VumiNetworkConnection*>(stage->network)->mode, 1);
         }
         stage->frame = c.frame;
@@ -248,8 +252,8 @@ TEST_F(Eschatology, EndFramesChooseTheEnding) {
 }
 
 // The real fight on an easy setting: boss 1045 comes on frame 7440, goes down, its death sequence
-// ends the fight and the stage ends on 39700, which the stage reports as 94.
-TEST_F(Eschatology, BringingDownTheFirstBossEndsAnEasyRunWith94) {
+// ends the fight and the stage ends on 39700, which the stage reports as the first boss's ending.
+TEST_F(Eschatology, BringingDownTheFirstBossEndsAnEasyRun) {
     g_config.difficult = 1;
     At(0);
     At(7440);
@@ -260,21 +264,21 @@ TEST_F(Eschatology, BringingDownTheFirstBossEndsAnEasyRunWith94) {
     pool->Record(boss).age = 100;
     pool->Damage(boss, 0, 20000, 1);
     ASSERT_EQ(pool->Record(boss).type, 1145);
-    int32_t result = 0;
+    int32_t result = kScriptGoesOn;
     int32_t calls = 0;
     int32_t jumpedAfter = -1;
     stage->frame = 7441;
-    while (result == 0 && calls < 2000) {
+    while (result == kScriptGoesOn && calls < 2000) {
         const int32_t before = stage->frame;
         result = stage->RunEschatology(nullptr);
         ++calls;
         if (jumpedAfter < 0 && stage->frame != before) jumpedAfter = calls;
-        if (result == 0) ++stage->frame;
+        if (result == kScriptGoesOn) ++stage->frame;
     }
     EXPECT_EQ(jumpedAfter, 601) << "the death sequence's last frame ends the fight";
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, kScriptStageOver);
     EXPECT_EQ(stage->frame, 39700);
-    EXPECT_EQ(stage->Run(nullptr), 94);
+    EXPECT_EQ(stage->Run(nullptr), kStageEndingFirstBoss);
 }
 
 // The final boss in play: touched in its last form, or shot down, it sends the stage to the end
@@ -285,8 +289,9 @@ TEST_F(Eschatology, TheFinalBossEndsTheStageByItsTouchOrItsFall) {
         int32_t endFrame;  // where the pressure moves the frame number
         int32_t result;
     };
-    for (const Case& c : {Case{true, 99600, 92}, Case{false, 79600, 93}}) {
-        NewStage(8);
+    for (const Case& c :
+         {Case{true, 99600, kStageEndingBossTouched}, Case{false, 79600, kStageEndingBossShotDown}}) {
+        NewStage(kCodeEschatology);
         stage->enemy = pool.get();
         At(0);
         pool->Init();
@@ -305,7 +310,7 @@ TEST_F(Eschatology, TheFinalBossEndsTheStageByItsTouchOrItsFall) {
         stage->frame = 50000;
         int32_t frames = 0;
         while (stage->frame < c.endFrame && frames < 600) {
-            ASSERT_EQ(Frame(), 0);
+            ASSERT_EQ(Frame(), kStageGoesOn);
             ++frames;
         }
         EXPECT_EQ(frames, c.touch ? 1 : 561) << c.touch;
@@ -313,8 +318,8 @@ TEST_F(Eschatology, TheFinalBossEndsTheStageByItsTouchOrItsFall) {
         EXPECT_EQ(context->sound->current, -1) << c.touch;
         // Only the touch cancels the bullets in flight; the fall cancelled them when it began.
         EXPECT_EQ(Bullets(), c.touch ? 0 : 1) << c.touch;
-        int32_t result = 0;
-        for (frames = 0; result == 0 && frames < 500; ++frames) result = Frame();
+        int32_t result = kStageGoesOn;
+        for (frames = 0; result == kStageGoesOn && frames < 500; ++frames) result = Frame();
         EXPECT_EQ(result, c.result) << c.touch;
         EXPECT_EQ(frames, 400) << c.touch;
     }
@@ -325,11 +330,11 @@ TEST_F(Eschatology, TheFinalBossEndsTheStageByItsTouchOrItsFall) {
 // kept full and hits cost no shield, so the guardians and the first boss can only fall to the
 // shots. Each ring guardian has the field to itself; the boss's laser parts burst when its final
 // phase begins and none outlives it; its sequence freezes the clock for 601 frames, reports -200
-// and moves the stage to 39390, and the stage ends on 39700 with 94.
-TEST_F(Eschatology, TheShippedStageOnAnEasySettingEndsAfterItsFirstBossWith94) {
+// and moves the stage to 39390, and the stage ends on 39700 with the first boss's ending.
+TEST_F(Eschatology, TheShippedStageOnAnEasySettingEndsAfterItsFirstBoss) {
     UseShippedSchedule(4);
     HarmlessFireHeld(1);
-    NewStage(8);  // the real pool of the context
+    NewStage(kCodeEschatology);  // the real pool of the context
 
     const int32_t guardians[] = {kObjGuardian1, kObjGuardian2, kObjGuardian3};
     int32_t guardianLow[3] = {1600, 1600, 1600};
@@ -340,9 +345,9 @@ TEST_F(Eschatology, TheShippedStageOnAnEasySettingEndsAfterItsFirstBossWith94) {
     int32_t bossDown = -1;  // stage frame of the first turn of 1145
     int32_t jumpedAt = -1;  // stage frame whose pool frame ended the fight
     int32_t endPressure = 0;
-    int32_t result = 0;
+    int32_t result = kStageGoesOn;
     int32_t endFrame = -1;
-    for (int32_t f = 0; f < 60000 && result == 0; ++f) {
+    for (int32_t f = 0; f < 60000 && result == kStageGoesOn; ++f) {
         // One pass over the pool: the boss, the guardians and the laser parts of this frame.
         const EnemyRecord* boss = nullptr;
         const EnemyRecord* target = nullptr;
@@ -390,7 +395,7 @@ TEST_F(Eschatology, TheShippedStageOnAnEasySettingEndsAfterItsFirstBossWith94) {
             jumpedAt = frameBefore;
             endPressure = stage->frameResult.pressure;
         }
-        if (r != 0) {
+        if (r != kStageGoesOn) {
             result = r;
             endFrame = frameBefore;
         }
@@ -406,7 +411,7 @@ TEST_F(Eschatology, TheShippedStageOnAnEasySettingEndsAfterItsFirstBossWith94) {
     EXPECT_EQ(jumpedAt, bossDown + 600);
     EXPECT_GE(endPressure, -200);
     EXPECT_LT(endPressure, -150);
-    EXPECT_EQ(result, 94);
+    EXPECT_EQ(result, kStageEndingFirstBoss);
     EXPECT_EQ(endFrame, 39700);
     std::printf("guardians left %d %d %d; 1045 in at %d, final phase %d, down at %d\n", guardianLow[0],
                 guardianLow[1], guardianLow[2], bossIn, finalPhase, bossDown);

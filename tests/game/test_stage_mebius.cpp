@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         StageFixture::SetUp();
         g_config.bgm = kBgmOff;
-        NewStage(6);
+        NewStage(kCodeMebius);
     }
     int32_t At(int32_t f) {
         stage->frame = f;
@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(Mebius, FrameZeroSetsUpTheGrid) {
-    EXPECT_EQ(At(0), 0);
+    EXPECT_EQ(At(0), kScriptGoesOn);
     EXPECT_EQ(Vortex().mode, 2);
     EXPECT_EQ(Back().kind, 7);
     EXPECT_EQ(Back().vx, 160);
@@ -112,7 +112,7 @@ TEST_F(Mebius, ScheduleRunsFromFrame1To9999) {
 
 TEST_F(Mebius, TheBossEndWinsOverTheTimeOut) {
     for (const bool bossEnd : {false, true}) {
-        NewStage(6);
+        NewStage(kCodeMebius);
         At(0);
         if (bossEnd) {
             EnemyRecord end{};
@@ -121,7 +121,7 @@ TEST_F(Mebius, TheBossEndWinsOverTheTimeOut) {
             context->enemy->AddRecord(end);
         }
         context->timeLeft = 0;
-        EXPECT_EQ(At(10400), bossEnd ? 1 : 2);
+        EXPECT_EQ(At(10400), bossEnd ? kScriptStageOver : kScriptTimeOut);
         EXPECT_EQ(stage->timedOut, !bossEnd);
     }
 }
@@ -133,7 +133,7 @@ TEST_F(Mebius, TheBossEndWinsOverTheTimeOut) {
 TEST_F(Mebius, TheShippedStageEndsByItsBossAndGoesOnThroughTheResultToEschatology) {
     UseShippedSchedule(3);
     HarmlessFireHeld(0);
-    NewStage(6);
+    NewStage(kCodeMebius);
 
     int32_t gunBossDown = -1;  // stage frame of 1035's death
     const BossStageRun run =

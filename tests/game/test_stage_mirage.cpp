@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         StageFixture::SetUp();
         g_config.bgm = kBgmOff;
-        NewStage(4);
+        NewStage(kCodeMirage);
     }
     int32_t At(int32_t f) {
         stage->frame = f;
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(Mirage, FrameZeroSetsUpTheForest) {
     context->flags->Increment(2);
-    EXPECT_EQ(At(0), 0);
+    EXPECT_EQ(At(0), kScriptGoesOn);
     EXPECT_EQ(Vortex().mode, 2);
     // The vortex stays where it was: at the field centre when the scene begins here.
     EXPECT_EQ(Vortex().centreX, 120);
@@ -191,7 +191,7 @@ TEST_F(Mirage, LeavesTakeTheirValuesInTheDesignedOrder) {
 
 TEST_F(Mirage, TheBossEndWinsOverTheTimeOutAndLeavesNoStaleFlag) {
     for (const bool bossEnd : {false, true}) {
-        NewStage(4);
+        NewStage(kCodeMirage);
         At(0);
         if (bossEnd) {
             EnemyRecord end{};
@@ -201,7 +201,7 @@ TEST_F(Mirage, TheBossEndWinsOverTheTimeOutAndLeavesNoStaleFlag) {
         }
         context->timeLeft = 0;
         const int32_t r = At(7600);
-        EXPECT_EQ(r, bossEnd ? 1 : 2);
+        EXPECT_EQ(r, bossEnd ? kScriptStageOver : kScriptTimeOut);
         EXPECT_EQ(stage->disconnectFrame, 0);
         // A stage that ends here takes no time-out into the next one.
         EXPECT_EQ(stage->timedOut, !bossEnd);
@@ -220,7 +220,7 @@ TEST_F(Mirage, TheBossEndWinsOverTheTimeOutAndLeavesNoStaleFlag) {
 TEST_F(Mirage, TheShippedStageEndsByItsBossAndGoesOnThroughTheResultToMebius) {
     UseShippedSchedule(2);
     HarmlessFireHeld(1);
-    NewStage(4);
+    NewStage(kCodeMirage);
 
     int32_t lastPhase = -1;  // the first frame that finds the boss at age 3000 or more
     int32_t fixedFalling = -1;

@@ -20,11 +20,11 @@ protected:
     }
     // Runs the screen to its end; the result of the last frame.
     int32_t RunToEnd() {
-        int32_t r = 0;
+        int32_t r = kStageGoesOn;
         for (int i = 0; i <= 520; ++i) {
             r = Frame();
             allDraws.insert(allDraws.end(), recorded.calls.begin(), recorded.calls.end());
-            if (i < 520 && r != 0) return -i;
+            if (i < 520 && r != kStageGoesOn) return -i;
         }
         return r;
     }
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(StageResultScreen, FirstFrameSetsTheScene) {
-    Start(1, 5, 10, 0);
+    Start(kCodeOriginResult, 5, 10, 0);
     Frame();
     EXPECT_EQ(stage->killPercent, 50);
     EXPECT_EQ(stage->cubeStep, 1);
@@ -51,11 +51,11 @@ TEST_F(StageResultScreen, AchievementsByScreenAndPercentage) {
         uint64_t bits;
     };
     const Case cases[] = {
-        {1, 10, 10, 1u | 1u << 12},
-        {3, 0, 10, 2u | 1u << 9},
-        {5, 5, 10, 4u},
-        {7, 20, 10, 8u},          // above 100 % is no full clear
-        {1, 3, 0, 1u | 1u << 8},  // a schedule without spawn lines shows 0 %
+        {kCodeOriginResult, 10, 10, 1u | 1u << 12},
+        {kCodeChaosResult, 0, 10, 2u | 1u << 9},
+        {kCodeMirageResult, 5, 10, 4u},
+        {kCodeMebiusResult, 20, 10, 8u},          // above 100 % is no full clear
+        {kCodeOriginResult, 3, 0, 1u | 1u << 8},  // a schedule without spawn lines shows 0 %
     };
     for (const Case& c : cases) {
         Start(c.code, c.kills, c.spawns, 0);
@@ -66,9 +66,9 @@ TEST_F(StageResultScreen, AchievementsByScreenAndPercentage) {
 
 TEST_F(StageResultScreen, KillsAndCubesBecomeTimeAndScore) {
     g_config.difficult = 1;
-    Start(1, 10, 10, 250);
+    Start(kCodeOriginResult, 10, 10, 250);
     const int32_t time = context->timeLeft;
-    EXPECT_EQ(RunToEnd(), 2);
+    EXPECT_EQ(RunToEnd(), kStageToChaos);
     EXPECT_EQ(stage->killPercent, 0);
     EXPECT_EQ(stage->cubes, 0);
     EXPECT_EQ(context->timeLeft, time + 100 * 2000);
@@ -84,7 +84,11 @@ TEST_F(StageResultScreen, TimeBonusByScreenAndDifficulty) {
         int32_t difficulty;
         int32_t perPercent;
     };
-    const Case cases[] = {{1, 0, 2000}, {3, 2, 1500}, {5, 1, 2400}, {5, 5, 1800}, {7, 4, 1500}};
+    const Case cases[] = {{kCodeOriginResult, 0, 2000},
+                          {kCodeChaosResult, 2, 1500},
+                          {kCodeMirageResult, 1, 2400},
+                          {kCodeMirageResult, 5, 1800},
+                          {kCodeMebiusResult, 4, 1500}};
     for (const Case& c : cases) {
         g_config.difficult = c.difficulty;
         Start(c.code, 1, 100, 0);
@@ -95,33 +99,33 @@ TEST_F(StageResultScreen, TimeBonusByScreenAndDifficulty) {
 }
 
 TEST_F(StageResultScreen, OnlyTheFirst120PercentAreConverted) {
-    Start(3, 30, 10, 0);
-    EXPECT_EQ(RunToEnd(), 4);
+    Start(kCodeChaosResult, 30, 10, 0);
+    EXPECT_EQ(RunToEnd(), kStageToMirage);
     EXPECT_EQ(context->score, 120 * 1000);
     EXPECT_EQ(stage->killPercent, 180);
 }
 
 TEST_F(StageResultScreen, CubeRemaindersBelowTheStep) {
     // Step 101: 99 steps leave 1, which goes as 10 points; 10099 leaves 100, which stays.
-    Start(1, 0, 10, 10000);
+    Start(kCodeOriginResult, 0, 10, 10000);
     for (int i = 0; i < 320; ++i) Frame();
     EXPECT_EQ(stage->cubes, 0);
     EXPECT_EQ(context->score, 9999 * 10 + 10);
-    Start(1, 0, 10, 10099);
+    Start(kCodeOriginResult, 0, 10, 10099);
     for (int i = 0; i < 320; ++i) Frame();
     EXPECT_EQ(stage->cubes, 100);
     EXPECT_EQ(context->score, 9999 * 10);
 }
 
 TEST_F(StageResultScreen, EndsOnFrame520AndAdvancesTheCode) {
-    Start(5, 0, 10, 0);
-    EXPECT_EQ(RunToEnd(), 6);
+    Start(kCodeMirageResult, 0, 10, 0);
+    EXPECT_EQ(RunToEnd(), kStageToMebius);
     EXPECT_EQ(stage->stageCode, 6);
     EXPECT_EQ(stage->frame, 0);
 }
 
 TEST_F(StageResultScreen, NoPictureIsDrawnWithoutABlendTable) {
-    for (int32_t code : {1, 3, 5, 7}) {
+    for (int32_t code : {kCodeOriginResult, kCodeChaosResult, kCodeMirageResult, kCodeMebiusResult}) {
         allDraws.clear();
         Start(code, 1, 10, 3);
         RunToEnd();
@@ -142,8 +146,10 @@ TEST_F(StageResultScreen, PicturesOfEachScreen) {
         int32_t code;
         std::vector<int32_t> pictures;
     };
-    const Case cases[] = {
-        {1, {1271, 1272, 1273}}, {3, {1271, 1272, 1273}}, {5, {1272, 1273}}, {7, {1273, 1277}}};
+    const Case cases[] = {{kCodeOriginResult, {1271, 1272, 1273}},
+                          {kCodeChaosResult, {1271, 1272, 1273}},
+                          {kCodeMirageResult, {1272, 1273}},
+                          {kCodeMebiusResult, {1273, 1277}}};
     for (const Case& c : cases) {
         allDraws.clear();
         Start(c.code, 0, 10, 0);

@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         StageFixture::SetUp();
         g_config.bgm = kBgmOff;
-        NewStage(12);
+        NewStage(kCodeRoam);
     }
     int32_t At(int32_t f) {
         recorded.Clear();
@@ -34,7 +34,7 @@ protected:
 TEST_F(Roam, FramesZeroAndOneOpenTheLostLink) {
     g_console.AddLine("left over", 0);
     stage->kills = 4;
-    EXPECT_EQ(At(0), 0);
+    EXPECT_EQ(At(0), kScriptGoesOn);
     EXPECT_EQ(context->tunnel->pattern, 1419);
     EXPECT_EQ(context->tunnel->mode, 4);
     EXPECT_EQ(context->sound->current, 6);
@@ -63,8 +63,8 @@ TEST_F(Roam, TimelineEventsComeOnTheirFrames) {
     EXPECT_EQ(context->tunnel->velY, 600);
     At(2000);
     EXPECT_EQ(context->logo->state, kLogoRoamClosing);
-    EXPECT_EQ(At(2279), 0);
-    EXPECT_EQ(At(2280), 1);
+    EXPECT_EQ(At(2279), kScriptGoesOn);
+    EXPECT_EQ(At(2280), kScriptStageOver);
 }
 
 TEST_F(Roam, WhiteFadesAndChainsFollowTheirFrames) {
@@ -89,7 +89,7 @@ TEST_F(Roam, WhiteFadesAndChainsFollowTheirFrames) {
 TEST_F(Roam, RunningOutOfTimeChangesNothing) {
     At(0);
     context->timeLeft = 0;
-    EXPECT_EQ(At(500), 0);
+    EXPECT_EQ(At(500), kScriptGoesOn);
     EXPECT_FALSE(stage->timedOut);
 }
 
@@ -99,14 +99,14 @@ TEST_F(Roam, ABossEndEndsItEarly) {
     end.type = 1100;
     end.age = 260;
     context->enemy->AddRecord(end);
-    EXPECT_EQ(At(700), 1);
+    EXPECT_EQ(At(700), kScriptStageOver);
 }
 
 TEST_F(Roam, PlaysToItsEndOnFrame2280) {
     g_config.damage = 0;  // the ship stands still and must not be destroyed on the way
-    int32_t r = 0;
-    while (r == 0 && stage->frame <= 2300) r = Frame();
-    EXPECT_EQ(r, 95);
+    int32_t r = kStageGoesOn;
+    while (r == kStageGoesOn && stage->frame <= 2300) r = Frame();
+    EXPECT_EQ(r, kStageRoamOver);
     EXPECT_EQ(stage->frame, 2280);
 }
 

@@ -65,7 +65,7 @@ TEST_F(StateMachineTest, IdleTitleShowsTheRankingThenTheOriginDemoThenTheTitleAg
     EXPECT_EQ(changes[9].frame - changes[8].frame, 440);
     EXPECT_EQ(demoIndex, 0);
     EXPECT_EQ(demoFlag, 1);
-    EXPECT_EQ(demoStageCode, 0);
+    EXPECT_EQ(demoStageCode, kCodeOrigin);
 }
 
 TEST_F(StateMachineTest, DemosFollowTheStageOrderAndAMissingReplayEndsLikeAFinishedDemo) {
@@ -91,14 +91,14 @@ TEST_F(StateMachineTest, DemosFollowTheStageOrderAndAMissingReplayEndsLikeAFinis
             }
             if (codes.size() == 5) return true;
             // Each demo is ended at once, as a finished one ends.
-            if (w.state == kStateStage && w.demoFlag) w.StageResult(96);
+            if (w.state == kStateStage && w.demoFlag) w.StageResult(kStageDemoOver);
             if (w.state == kStateRanking || w.state == kStateRankingEntry)
                 w.management->ranking->screenFrame = 940;
             return false;
         },
         400);
     EXPECT_EQ(indexes, (std::vector<int8_t>{0, 1, 2, 6, 0}));
-    EXPECT_EQ(codes, (std::vector<int32_t>{0, 2, 4, 12, 0}));
+    EXPECT_EQ(codes, (std::vector<int32_t>{kCodeOrigin, kCodeChaos, kCodeMirage, kCodeRoam, kCodeOrigin}));
 }
 
 TEST_F(StateMachineTest, DemoWithoutAReplayFileGoesToTheRankingInsteadOfPlaying) {
@@ -135,20 +135,20 @@ struct StageCase {
 
 TEST_F(StateMachineTest, StageResultsAsTheTableGivesThem) {
     const StageCase cases[] = {
-        {0, kStateStage, 0, false, 0},
-        {1, kStateStage, 1, false, 0},
-        {3, kStateStage, 3, false, 0},
-        {9, kStateStage, 9, false, 0},
-        {10, kStateStage, 0, false, 0},
-        {11, kStateStage, 12, false, 0},
-        {13, kStateToBeContinuedEntry, 0, false, 0},
-        {92, kStateEnding92, 0, true, 0x80},
-        {93, kStateEnding93, 0, true, 0x40},
-        {94, kStateEnding94, 0, true, 0x20},
-        {95, kStateToBeContinuedEntry, 0, true, 0},
-        {96, kStateRankingEntry, 0, false, 0},
-        {97, kStateTitleEntry, 0, false, 0},
-        {99, kStateGameOverEntry, 0, true, 0},
+        {kStageGoesOn, kStateStage, kCodeOrigin, false, 0},
+        {kStageToOriginResult, kStateStage, kCodeOriginResult, false, 0},
+        {kStageToChaosResult, kStateStage, kCodeChaosResult, false, 0},
+        {kStageToEschatologyResult, kStateStage, kCodeEschatologyResult, false, 0},
+        {kStageLoopsOff, kStateStage, kCodeOrigin, false, 0},
+        {kStageDisconnected, kStateStage, kCodeRoam, false, 0},
+        {kStageToBeContinued, kStateToBeContinuedEntry, kCodeOrigin, false, 0},
+        {kStageEndingBossTouched, kStateEndingBossTouched, kCodeOrigin, true, 0x80},
+        {kStageEndingBossShotDown, kStateEndingBossShotDown, kCodeOrigin, true, 0x40},
+        {kStageEndingFirstBoss, kStateEndingFirstBoss, kCodeOrigin, true, 0x20},
+        {kStageRoamOver, kStateToBeContinuedEntry, kCodeOrigin, true, 0},
+        {kStageDemoOver, kStateRankingEntry, kCodeOrigin, false, 0},
+        {kStageAborted, kStateTitleEntry, kCodeOrigin, false, 0},
+        {kStageShipDestroyed, kStateGameOverEntry, kCodeOrigin, true, 0},
     };
     std::memcpy(g_loginName, "QWX", 4);
     Run(
@@ -158,7 +158,7 @@ TEST_F(StateMachineTest, StageResultsAsTheTableGivesThem) {
             for (const StageCase& c : cases) {
                 SCOPED_TRACE(c.result);
                 delete w.stage;
-                w.stage = new VumiStage(1, w.management, 0, VumiStage::kReplayOff);
+                w.stage = new VumiStage(1, w.management, kCodeOrigin, VumiStage::kReplayOff);
                 w.stage->frame = 77;
                 w.state = kStateStage;
                 w.pendingSet = -1;
@@ -172,13 +172,14 @@ TEST_F(StateMachineTest, StageResultsAsTheTableGivesThem) {
                 EXPECT_EQ(w.stage->stageCode, c.stageCode);
                 EXPECT_EQ(ranking->count, count + (c.recorded ? 1 : 0));
                 EXPECT_EQ(ranking->achievements & 0xE0, c.bit);
-                if (c.result == 1 || c.result == 3 || c.result == 9 || c.result == 11) {
+                if (c.result == kStageToOriginResult || c.result == kStageToChaosResult ||
+                    c.result == kStageToEschatologyResult || c.result == kStageDisconnected) {
                     EXPECT_EQ(w.stage->frame, 0);
                 }
-                if (c.result == 11) {
+                if (c.result == kStageDisconnected) {
                     EXPECT_EQ(w.pendingSet, 7);
                 }
-                if (c.result == 96) {
+                if (c.result == kStageDemoOver) {
                     EXPECT_EQ(ranking->screenFrame, 0);
                 }
                 if (c.recorded) {
@@ -197,7 +198,9 @@ TEST_F(StateMachineTest, StageResultsAsTheTableGivesThem) {
 }
 
 TEST_F(StateMachineTest, RecordedAreaFollowsTheStageCode) {
-    const std::pair<int32_t, int8_t> cases[] = {{0, 0}, {1, 1}, {2, 1}, {7, 4}, {8, 4}, {9, 5}, {12, 6}};
+    const std::pair<int32_t, int8_t> cases[] = {
+        {kCodeOrigin, 0},      {kCodeOriginResult, 1},      {kCodeChaos, 1}, {kCodeMebiusResult, 4},
+        {kCodeEschatology, 4}, {kCodeEschatologyResult, 5}, {kCodeRoam, 6}};
     Run(
         [&](VumiWindow& w, int64_t) {
             if (w.state != kStateTitle) return false;
@@ -215,8 +218,9 @@ TEST_F(StateMachineTest, RecordedAreaFollowsTheStageCode) {
 
 TEST_F(StateMachineTest, TitleResultsLeadWhereTheyShould) {
     const std::pair<int32_t, int32_t> cases[] = {
-        {1, kStateSelectEntry}, {2, kStateSelectEntry},  {3, kStateConfigMenu},
-        {4, kStateSystemLog},   {6, kStateRankingEntry}, {0, kStateTitle},
+        {kTitleLogin, kStateSelectEntry}, {kTitleRelogin, kStateSelectEntry},
+        {kTitleConfig, kStateConfigMenu}, {kTitleSyslog, kStateSystemLog},
+        {kTitleIdle, kStateRankingEntry}, {kTitleRunning, kStateTitle},
     };
     Run(
         [&](VumiWindow& w, int64_t) {
@@ -228,9 +232,9 @@ TEST_F(StateMachineTest, TitleResultsLeadWhereTheyShould) {
                 w.state = kStateTitle;
                 w.TitleResult(result);
                 EXPECT_EQ(w.state, next);
-                EXPECT_EQ(w.title == nullptr, result != 0);
-                EXPECT_EQ(g_config.continueStage, result == 1 ? 0 : 3);
-                if (result == 6) {
+                EXPECT_EQ(w.title == nullptr, result != kTitleRunning);
+                EXPECT_EQ(g_config.continueStage, result == kTitleLogin ? 0 : 3);
+                if (result == kTitleIdle) {
                     EXPECT_EQ(w.management->ranking->screenFrame, 500);
                 }
             }

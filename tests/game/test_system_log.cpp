@@ -62,7 +62,7 @@ TEST_F(SystemLogTest, OpeningSlidesThePicturesAndThePageInOverNineCalls) {
         SCOPED_TRACE(row.call);
         scene->Reset();
         for (int n = 1; n < row.call; ++n) Call();
-        EXPECT_EQ(Call(), 0);
+        EXPECT_EQ(Call(), kSceneRunning);
         const auto top = draw.WithPattern(kTop);
         ASSERT_FALSE(top.empty());
         EXPECT_EQ(top[0][1], row.topY);
@@ -176,12 +176,12 @@ TEST_F(SystemLogTest, ClosingFadesThePageAndReturnsOneOnItsThirtySecondCall) {
     scene->page = 2;
     scene->ranking->achievements = ~uint64_t{0};
     effects.Take();
-    EXPECT_EQ(Press({'Z'}), 0);
+    EXPECT_EQ(Press({'Z'}), kSceneRunning);
     EXPECT_EQ(effects.Take(), std::vector<int>{9});
     for (int t = 1; t <= 32; ++t) {
         SCOPED_TRACE(t);
         const int32_t r = Call();
-        EXPECT_EQ(r, t == 32 ? 1 : 0);
+        EXPECT_EQ(r, t == 32 ? kSceneDone : kSceneRunning);
         const auto top = draw.WithPattern(kTop);
         ASSERT_EQ(top.size(), 1u);
         EXPECT_EQ(top[0][1], 16 + t * t / 8);
@@ -199,7 +199,7 @@ TEST_F(SystemLogTest, ClosingFadesThePageAndReturnsOneOnItsThirtySecondCall) {
     }
     // A new visit starts over on the first page.
     scene->Reset();
-    EXPECT_EQ(Call(), 0);
+    EXPECT_EQ(Call(), kSceneRunning);
     EXPECT_EQ(scene->page, 0);
     EXPECT_EQ(scene->phase, kSyslogOpening);
 }

@@ -43,8 +43,8 @@ TEST_F(TitleTest, WithoutInputTheBiosBootLogMenuAndIdleTimeOutTakeTheirFrames) {
     int firstSix = -1;
     for (int n = 1; n <= 1700 && firstSix < 0; ++n) {
         const int32_t r = title->Run(nullptr);
-        if (r == 6) firstSix = n;
-        if (r != 0 && r != 6) nonZero.push_back(n);
+        if (r == kTitleIdle) firstSix = n;
+        if (r != kTitleRunning && r != kTitleIdle) nonZero.push_back(n);
         if (n == 720) {
             EXPECT_EQ(title->state, kTitleBios);
         }
@@ -70,7 +70,7 @@ TEST_F(TitleTest, WithoutInputTheBiosBootLogMenuAndIdleTimeOutTakeTheirFrames) {
     }
     EXPECT_TRUE(nonZero.empty());
     EXPECT_EQ(firstSix, 1611) << "80 frames after the time-out";
-    EXPECT_EQ(title->Run(nullptr), 6) << "the result stays";
+    EXPECT_EQ(title->Run(nullptr), kTitleIdle) << "the result stays";
 }
 
 TEST_F(TitleTest, BootLogLinesFitTheConsoleInPrintableText) {
@@ -130,12 +130,12 @@ struct ChoiceCase {
 
 TEST_F(TitleTest, ChoicesTypeTheirCommandAndReturnAfterTheirLeavingFrames) {
     const ChoiceCase cases[] = {
-        {0, 0, "% /bin/sh Login", 1, 40},
-        {1, 4, "% /bin/sh relogin -hostEschatology", 2, 40},
-        {1, 2, "% /bin/sh relogin -hostMirage", 2, 40},
-        {2, 0, "% /bin/sh MSLConfiguration", 3, 40},
-        {3, 0, "% /bin/sh syslog", 4, 40},
-        {4, 0, "% /sbin/shutdown -h now", 5, 80},
+        {0, 0, "% /bin/sh Login", kTitleLogin, 40},
+        {1, 4, "% /bin/sh relogin -hostEschatology", kTitleRelogin, 40},
+        {1, 2, "% /bin/sh relogin -hostMirage", kTitleRelogin, 40},
+        {2, 0, "% /bin/sh MSLConfiguration", kTitleConfig, 40},
+        {3, 0, "% /bin/sh syslog", kTitleSyslog, 40},
+        {4, 0, "% /sbin/shutdown -h now", kTitleShutdown, 80},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -154,8 +154,8 @@ TEST_F(TitleTest, ChoicesTypeTheirCommandAndReturnAfterTheirLeavingFrames) {
         ASSERT_GE(lines.size(), 10u);
         EXPECT_EQ(lines[lines.size() - 5], c.line);
         int n = 0;
-        int32_t r = 0;
-        while (r == 0 && n < 200) {
+        int32_t r = kTitleRunning;
+        while (r == kTitleRunning && n < 200) {
             r = title->Run(nullptr);
             ++n;
         }

@@ -5,6 +5,7 @@
 
 #include "orlix/app.h"
 #include "orlix/display_mode.h"
+#include "orlix/identity_palette.h"
 #include "orlix/orlix.h"
 #include "orlix/surface_registry.h"
 #include "platform/debug.h"
@@ -258,7 +259,8 @@ TEST(IdentityPalette, StaticColoursAndDuplicates) {
     RgbQuad colours[256];
     for (int i = 0; i < 256; ++i) colours[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
     // Windowed on a deep desktop: every entry is the surface's own, none reserved.
-    BuildIdentityPalette(colours, 1);
+    EXPECT_FALSE(StaticColoursKept());
+    BuildIdentityPalette(colours, 1, StaticColoursKept());
     EXPECT_EQ(g_identityPalette.version, 0x300);
     EXPECT_EQ(g_identityPalette.count, 256);
     for (int i : {0, 5, 128, 250, 255}) {
@@ -271,7 +273,8 @@ TEST(IdentityPalette, StaticColoursAndDuplicates) {
     const plat::Rgb* st = plat::StaticColours();
     for (int i : {20, 30, 40}) colours[i] = {st[8].b, st[8].g, st[8].r, 0};  // three copies of colour 8
     colours[50] = {st[19].b, st[19].g, st[19].r, 0};                         // white, not watched
-    BuildIdentityPalette(colours, 1);
+    EXPECT_TRUE(StaticColoursKept());
+    BuildIdentityPalette(colours, 1, StaticColoursKept());
     g_primarySurface = nullptr;
     EXPECT_EQ(g_identityPalette.entries[9].red, st[9].r);
     EXPECT_EQ(g_identityPalette.entries[9].flags, 0);
