@@ -1,13 +1,36 @@
 #!/usr/bin/env python3
-"""Frame intervals from a present_times.c log: the share within 25 +/- 2 ms and the longest gaps."""
+"""Frame intervals from a present_times.c log: the share within 25 +/- 2 ms, the longest gaps, and
+the frames while a piece of music was opened and just after it started."""
 import sys
 
-times = [int(line) for line in open(sys.argv[1]) if line.strip()]
+times, loads, plays = [], [], []
+for line in open(sys.argv[1]):
+    fields = line.split()
+    if not fields:
+        continue
+    if fields[0] == "load" and len(fields) == 3:
+        loads.append((int(fields[1]), int(fields[2])))
+    elif fields[0] == "play" and len(fields) == 2:
+        plays.append(int(fields[1]))
+    elif fields[0].isdigit():
+        times.append(int(fields[0]))
 gaps = [(b - a) / 1000.0 for a, b in zip(times, times[1:])]
 if not gaps:
     sys.exit("no presents")
-within = sum(1 for g in gaps if 23.0 <= g <= 27.0)
-print(f"presents {len(times)}  span {(times[-1] - times[0]) / 1e6:.1f} s  "
-      f"within 25+/-2 ms {100.0 * within / len(gaps):.1f} %  mean {sum(gaps) / len(gaps):.2f} ms")
+t0 = times[0]
+
+
+def share(gs):
+    return 100.0 * sum(1 for g in gs if 23.0 <= g <= 27.0) / len(gs) if gs else 100.0
+
+
+print(f"presents {len(times)}  span {(times[-1] - t0) / 1e6:.1f} s  "
+      f"within 25+/-2 ms {share(gaps):.1f} %  mean {sum(gaps) / len(gaps):.2f} ms")
 worst = sorted(range(len(gaps)), key=lambda i: -gaps[i])[:5]
-print("longest: " + ", ".join(f"{gaps[i]:.1f} ms at {(times[i] - times[0]) / 1e6:.1f} s" for i in sorted(worst)))
+print("longest: " + ", ".join(f"{gaps[i]:.1f} ms at {(times[i] - t0) / 1e6:.1f} s" for i in sorted(worst)))
+# A music start: from the opening of the piece to one second after it began to play.
+for start, end in loads:
+    play = next((p for p in plays if p >= end), end)
+    during = [g for g, b in zip(gaps, times[1:]) if start <= b <= play + 1000000]
+    print(f"music opened at {(start - t0) / 1e6:.2f} s in {(end - start) / 1000:.0f} ms: {len(during)} frames, "
+          f"within {share(during):.1f} %, longest {max(during, default=0):.1f} ms")
