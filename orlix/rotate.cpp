@@ -232,7 +232,8 @@ namespace {
 // loops draw the same.
 bool Choppy(const RotateRowArgs& r) {
     const int64_t cz = r.cz, sz = r.sz;
-    return cz * cz + sz * sz >= (int64_t{1} << 36);
+    // Each square is below 2^62; their sum is taken unsigned, where it cannot wrap.
+    return static_cast<uint64_t>(cz * cz) + static_cast<uint64_t>(sz * sz) >= (uint64_t{1} << 36);
 }
 
 }  // namespace
