@@ -101,7 +101,7 @@ RotatePlan Plan(int x, int y, int cx, int cy, int64_t S, int64_t C, int zoom, in
     return p;
 }
 
-template <int Bytes, bool Rop>
+template <int Bytes, bool Rop, bool Choppy = false>
 void Rows(const RotateRowArgs& r, const uint8_t* rop) {
     // Everything the pixels read lives in locals: a target byte store may alias anything in
     // memory, so fields read through r would be reloaded after each pixel.
@@ -138,13 +138,16 @@ void Rows(const RotateRowArgs& r, const uint8_t* rop) {
         for (int64_t c = first; c < end; ++c, uc += cz, vc -= sz) {
             const int64_t u = uc >> 18, v = vc >> 18;
             const uint8_t* s = src + u * Bytes + v * srcPitch;
-            if constexpr (Bytes == 1) {
-                // Clear pixels come and go along a row where no branch can guess them: every
+            if constexpr (Bytes == 1 && Choppy) {
+                // Clear pixels come and go along the row where no branch can guess them: every
                 // pixel is worked out and the clear ones store the target's own byte back.
                 const uint32_t pix = *s, old = dst[c];
                 const uint32_t put = Rop ? rop[pix * 256 + old] : pix;
                 const uint32_t keep = -static_cast<uint32_t>(testClear & (pix == clear));
                 dst[c] = static_cast<uint8_t>((put & ~keep) | (old & keep));
+            } else if constexpr (Bytes == 1) {
+                if (testClear && *s == clear) continue;
+                dst[c] = Rop ? rop[*s * 256 + dst[c]] : *s;
             } else {
                 uint32_t pix = s[0] | (s[1] << 8);
                 if (testClear && pix == clear) continue;
@@ -222,6 +225,20 @@ void RotateInit() {
     }
 }
 
+namespace {
+
+// Whether the loop without a branch per pixel is the faster one. Where the source is shrunk (a
+// step of a source pixel or more per target pixel) clear and drawn pixels alternate too often for
+// a branch to guess; where it is enlarged they come in runs, and skipping clear pixels pays. Both
+// loops draw the same.
+bool Choppy(const RotateRowArgs& r) {
+    const int64_t cz = r.cz, sz = r.sz;
+    // Each square is below 2^62; their sum is taken unsigned, where it cannot wrap.
+    return static_cast<uint64_t>(cz * cz) + static_cast<uint64_t>(sz * sz) >= (uint64_t{1} << 36);
+}
+
+}  // namespace
+
 void RotateRows8(const RotateRowArgs& args) {
     Rows<1, false>(args, nullptr);
 }
@@ -236,7 +253,11 @@ void RotateRows16Mmx(const RotateRowArgs& args) {
     Rows<2, false>(args, nullptr);
 }
 void RotateRowsRop(const RotateRowArgs& args, const uint8_t* rop) {
-    if (rop) Rows<1, true>(args, rop);
+    if (!rop) return;
+    if (Choppy(args))
+        Rows<1, true, true>(args, rop);
+    else
+        Rows<1, true>(args, rop);
 }
 
 void RotateDrawInfo(const SurfaceInfo& info, int x, int y, int pattern, int cx, int cy, int angle, int zoom) {
