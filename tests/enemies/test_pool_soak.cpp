@@ -122,6 +122,10 @@ struct SoakCase {
     int32_t perFrame;  // at most this many more each frame
 };
 
+void PrintTo(const SoakCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const SoakCase kCases[] = {
     {"EveryBuiltType", AnyBuiltType, {1, 2, 3}, 1500, 12},
     {"TheLaterFamilies", AnyLaterFamily, {11, 12, 13}, 1200, 10},
