@@ -16,25 +16,22 @@ RotateRowsFn g_orlixRotateRows[4] = {RotateRows8, RotateRows16, RotateRows8, Rot
 
 bool g_rotateBuilt = false;
 
-// m * n / d rounded to nearest, halves away from zero, in 64 bits so that large zooms and
-// positions never wrap.
+// product / d rounded to nearest, halves away from zero, in an integer type wide enough for both.
+template <class Signed, class Unsigned>
+int64_t RoundedQuotient(Signed product, int64_t d) {
+    const Unsigned num = product < 0 ? static_cast<Unsigned>(-product) : static_cast<Unsigned>(product);
+    const Unsigned den = d < 0 ? static_cast<Unsigned>(-static_cast<Signed>(d)) : static_cast<Unsigned>(d);
+    const Unsigned q = (num + den / 2) / den;
+    return (product < 0) != (d < 0) ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+}
+
+// m * n / d rounded to nearest, halves away from zero, so that large zooms and positions never
+// wrap. The usual sizes fit 32 bits: their product in 64 bits spares a 128-bit division.
 int64_t MulDiv64(int64_t m, int64_t n, int64_t d) {
     if (d == 0) return -1;
-    // The usual sizes fit 32 bits: the same sum in 64 bits spares a 128-bit division.
     auto small = [](int64_t v) { return v > -(int64_t{1} << 31) && v < (int64_t{1} << 31); };
-    if (small(m) && small(n) && small(d)) {
-        const int64_t p = m * n;
-        const uint64_t num = static_cast<uint64_t>(p < 0 ? -p : p);
-        const uint64_t den = static_cast<uint64_t>(d < 0 ? -d : d);
-        const uint64_t q = (num + den / 2) / den;
-        return (p < 0) != (d < 0) ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
-    }
-    __int128 product = static_cast<__int128>(m) * n;
-    bool negative = (product < 0) != (d < 0);
-    unsigned __int128 num = product < 0 ? -product : product;
-    unsigned __int128 den = d < 0 ? -static_cast<__int128>(d) : d;
-    unsigned __int128 q = (num + den / 2) / den;
-    return negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+    if (small(m) && small(n) && small(d)) return RoundedQuotient<int64_t, uint64_t>(m * n, d);
+    return RoundedQuotient<__int128, unsigned __int128>(static_cast<__int128>(m) * n, d);
 }
 
 int32_t QuarterSin(int a) {
