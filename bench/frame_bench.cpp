@@ -159,7 +159,8 @@ struct RasterFixture {
         OrlixSize(&surface, kSide, kSide, -1, nullptr);
         PatFreeFrom(0);
         SurfaceInfo info;
-        const int n = PatAlloc(&info, kRasterPattern, kSide, kSide, nullptr, 0, 0);
+        // Without a transparent colour, as the game's raster backgrounds are.
+        const int n = PatAlloc(&info, kRasterPattern, kSide, kSide, nullptr, 0, -1);
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) *info.At(x, y) = Picture(x, y);
         PatReleaseSurface(&info, n);
