@@ -31,64 +31,23 @@ inline int32_t EntryRow(int32_t entry) {
 
 // What every row of one draw shares, held in locals: a pixel store may alias anything in memory.
 // The offsets are folded in: rowsY[v] is the picture row that table row v shows, columnX[u] the
-// picture column for table column u (both for entries inside the picture).
+// picture column for table column u (for entries inside the picture, as the row's kind promises).
 struct RasterShape {
     const uint8_t* pic[kSide];  // the picture's rows
-    const uint8_t* rowsY[256];  // 240 and up: any row, for a lookup whose result is not used
-    uint8_t columnX[256];
+    const uint8_t* rowsY[kSide];
+    uint8_t columnX[kSide];
     int32_t offsetX;  // the scroll offsets, brought into 0..239
     int32_t offsetY;
     int32_t skip;  // the picture index left out; -1 (or above 255) leaves none out
 };
 
-// How the entries of one screen row lie. The game's tables all stay inside the picture, and most
-// keep to one picture row, many along consecutive columns too.
-enum class RowKind {
-    Anywhere,  // entries outside 0..239: a full remainder per pixel
-    Inside,    // every entry inside the picture: looked up, no arithmetic
-    OneRow,    // all from one picture row
-    Straight,  // one picture row, consecutive columns (wrapping round): plain runs
+struct PlainPut {
+    uint8_t operator()(const uint8_t*, uint8_t s) const { return s; }
 };
-
-// Each test is one pass that the compiler turns into vector operations; the first entries decide
-// which passes can pay. Without needInside a row that is neither straight nor one row is called
-// Anywhere untested, for a caller that finds out while drawing.
-RowKind Classify(const int32_t* entries, int32_t cols, bool needInside) {
-    const uint32_t first = static_cast<uint32_t>(entries[0]);
-    const uint32_t u0 = first & 0xFFFF, v0 = first >> 16;
-    const uint32_t second = cols > 1 ? static_cast<uint32_t>(entries[1]) : first + 1;
-    if (u0 < kSide && v0 < kSide) {
-        // Consecutive columns: entry col is the first plus col, less 240 past the picture's edge.
-        // Such entries all lie inside the picture.
-        if (second == (u0 + 1 < kSide ? first + 1 : first + 1 - kSide)) {
-            const int32_t edge = std::min(cols, kSide - static_cast<int32_t>(u0));
-            uint32_t bent = 0;
-            for (int32_t col = 0; col < edge; ++col)
-                bent |= static_cast<uint32_t>(entries[col]) ^ (first + col);
-            for (int32_t col = edge; col < cols; ++col)
-                bent |= static_cast<uint32_t>(entries[col]) ^ (first + col - kSide);
-            if (bent == 0) return RowKind::Straight;
-        }
-        // One row: every entry's row that of the first, every column below 240 (plus 16 below 256).
-        // Rows that bend away mostly show it at the middle or the end already.
-        auto sameRow = [&](int32_t col) { return (static_cast<uint32_t>(entries[col]) >> 16) == v0; };
-        if ((second >> 16) == v0 && sameRow(cols / 2) && sameRow(cols - 1)) {
-            uint32_t off = 0;
-            for (int32_t col = 0; col < cols; ++col) {
-                const uint32_t e = static_cast<uint32_t>(entries[col]);
-                off |= ((e ^ first) & 0xFFFF0000u) | ((e & 0xFFFF) + 16);
-            }
-            if (off < 256) return RowKind::OneRow;
-        }
-    }
-    if (!needInside) return RowKind::Anywhere;
-    uint32_t reach = 0;
-    for (int32_t col = 0; col < cols; ++col) {
-        const uint32_t e = static_cast<uint32_t>(entries[col]);
-        reach |= ((e & 0xFFFF) + 16) | ((e >> 16) + 16);
-    }
-    return reach < 256 ? RowKind::Inside : RowKind::Anywhere;
-}
+struct RopPut {
+    const uint8_t* table;
+    uint8_t operator()(const uint8_t* d, uint8_t s) const { return table[s * 256 + *d]; }
+};
 
 // Put(d, s) is the new value of screen byte *d for picture index s.
 template <class Put>
@@ -106,21 +65,39 @@ void AnywhereRow(const RasterShape& shape, const int32_t* entries, int32_t cols,
     }
 }
 
-template <class Put>
-void InsideRow(const RasterShape& shape, const int32_t* entries, int32_t cols, uint8_t* dst, Put put) {
-    const int32_t skip = shape.skip;
-    for (int32_t col = 0; col < cols; ++col) {
-        const uint32_t e = static_cast<uint32_t>(entries[col]);
-        Pixel(dst + col, shape.rowsY[e >> 16][shape.columnX[e & 0xFFFF]], skip, put);
+// Draws a row from source(col), the picture index for each column; a draw that sets every pixel
+// has a loop of its own, without the key test.
+template <class Put, class Source>
+inline void Draw(uint8_t* dst, int32_t cols, int32_t skip, Put put, Source source) {
+    if constexpr (std::is_same_v<Put, PlainPut>) {
+        if (skip < 0 || skip > 255) {
+            for (int32_t col = 0; col < cols; ++col) dst[col] = source(col);
+            return;
+        }
     }
+    for (int32_t col = 0; col < cols; ++col) Pixel(dst + col, source(col), skip, put);
 }
 
 template <class Put>
+void InsideRow(const RasterShape& shape, const int32_t* entries, int32_t cols, uint8_t* dst, Put put) {
+    Draw(dst, cols, shape.skip, put, [&](int32_t col) {
+        const uint32_t e = static_cast<uint32_t>(entries[col]);
+        return shape.rowsY[e >> 16][shape.columnX[e & 0xFFFF]];
+    });
+}
+
+// All from the picture row `row`, read from the scroll offset on and round, so that an entry's
+// column indexes it directly.
+template <class Put>
 void OneRowRow(const uint8_t* row, const RasterShape& shape, const int32_t* entries, int32_t cols,
                uint8_t* dst, Put put) {
-    const int32_t skip = shape.skip;
-    for (int32_t col = 0; col < cols; ++col)
-        Pixel(dst + col, row[shape.columnX[entries[col] & 0xFFFF]], skip, put);
+    // The row twice over, read from the offset on: copies of a fixed size, which compile to a
+    // few vector moves.
+    uint8_t twice[2 * kSide];
+    std::memcpy(twice, row, kSide);
+    std::memcpy(twice + kSide, row, kSide);
+    const uint8_t* line = twice + shape.offsetX;
+    Draw(dst, cols, shape.skip, put, [&](int32_t col) { return line[entries[col] & 0xFFFF]; });
 }
 
 // n pixels from consecutive picture columns.
@@ -139,38 +116,12 @@ void CopyRun(const uint8_t* s, uint8_t* d, int32_t n, int32_t skip) {
     for (int32_t i = 0; i < n; ++i) d[i] = s[i] != key ? s[i] : d[i];
 }
 
-struct PlainPut {
-    uint8_t operator()(const uint8_t*, uint8_t s) const { return s; }
-};
-struct RopPut {
-    const uint8_t* table;
-    uint8_t operator()(const uint8_t* d, uint8_t s) const { return table[s * 256 + *d]; }
-};
-
-// Draws the row as if every entry lay inside the picture, looked up with the entries' low bytes
-// (the tables reach to 255, so every lookup stays readable); false when one did not, and the row
-// must be drawn again. Only for a draw that sets every pixel: the second drawing then replaces
-// all of the first. Testing while drawing reads the row's entries once.
-bool InsideRowUntested(const RasterShape& shape, const int32_t* entries, int32_t cols, uint8_t* dst) {
-    uint32_t reach = 0;
-    for (int32_t col = 0; col < cols; ++col) {
-        const uint32_t e = static_cast<uint32_t>(entries[col]);
-        const uint32_t u = e & 0xFFFF, v = e >> 16;
-        reach |= (u + 16) | (v + 16);  // below 256 while both are below 240
-        dst[col] = shape.rowsY[v & 0xFF][shape.columnX[u & 0xFF]];
-    }
-    return reach < 256;
-}
+using RowKind = VumiCustomTable::RowKind;
 
 template <class Put>
-void RasterRow(const RasterShape& shape, const int32_t* entries, int32_t cols, uint8_t* dst, Put put) {
-    constexpr bool kPlain = std::is_same_v<Put, PlainPut>;
-    const bool drawsAll = kPlain && (shape.skip < 0 || shape.skip > 255);
-    const RowKind kind = Classify(entries, cols, !drawsAll);
-    if (kind == RowKind::Anywhere) {
-        if (drawsAll && InsideRowUntested(shape, entries, cols, dst)) return;
-        return AnywhereRow(shape, entries, cols, dst, put);
-    }
+void RasterRow(const RasterShape& shape, RowKind kind, const int32_t* entries, int32_t cols, uint8_t* dst,
+               Put put) {
+    if (kind == RowKind::Anywhere) return AnywhereRow(shape, entries, cols, dst, put);
     if (kind == RowKind::Inside) return InsideRow(shape, entries, cols, dst, put);
     const uint8_t* row = shape.rowsY[EntryRow(entries[0])];
     if (kind == RowKind::OneRow) return OneRowRow(row, shape, entries, cols, dst, put);
@@ -196,6 +147,7 @@ void VumiDraw::ExecuteRaster(Orlix::ORLIX* surface, const DrawCommand& c, const 
     if (rasterTables == nullptr || c.angle < 0 || c.angle >= VumiCustomTable::kTables) return;
     if (!PatternInUse(c.pattern)) return;
     const int32_t* t = rasterTables->GetTable(c.angle);
+    const RowKind* kinds = rasterTables->RowKinds(c.angle);
     PatternEntry& e = g_patterns[c.pattern];
     // The picture is read from its plain pixel rows, made once and then kept.
     if (!PatPrepareScreenCopy(c.pattern)) return;
@@ -215,8 +167,6 @@ void VumiDraw::ExecuteRaster(Orlix::ORLIX* surface, const DrawCommand& c, const 
         shape.columnX[i] = static_cast<uint8_t>((i + shape.offsetX) % kSide);
     }
     for (int32_t i = 0; i < kSide; ++i) shape.rowsY[i] = shape.pic[(i + shape.offsetY) % kSide];
-    std::fill(shape.rowsY + kSide, shape.rowsY + 256, shape.pic[0]);
-    std::fill(shape.columnX + kSide, shape.columnX + 256, uint8_t{0});
     const int32_t transparent = e.transparent;
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const int32_t* entries = t + r * kSide;
@@ -224,11 +174,11 @@ void VumiDraw::ExecuteRaster(Orlix::ORLIX* surface, const DrawCommand& c, const 
         if (ropTable == nullptr) {
             // A picture without a transparent colour draws every pixel.
             shape.skip = transparent;
-            RasterRow(shape, entries, cols, dst, PlainPut{});
+            RasterRow(shape, kinds[r], entries, cols, dst, PlainPut{});
         } else {
             // The ROP form skips the low byte of the index: colour 255 for a picture without one.
             shape.skip = transparent & 0xFF;
-            RasterRow(shape, entries, cols, dst, RopPut{ropTable});
+            RasterRow(shape, kinds[r], entries, cols, dst, RopPut{ropTable});
         }
     }
     g_screenOps.Unlock(surface);

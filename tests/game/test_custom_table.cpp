@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,46 @@ TEST_F(RasterTables, ShortFilesKeepTheIdentityBehindWhatTheyHold) {
     EXPECT_FALSE(t.LoadTable(6, "\\data\\up.dat"));
     EXPECT_TRUE(t.LoadTable(5, "\\data\\up.dat"));  // the separators of the names are the game's own
     EXPECT_EQ(t.GetTable(5)[0], 7);
+}
+
+// The draw chooses its loop by these kinds, and the loops for the narrower kinds read without
+// range tests: a row must never be called narrower than its entries are.
+TEST_F(RasterTables, RowKindsFollowWhereTheEntriesLieAndAnEdit) {
+    using Kind = VumiCustomTable::RowKind;
+    auto at = [](int32_t u, int32_t v) { return v * 65536 + u; };
+    struct Case {
+        const char* name;
+        int32_t (*entry)(int col);
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"identity", [](int col) { return 7 * 65536 + col; }, Kind::Straight},
+        {"consecutive round the edge", [](int col) { return 7 * 65536 + (col + 200) % 240; }, Kind::Straight},
+        {"mirrored", [](int col) { return 7 * 65536 + 239 - col; }, Kind::OneRow},
+        {"straight but for the last", [](int col) { return 7 * 65536 + (col == 239 ? 0 : col); }, Kind::OneRow},
+        {"two rows", [](int col) { return (col & 1) * 65536 + col; }, Kind::Inside},
+        {"one row past the picture", [](int col) { return 240 * 65536 + col; }, Kind::Anywhere},
+        {"a column of 240", [](int col) { return 7 * 65536 + (col == 100 ? 240 : col); }, Kind::Anywhere},
+        {"a column of -1", [](int col) { return 7 * 65536 + (col == 239 ? 0xFFFF : col); }, Kind::Anywhere},
+        {"a row of -1", [](int col) { return col == 5 ? -65536 + col : 3 * 65536 + col; }, Kind::Anywhere},
+    };
+    VumiCustomTable t;
+    const int n = static_cast<int>(std::size(cases));
+    for (int row = 0; row < n; ++row)
+        for (int col = 0; col < 240; ++col) t.EditTable(2)[row * 240 + col] = cases[row].entry(col);
+    const VumiCustomTable::RowKind* kinds = t.RowKinds(2);
+    for (int row = 0; row < n; ++row) EXPECT_EQ(kinds[row], cases[row].kind) << cases[row].name;
+    EXPECT_EQ(kinds[n], Kind::Straight);  // the identity rows behind them
+
+    // An edit after the kinds were asked for is seen at the next asking; a load too.
+    t.EditTable(2)[n * 240 + 3] = at(3, 239);
+    EXPECT_EQ(t.RowKinds(2)[n], Kind::Inside);
+    WriteTable(
+        dir / "data" / "up.dat", 240, +[](int col) { return 0x7FFF0000 + col; });
+    EXPECT_EQ(t.RowKinds(1)[0], Kind::Straight);
+    ASSERT_TRUE(t.LoadTable(1, "\\data\\up.dat"));
+    EXPECT_EQ(t.RowKinds(1)[0], Kind::Anywhere);
+    EXPECT_EQ(t.RowKinds(1)[1], Kind::Straight);
 }
 
 }  // namespace

@@ -290,6 +290,12 @@ TEST_F(Modes, RasterIdentityAndWrap) {
         });
         EXPECT_TRUE(same) << c.ox << "," << c.oy;
     }
+    // Edited after it was drawn with, the table draws as edited: row 7 mirrored.
+    for (int x = 0; x < 240; ++x) tables.EditTable(3)[7 * 240 + x] = 7 * 65536 + 239 - x;
+    d.PutRaster(0, 0, 12, 0, 3);
+    d.Render(&screen.surface);
+    EXPECT_EQ(screen.At(0, 7), Picture(239, 7));
+    EXPECT_EQ(screen.At(0, 8), Picture(0, 8));
 }
 
 TEST_F(Modes, RasterTableRemapsAndTransparencyDiffersByMode) {
@@ -297,7 +303,7 @@ TEST_F(Modes, RasterTableRemapsAndTransparencyDiffersByMode) {
     MakePattern(12, 240, 240, -1, [](int x, int y) -> uint8_t { return x == 5 ? 255 : Picture(x, y); });
     VumiCustomTable tables;
     // Table 1 mirrors the picture left to right.
-    for (int k = 0; k < 57600; ++k) tables.GetTable(1)[k] = (k / 240) * 65536 + (239 - k % 240);
+    for (int k = 0; k < 57600; ++k) tables.EditTable(1)[k] = (k / 240) * 65536 + (239 - k % 240);
     Screen screen;
     VumiDraw d(2048, &tables);
 
@@ -325,7 +331,7 @@ TEST_F(Modes, RasterTableRemapsAndTransparencyDiffersByMode) {
 TEST_F(Modes, RasterEntriesFarOutsideThePictureStayInside) {
     MakePattern(12, 240, 240, -1, Picture);
     VumiCustomTable tables;
-    int32_t* t = tables.GetTable(4);
+    int32_t* t = tables.EditTable(4);
     for (int k = 0; k < 57600; ++k) t[k] = static_cast<int32_t>(0x80008000u + static_cast<uint32_t>(k * 977));
     Screen screen;
     VumiDraw d(2048, &tables);
@@ -363,9 +369,9 @@ TEST_F(Modes, RasterMatchesTheRuleForAnyTableOffsetAndScreen) {
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
     for (int k = 0; k < 57600; ++k) {
-        tables.GetTable(1)[k] = int32_t((next() >> 8) % 240 | ((next() >> 8) % 240) << 16);
-        tables.GetTable(2)[k] = (k / 240) % 3 == 0 ? int32_t(next()) : tables.GetTable(1)[k];
-        tables.GetTable(3)[k] = int32_t(next() | 0x80008000u);
+        tables.EditTable(1)[k] = int32_t((next() >> 8) % 240 | ((next() >> 8) % 240) << 16);
+        tables.EditTable(2)[k] = (k / 240) % 3 == 0 ? int32_t(next()) : tables.GetTable(1)[k];
+        tables.EditTable(3)[k] = int32_t(next() | 0x80008000u);
     }
     struct Case {
         int table;
