@@ -206,9 +206,14 @@ void RopRows(const RotateRowArgs& r, const uint8_t* rop) {
             uc += cz;
             vc -= sz;
         }
-        for (; d < end; d += 2, uc += 2 * cz, vc -= 2 * sz) {
+        // The position steps once a pixel: steps of two would hold two more registers.
+        for (; d < end; d += 2) {
             pixel(d, uc, vc);
-            pixel(d + 1, uc + cz, vc - sz);
+            uc += cz;
+            vc -= sz;
+            pixel(d + 1, uc, vc);
+            uc += cz;
+            vc -= sz;
         }
     }
 }
