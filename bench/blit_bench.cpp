@@ -1,5 +1,6 @@
 // Sprites with transparent pixels drawn onto a 240 x 240 8-bit surface: our copy and ROP
-// blitters against SDL's colour-keyed RLE blit doing the same work.
+// blitters against SDL's colour-keyed RLE blit doing the same work, and the same sprites turned
+// and zoomed through a ROP table.
 //
 // Wall-clock figures on a shared machine are noisy; the ratio takes each contender's fastest
 // repetition. For figures that do not depend on the load, run a fixed number of iterations under
@@ -22,6 +23,7 @@
 #include "orlix/pattern.h"
 #include "orlix/pattern_pixels.h"
 #include "orlix/rop.h"
+#include "orlix/rotate.h"
 
 namespace {
 
@@ -77,33 +79,50 @@ int PosY(int i, int n) {
 
 constexpr int kDrawsPerIteration = 64;
 
-void BM_BlitCopy(benchmark::State& state) {
+// Times kDrawsPerIteration draws of the sprite of side range(0) onto a fresh screen; draw(info,
+// i, n, pattern) makes draw i.
+template <class Draw>
+void TimeDraws(benchmark::State& state, Draw draw) {
     const int n = static_cast<int>(state.range(0));
     const int pattern = PatternFor(n);
     Screen screen;
     for (auto _ : state) {
-        for (int i = 0; i < kDrawsPerIteration; ++i)
-            DrawPatternInfo(screen.info, PosX(i, n), PosY(i, n), pattern, 256, BlitCopy, nullptr);
+        for (int i = 0; i < kDrawsPerIteration; ++i) draw(screen.info, i, n, pattern);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
 }
 
-void BM_BlitRop(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const int pattern = PatternFor(n);
+const uint8_t* SumRop() {
     static uint8_t* rop = [] {
         uint8_t* r = CreateRop();
         for (int i = 0; i < kRopSize; ++i) r[i] = static_cast<uint8_t>((i >> 8) + (i & 255));
         return r;
     }();
-    Screen screen;
-    for (auto _ : state) {
-        for (int i = 0; i < kDrawsPerIteration; ++i)
-            DrawPatternInfo(screen.info, PosX(i, n), PosY(i, n), pattern, 256, BlitRop, rop);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
+    return rop;
+}
+
+void BM_BlitCopy(benchmark::State& state) {
+    TimeDraws(state, [](const SurfaceInfo& info, int i, int n, int pattern) {
+        DrawPatternInfo(info, PosX(i, n), PosY(i, n), pattern, 256, BlitCopy, nullptr);
+    });
+}
+
+void BM_BlitRop(benchmark::State& state) {
+    const uint8_t* rop = SumRop();
+    TimeDraws(state, [rop](const SurfaceInfo& info, int i, int n, int pattern) {
+        DrawPatternInfo(info, PosX(i, n), PosY(i, n), pattern, 256, BlitRop, rop);
+    });
+}
+
+// The same sprites turned and zoomed through the ROP table; range(1) is the zoom, the source step
+// a target pixel in 1/256 (above 256 shrinks).
+void BM_RotateRop(benchmark::State& state) {
+    const int zoom = static_cast<int>(state.range(1));
+    const uint8_t* rop = SumRop();
+    TimeDraws(state, [rop, zoom](const SurfaceInfo& info, int i, int n, int pattern) {
+        RotateDrawRopInfo(info, PosX(i, n), PosY(i, n), pattern, n / 2, n / 2, i * 37, zoom, rop);
+    });
 }
 
 void BM_SdlRleBlit(benchmark::State& state) {
@@ -148,6 +167,11 @@ void RegisterAll(int fixed) {
         for (int n : kSizes) b->Arg(n);
         if (fixed > 0) b->Iterations(fixed)->Repetitions(1);
     }
+    // Enlarged, 1:1 and shrunk, as the game turns its sprites.
+    auto* rotate = benchmark::RegisterBenchmark("BM_RotateRop", BM_RotateRop);
+    for (int n : kSizes)
+        for (int zoom : {192, 256, 384}) rotate->Args({n, zoom});
+    if (fixed > 0) rotate->Iterations(fixed)->Repetitions(1);
 }
 
 // Prints the usual table, then how our blitters compare with SDL's per sprite size.

@@ -150,31 +150,41 @@ TEST_F(RotateTest, RopRowWalkMatchesTheProductForm) {
         seed = seed * 1103515245u + 12345u;
         return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
     };
-    for (int round = 0; round < 200; ++round) {
-        constexpr int kTw = 37, kTh = 23;
-        std::vector<uint8_t> got(kTw * kTh), want;
-        for (size_t i = 0; i < got.size(); ++i) got[i] = static_cast<uint8_t>(i);
-        want = got;
-        RotateRowArgs r;
-        r.src = src.data();
-        r.srcPitch = kW;
-        r.srcWidth = kW;
-        r.srcHeight = kH;
-        r.rows = next(1, kTh);
-        r.dstPitch = kTw;
-        r.dstWidth = kTw;
-        r.sz = next(-300000, 300000);
-        r.cz = next(-300000, 300000);
-        r.u0 = next(-4 << 18, (kW + 4) << 18);
-        r.v0 = next(-4 << 18, (kH + 4) << 18);
-        r.aStart = next(-8000, 40000), r.aWidth = next(0, 40000), r.aStep = next(-3000, 3000);
-        r.bStart = next(-8000, 40000), r.bWidth = next(0, 40000), r.bStep = next(-3000, 3000);
-        r.transparent = round % 3 == 0 ? -1 : src[next(0, kW * kH - 1)];
-        r.dst = got.data();
-        RotateRowsRop(r, table.data());
-        r.dst = want.data();
-        RowsReference(r, table.data());
-        ASSERT_EQ(got, want) << "round " << round;
+    // Rows stored top down and bottom up (as bitmaps are), with steps of up to about one source
+    // pixel (enlarged) and of several (shrunk).
+    struct Shape {
+        bool bottomUp;
+        int maxStep;
+    };
+    for (const Shape shape : {Shape{false, 300000}, Shape{true, 300000}, Shape{true, 1000000}}) {
+        SCOPED_TRACE(shape.maxStep);
+        SCOPED_TRACE(shape.bottomUp);
+        for (int round = 0; round < 200; ++round) {
+            constexpr int kTw = 37, kTh = 23;
+            std::vector<uint8_t> got(kTw * kTh), want;
+            for (size_t i = 0; i < got.size(); ++i) got[i] = static_cast<uint8_t>(i);
+            want = got;
+            RotateRowArgs r;
+            r.src = shape.bottomUp ? src.data() + (kH - 1) * kW : src.data();
+            r.srcPitch = shape.bottomUp ? -kW : kW;
+            r.srcWidth = kW;
+            r.srcHeight = kH;
+            r.rows = next(1, kTh);
+            r.dstPitch = kTw;
+            r.dstWidth = kTw;
+            r.sz = next(-shape.maxStep, shape.maxStep);
+            r.cz = next(-shape.maxStep, shape.maxStep);
+            r.u0 = next(-4 << 18, (kW + 4) << 18);
+            r.v0 = next(-4 << 18, (kH + 4) << 18);
+            r.aStart = next(-8000, 40000), r.aWidth = next(0, 40000), r.aStep = next(-3000, 3000);
+            r.bStart = next(-8000, 40000), r.bWidth = next(0, 40000), r.bStep = next(-3000, 3000);
+            r.transparent = round % 3 == 0 ? -1 : src[next(0, kW * kH - 1)];
+            r.dst = got.data();
+            RotateRowsRop(r, table.data());
+            r.dst = want.data();
+            RowsReference(r, table.data());
+            ASSERT_EQ(got, want) << "round " << round;
+        }
     }
 }
 
