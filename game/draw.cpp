@@ -13,26 +13,34 @@ void VumiDraw::Submit(int32_t x, int32_t y, int32_t priority, int32_t pattern, i
                       int32_t scaleX, int32_t scaleY, int32_t param1, int32_t param2, int32_t param3,
                       int32_t param5, int32_t param4, int32_t rop, int32_t angle, int32_t mode) {
     if (count >= capacity) return;
-    int32_t* link = nullptr;
-    if (count > 0) {
-        // Walk down from the cursor to the free link where the new record hangs.
+    PriorityNode& slot = PrioritySlot(priority);
+    int32_t node = slot.node >= 0 && slot.priority == priority ? slot.node : -1;
+    if (node < 0 && count > 0) {
+        // Walk down from the root to the node of this priority, or to the free link where the
+        // new command becomes that node.
+        int32_t at = 0;
         for (;;) {
-            DrawCommand& at = commands[cursor];
-            if (priority == at.priority) {
-                // Most commands share a few priorities: go straight to the end of the chain
-                // instead of walking it, which puts the new command where the walk would.
-                link = &commands[at.equalTail >= 0 ? at.equalTail : cursor].equal;
-                at.equalTail = count;
+            DrawCommand& c = commands[at];
+            if (priority == c.priority) {
+                node = at;
                 break;
             }
-            link = priority > at.priority ? &at.greater : &at.less;
-            if (*link == -1) break;
-            cursor = *link;
+            int32_t& link = priority > c.priority ? c.greater : c.less;
+            if (link == -1) {
+                link = count;
+                break;
+            }
+            at = link;
         }
-        *link = count;
     }
+    if (node >= 0) {
+        // A tie goes to the front of its node's chain: the chain runs from the latest back.
+        commands[count].equal = commands[node].equal;
+        commands[node].equal = count;
+    }
+    slot.priority = priority;
+    slot.node = node >= 0 ? node : count;
     DrawCommand& c = commands[count];
-    c.equalTail = -1;
     c.index = count;
     c.x = x;
     c.y = y;
@@ -51,16 +59,32 @@ void VumiDraw::Submit(int32_t x, int32_t y, int32_t priority, int32_t pattern, i
     c.angle = angle;
     c.mode = mode;
     ++count;
-    cursor = 0;
+}
+
+VumiDraw::PriorityNode& VumiDraw::PrioritySlot(int32_t priority) {
+    // Fibonacci hashing: nearby priorities, as depths are, land in different slots.
+    return priorityNodes[(static_cast<uint32_t>(priority) * 2654435769u) >> (32 - kPrioritySlotBits)];
+}
+
+void VumiDraw::ForgetPriorities() {
+    for (PriorityNode& p : priorityNodes) p.node = -1;
 }
 
 void VumiDraw::Render(Orlix::ORLIX* surface) {
-    cursor = 0;
-    RenderNode(surface, 0);
+    RenderNode(surface, 0);  // which leaves every link it followed at -1
     count = 0;
+    ForgetPriorities();
     ++framesRendered;
 }
 
+void VumiDraw::Discard() {
+    for (int32_t i = 0; i < count; ++i) commands[i].greater = commands[i].less = commands[i].equal = -1;
+    count = 0;
+    ForgetPriorities();
+}
+
+// Lower priorities first; of a priority's commands the latest first, so that the first one
+// submitted ends on top.
 void VumiDraw::RenderNode(Orlix::ORLIX* surface, int32_t i) {
     if (count == 0) return;
     DrawCommand& c = commands[i];
@@ -68,10 +92,13 @@ void VumiDraw::RenderNode(Orlix::ORLIX* surface, int32_t i) {
         RenderNode(surface, c.less);
         c.less = -1;
     }
-    if (c.equal >= 0) {
-        RenderNode(surface, c.equal);
-        c.equal = -1;
+    for (int32_t tie = c.equal; tie >= 0;) {
+        const int32_t next = commands[tie].equal;
+        commands[tie].equal = -1;
+        Execute(surface, tie);
+        tie = next;
     }
+    c.equal = -1;
     Execute(surface, i);
     if (c.greater >= 0) {
         RenderNode(surface, c.greater);

@@ -38,7 +38,7 @@ enum DrawMode : int32_t {
 struct DrawCommand {
     int32_t greater = -1;  // subtree of higher priorities
     int32_t less = -1;     // subtree of lower priorities
-    int32_t equal = -1;    // next command of the same priority, submitted later
+    int32_t equal = -1;    // on a node of the tree, the latest tie; on a tie, the one submitted before it
     int32_t index = 0;
     int32_t x = 0;
     int32_t y = 0;
@@ -58,7 +58,6 @@ struct DrawCommand {
     int32_t rop = 0;
     int32_t mode = 0;
     int32_t angle = 0;
-    int32_t equalTail = -1;  // last command of this one's equal chain, so a tie is hung on in one step
 };
 
 class VumiDraw {
@@ -138,17 +137,30 @@ public:
                         int32_t mode);
     // Draws every queued command in ascending priority and empties the list.
     virtual void Render(Orlix::ORLIX* surface);
+    // Empties the list without drawing it.
+    void Discard();
     virtual void RenderNode(Orlix::ORLIX* surface, int32_t i);
     virtual void Execute(Orlix::ORLIX* surface, int32_t i);
 
     std::vector<DrawCommand> commands;
     int32_t capacity;
     int32_t count = 0;
-    int32_t cursor = 0;
     VumiCustomTable* rasterTables;
     int32_t framesRendered = 0;
 
 private:
+    // A frame uses a few dozen priorities at most, and most commands share one with an earlier
+    // command: a small table from priority to its node of the tree spares those the walk down.
+    // A slot holds the last priority hashed to it; a miss walks the tree as before.
+    struct PriorityNode {
+        int32_t priority = 0;
+        int32_t node = -1;  // -1: empty
+    };
+    static constexpr int32_t kPrioritySlotBits = 6;
+    PriorityNode priorityNodes[1 << kPrioritySlotBits];
+    PriorityNode& PrioritySlot(int32_t priority);
+    void ForgetPriorities();
+
     void DrawText(int32_t x, int32_t y, const char* text, int32_t rop, int32_t font, bool withRop);
     void ExecuteRaster(Orlix::ORLIX* surface, const DrawCommand& c, const uint8_t* ropTable);
     void ExecuteWaveColumns(Orlix::ORLIX* surface, const DrawCommand& c, const uint8_t* ropTable);

@@ -165,22 +165,19 @@ int SurfaceFromDib(SurfaceInfo* out, const uint8_t* header, uint8_t* bits) {
     const int bitCount = HeaderBits(header);
     if (bitCount < 8 || Read32(header + 16) != 0 || width < 0) return 0;
     const int rowSize = ((width * bitCount + 31) & ~31) / 8;
-    SurfaceInfo s;
-    s.width = width;
-    s.bits = bits;
-    if (height > 0) {
-        s.offset = (height - 1) * rowSize;
-        s.pitch = -rowSize;
-    } else {
-        height = -height;
-        s.offset = 0;
-        s.pitch = rowSize;
-    }
-    s.height = height;
-    s.clipRight = width;
-    s.clipBottom = height;
-    s.bytesPerPixel = bitCount / 8;
-    *out = s;
+    // Field by field into *out: a copy of a whole local record here cost a stall on every draw.
+    const bool bottomUp = height > 0;
+    if (!bottomUp) height = -height;
+    out->width = width;
+    out->height = height;
+    out->bits = bits;
+    out->offset = bottomUp ? (height - 1) * rowSize : 0;
+    out->pitch = bottomUp ? -rowSize : rowSize;
+    out->clipLeft = 0;
+    out->clipTop = 0;
+    out->clipRight = width;
+    out->clipBottom = height;
+    out->bytesPerPixel = bitCount / 8;
     return 1;
 }
 
@@ -228,16 +225,16 @@ int PatGetSurface(SurfaceInfo* out, int number) {
     if (!out || !InUse(number)) return 0;
     PatternEntry& e = g_patterns[number];
     if (e.transparent < 0 && e.runData) {
-        SurfaceInfo s;
-        s.bits = e.runData;
-        s.offset = (e.rows - 1) * e.stride + 4;
-        s.pitch = -e.stride;
-        s.width = e.width;
-        s.height = e.rows;
-        s.clipRight = e.width;
-        s.clipBottom = e.rows;
-        s.bytesPerPixel = e.bytesPerPixel;
-        *out = s;
+        out->width = e.width;
+        out->height = e.rows;
+        out->bits = e.runData;
+        out->offset = (e.rows - 1) * e.stride + 4;
+        out->pitch = -e.stride;
+        out->clipLeft = 0;
+        out->clipTop = 0;
+        out->clipRight = e.width;
+        out->clipBottom = e.rows;
+        out->bytesPerPixel = e.bytesPerPixel;
         return 1;
     }
     if (!PatPrepareScreenCopy(number)) return 0;

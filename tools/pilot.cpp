@@ -36,25 +36,33 @@ constexpr int32_t kHitCost = 100000;  // one frame of a predicted hit, scaled by
 constexpr int32_t kNearCost = 40;     // close passes, for room to spare
 constexpr int32_t kTurnCost = 15;     // for changing the direction, against dithering
 
-struct Body {
-    int32_t x, y, vx, vy, ax, ay, radius;
-};
+// Whether the circle a live record names in the list is this frame's. The registry empties its
+// lists after the frame's tests but keeps the numbers: the entry is this frame's when it names
+// the record back and stands where the record is.
+bool NamesBack(const HitsRange& list, int32_t owner, const EnemyRecord& r) {
+    const int32_t i = r.hitSlot;
+    return i >= 0 && i < list.capacity && list.owner[i] == owner && list.x[i] == r.x && list.y[i] == r.y;
+}
 
-// The circles the pool registered in the frame just run. The registry empties its lists after
-// the frame's tests but keeps the numbers; an entry is this frame's when its owner's record still
-// names it and stands where it was registered.
-std::vector<Body> Registered(const HitsRange& list, const VumiEnemy& pool) {
-    std::vector<Body> out;
-    for (int32_t i = 0; i < list.capacity; ++i) {
-        const int32_t owner = list.owner[i];
-        if (owner < 0 || owner >= pool.Capacity()) continue;
+PilotCircle Circle(const HitsRange& list, const EnemyRecord& r) {
+    return {r.x, r.y, r.vx, r.vy, r.ax, r.ay, list.radius[r.hitSlot], r.hitSlot};
+}
+
+// The circles the pool registered in the frame just run, bullets and enemies, found in one pass
+// over the pool rather than over both lists' every entry. An entry names one owner, so each is
+// found once; they come in the pool's order, and each keeps its slot for the registry's order.
+void Registered(const VumiHits& hits, const VumiEnemy& pool, std::vector<PilotCircle>* bullets,
+                std::vector<PilotCircle>* enemies) {
+    bullets->clear();
+    enemies->clear();
+    for (int32_t owner = 0; owner < pool.Capacity(); ++owner) {
         const EnemyRecord& r = pool.Record(owner);
-        if (r.type == kObjFree || r.hitSlot != i || r.x != list.x[i] || r.y != list.y[i]) continue;
+        if (r.type == kObjFree) continue;
         // Cubes are pickups, not threats.
         if (r.type == kObjCube || r.type == kObjSmallCube) continue;
-        out.push_back({r.x, r.y, r.vx, r.vy, r.ax, r.ay, list.radius[i]});
+        if (NamesBack(*hits.bulletList, owner, r)) bullets->push_back(Circle(*hits.bulletList, r));
+        if (NamesBack(*hits.enemyList, owner, r)) enemies->push_back(Circle(*hits.enemyList, r));
     }
-    return out;
 }
 
 int64_t Square(int64_t v) {
@@ -73,10 +81,11 @@ constexpr int32_t CandidateY(int i) {
 
 // How bad it is to make each candidate move from (px, py) with the given bullets about. The
 // bullets' paths do not depend on the move, so each is followed once for all the candidates.
-void Danger(const std::vector<Body>& bullets, int32_t px, int32_t py, int32_t step, int32_t shipRadius,
+void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int32_t step, int32_t shipRadius,
             int64_t (&cost)[kCandidates]) {
-    // Where each candidate puts the ship after t frames.
+    // Where each candidate puts the ship after t frames, and the box round all of them.
     int64_t shipX[kLookAhead + 1][kCandidates], shipY[kLookAhead + 1][kCandidates];
+    int64_t left[kLookAhead + 1], right[kLookAhead + 1], top[kLookAhead + 1], bottom[kLookAhead + 1];
     for (int64_t t = 1; t <= kLookAhead; ++t) {
         const int64_t moved = std::min(t, kMoveFrames) * step;
         for (int i = 0; i < kCandidates; ++i) {
@@ -85,15 +94,23 @@ void Danger(const std::vector<Body>& bullets, int32_t px, int32_t py, int32_t st
             shipY[t][i] =
                 std::clamp<int64_t>(py + CandidateY(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         }
+        left[t] = *std::min_element(shipX[t], shipX[t] + kCandidates);
+        right[t] = *std::max_element(shipX[t], shipX[t] + kCandidates);
+        top[t] = *std::min_element(shipY[t], shipY[t] + kCandidates);
+        bottom[t] = *std::max_element(shipY[t], shipY[t] + kCandidates);
     }
     for (int64_t& c : cost) c = 0;
-    for (const Body& b : bullets) {
+    for (const PilotCircle& b : bullets) {
         if (std::abs(b.x - px) > kReach || std::abs(b.y - py) > kReach) continue;
         const int64_t hit = b.radius + shipRadius + kMargin;
         const int64_t near = hit + 1500;
         for (int64_t t = 1; t <= kLookAhead; ++t) {
             const int64_t bx = b.x + b.vx * t + b.ax * t * (t + 1) / 2;
             const int64_t by = b.y + b.vy * t + b.ay * t * (t + 1) / 2;
+            // No candidate comes nearer than the box does: a bullet that far away costs none.
+            const int64_t outX = std::max({left[t] - bx, bx - right[t], int64_t{0}});
+            const int64_t outY = std::max({top[t] - by, by - bottom[t], int64_t{0}});
+            if (Square(outX) + Square(outY) >= near * near) continue;
             const int64_t hitCost = kHitCost * (kLookAhead + 1 - t) / kLookAhead;
             for (int i = 0; i < kCandidates; ++i) {
                 const int64_t d2 = Square(shipX[t][i] - bx) + Square(shipY[t][i] - by);
@@ -137,18 +154,20 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     std::set<std::string> keys{"Z"};
     if (ship.state != kPlayerNormal && ship.state != kPlayerInvulnerable) return keys;
 
-    const std::vector<Body> bullets = Registered(*hits.bulletList, pool);
-    const std::vector<Body> enemies = Registered(*hits.enemyList, pool);
+    Registered(hits, pool, &bullets, &enemies);
 
-    // The enemy to line up under: the nearest one above the ship on the screen.
+    // The enemy to line up under: the nearest one above the ship on the screen (on a tie, the
+    // one first in the registry's list).
     int32_t targetX = 12000;
     bool target = false;
     int64_t best = 0;
-    for (const Body& e : enemies) {
+    int32_t bestSlot = 0;
+    for (const PilotCircle& e : enemies) {
         if (e.y < 0 || e.y > ship.y - 2000 || e.x < 0 || e.x > 24000) continue;
         const int64_t score = std::abs(e.x - ship.x) + (ship.y - e.y) / 2;
-        if (!target || score < best) {
+        if (!target || score < best || (score == best && e.slot < bestSlot)) {
             best = score;
+            bestSlot = e.slot;
             targetX = e.x;
             target = true;
         }
@@ -175,7 +194,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         cost += std::abs(sx - targetX) / (target ? 25 : 100);
         cost += std::abs(sy - kHomeY) / 20;
         // Enemies are not to be rammed: keep clear of their bodies.
-        for (const Body& e : enemies)
+        for (const PilotCircle& e : enemies)
             if (Square(sx - e.x) + Square(sy - e.y) < Square(e.radius + 3000)) cost += 400;
         if (mx != lastMoveX || my != lastMoveY) cost += kTurnCost;
         if (first || cost < bestCost) {

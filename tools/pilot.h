@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 class VumiEnemy;
 class VumiHits;
@@ -14,6 +15,12 @@ class VumiPlayer;
 class VumiWindow;
 
 enum class PilotGoal { Shoot, Touch };
+
+// A circle the pool registered, with its record's motion; positions in 1/100 px.
+struct PilotCircle {
+    int32_t x, y, vx, vy, ax, ay, radius;
+    int32_t slot;  // its index in the registry's list
+};
 
 class AutoPilot {
 public:
@@ -34,6 +41,9 @@ public:
 
 private:
     std::set<std::string> held;
+    // The frame's circles, rebuilt on every steered frame; kept for their storage.
+    std::vector<PilotCircle> bullets;
+    std::vector<PilotCircle> enemies;
     int64_t steps = 0;
     int32_t lastMoveX = 0;  // -1, 0 or 1: the last chosen direction, kept unless another is better
     int32_t lastMoveY = 0;

@@ -18,13 +18,6 @@ namespace {
 
 constexpr int32_t kFrames = 300;
 
-void EmptyDisplayList(VumiDraw& list) {
-    for (int32_t i = 0; i < list.count; ++i)
-        list.commands[i].greater = list.commands[i].less = list.commands[i].equal = -1;
-    list.count = 0;
-    list.cursor = 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pool.Init();
     flags.Reset();
     hits.ClearAll();
-    EmptyDisplayList(draw);
+    draw.Discard();
     g_console.Clear();
     RandomSeed(static_cast<uint32_t>(size));
     // The settings the behaviours read, from the input's first bytes.
@@ -55,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const FrameResult result = pool.Run(px, py);
         vumi_test::CollisionPass(pool, hits, 4, result.multiplier);
         hits.ClearAll();
-        EmptyDisplayList(draw);
+        draw.Discard();
         flags.Tick();
     }
     return 0;

@@ -44,13 +44,6 @@ struct World {
     std::unique_ptr<VumiManagement> context;
 };
 
-void EmptyDisplayList(VumiDraw* list) {
-    for (int32_t i = 0; i < list->count; ++i)
-        list->commands[i].greater = list->commands[i].less = list->commands[i].equal = -1;
-    list->count = 0;
-    list->cursor = 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int64_t frames = std::min<int64_t>(static_cast<int64_t>(size / 2) + 4, 600);
         for (int64_t f = 0; f < frames; ++f) {
             const int32_t r = stage.Run(nullptr);
-            EmptyDisplayList(context->draw);
+            context->draw->Discard();
             if (r != kStageGoesOn) break;
         }
     }

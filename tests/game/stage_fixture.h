@@ -73,12 +73,7 @@ protected:
     int32_t Frame() {
         recorded.Clear();
         const int32_t r = stage->Run(nullptr);
-        VumiDraw* list = context->draw;
-        for (int32_t i = 0; i < list->count; ++i) {
-            list->commands[i].greater = list->commands[i].less = list->commands[i].equal = -1;
-        }
-        list->count = 0;
-        list->cursor = 0;
+        context->draw->Discard();
         return r;
     }
 

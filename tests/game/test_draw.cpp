@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw_fixtures.h"
@@ -91,6 +93,45 @@ TEST(DisplayList, TwoRendersInARowAndAnEmptyRender) {
     d.Render(nullptr);
     EXPECT_EQ(d.drawn, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(d.framesRendered, 3);
+}
+
+// Many priorities, submitted in no order, against a plain sort: lower priorities first, of equal
+// ones the later submitted first. Frames ended by a render, by a discard or by a full list.
+TEST(DisplayList, ManyPrioritiesDrawAsTheSortWould) {
+    OrderDraw d(600);
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % n);
+    };
+    enum End { kRender, kDiscard };
+    const struct {
+        int32_t commands, priorities;
+        End end;
+    } frames[] = {{500, 300, kRender}, {300, 40, kDiscard}, {700, 80, kRender}, {1, 1, kRender},
+                  {400, 3, kDiscard},  {200, 200, kRender}, {0, 1, kRender},    {600, 1000, kRender}};
+    for (const auto& f : frames) {
+        std::vector<std::pair<int32_t, int32_t>> want;  // (priority, -tag)
+        for (int32_t tag = 0; tag < f.commands; ++tag) {
+            const int32_t priority = next(static_cast<uint32_t>(f.priorities)) * 37 - 500;
+            Line(d, tag, priority);
+            if (tag < 600) want.push_back({priority, -tag});
+        }
+        d.drawn.clear();
+        if (f.end == kDiscard) {
+            d.Discard();
+            EXPECT_EQ(d.count, 0);
+            for (int32_t i = 0; i < 600; ++i)
+                EXPECT_TRUE(d.commands[i].less == -1 && d.commands[i].greater == -1 &&
+                            d.commands[i].equal == -1);
+            continue;
+        }
+        d.Render(nullptr);
+        std::sort(want.begin(), want.end());
+        std::vector<int32_t> order;
+        for (const auto& w : want) order.push_back(-w.second);
+        EXPECT_EQ(d.drawn, order) << f.commands << " commands, " << f.priorities << " priorities";
+    }
 }
 
 // The fields of the one command an entry point queued.

@@ -131,6 +131,30 @@ TEST_F(PilotTest, ChoosesItsCourseByWhatIsAbout) {
     }
 }
 
+TEST_F(PilotTest, OfTwoEnemiesEquallyFarItLinesUpUnderTheOneRegisteredFirst) {
+    // The left enemy holds the first pool record either way; only the registry's order changes.
+    for (const bool leftFirst : {true, false}) {
+        SCOPED_TRACE(leftFirst);
+        pool.Init();
+        hits.ClearAll();
+        for (const int32_t x : {6000, 18000}) {
+            EnemyRecord record{};
+            record.x = x;
+            record.y = 6000;
+            record.type = kObjDrifter;
+            pool.AddRecord(record);
+        }
+        for (const int32_t index : leftFirst ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{1, 0}) {
+            EnemyRecord& r = pool.Record(index);
+            r.hitSlot = hits.AddEnemy(r.x, r.y, 1200, r.type, index);
+        }
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        EXPECT_EQ(keys.count("Left"), leftFirst ? 1u : 0u);
+        EXPECT_EQ(keys.count("Right"), leftFirst ? 0u : 1u);
+    }
+}
+
 TEST_F(PilotTest, StaleCirclesOfAnEarlierFrameAreNotSeen) {
     // A bullet registered in an earlier frame at slot 0 and since moved on: the slot keeps its
     // old numbers, which no longer match the record.
