@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Frame intervals from a present_times.c log: the share within 25 +/- 2 ms, the longest gaps, and
-the frames while a piece of music was opened and just after it started."""
+the frames while a piece of music was opened and just after it started. When the log has the
+presents' starts ("begin"), also how long a present took, and for each interval longer than
+27 ms whether its present started late (the frame came late) or took long (the present did)."""
 import sys
 
-times, loads, plays = [], [], []
+times, loads, plays, begins = [], [], [], []
+begin = None
 for line in open(sys.argv[1]):
     fields = line.split()
     if not fields:
@@ -12,8 +15,12 @@ for line in open(sys.argv[1]):
         loads.append((int(fields[1]), int(fields[2])))
     elif fields[0] == "play" and len(fields) == 2:
         plays.append(int(fields[1]))
+    elif fields[0] == "begin" and len(fields) == 2:
+        begin = int(fields[1])
     elif fields[0].isdigit():
         times.append(int(fields[0]))
+        begins.append(begin)
+        begin = None
 gaps = [(b - a) / 1000.0 for a, b in zip(times, times[1:])]
 if not gaps:
     sys.exit("no presents")
@@ -34,3 +41,21 @@ for start, end in loads:
     during = [g for g, b in zip(gaps, times[1:]) if start <= b <= play + 1000000]
     print(f"music opened at {(start - t0) / 1e6:.2f} s in {(end - start) / 1000:.0f} ms: {len(during)} frames, "
           f"within {share(during):.1f} %, longest {max(during, default=0):.1f} ms")
+# Where the late frames came from: an interval is the previous present's end to this one's end,
+# so it is long either because this present started late or because it took long.
+if all(b is not None for b in begins):
+    took = sorted((t - b) / 1000.0 for t, b in zip(times, begins))
+    print(f"present took: median {took[len(took) // 2]:.2f} ms  90 % {took[len(took) * 9 // 10]:.2f} ms  "
+          f"99 % {took[len(took) * 99 // 100]:.2f} ms  max {took[-1]:.2f} ms")
+    late_start = slow = 0
+    for i, g in enumerate(gaps):
+        if g <= 27.0:
+            continue
+        start_gap = (begins[i + 1] - times[i]) / 1000.0
+        duration = (times[i + 1] - begins[i + 1]) / 1000.0
+        if duration > g - 25.0:
+            slow += 1
+        elif start_gap > 25.0:
+            late_start += 1
+    print(f"intervals over 27 ms: {late_start + slow}, of which the present took long {slow}, "
+          f"started late {late_start}")

@@ -1,7 +1,8 @@
 /* LD_PRELOAD shim: logs the time of every SDL_RenderPresent (CLOCK_MONOTONIC, microseconds, one
- * per line) to the file named by PRESENT_TIMES_LOG, then presents as usual. Music starts are
- * logged too, as "load <start> <end>" (opening a piece, on whichever thread does it) and
- * "play <time>", so that present_intervals.py can tell whether a gap falls on one.
+ * per line, taken when the present returns) to the file named by PRESENT_TIMES_LOG, and its start
+ * as "begin <time>" on the line before, so that a late frame can be told from a slow present.
+ * Music starts are logged too, as "load <start> <end>" (opening a piece, on whichever thread
+ * does it) and "play <time>", so that present_intervals.py can tell whether a gap falls on one.
  *   gcc -shared -fPIC -O2 -o present_times.so bench/present_times.c -ldl -lpthread
  *   PRESENT_TIMES_LOG=times.txt LD_PRELOAD=./present_times.so ./vumi */
 #define _GNU_SOURCE
@@ -44,8 +45,11 @@ static void Log(const char* tag, long long a, long long b) {
 void SDL_RenderPresent(void* renderer) {
     static void (*real)(void*) = NULL;
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    long long start = Now();
     real(renderer);
-    Log(NULL, Now(), -1);
+    long long end = Now();
+    Log("begin", start, -1);
+    Log(NULL, end, -1);
 }
 
 void* Mix_LoadMUSType_RW(void* source, int type, int freeSource) {

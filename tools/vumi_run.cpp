@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     plat::CloseWindowsOnEndSignals();  // as the game does
     plat::headless::SetTime(10000);
     g_startSeed = &FixedSeed;
-    plat::headless::SetFrameHook(&OnCapturedFrame);
+    plat::headless::SetFrameHook(&OnCapturedFrame, /*keepLastFrame=*/false);  // it hashes in the hook
     g_fatalExit = &FatalExit;
     const int code = GameMain(nullptr, nullptr, "", 1);
     Report();

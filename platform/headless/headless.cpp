@@ -30,6 +30,7 @@ std::vector<KeyEvent> g_script;  // in time order
 Frame g_lastFrame;
 uint64_t g_frameCount = 0;
 std::function<void(const Frame&)> g_frameHook;
+bool g_keepLastFrame = true;
 int g_desktopWidth = 1024;
 int g_desktopHeight = 768;
 
@@ -77,11 +78,21 @@ bool ParseKey(const std::string& s, int* key) {
 // Every flush of a window's screen is a captured frame.
 void Present(WindowRec* w) {
     const Screen& screen = w->screen;
+    ++g_frameCount;
+    if (!g_keepLastFrame) {
+        if (!g_frameHook) return;
+        Frame view;
+        view.width = screen.width;
+        view.height = screen.height;
+        view.view = screen.pixels.data();
+        std::memcpy(view.palette, screen.palette, sizeof(view.palette));
+        g_frameHook(view);
+        return;
+    }
     g_lastFrame.width = screen.width;
     g_lastFrame.height = screen.height;
     g_lastFrame.pixels = screen.pixels;
     std::memcpy(g_lastFrame.palette, screen.palette, sizeof(g_lastFrame.palette));
-    ++g_frameCount;
     if (g_frameHook) g_frameHook(g_lastFrame);
 }
 
@@ -203,14 +214,14 @@ uint64_t Frame::Hash() const {
     };
     mix(&width, sizeof(width));
     mix(&height, sizeof(height));
-    mix(pixels.data(), pixels.size());
+    mix(Data(), view ? static_cast<size_t>(width) * height : pixels.size());
     mix(palette, sizeof(palette));
     return h;
 }
 
 bool Frame::WritePng(const std::string& path) const {
     if (width <= 0 || height <= 0) return false;
-    return WritePng8(path, pixels.data(), width, height, width, palette);
+    return WritePng8(path, Data(), width, height, width, palette);
 }
 
 uint64_t FrameCount() {
@@ -219,8 +230,9 @@ uint64_t FrameCount() {
 const Frame& LastFrame() {
     return g_lastFrame;
 }
-void SetFrameHook(std::function<void(const Frame&)> hook) {
+void SetFrameHook(std::function<void(const Frame&)> hook, bool keepLastFrame) {
     g_frameHook = std::move(hook);
+    g_keepLastFrame = keepLastFrame || !g_frameHook;
 }
 
 void SetDesktopSize(int width, int height) {

@@ -26,16 +26,22 @@ void RunDueScript();  // applies every event that is due
 struct Frame {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint8_t> pixels;  // top row first, width bytes a row
+    std::vector<uint8_t> pixels;  // top row first, width bytes a row (empty in a view)
     Rgb palette[256] = {};
+    // A view's pixels: the window's own screen, valid only while the frame hook runs.
+    const uint8_t* view = nullptr;
+    const uint8_t* Data() const { return view ? view : pixels.data(); }
     uint64_t Hash() const;  // FNV-1a over the size, the pixels and the palette
     bool WritePng(const std::string& path) const;
-    uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint8_t At(int x, int y) const { return Data()[static_cast<size_t>(y) * width + x]; }
 };
 // Every flush of a window's screen is a captured frame.
 uint64_t FrameCount();
 const Frame& LastFrame();
-void SetFrameHook(std::function<void(const Frame&)> hook);
+// The hook sees every captured frame. Unless `keepLastFrame`, nothing is copied: the hook gets a
+// view of the screen (read it through Data, At, Hash or WritePng, during the call) and LastFrame
+// stays as it was, which spares a runner that only hashes or saves some frames a copy of every one.
+void SetFrameHook(std::function<void(const Frame&)> hook, bool keepLastFrame = true);
 
 void SetDesktopSize(int width, int height);  // 1024 x 768 unless set
 

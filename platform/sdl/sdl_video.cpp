@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "platform/message_box.h"
 #include "platform/picture_fit.h"
+#include "platform/renderer_choice.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_internal.h"
 
@@ -264,6 +265,39 @@ bool EnsureVideo() {
     return true;
 }
 
+// The GL_RENDERER of the OpenGL context current on this thread (the one a renderer just made), or
+// null.
+const char* CurrentGlRenderer() {
+    if (!SDL_GL_GetCurrentContext()) return nullptr;
+    using GetString = const unsigned char*(SDLCALL*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    return getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+}
+
+// OpenGL on a graphics card, with the display's vertical sync. Without a card, OpenGL runs on the
+// processor (Mesa's llvmpipe wakes a thread per core for every frame and X gets the result only
+// after them): its presents come late whenever any of those threads waits for a processor, so
+// there the plain software renderer draws instead, its pixels handed to X directly rather than
+// through OpenGL again (SDL's default for a software window surface). It scales by whole numbers
+// with the nearest pixel like OpenGL, so the picture is the same.
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_RendererInfo info;
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+        PreferSoftwareRenderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), SDL_GetCurrentVideoDriver(), info.name,
+                               CurrentGlRenderer())) {
+        SDL_DestroyRenderer(renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer;
+}
+
 bool CreateNative(WindowRec* w) {
     if (!EnsureVideo()) return false;
     auto* n = new Native;
@@ -276,8 +310,7 @@ bool CreateNative(WindowRec* w) {
         delete n;
         return false;
     }
-    n->renderer = SDL_CreateRenderer(n->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!n->renderer) n->renderer = SDL_CreateRenderer(n->window, -1, SDL_RENDERER_SOFTWARE);
+    n->renderer = CreateRenderer(n->window);
     if (!n->renderer) {
         SDL_DestroyWindow(n->window);
         delete n;
