@@ -122,10 +122,11 @@ void PaintTexture(Canvas& c, const PaintJob& job) {
                 if (edge > 0.46f) c.Pixel(x, y, Scale(job.hue, 0.6f), std::min(1.0f, (edge - 0.46f) * 25));
             }
     } else if (kind == "stripes") {
+        // Dim and soft-edged: full-width bands in the hue read as lasers across the field.
         for (int y = 0; y < h; ++y) {
             const float k = 0.5f + 0.5f * std::sin(2 * kPi * y * 6 / h);
             for (int x = 0; x < w; ++x)
-                if (k > 0.8f) c.Pixel(x, y, job.hue, (k - 0.8f) * 5);
+                if (k > 0.8f) c.Pixel(x, y, Scale(job.hue, 0.3f), (k - 0.8f) * 2.5f);
         }
         Stars(c, seed, w * h / 200, job.accent);
     } else if (kind == "nebula") {
