@@ -82,8 +82,9 @@ TEST(WindowXvfb, PresentsWindowedAndFullScreen) {
     XServer server;
     if (!server.Start()) GTEST_SKIP() << "Xvfb could not be started";
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    // Xvfb's software GL reads a full-screen window back as empty; SDL's own renderer reads it truly.
-    setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The renderer the game chooses for itself: on Xvfb, with OpenGL only on the processor, SDL's
+    // software renderer handing its pixels to X.
+    unsetenv("SDL_RENDER_DRIVER");
     plat::SelectBackend(plat::BackendKind::Sdl);
     ASSERT_TRUE(plat::RegisterClass("XvfbTest", &Orlix::GWindow::StaticWindowProc, 8));
     Orlix::GApp app(nullptr, nullptr);
