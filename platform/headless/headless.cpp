@@ -79,21 +79,17 @@ bool ParseKey(const std::string& s, int* key) {
 void Present(WindowRec* w) {
     const Screen& screen = w->screen;
     ++g_frameCount;
-    if (!g_keepLastFrame) {
-        if (!g_frameHook) return;
-        Frame view;
-        view.width = screen.width;
-        view.height = screen.height;
-        view.view = screen.pixels.data();
-        std::memcpy(view.palette, screen.palette, sizeof(view.palette));
-        g_frameHook(view);
-        return;
-    }
-    g_lastFrame.width = screen.width;
-    g_lastFrame.height = screen.height;
-    g_lastFrame.pixels = screen.pixels;
-    std::memcpy(g_lastFrame.palette, screen.palette, sizeof(g_lastFrame.palette));
-    if (g_frameHook) g_frameHook(g_lastFrame);
+    // Without a kept last frame there is a hook (SetFrameHook sees to it), which gets a view.
+    Frame view;
+    Frame& f = g_keepLastFrame ? g_lastFrame : view;
+    f.width = screen.width;
+    f.height = screen.height;
+    if (g_keepLastFrame)
+        f.pixels = screen.pixels;
+    else
+        f.view = screen.pixels.data();
+    std::memcpy(f.palette, screen.palette, sizeof(f.palette));
+    if (g_frameHook) g_frameHook(f);
 }
 
 bool ReadPixels(WindowRec* w, std::vector<uint32_t>* pixels, int* width, int* height) {
