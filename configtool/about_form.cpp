@@ -1,6 +1,8 @@
 #include "configtool/about_form.h"
 
+#include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -88,6 +90,24 @@ void TForm2::showEvent(QShowEvent* event) {
         move(client.topLeft() - (geometry().topLeft() - frameGeometry().topLeft()));
     }
     QDialog::showEvent(event);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    // The box has no cancel: Escape, which would close a dialog, does nothing here.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    // A desktop that draws a close box on the frame anyway does not close the box either.
+    if (isVisible()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {

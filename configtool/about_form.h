@@ -1,6 +1,6 @@
 #pragma once
 // The about box: names the program and its makers and links to their web page. Shown modally
-// from the settings window; its OK button closes it.
+// from the settings window; only its OK button closes it.
 #include <QDialog>
 
 #include "configtool/desktop.h"
@@ -30,6 +30,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     ConfigDesktop desktop;

@@ -5,6 +5,7 @@
 
 #include "configtool/desktop.h"
 #include "configtool/pictures.h"
+#include "configtool/screen_colormap.h"
 #include "configtool/settings_form.h"
 
 namespace {
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     ConfigApplication application(argc, argv);
     application.setApplicationName(QString::fromUtf8(kConfigCaption));
     application.setWindowIcon(ProgramIcon());
+    application.installEventFilter(new ScreenColormap(&application));
     const ConfigDesktop desktop = RealDesktop();
     try {
         TForm1 form1(desktop);

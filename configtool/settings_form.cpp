@@ -1,7 +1,6 @@
 #include "configtool/settings_form.h"
 
 #include <QButtonGroup>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,6 +23,10 @@
 namespace {
 
 const char kConfigFile[] = "Config.inf";
+// A file that is there but cannot be read is never saved over: the window shows the defaults,
+// not the player's settings, and the store would drop every key it could not read.
+const char kUnreadableText[] = "ファイル[Config.inf]が読み込めません。\n保存は出来ません。";
+const char kUnreadableSaveText[] = "ファイル[Config.inf]が読み込めません。\n保存を中断します。";
 // The characters a login name may hold, as typed.
 const char kLoginAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/,.()<";
 
@@ -211,11 +214,12 @@ void TForm1::SetUpMouse() {
 }
 
 void TForm1::FormCreate() {
-    if (QFileInfo::exists(kConfigFile)) {
-        config.Load(kConfigFile);
-    } else {
+    // Only a file that is not there at all gets the defaults written in its place.
+    const bool loaded = config.Load(kConfigFile);
+    if (config.fileUnreadable) {
+        desktop.message(this, Text(kUnreadableText));
+    } else if (!loaded) {
         desktop.message(this, Text("設定ファイルがありません。\n初期設定で保存します。"));
-        config.Load(kConfigFile);
         config.Store();
         if (!config.Write(kConfigFile)) desktop.message(this, Text(config.errorText));
     }
@@ -223,6 +227,7 @@ void TForm1::FormCreate() {
     Select(soundChoice);
     Select(autoLoginChoice);
     AutoLoginName->setText(Text(config.defaultLogin));
+    shownLogin = AutoLoginName->text();
     Select(preloadChoice);
     Select(screenChoice);
     Select(difficultChoice);
@@ -261,6 +266,10 @@ void TForm1::AutoLoginOnClick() {
 }
 
 void TForm1::SaveEndClick() {
+    if (config.fileUnreadable) {
+        desktop.message(this, Text(kUnreadableSaveText));
+        return;
+    }
     const QString name = AutoLoginName->text();
     for (QChar c : name) {
         if (!QLatin1StringView(kLoginAlphabet).contains(c)) {
@@ -273,10 +282,14 @@ void TForm1::SaveEndClick() {
         int value = choice->buttons->checkedId();
         if (value >= 0) config.*choice->field = value;
     }
-    const QByteArray bytes = name.toUpper().toLatin1();
-    const size_t length = std::min<size_t>(bytes.size(), sizeof config.defaultLogin - 1);
-    std::memcpy(config.defaultLogin, bytes.constData(), length);
-    config.defaultLogin[length] = '\0';
+    // The edit holds three characters: a longer name from the file is kept whole unless the
+    // player changes it.
+    if (AutoLoginName->isModified() || name != shownLogin) {
+        const QByteArray bytes = name.toUpper().toLatin1();
+        const size_t length = std::min<size_t>(bytes.size(), sizeof config.defaultLogin - 1);
+        std::memcpy(config.defaultLogin, bytes.constData(), length);
+        config.defaultLogin[length] = '\0';
+    }
     config.Store();
     // The store writes beside the old file and renames, so a failed write leaves it whole.
     if (!config.Write(kConfigFile)) desktop.message(this, Text(config.errorText));

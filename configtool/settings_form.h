@@ -18,8 +18,8 @@ class TForm2;
 
 class TForm1 : public QWidget {
 public:
-    // Reads Config.inf from the working directory (or writes the defaults when it is missing)
-    // and builds the about box, hidden.
+    // Reads Config.inf from the working directory (or writes the defaults when it is missing, or
+    // says that it cannot be read and then never saves over it) and builds the about box, hidden.
     explicit TForm1(ConfigDesktop desktop);
 
     void FormCreate();
@@ -80,6 +80,8 @@ private:
 
     ConfigDesktop desktop;
     Choice difficultChoice, bgmChoice, soundChoice, autoLoginChoice, preloadChoice, screenChoice;
+    // The name as the file gave it to the edit: saving keeps the file's name until it differs.
+    QString shownLogin;
     // Help text of each control that has one; -1 for those that change nothing.
     QHash<QObject*, int> helpOf;
 };

@@ -48,6 +48,35 @@ TEST_F(ConfigToolTest, AboutBoxIsModalAndOpensItsAddress) {
     EXPECT_EQ(look.color(about->Label4->foregroundRole()), QColor(Qt::blue)) << "drawn as a link";
 }
 
+// Only the button closes the box: neither Escape nor a close request from the desktop does.
+TEST_F(ConfigToolTest, AboutBoxClosesOnlyThroughItsButton) {
+    TForm1& window = OpenWith("SOUND=1\n");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TForm2* about = window.Form2;
+    bool checked = false;
+    QTimer::singleShot(0, about, [&] {
+        checked = true;
+        QTest::keyClick(about, Qt::Key_Escape);
+        EXPECT_TRUE(about->isVisible()) << "Escape";
+        QTest::keyClick(about->Button1, Qt::Key_Escape);
+        EXPECT_TRUE(about->isVisible()) << "Escape on the button";
+        EXPECT_FALSE(about->close());
+        EXPECT_TRUE(about->isVisible()) << "close request";
+        QTest::keyClick(about->Button1, Qt::Key_Return);
+        if (about->isVisible()) {
+            ADD_FAILURE() << "the button did not close the box";
+            about->accept();
+        }
+    });
+    Click(window.Image1);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_EQ(about->result(), QDialog::Accepted);
+    // Hidden, the box takes a close as any window does.
+    EXPECT_TRUE(about->close());
+}
+
 TEST_F(ConfigToolTest, AboutBoxTextsFit) {
     TForm1& window = OpenWith("SOUND=1\n");
     TForm2* about = window.Form2;

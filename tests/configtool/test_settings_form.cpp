@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -24,6 +25,10 @@ const char kDefaultFile[] =
 const QString kMissingText = QString::fromUtf8("設定ファイルがありません。\n初期設定で保存します。");
 const QString kRefusedText = QString::fromUtf8("ログインネームが不正です。\n保存を中断します。");
 const QString kWriteFailedText = QString::fromUtf8("ファイル[Config.inf]に書き込めません。");
+const QString kUnreadableText =
+    QString::fromUtf8("ファイル[Config.inf]が読み込めません。\n保存は出来ません。");
+const QString kUnreadableSaveText =
+    QString::fromUtf8("ファイル[Config.inf]が読み込めません。\n保存を中断します。");
 
 // The name of the selected option button of a group, "" when none is selected.
 std::string Selected(QGroupBox* group) {
@@ -59,6 +64,32 @@ std::vector<std::string> FolderEntries() {
         names.push_back(entry.path().filename().string());
     }
     return names;
+}
+
+// What stands at the path, without following a link: its kind and mode, and a link's target, a
+// folder's names and bytes or a file's bytes (a file without read permission is opened for the
+// moment of reading and given its mode back).
+std::string Describe(const std::filesystem::path& path) {
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0) return "missing";
+    std::string text = std::to_string(status.st_mode) + ":";
+    auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    if (S_ISLNK(status.st_mode)) {
+        text += std::filesystem::read_symlink(path).string();
+    } else if (S_ISDIR(status.st_mode)) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.insert(entry.path().string());
+        for (const std::string& name : names) text += name + "=" + bytes(name) + ";";
+    } else if (S_ISREG(status.st_mode)) {
+        chmod(path.c_str(), 0600);
+        text += bytes(path);
+        chmod(path.c_str(), status.st_mode & 07777);
+    }
+    return text;
 }
 
 TEST_F(ConfigToolTest, MissingFileIsReportedThenWrittenWithDefaults) {
@@ -245,6 +276,92 @@ TEST_F(ConfigToolTest, FailedWriteIsReportedAndKeepsTheOldFile) {
         Open();
         EXPECT_EQ(messages, (std::vector<QString>{kMissingText, kWriteFailedText}));
         EXPECT_TRUE(FolderEntries().empty());
+    }
+}
+
+// The edit shows three characters of a longer name; a save keeps the file's name whole until the
+// player changes the name.
+TEST_F(ConfigToolTest, LongLoginNameIsKeptUnlessEdited) {
+    // As long as a line of the store holds it beside the key.
+    const std::string longest(240, 'W');
+    struct Case {
+        std::string file;
+        const char* typed;  // nullptr: the name is not touched
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"ABCDEFG", nullptr, "ABCDEFG"},
+        {longest, nullptr, longest},
+        {"ABC_z", nullptr, "ABC_z"},
+        {"QWX", nullptr, "QWX"},
+        {"ABCDEFG", "XY", "XY"},
+        {"ABCDEFG", "ABC", "ABC"},
+        {"ABCD", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " / " + (c.typed ? c.typed : "untouched"));
+        messages.clear();
+        TForm1& window = OpenWith("AUTOLOGIN=1\nDEFAULTLOGIN=" + c.file + "\nCOLOR=blue\n");
+        EXPECT_EQ(window.AutoLoginName->text().toStdString(), c.file.substr(0, 3));
+        if (c.typed) {
+            window.AutoLoginName->selectAll();
+            QTest::keyClick(window.AutoLoginName, Qt::Key_Backspace);
+            QTest::keyClicks(window.AutoLoginName, c.typed);
+            ASSERT_EQ(window.AutoLoginName->text(), c.typed);
+        }
+        Click(window.SoundOff);
+        for (int save = 0; save < 2; ++save) {
+            Click(window.SaveEnd);
+            const std::string file = ReadFile();
+            EXPECT_NE(file.find("\nDEFAULTLOGIN=" + c.saved + "\n"), std::string::npos) << file;
+            EXPECT_NE(file.find("\nSOUND=0\n"), std::string::npos) << "the other settings are saved";
+        }
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+// A settings file that is there but cannot be read is said to be so, and nothing is ever saved over
+// it: the window holds the defaults, not the player's settings.
+TEST_F(ConfigToolTest, UnreadableFileIsReportedAndNeverSavedOver) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [] {
+             std::filesystem::create_directory("Config.inf");
+             std::ofstream("Config.inf/kept", std::ios::binary) << "SOUND=0\n";
+         }},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("Config.inf", 0600), 0); }},
+        {"a link to itself", [] { std::filesystem::create_symlink("Config.inf", "Config.inf"); }},
+        // Reading the process's own memory from offset 0 fails with an I/O error.
+        {"a read error", [] { std::filesystem::create_symlink("/proc/self/mem", "Config.inf"); }},
+        {"no permission",
+         [] {
+             WriteFile("DIFFICULT=5\nDAMAGE=1234\nCOLOR=blue\n");
+             chmod("Config.inf", 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The superuser reads a file whatever its permissions say.
+        if (std::string(c.name) == "no permission" && geteuid() == 0) continue;
+        messages.clear();
+        form.reset();
+        std::filesystem::remove_all("Config.inf");
+        c.make();
+        const std::string before = Describe("Config.inf");
+        TForm1& window = Open();
+        EXPECT_EQ(messages, std::vector<QString>{kUnreadableText});
+        EXPECT_EQ(Selected(window.Difficult), "Easy") << "the defaults are shown";
+        Click(window.SoundOff);
+        Click(window.Hard);
+        Click(window.SaveEnd);
+        EXPECT_EQ(messages, (std::vector<QString>{kUnreadableText, kUnreadableSaveText}));
+        EXPECT_EQ(Describe("Config.inf"), before);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Config.inf"}) << "no temporary file either";
+        std::filesystem::remove_all("Config.inf");
     }
 }
 
