@@ -306,6 +306,14 @@ std::vector<Frame> Banners() {
                           Words(130, 200, kPatBannerLying + n, 20, 300),
                           Words(200, 130, kPatBannerStanding + n, 20, 300)});
     }
+    // The rules that cross where the lying banner opens.
+    for (int t = 25; t < 45; t += 2) {
+        const int k = t - 25;
+        frames.push_back(
+            {Words(130, 200, kPatBannerLying, 15 + k / 4, 300, 256, 56 + 10 * k),
+             Pic(120, 250 - 2 * t, kPatRuleH, 20 - t / 4), Pic(120, 150 + 2 * t, kPatRuleH, 20 - t / 4),
+             Pic(120, 210, kPatBannerBand, 12 + t / 5, 256, 256, 256 + 50 * (36 - std::min(t, 36)))});
+    }
     frames.push_back({Words(210, 130, kPatBossWarningSide, 20), Words(120, 120, kPatBossWarningStrip, 20),
                       Pic(120, 120, kPatBannerBand, 20), Pic(210, 120, kPatBandV, 20)});
     frames.push_back({Pic(210, 120, kPatBandV, 19), Words(210, 120, kPatBossDestroyedSide, 19)});
