@@ -217,11 +217,12 @@ std::vector<Frame> ShipPlates() {
 
 std::vector<Frame> WeaponCaptions() {
     std::vector<Frame> frames;
-    for (int w = 0; w < 2; ++w) {
-        frames.push_back({Pic(120, 120, kPatLoginFrame, 20, 128),
-                          Words(200, 120, kPatWeaponCaptions + w, 18, 200),
-                          Pic(200, 120, kPatBannerStreak, 19, 200)});
-    }
+    // The frame flickers through its six pictures at the start of every second.
+    for (int w = 0; w < 2; ++w)
+        for (int k = 0; k < 6; ++k)
+            frames.push_back({Pic(120, 120, kPatLoginFrame + k, 20, 128),
+                              Words(200, 120, kPatWeaponCaptions + w, 18, 200),
+                              Pic(200, 120, kPatBannerStreak, 19, 200)});
     return frames;
 }
 
