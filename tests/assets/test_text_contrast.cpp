@@ -298,8 +298,9 @@ std::vector<Frame> SystemLog() {
              String(36, 188, "1/4", kPatTextFont, 17, 257), String(190, 16, "12/26", kPatTextFont, 17, 257)}};
 }
 
-// The logo overlay's banners over their bands and streaks, at full strength.
-std::vector<Frame> Banners() {
+// The logo overlay's banners and side pictures over their bands and streaks, and the abort
+// message over its band, at full strength.
+std::vector<Frame> StageBanners() {
     std::vector<Frame> frames;
     for (int n = 0; n < 7; ++n) {
         if (n == 5) continue;
@@ -315,13 +316,25 @@ std::vector<Frame> Banners() {
              Pic(120, 250 - 2 * t, kPatRuleH, 20 - t / 4), Pic(120, 150 + 2 * t, kPatRuleH, 20 - t / 4),
              Pic(120, 210, kPatBannerBand, 12 + t / 5, 256, 256, 256 + 50 * (36 - std::min(t, 36)))});
     }
-    frames.push_back({Words(210, 130, kPatBossWarningSide, 20), Words(120, 120, kPatBossWarningStrip, 20),
-                      Pic(120, 120, kPatBannerBand, 20), Pic(210, 120, kPatBandV, 20)});
-    frames.push_back({Pic(210, 120, kPatBandV, 19), Words(210, 120, kPatBossDestroyedSide, 19)});
-    frames.push_back({Words(120, 120, kPatGameOverCentre, 20, 256, 257, 256), Pic(120, 120, kPatBandH, 20),
-                      Words(220, 120, kPatGameOverSide, 20), Pic(220, 120, kPatBandV, 20)});
-    frames.push_back({Pic(120, 120, kPatBannerBand, 17), Words(120, 120, kPatAbortMessage, 17, 512)});
     return frames;
+}
+
+std::vector<Frame> BossWarning() {
+    return {{Words(210, 130, kPatBossWarningSide, 20), Words(120, 120, kPatBossWarningStrip, 20),
+             Pic(120, 120, kPatBannerBand, 20), Pic(210, 120, kPatBandV, 20)}};
+}
+
+std::vector<Frame> BossDestroyed() {
+    return {{Pic(210, 120, kPatBandV, 19), Words(210, 120, kPatBossDestroyedSide, 19)}};
+}
+
+std::vector<Frame> GameOver() {
+    return {{Words(120, 120, kPatGameOverCentre, 20, 256, 257, 256), Pic(120, 120, kPatBandH, 20),
+             Words(220, 120, kPatGameOverSide, 20), Pic(220, 120, kPatBandV, 20)}};
+}
+
+std::vector<Frame> SessionAborted() {
+    return {{Pic(120, 120, kPatBannerBand, 17), Words(120, 120, kPatAbortMessage, 17, 512)}};
 }
 
 const Case kCases[] = {
@@ -334,7 +347,11 @@ const Case kCases[] = {
     {"result header", ResultHeader},
     {"configuration menu", ConfigMenu},
     {"system log header and page bar", SystemLog},
-    {"stage banners, warning, game over, abort", Banners},
+    {"stage banners and their crossing rules", StageBanners},
+    {"boss warning", BossWarning},
+    {"boss destroyed", BossDestroyed},
+    {"game over", GameOver},
+    {"session aborted", SessionAborted},
 };
 
 TEST_F(TextContrast, EveryTextStandsOutFromWhatLiesBehindItAtTheBrightestFrames) {
