@@ -1,6 +1,8 @@
 // Painters of light and motion: bullets, shots, flashes, rings, beams, bands, noise and small particles.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "assets/builder/art_styles.h"
 
@@ -27,11 +29,27 @@ void PaintSolid(Canvas& c, const PaintJob& job) {
 }
 
 // A band across the whole picture, brightest along its middle: horizontal unless vertical=1.
+// hollow=<core level> makes it a frame band instead: a dim core between two brighter rims, for
+// bands that words are drawn over or under (peak=<level> sets the rims, 1 by default); scan=1
+// dims every other row like the scan lines of a screen. gaps=<first>:<period>:<width>:<count> leaves
+// `count` gaps of `width` pixels along the band, `period` apart from `first`, where letters of a
+// grid sit, so that a bar drawn through a row or a column of the grid passes between them.
 void PaintBand(Canvas& c, const PaintJob& job) {
     const bool vertical = job.entry.Option("vertical") == "1";
     const float len = vertical ? static_cast<float>(c.Height()) : static_cast<float>(c.Width());
     const float thick = vertical ? static_cast<float>(c.Width()) : static_cast<float>(c.Height());
     const float fadeEnds = job.entry.Number("fade", 0);
+    const bool hollow = !job.entry.Option("hollow").empty();
+    const float core = job.entry.Number("hollow", 0);
+    const float peak = job.entry.Number("peak", 1);
+    const bool scan = job.entry.Option("scan") == "1";
+    int gap[4] = {0, 1, 0, 0};
+    if (const std::string g = job.entry.Option("gaps"); !g.empty())
+        std::sscanf(g.c_str(), "%d:%d:%d:%d", &gap[0], &gap[1], &gap[2], &gap[3]);
+    const auto inGap = [&gap](int a) {
+        const int k = a - gap[0];
+        return k >= 0 && gap[1] > 0 && k / gap[1] < gap[3] && k % gap[1] < gap[2];
+    };
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x) {
             const float across = vertical ? x + 0.5f : y + 0.5f;
@@ -40,9 +58,19 @@ void PaintBand(Canvas& c, const PaintJob& job) {
             float k = std::max(0.0f, 1.0f - d);
             k = k * k * (3 - 2 * k);
             if (fadeEnds > 0) k *= std::clamp(std::min(along, len - along) / fadeEnds, 0.0f, 1.0f);
-            if (k <= 0.02f) continue;
-            const Colour col = d < 0.2f ? Mix(job.hue, kWhite, 0.7f) : job.hue;
-            c.Pixel(x, y, col, k);
+            if (k <= 0.02f || inGap(vertical ? y : x)) continue;
+            if (!hollow) {
+                const Colour col = d < 0.2f ? Mix(job.hue, kWhite, 0.7f) : job.hue;
+                c.Pixel(x, y, Scale(col, peak), k);
+                continue;
+            }
+            // The rims peak two thirds of the way out and fade to nothing at the edge; the core
+            // keeps a low glow so that the band still reads as one piece of light.
+            const float rim = std::exp(-std::pow((d - 0.7f) / 0.2f, 2.0f));
+            float level = peak * std::max(core, rim) * std::clamp((1.0f - d) / 0.12f, 0.0f, 1.0f);
+            if (scan && y % 2 == 1) level *= 0.6f;
+            if (level <= 0.03f) continue;
+            c.Pixel(x, y, Scale(job.hue, level), 1);
         }
 }
 

@@ -12,6 +12,31 @@ namespace {
 // Character order of the two 45-glyph fonts: any other character, digits, capitals, then marks.
 constexpr char kGameFontOrder[] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/,.()_<>";
 
+// Marks of the 45-glyph fonts drawn on seven rows of their own rather than a stretched 5 x 5 one,
+// 7 x 7 with the cell's first column free: a "<" that spans the letter height (stretched it reads as
+// a narrow angle quote), and in the slot of ">" the delete key of the login grid, the only place
+// that glyph shows.
+const char* TallMark(int index) {
+    static const char kLess[] =
+        ".....#."
+        "....#.."
+        "...#..."
+        "..#...."
+        "...#..."
+        "....#.."
+        ".....#.";
+    static const char kDelete[] =
+        "..#####"
+        ".#....#"
+        "#.#.#.#"
+        "#..#..#"
+        "#.#.#.#"
+        ".#....#"
+        "..#####";
+    const char ch = kGameFontOrder[index];
+    return ch == '<' ? kLess : ch == '>' ? kDelete : nullptr;
+}
+
 void PaintFiller(Canvas& c, const PaintJob& job) {
     c.Fill(Box(c.Width() / 2.0f, c.Height() / 2.0f, 1.0f, 1.0f), Scale(job.hue, 0.35f));
 }
@@ -57,7 +82,13 @@ void PaintGlyph(Canvas& c, const PaintJob& job) {
     }
     // Seven rows, lit from above: white at the top fading into the set's hue.
     Canvas ink(c.Width(), c.Height());
-    DrawText5(ink, ch, x0, y0, kWhite, 1, false, 1);
+    if (const char* rows = TallMark(index)) {
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x)
+                if (rows[y * 7 + x] == '#') ink.Pixel(x0 - 1 + x, y0 + y, kWhite);
+    } else {
+        DrawText5(ink, ch, x0, y0, kWhite, 1, false, 1);
+    }
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x)
             if (ink.AlphaAt(x, y) > 0.5f)
