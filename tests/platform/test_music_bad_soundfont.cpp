@@ -18,6 +18,7 @@
 #include "platform/sdl/midi_sdl.h"
 #include "platform/window.h"
 #include "tests/orlix/sound_fixtures.h"
+#include "tests/platform/disk_audio.h"
 
 namespace {
 
@@ -38,18 +39,6 @@ std::vector<uintptr_t> NoticeCodes() {
     while (plat::PeekMessage(&m, true))
         if (m.message == plat::msg::MciNotify) codes.push_back(m.wParam);
     return codes;
-}
-
-int Peak(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int peak = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        int16_t s;
-        std::memcpy(&s, &bytes[i], 2);
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
-    }
-    return peak;
 }
 
 TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
@@ -95,7 +84,7 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
          at = said.find("cannot read the soundfont", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << said;
-    EXPECT_EQ(Peak(audio), 0);
+    EXPECT_EQ(DiskAudioPeak(audio), 0);
 
     // An effect sounds as ever.
     std::vector<uint8_t> pcm;
@@ -105,9 +94,9 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     ASSERT_NE(voice, 0);
     ASSERT_TRUE(plat::PlayVoice(voice, false));
     until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Peak(audio) < 6000 && std::chrono::steady_clock::now() < until)
+    while (DiskAudioPeak(audio) < 6000 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(Peak(audio), 6000);
+    EXPECT_GE(DiskAudioPeak(audio), 6000);
     plat::ReleaseVoice(voice);
     plat::AudioClose();
     plat::SelectBackend(plat::BackendKind::Headless);

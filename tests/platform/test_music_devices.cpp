@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/headless/music_headless.h"
 #include "platform/messages.h"
@@ -17,6 +18,7 @@
 #include "platform/sdl/midi_sdl.h"
 #include "platform/window.h"
 #include "tests/orlix/sound_fixtures.h"
+#include "tests/platform/disk_audio.h"
 
 namespace {
 
@@ -49,9 +51,18 @@ protected:
         plat::SelectBackend(GetParam());
         plat::headless::SetMidiOutputs(1);
         if (Sdl() && plat::MidiOutGetNumDevs() == 0) GTEST_SKIP() << "no General MIDI soundfont installed";
+        // As the game's effects do, this keeps the output open (and the disk driver's file whole)
+        // between one piece's close and the next one's open.
+        if (Sdl()) {
+            outputOpen = plat::AudioOpen();
+            ASSERT_TRUE(outputOpen);
+        }
         Notices();  // none left from before
     }
-    void TearDown() override { plat::SelectBackend(BackendKind::Headless); }
+    void TearDown() override {
+        if (outputOpen) plat::AudioClose();
+        plat::SelectBackend(BackendKind::Headless);
+    }
     bool Sdl() const { return GetParam() == BackendKind::Sdl; }
 
     uint16_t Open(const char* name) {
@@ -100,20 +111,9 @@ protected:
                 pending.push_back({m.wParam, plat::LoWord(static_cast<uintptr_t>(m.lParam))});
         }
     }
-    // The loudest sample the disk driver has written so far.
-    int Peak() {
-        std::ifstream in(audio, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        int peak = 0;
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            int16_t s;
-            std::memcpy(&s, &bytes[i], 2);
-            peak = std::max(peak, std::abs(static_cast<int>(s)));
-        }
-        return peak;
-    }
 
     std::filesystem::path dir, audio;
+    bool outputOpen = false;
     std::vector<Notice> pending;
 };
 
@@ -138,8 +138,8 @@ TEST_P(MusicDevices, APieceRepeatsAfterEachNaturalEnd) {
     if (Sdl()) {
         EXPECT_EQ(plat::sdl::MidiSoundFontReads(), 1);
         // Heard, at the level that leaves the effects room above it.
-        EXPECT_GT(Peak(), 300);
-        EXPECT_LT(Peak(), 32767 / 2);
+        EXPECT_GT(DiskAudioPeak(audio), 300);
+        EXPECT_LT(DiskAudioPeak(audio), 32767 / 2);
     }
 }
 
