@@ -5,6 +5,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -137,28 +138,20 @@ bool IsNote(const MidiMessage& m) {
     return (m.status & 0xE0) == 0x80;
 }
 
-// Adds the rendered frames to the mixer's buffer in its format.
+// Adds the rendered frames to the mixer's buffer: 16-bit samples (the mixer is opened for them
+// and SDL converts for the device), as many channels as the device has.
 void MixInto(const Synth& s, Uint8* out, int frames) {
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < s.channels; ++c) {
-            float v = s.channels == 1 ? (s.left[i] + s.right[i]) * 0.5f
-                      : c == 0        ? s.left[i]
-                      : c == 1        ? s.right[i]
-                                      : 0;
-            if (s.format == AUDIO_F32SYS) {
-                auto* p = reinterpret_cast<float*>(out) + i * s.channels + c;
-                *p = std::clamp(*p + v, -1.0f, 1.0f);
-            } else if (s.format == AUDIO_S32SYS) {
-                auto* p = reinterpret_cast<Sint32*>(out) + i * s.channels + c;
-                const double sum = double(*p) + double(v) * 2147483647.0;
-                *p = static_cast<Sint32>(std::clamp(sum, -2147483648.0, 2147483647.0));
-            } else {
-                Sint16 sample;
-                std::memcpy(&sample, out + (i * s.channels + c) * 2, 2);
-                const int sum = sample + static_cast<int>(v * 32767.0f);
-                sample = static_cast<Sint16>(std::clamp(sum, -32768, 32767));
-                std::memcpy(out + (i * s.channels + c) * 2, &sample, 2);
-            }
+            const float v = s.channels == 1 ? (s.left[i] + s.right[i]) * 0.5f
+                            : c == 0        ? s.left[i]
+                            : c == 1        ? s.right[i]
+                                            : 0.0f;
+            Sint16 sample;
+            std::memcpy(&sample, out + (i * s.channels + c) * 2, 2);
+            const int sum = sample + static_cast<int>(std::lround(v * 32767.0f));
+            sample = static_cast<Sint16>(std::clamp(sum, -32768, 32767));
+            std::memcpy(out + (i * s.channels + c) * 2, &sample, 2);
         }
     }
 }
@@ -173,8 +166,8 @@ void Render(void*, Uint8* stream, int len) {
     bool ended = false;
     {
         std::lock_guard lock(s.mutex);
-        if (!s.synth || (!s.playing && s.tailFrames <= 0)) return;
-        const int bytesPerFrame = SDL_AUDIO_BITSIZE(s.format) / 8 * s.channels;
+        if (!s.synth || (!s.playing && s.tailFrames <= 0) || s.format != AUDIO_S16SYS) return;
+        const int bytesPerFrame = 2 * s.channels;
         int frames = len / bytesPerFrame;
         if (s.playing && s.starting) {
             // Each play starts from the state a new synthesiser has; a seek first sends what
