@@ -43,7 +43,7 @@ struct Synth {
     size_t next = 0;     // the next message to send
     uint64_t frame = 0;  // frames rendered since the piece's start (at fromUs)
     int tailFrames = 0;  // frames still to render after the end or a stop
-    int rate = 44100;
+    int rate = 44100;    // the synthesiser's
     SDL_AudioFormat format = AUDIO_S16SYS;
     int channels = 2;
     std::vector<float> left, right;
@@ -225,6 +225,7 @@ void MidiPrepare() {
     Uint16 format = 0;
     if (Mix_QuerySpec(&rate, &format, &channels) == 0) return;
     s.state = FontState::Reading;
+    s.rate = rate;  // the synthesiser's for good: the mixer keeps one rate too
     ++s.reads;
     std::thread(ReadSoundFont, rate).detach();
 }
@@ -251,8 +252,6 @@ void MidiPlay(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs) {
         if (Mix_QuerySpec(&rate, &format, &channels)) {
             s.format = format;
             s.channels = channels;
-            // The synthesiser keeps the rate it was made with; the mixer keeps one rate too.
-            if (!s.synth) s.rate = rate;
         }
         s.piece = std::move(piece);
         s.fromUs = std::min<uint64_t>(uint64_t(fromMs) * 1000, s.piece->lengthUs);
