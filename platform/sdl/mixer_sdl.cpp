@@ -26,8 +26,8 @@ bool MixerAcquire() {
         return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    Mix_Init(MIX_INIT_MID | MIX_INIT_OGG);
-    if (!SoundFontPath().empty()) Mix_SetSoundFonts(SoundFontPath().c_str());
+    // MIDI plays through our own synthesiser (midi_sdl.cpp): the mixer decodes the Ogg files.
+    Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

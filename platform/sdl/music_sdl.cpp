@@ -1,83 +1,123 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/midi_file.h"
 #include "platform/music.h"
 #include "platform/music_engine.h"
 #include "platform/sdl/cdrom_linux.h"
+#include "platform/sdl/midi_sdl.h"
 #include "platform/sdl/mixer_sdl.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace plat {
 
+using sdl::MidiPlay;
+using sdl::MidiPlaying;
+using sdl::MidiPlays;
+using sdl::MidiPrepare;
+using sdl::MidiRelease;
+using sdl::MidiStop;
+using sdl::MidiUnavailable;
+using sdl::MixerAcquire;
+using sdl::MixerRelease;
+using sdl::SoundFontPath;
+
 namespace {
-
-// Music volume (of 128) for MIDI pieces: their peaks then sit near the Ogg files' level.
-constexpr int kMidiVolume = 10;
-
-// The synthesiser spreads the loading of its soundfont over an OpenMP team as wide as the machine:
-// for the second or two a piece takes to open, every core would be busy and the frames would wait
-// for one. The loading thread keeps its teams to itself. The runtime is looked up among what is
-// already loaded (it is there only when the synthesiser brought it); nothing is loaded for this.
-void LoadOnThisThreadAlone() {
-    thread_local bool done = false;
-    if (done) return;
-    done = true;
-    using SetNumThreads = void (*)(int);
-    if (auto set = reinterpret_cast<SetNumThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
-}
 
 // Runs on the audio thread (or inside Mix_HaltMusic): it only posts.
 void OnMusicFinished() {
     MusicStreamEnded();
 }
 
+// What an open device holds: an Ogg piece for the mixer's own player, or a MIDI piece for ours.
+struct Stream {
+    Mix_Music* music = nullptr;
+    std::shared_ptr<const MidiPiece> midi;
+};
+
+std::vector<uint8_t> ReadAll(FILE* file) {
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[16384];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    return bytes;
+}
+
 class SdlEngine : public MusicEngine {
 public:
-    int MidiOutputs() override { return sdl::SoundFontPath().empty() ? 0 : 1; }
+    int MidiOutputs() override { return SoundFontPath().empty() || MidiUnavailable() ? 0 : 1; }
 
     uint32_t LoadStream(FILE* file, bool midi, void** handle) override {
-        if (!sdl::MixerAcquire()) {
+        if (!MixerAcquire()) {
             std::fclose(file);
             return midi ? mci::ErrCannotLoadDriver : mci::ErrHardware;
         }
-        Mix_HookMusicFinished(OnMusicFinished);
-        if (midi) LoadOnThisThreadAlone();
-        SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
-        if (!source) {
+        auto stream = std::make_unique<Stream>();
+        if (midi) {
+            // Only the file is read here: the soundfont is read once, in the background.
+            std::optional<MidiPiece> piece = ReadMidiFile(ReadAll(file));
             std::fclose(file);
-            sdl::MixerRelease();
-            return mci::ErrInvalidFile;
+            if (!piece) {
+                MixerRelease();
+                return mci::ErrInvalidFile;
+            }
+            MidiPrepare();
+            stream->midi = std::make_shared<const MidiPiece>(std::move(*piece));
+        } else {
+            Mix_HookMusicFinished(OnMusicFinished);
+            SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
+            if (!source) {
+                std::fclose(file);
+                MixerRelease();
+                return mci::ErrInvalidFile;
+            }
+            // The mixer owns the source from here, also when it refuses it; it tells the
+            // file's kind by its content.
+            stream->music = Mix_LoadMUSType_RW(source, MUS_NONE, 1);
+            if (!stream->music) {
+                MixerRelease();
+                return mci::ErrInvalidFile;
+            }
         }
-        // The mixer owns the source from here, also when it refuses it. A sequencer plays MIDI
-        // whatever the file's name; anything else is told by its content.
-        Mix_Music* music = Mix_LoadMUSType_RW(source, midi ? MUS_MID : MUS_NONE, 1);
-        if (!music) {
-            sdl::MixerRelease();
-            return mci::ErrInvalidFile;
-        }
-        *handle = music;
+        *handle = stream.release();
         return 0;
     }
     void FreeStream(void* handle) override {
         if (!handle) return;
-        Mix_FreeMusic(static_cast<Mix_Music*>(handle));
-        sdl::MixerRelease();
+        auto* stream = static_cast<Stream*>(handle);
+        if (stream->music) Mix_FreeMusic(stream->music);
+        if (stream->midi && MidiPlays(stream->midi.get())) MidiStop();
+        delete stream;
+        MixerRelease();
     }
     uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs) override {
-        auto* music = static_cast<Mix_Music*>(handle);
-        // The synthesiser's gain follows the music volume and at full volume is several times
-        // its own default, which clips; the Ogg files already carry their level.
-        Mix_VolumeMusic(Mix_GetMusicType(music) == MUS_MID ? kMidiVolume : MIX_MAX_VOLUME);
-        if (Mix_PlayMusic(music, repeat ? -1 : 0) != 0) return mci::ErrHardware;
+        auto* stream = static_cast<Stream*>(handle);
+        if (stream->midi) {
+            if (MidiUnavailable()) return mci::ErrCannotLoadDriver;
+            Mix_HaltMusic();
+            MidiPlay(stream->midi, fromMs);
+            return 0;
+        }
+        MidiRelease();
+        Mix_VolumeMusic(MIX_MAX_VOLUME);  // the Ogg files carry their level
+        if (Mix_PlayMusic(stream->music, repeat ? -1 : 0) != 0) return mci::ErrHardware;
         if (fromMs > 0) Mix_SetMusicPosition(fromMs / 1000.0);  // not every decoder can seek
         return 0;
     }
-    void HaltStream() override { Mix_HaltMusic(); }
+    void HaltStream() override {
+        Mix_HaltMusic();
+        MidiStop();
+    }
     // SDL keeps an error buffer for every thread that calls it, and frees it by itself only for
     // the threads it made.
     void ThreadEnds() override { SDL_TLSCleanup(); }
-    bool StreamPlaying() override { return Mix_PlayingMusic() != 0; }
+    bool StreamPlaying() override { return Mix_PlayingMusic() != 0 || MidiPlaying(); }
 
     uint32_t CdOpen(CdToc* toc) override { return cd.Open(toc); }
     void CdClose() override { cd.Close(); }

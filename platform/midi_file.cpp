@@ -1,0 +1,163 @@
+#include "platform/midi_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+struct Timed {
+    uint64_t tick;
+    MidiMessage message;
+};
+struct TempoChange {
+    uint64_t tick;
+    uint32_t usPerQuarter;
+};
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+    bool Has(size_t n) const { return static_cast<size_t>(end_ - p_) >= n; }
+    bool Byte(uint8_t* b) {
+        if (!Has(1)) return false;
+        *b = *p_++;
+        return true;
+    }
+    uint8_t Peek() const { return *p_; }
+    // A variable-length quantity: at most four bytes of seven bits.
+    bool Quantity(uint32_t* v) {
+        *v = 0;
+        for (int i = 0; i < 4; ++i) {
+            uint8_t b;
+            if (!Byte(&b)) return false;
+            *v = (*v << 7) | (b & 0x7F);
+            if (!(b & 0x80)) return true;
+        }
+        return false;
+    }
+    bool Skip(size_t n) {
+        if (!Has(n)) return false;
+        p_ += n;
+        return true;
+    }
+    const uint8_t* At() const { return p_; }
+
+private:
+    const uint8_t* p_;
+    const uint8_t* end_;
+};
+
+uint32_t Be(const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Reads one track's messages and tempo changes; returns the tick of its end.
+uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& tempi) {
+    uint64_t tick = 0;
+    uint8_t running = 0;
+    for (;;) {
+        uint32_t delta;
+        uint8_t status;
+        if (!r.Quantity(&delta) || !r.Has(1)) return tick;
+        tick += delta;
+        if (r.Peek() & 0x80) {
+            r.Byte(&status);
+        } else if (running) {
+            status = running;
+        } else {
+            return tick;  // data without a status: the track is unreadable from here
+        }
+        if (status == 0xFF) {
+            uint8_t type;
+            uint32_t length;
+            if (!r.Byte(&type) || !r.Quantity(&length) || !r.Has(length)) return tick;
+            if (type == 0x2F) return tick;
+            if (type == 0x51 && length == 3) tempi.push_back({tick, Be(r.At(), 3)});
+            r.Skip(length);
+            running = 0;
+        } else if (status == 0xF0 || status == 0xF7) {
+            uint32_t length;
+            if (!r.Quantity(&length) || !r.Skip(length)) return tick;
+            running = 0;
+        } else if (status >= 0x80 && status < 0xF0) {
+            MidiMessage m;
+            m.status = status;
+            const bool oneByte = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0;
+            if (!r.Byte(&m.data1) || (!oneByte && !r.Byte(&m.data2))) return tick;
+            m.data1 &= 0x7F;
+            m.data2 &= 0x7F;
+            out.push_back({tick, m});
+            running = status;
+        } else {
+            return tick;  // a system real-time or common message has no place in a file
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
+    Reader file(bytes.data(), bytes.size());
+    if (!file.Has(14) || std::memcmp(file.At(), "MThd", 4) != 0) return std::nullopt;
+    const uint32_t headerLength = Be(file.At() + 4, 4);
+    if (headerLength < 6 || !file.Has(8 + static_cast<size_t>(headerLength))) return std::nullopt;
+    const uint16_t division = static_cast<uint16_t>(Be(file.At() + 12, 2));
+    file.Skip(8 + headerLength);
+    if ((division & 0x7FFF) == 0) return std::nullopt;
+
+    std::vector<Timed> timed;
+    std::vector<TempoChange> tempi;
+    uint64_t endTick = 0;
+    int tracks = 0;
+    while (file.Has(8)) {
+        const bool track = std::memcmp(file.At(), "MTrk", 4) == 0;
+        const uint32_t length = Be(file.At() + 4, 4);
+        file.Skip(8);
+        // The last chunk may be cut short: what is there is read.
+        const size_t available =
+            file.Has(length) ? length : static_cast<size_t>(bytes.data() + bytes.size() - file.At());
+        if (track) {
+            ++tracks;
+            endTick = std::max(endTick, ReadTrack(Reader(file.At(), available), timed, tempi));
+        }
+        file.Skip(available);
+    }
+    if (tracks == 0) return std::nullopt;
+
+    // Tracks were read one after another: equal ticks keep that order.
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
+    std::stable_sort(tempi.begin(), tempi.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+
+    // Ticks to microseconds: a tempo map for quarter-note divisions, a fixed rate for time-code ones.
+    const bool timeCode = (division & 0x8000) != 0;
+    const double ticksPerUnit = timeCode ? double(256 - (division >> 8)) * (division & 0xFF) : division;
+    size_t next = 0;
+    uint64_t segmentTick = 0;
+    double segmentUs = 0, usPerTick = timeCode ? 1e6 / ticksPerUnit : 500000.0 / ticksPerUnit;
+    auto toUs = [&](uint64_t tick) {
+        while (!timeCode && next < tempi.size() && tempi[next].tick <= tick) {
+            segmentUs += double(tempi[next].tick - segmentTick) * usPerTick;
+            segmentTick = tempi[next].tick;
+            usPerTick = tempi[next].usPerQuarter / ticksPerUnit;
+            ++next;
+        }
+        return static_cast<uint64_t>(std::llround(segmentUs + double(tick - segmentTick) * usPerTick));
+    };
+    MidiPiece piece;
+    piece.messages.reserve(timed.size());
+    for (const Timed& t : timed) {
+        piece.messages.push_back(t.message);
+        piece.messages.back().atUs = toUs(t.tick);
+    }
+    piece.lengthUs = toUs(endTick);
+    return piece;
+}
+
+}  // namespace plat

@@ -1,0 +1,27 @@
+#pragma once
+// A Standard MIDI File read into one list of channel messages in playing order, each with its
+// time from the start; tempo changes are already applied, so a player only counts time.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace plat {
+
+struct MidiMessage {
+    uint64_t atUs = 0;   // from the start of the piece, in microseconds
+    uint8_t status = 0;  // 0x80..0xEF: a channel message
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+};
+
+struct MidiPiece {
+    std::vector<MidiMessage> messages;  // by time, then in the order of the file's tracks
+    uint64_t lengthUs = 0;              // the latest end of track (or message), the piece's length
+};
+
+// Nothing when the bytes are no Standard MIDI File (no header, no track, a division of 0). A track
+// cut short keeps what it held up to the cut; system exclusive and meta messages other than the
+// tempo are not kept.
+std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes);
+
+}  // namespace plat

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/midi_file.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Be(Bytes& out, uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A variable-length delta time followed by the event's bytes.
+Bytes Ev(uint32_t delta, Bytes bytes) {
+    Bytes out;
+    Bytes vlq{static_cast<uint8_t>(delta & 0x7F)};
+    while (delta >>= 7) vlq.insert(vlq.begin(), static_cast<uint8_t>(0x80 | (delta & 0x7F)));
+    out.insert(out.end(), vlq.begin(), vlq.end());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
+// The end of track comes endDelta ticks after the last event; none when endDelta is negative.
+Bytes Track(const std::vector<Bytes>& events, int endDelta = 0) {
+    Bytes body;
+    for (const Bytes& e : events) body.insert(body.end(), e.begin(), e.end());
+    if (endDelta >= 0) {
+        Bytes eot = Ev(static_cast<uint32_t>(endDelta), {0xFF, 0x2F, 0x00});
+        body.insert(body.end(), eot.begin(), eot.end());
+    }
+    Bytes out{'M', 'T', 'r', 'k'};
+    Be(out, static_cast<uint32_t>(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes File(uint16_t division, const std::vector<Bytes>& tracks, uint16_t format = 1) {
+    Bytes out{'M', 'T', 'h', 'd'};
+    Be(out, 6, 4);
+    Be(out, format, 2);
+    Be(out, static_cast<uint32_t>(tracks.size()), 2);
+    Be(out, division, 2);
+    for (const Bytes& t : tracks) out.insert(out.end(), t.begin(), t.end());
+    return out;
+}
+
+Bytes Tempo(uint32_t delta, uint32_t usPerQuarter) {
+    return Ev(delta, {0xFF, 0x51, 0x03, static_cast<uint8_t>(usPerQuarter >> 16),
+                      static_cast<uint8_t>(usPerQuarter >> 8), static_cast<uint8_t>(usPerQuarter)});
+}
+
+// "time:status:data1", one per message, to compare whole pieces at a glance.
+std::string Describe(const plat::MidiPiece& p) {
+    std::string s;
+    for (const auto& m : p.messages)
+        s += std::to_string(m.atUs) + ":" + std::to_string(m.status) + ":" + std::to_string(m.data1) + " ";
+    return s + "| " + std::to_string(p.lengthUs);
+}
+
+struct Case {
+    const char* what;
+    Bytes file;
+    const char* expected;  // Describe() of the piece, or null when the file is refused
+};
+
+TEST(MidiFile, PiecesAsAPlayerCountsThem) {
+    const Bytes cut = [] {
+        Bytes f = File(96, {Track({Ev(0, {0x90, 60, 100}), Ev(96, {0x80, 60, 0})})});
+        f.resize(f.size() - 6);  // the note-off's last byte and the end of track are lost
+        return f;
+    }();
+    const std::vector<Case> cases = {
+        {"120 bpm by default, running status, the end of track sets the length",
+         File(96, {Track({Ev(0, {0x90, 60, 100}), Ev(48, {62, 100}), Ev(48, {0x80, 60, 0})}, 96)}),
+         "0:144:60 250000:144:62 500000:128:60 | 1000000"},
+        {"a tempo change counts from its own tick",
+         File(96, {Track({Ev(0, {0x90, 60, 100}), Tempo(96, 1000000), Ev(96, {0x80, 60, 0})})}),
+         "0:144:60 1500000:128:60 | 1500000"},
+        {"tracks merge by time, the earlier track first at equal times; the longest sets the length",
+         File(96, {Track({Tempo(0, 250000)}), Track({Ev(0, {0xC1, 5}), Ev(96, {0x91, 64, 90})}),
+                   Track({Ev(96, {0x92, 67, 90})}, 96)}),
+         "0:193:5 250000:145:64 250000:146:67 | 500000"},
+        {"system exclusive and other meta messages are skipped",
+         File(96, {Track({Ev(0, {0xF0, 0x03, 0x7E, 0x09, 0xF7}), Ev(0, {0xFF, 0x03, 0x02, 'h', 'i'}),
+                          Ev(96, {0xB0, 7, 100})})}),
+         "500000:176:7 | 500000"},
+        {"time-code division: 25 frames of 40 ticks a second",
+         File(0xE728, {Track({Ev(1000, {0x90, 60, 1})})}), "1000000:144:60 | 1000000"},
+        {"a track cut short keeps what it held", cut, "0:144:60 | 500000"},
+        {"a track without an end lasts to its last message",
+         File(96, {Track({Ev(0, {0x90, 60, 1}), Ev(192, {0x80, 60, 0})}, -1)}),
+         "0:144:60 1000000:128:60 | 1000000"},
+        {"data before any status ends the track",
+         File(96, {Track({Ev(0, {60, 100}), Ev(96, {0x90, 60, 1})})}), "| 0"},
+        {"no header", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}, nullptr},
+        {"a division of 0", File(0, {Track({})}), nullptr},
+        {"no track", File(96, {}), nullptr},
+        {"a header cut short", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto piece = plat::ReadMidiFile(c.file);
+        if (!c.expected) {
+            EXPECT_FALSE(piece.has_value());
+            continue;
+        }
+        ASSERT_TRUE(piece.has_value());
+        EXPECT_EQ(Describe(*piece), c.expected);
+    }
+}
+
+}  // namespace

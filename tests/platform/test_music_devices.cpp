@@ -1,0 +1,193 @@
+// The MIDI sequencer as the sound manager drives it, on both back ends: the headless one ends a
+// piece when told to, the SDL one plays it through the synthesiser into SDL's disk driver.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/headless/music_headless.h"
+#include "platform/messages.h"
+#include "platform/music.h"
+#include "platform/sdl/midi_sdl.h"
+#include "platform/window.h"
+#include "tests/orlix/sound_fixtures.h"
+#include "tests/platform/disk_audio.h"
+
+namespace {
+
+using plat::BackendKind;
+namespace mci = plat::mci;
+
+struct Notice {
+    uintptr_t code;
+    uint16_t device;
+    bool operator==(const Notice&) const = default;
+};
+void PrintTo(const Notice& n, std::ostream* os) {
+    *os << "{" << n.code << ", " << n.device << "}";
+}
+constexpr uintptr_t kOk = plat::kMciNotifySuccessful, kAborted = plat::kMciNotifyAborted;
+
+class MusicDevices : public ::testing::TestWithParam<BackendKind> {
+protected:
+    void SetUp() override {
+        dir = SoundTempDir("music_devices");
+        audio = dir / "mix.raw";
+        // 96 ticks a beat at 120 bpm: a quarter and a half second.
+        WriteFileBytes(dir / "short.mid", MakeMidi(48));
+        WriteFileBytes(dir / "long.mid", MakeMidi(96));
+        if (Sdl()) {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+            setenv("SDL_DISKAUDIODELAY", "5", 1);
+        }
+        plat::SelectBackend(GetParam());
+        plat::headless::SetMidiOutputs(1);
+        if (Sdl() && plat::MidiOutGetNumDevs() == 0) GTEST_SKIP() << "no General MIDI soundfont installed";
+        // As the game's effects do, this keeps the output open (and the disk driver's file whole)
+        // between one piece's close and the next one's open.
+        if (Sdl()) {
+            outputOpen = plat::AudioOpen();
+            ASSERT_TRUE(outputOpen);
+        }
+        Notices();  // none left from before
+    }
+    void TearDown() override {
+        if (outputOpen) plat::AudioClose();
+        plat::SelectBackend(BackendKind::Headless);
+    }
+    bool Sdl() const { return GetParam() == BackendKind::Sdl; }
+
+    uint16_t Open(const char* name) {
+        plat::MciOpenParams p;
+        p.deviceType = "sequencer";
+        const std::string path = (dir / name).string();
+        p.elementName = path.c_str();
+        EXPECT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &p), 0u) << name;
+        return p.deviceId;
+    }
+    void Play(uint16_t id) {
+        plat::MciPlayParams p;
+        EXPECT_EQ(plat::MciSendCommand(id, mci::Play, mci::Notify | mci::From, &p), 0u);
+    }
+    void Command(uint16_t id, uint32_t command) {
+        EXPECT_EQ(plat::MciSendCommand(id, command, 0, nullptr), 0u);
+    }
+    uint32_t Mode(uint16_t id) {
+        plat::MciStatusParams p;
+        p.item = mci::StatusMode;
+        EXPECT_EQ(plat::MciSendCommand(id, mci::Status, mci::StatusItem, &p), 0u);
+        return p.returnValue;
+    }
+    // The playing piece reaches its end: at once on the headless back end, in its own time
+    // (with the soundfont read first) on the real one, where this waits for the notice.
+    void PlayToTheEnd() {
+        if (!Sdl()) {
+            ASSERT_TRUE(plat::headless::EndMusicStream());
+            return;
+        }
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (pending.empty() && std::chrono::steady_clock::now() < until) {
+            Take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // The notices posted since the last look.
+    std::vector<Notice> Notices() {
+        Take();
+        return std::exchange(pending, {});
+    }
+    void Take() {
+        plat::Msg m;
+        while (plat::PeekMessage(&m, true)) {
+            if (m.message == plat::msg::MciNotify)
+                pending.push_back({m.wParam, plat::LoWord(static_cast<uintptr_t>(m.lParam))});
+        }
+    }
+
+    std::filesystem::path dir, audio;
+    bool outputOpen = false;
+    std::vector<Notice> pending;
+};
+
+// The sound manager's repeat: each natural end is answered by stop, close, open and play.
+TEST_P(MusicDevices, APieceRepeatsAfterEachNaturalEnd) {
+    uint16_t id = Open("short.mid");
+    Play(id);
+    EXPECT_EQ(Mode(id), mci::ModePlay);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        PlayToTheEnd();
+        ASSERT_EQ(Notices(), (std::vector<Notice>{{kOk, id}}));
+        EXPECT_EQ(Mode(id), mci::ModeStop);
+        Command(id, mci::Stop);
+        Command(id, mci::Close);
+        id = Open("short.mid");
+        Play(id);
+    }
+    Command(id, mci::Stop);
+    EXPECT_EQ(Notices(), (std::vector<Notice>{{kAborted, id}}));
+    Command(id, mci::Close);
+    if (Sdl()) {
+        EXPECT_EQ(plat::sdl::MidiSoundFontReads(), 1);
+        // Heard, at the level that leaves the effects room above it.
+        EXPECT_GT(DiskAudioPeak(audio), 300);
+        EXPECT_LT(DiskAudioPeak(audio), 32767 / 2);
+    }
+}
+
+// Another piece started while one plays takes over: the first one's play ends as aborted and
+// never reports an end of its own.
+TEST_P(MusicDevices, APieceReplacedWhileAnotherPlays) {
+    const uint16_t first = Open("long.mid"), second = Open("short.mid");
+    Play(first);
+    Play(second);
+    EXPECT_EQ(Notices(), (std::vector<Notice>{{kAborted, first}}));
+    EXPECT_EQ(Mode(first), mci::ModeStop);
+    EXPECT_EQ(Mode(second), mci::ModePlay);
+    PlayToTheEnd();
+    if (Sdl()) std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the first's end
+    EXPECT_EQ(Notices(), (std::vector<Notice>{{kOk, second}}));
+    // Back to the first from its start; closing the playing device ends its play.
+    Play(first);
+    Command(first, mci::Close);
+    EXPECT_EQ(Notices(), (std::vector<Notice>{{kAborted, first}}));
+    EXPECT_EQ(Mode(second), mci::ModeStop);
+    Command(second, mci::Close);
+}
+
+// A stopped piece stays silent and owes nothing, however long one waits.
+TEST_P(MusicDevices, AStoppedPieceReportsOnlyItsStop) {
+    const uint16_t id = Open("short.mid");
+    Play(id);
+    Command(id, mci::Stop);
+    EXPECT_EQ(Notices(), (std::vector<Notice>{{kAborted, id}}));
+    if (Sdl()) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Notices(), std::vector<Notice>{});
+    EXPECT_EQ(Mode(id), mci::ModeStop);
+    // A file that is no MIDI file is refused when it is opened.
+    WriteFileBytes(dir / "noise.mid", {'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    plat::MciOpenParams p;
+    p.deviceType = "sequencer";
+    const std::string path = (dir / "noise.mid").string();
+    p.elementName = path.c_str();
+    const uint32_t err = plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &p);
+    if (Sdl()) {
+        EXPECT_EQ(err, mci::ErrInvalidFile);
+    }
+    Command(id, mci::Close);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MusicDevices, ::testing::Values(BackendKind::Headless, BackendKind::Sdl),
+                         [](const auto& info) {
+                             return info.param == BackendKind::Sdl ? "Sdl" : "Headless";
+                         });
+
+}  // namespace
