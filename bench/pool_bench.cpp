@@ -1,7 +1,8 @@
 // One frame of a full object pool (2048 live records of mixed types) with its display-list
 // render, on the silent back end with the generated pattern archives and blend tables.
 //   pool_bench [--data=DIR] [--png=FILE] [benchmark options]
-// DIR is the game's working directory (default: $VUMI_GAME_DIR, else ./game); --png writes the
+// DIR is the game's working directory (default: $VUMI_GAME_DIR, else the folder it runs in, such
+// as build/bench/run/); without the game's data there it stops with an error. --png writes the
 // rendered frame as a picture and exits.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "orlix/pattern.h"
 #include "orlix/rop.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/png.h"
 #include "settings/config.h"
 
@@ -46,6 +48,16 @@ public:
                 int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
 };
 
+// The data files the frames need, those missing from the data folder.
+std::vector<std::string> MissingData() {
+    std::vector<std::string> paths = {g_dataDir + "/bmp/vumi_main.dar", g_dataDir + "/bmp/network_root.dar"};
+    for (const char* rop : kRopFiles) paths.push_back(g_dataDir + "/rop/" + rop + ".ROP");
+    std::vector<std::string> missing;
+    for (const std::string& path : paths)
+        if (!plat::FileExists(path)) missing.push_back(path);
+    return missing;
+}
+
 class Stage {
 public:
     explicit Stage(bool queue = true)
@@ -53,8 +65,8 @@ public:
           pool(VumiPoolServices{draw, &hits, nullptr, nullptr, &flags}, 2048) {
         plat::SelectBackend(plat::BackendKind::Headless);
         const std::string bmp = g_dataDir + "/bmp/";
-        loaded = PatEntryDARFile(0, 1349, (bmp + "vumi_main.dar").c_str());
-        loaded += PatEntryDARFile(1349, 699, (bmp + "network_root.dar").c_str());
+        loadedMain = PatEntryDARFile(0, 1349, (bmp + "vumi_main.dar").c_str());
+        loadedRoot = PatEntryDARFile(1349, 699, (bmp + "network_root.dar").c_str());
         for (int i = 0; i < kRopTableCount; ++i) g_ropTables[i] = CreateRop();
         for (int i = 0; i < 24; ++i) {
             ReadRopFromFile(g_ropTables[i], (g_dataDir + "/rop/" + kRopFiles[i] + ".ROP").c_str());
@@ -123,7 +135,11 @@ public:
         return plat::WritePng8(path, pixels.data(), 240, 240, 240, palette);
     }
 
-    int loaded = 0;
+    // A frame without the pictures of either archive would cost a fraction of the real one.
+    bool Complete() const { return loadedMain > 0 && loadedRoot > 0; }
+
+    int loadedMain = 0;
+    int loadedRoot = 0;
     Orlix::ORLIX surface;
     VumiDraw listed{2048, nullptr};
     UnqueuedDraw unqueued;
@@ -146,8 +162,7 @@ void BM_PoolFrameWithRender(benchmark::State& state) {
         commands = stage.draw->framesRendered;
     }
     benchmark::DoNotOptimize(commands);
-    state.SetLabel(stage.loaded > 0 ? "2048 records, generated archives"
-                                    : "2048 records, NO PATTERNS (check --data)");
+    state.SetLabel("2048 records, generated archives");
 }
 BENCHMARK(BM_PoolFrameWithRender)->Unit(benchmark::kNanosecond);
 
@@ -167,7 +182,7 @@ BENCHMARK(BM_PoolFrameWithoutQueue)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {
     const char* env = std::getenv("VUMI_GAME_DIR");
-    g_dataDir = env ? env : "game";
+    g_dataDir = env ? env : ".";
     const char* png = nullptr;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
@@ -179,6 +194,19 @@ int main(int argc, char** argv) {
             rest.push_back(argv[i]);
         }
     }
+    // Without the game's data the pool would draw nothing, and its figures would be a fraction of
+    // the real cost.
+    if (const std::vector<std::string> missing = MissingData(); !missing.empty()) {
+        std::fprintf(
+            stderr,
+            "pool_bench: %s and %zu more files missing; run it in the game folder or give --data=DIR\n",
+            missing[0].c_str(), missing.size() - 1);
+        return 1;
+    }
+    if (!Stage().Complete()) {
+        std::fprintf(stderr, "pool_bench: the pattern archives in %s/bmp do not load\n", g_dataDir.c_str());
+        return 1;
+    }
     if (png) {
         Stage stage;
         stage.Restore();
@@ -189,7 +217,8 @@ int main(int argc, char** argv) {
             stage.Frame();
         }
         const bool ok = stage.WritePng(png);
-        std::printf("%d patterns; %s %s\n", stage.loaded, ok ? "wrote" : "could not write", png);
+        std::printf("%d patterns; %s %s\n", stage.loadedMain + stage.loadedRoot,
+                    ok ? "wrote" : "could not write", png);
         return ok ? 0 : 1;
     }
     int n = static_cast<int>(rest.size());

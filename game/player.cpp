@@ -32,11 +32,26 @@ constexpr int32_t kSeNoise = 20;
 VumiPlayer::VumiPlayer(VumiDraw* draw, VumiControl* control, VumiHits* hits, VumiEnemy* enemy,
                        VumiSound* sound)
     : draw(draw), control(control), hits(hits), enemy(enemy), sound(sound) {
+    StartAsNew();
+    laser = new VumiTracingLaser(draw, hits, control, enemy, sound, 120);
+}
+
+void VumiPlayer::StartAsNew() {
+    shotFrames = 0;
+    tilt = 0;
+    frameIndex = 1;
+    energy = 0;
+    weaponCooldown = 0;
+    aimFrames = 0;
+    waveFrames = 0;
+    waveX = 0;
+    waveY = 0;
+    type = kRazidIvoru;
+    weapon = kTracingLaser;
     Reset(12000, 20000);
     // Nothing sets the cursor before a Vidoz-Oder game: start it where that ship's Reset puts it.
     cursorX = x;
     cursorY = y - 6400;
-    laser = new VumiTracingLaser(draw, hits, control, enemy, sound, 120);
 }
 
 VumiPlayer::~VumiPlayer() {

@@ -58,6 +58,8 @@ public:
 
     // Back to the start point in the appearing state, weapons discharged.
     void Reset(int32_t x, int32_t y);
+    // The ship as it is made: besides Reset, no shot held, level, no wave, the first ship and weapon.
+    void StartAsNew();
     // One frame of the ship; returns the state at the end of the step.
     uint8_t Update();
     // A volley every 4th held frame of the shot button.

@@ -54,9 +54,16 @@ VumiStage::VumiStage(uint8_t shipType, VumiManagement* context, int32_t code, in
     *timeLeft = VumiManagement::kRunTime;
     *gauge = 0;
     *timeReserve = 0;
+    // A demo keeps only the pad, the ship and its weapon: recording and replay start from one
+    // random state and a ship as new (whatever the previous game or demo left in it, such as
+    // the count of a held shot button that times the volleys), so that the replay meets the
+    // enemies and bullets the recording met.
+    if (replayMode != kReplayOff) {
+        const int32_t chosenWeapon = player->weapon;
+        player->StartAsNew();
+        player->weapon = chosenWeapon;
+    }
     OpenReplay(&shipType, overwriteReplay);
-    // A demo keeps only the pad: recording and replay start from one random state, so that the
-    // replay meets the enemies and bullets the recording met.
     if (replayMode != kReplayOff) RandomSeed(kDemoSeed);
     player->type = shipType;
     ++ranking->playCount;

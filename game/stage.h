@@ -60,6 +60,9 @@ public:
     int32_t replayMode;
     int32_t frontFrames = 0;
     int32_t backFrames = 0;
+    // Eschatology: where the end of the last boss fight moved the frame number, 0 before any.
+    // Each end frame belongs to its own road, so a long fight that counts onto it goes on.
+    int32_t fightEndFrame = 0;
     VumiCloudScroll* cloud = nullptr;
     VumiEnemyControl* schedule = nullptr;
     FILE* replayFile = nullptr;

@@ -21,6 +21,15 @@ constexpr int32_t kFinalBossDestroyed = 79600;
 constexpr int32_t kFinalBossOtherEnd = 99600;
 constexpr int32_t kGroupChangeFrames = 200;
 
+// The jump that leads onto a timeline frame: frames from a fight's end frame on are reached only
+// through that fight's end, 0 for the frames the stage counts to from its start.
+int32_t RoadOf(int32_t f) {
+    if (f >= kFinalBossOtherEnd) return kFinalBossOtherEnd;
+    if (f >= kFinalBossDestroyed) return kFinalBossDestroyed;
+    if (f >= kFirstBossOver) return kFirstBossOver;
+    return 0;
+}
+
 constexpr ConsoleText kMoonLines[] = {
     {"Image Loading...", 40},
     {" - /usr/img/moon", 5},
@@ -83,7 +92,10 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
     const int32_t f = frame;
     VumiBGScroll* back = Scroll();
     int32_t result = kScriptGoesOn;
-    switch (f) {
+    if (f == 0) fightEndFrame = 0;
+    // A boss fight that lasts until its frame number counts onto a later road goes on: no lead-in,
+    // no second boss, no ending.
+    switch (RoadOf(f) == fightEndFrame ? f : -1) {
         case 0:
             StageStart(false);
             Network()->SetMode(2);
@@ -179,6 +191,7 @@ int32_t VumiStage::RunEschatology(Orlix::ORLIX* /*surface*/) {
             enemy->CancelBullets();
             frame = kFinalBossOtherEnd;
         }
+        fightEndFrame = frame;
     }
     if (f < kFirstBossOver) WaveCost();
     network->Run();

@@ -144,12 +144,14 @@ void VumiSystemLog::Browsing() {
         --slide;
     } else {
         const uint16_t trigger = control->trigger;
-        // Right and Left together turn one page, not forward and straight back.
+        // Right and Left together turn forward and straight back: the page stays, sliding in
+        // from the left.
         if ((trigger & VumiControl::kRight) && page < kPages - 1) {
             soundManager->PlaySe(kPageTurn, 0);
             ++page;
             slide = 8;
-        } else if ((trigger & VumiControl::kLeft) && page > 0) {
+        }
+        if ((trigger & VumiControl::kLeft) && page > 0) {
             soundManager->PlaySe(kPageTurn, 0);
             --page;
             slide = -8;

@@ -14,9 +14,39 @@ bool ParseNumber(const char* text, int64_t* value) {
     return true;
 }
 
+struct OptionHelp {
+    const char* option;  // with its arguments
+    const char* text;
+};
+
+constexpr OptionHelp kOptionHelp[] = {
+    {"--frames N", "stop after N game frames (default: when the game ends by itself)"},
+    {"--seed S", "start the random source from S (default 1)"},
+    {"--input FILE", "press keys by FILE: lines \"<frame> <key> down|up\" or \"<frame> pad <word>\""},
+    {"--png-every K DIR", "write every K-th frame as DIR/frame_NNNNNN.png"},
+    {"--hash-every K", "print a hash of every K-th frame's picture"},
+    {"--stats", "at the end, print the last frame's scene, score, time, gauge, stage and ship"},
+    {"--timing", "print the frames per second of the run and its slowest frame"},
+    {"--autopilot", "let the automatic pilot press through the menus and fly the ship"},
+    {"--autopilot-touch", "the same, flying into the final boss once its last form can be touched"},
+    {"--record-demo", "record the stage played into its data/DemoN.rep, stop after the demo's length"},
+    {"--start-stage N", "relogin at stage N: 0 Origin 1 Chaos 2 Mirage 3 Mebius 4 Eschatology 6 Roam"},
+    {"--help", "print this help"},
+};
+
 constexpr const char* kPadKeys[7] = {"Up", "Down", "Right", "Left", "Z", "X", "C"};
 
 }  // namespace
+
+std::string RunUsage() {
+    std::string text = "usage: vumi-run [option...], run in the game folder\n";
+    for (const OptionHelp& o : kOptionHelp) {
+        std::string line = "  " + std::string(o.option);
+        line.resize(22, ' ');
+        text += line + o.text + "\n";
+    }
+    return text;
+}
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::string* error) {
     for (int i = 1; i < argc; ++i) {

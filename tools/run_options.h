@@ -20,6 +20,9 @@ struct RunOptions {
     int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
 };
 
+// The usage line and one line for each option: what it does.
+std::string RunUsage();
+
 // False with a message for a bad command line.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions* options, std::string* error);
 

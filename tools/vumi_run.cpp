@@ -153,11 +153,6 @@ void FatalExit(int code) {
     std::exit(code);
 }
 
-constexpr const char* kUsage =
-    "usage: vumi-run [--frames N] [--seed S] [--input FILE] [--png-every K DIR]\n"
-    "                [--hash-every K] [--stats] [--timing] [--autopilot | --autopilot-touch]\n"
-    "                [--record-demo] [--start-stage N] [--help]\n";
-
 uint32_t FixedSeed() {
     return g_options.seed;
 }
@@ -213,11 +208,11 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
 int main(int argc, char** argv) {
     std::string error;
     if (!ParseRunOptions(argc, argv, &g_options, &error)) {
-        std::fprintf(stderr, "vumi-run: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "vumi-run: %s\n%s", error.c_str(), RunUsage().c_str());
         return 2;
     }
     if (g_options.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(RunUsage().c_str(), stdout);
         return 0;
     }
     if (g_options.touch) g_pilot.goal = PilotGoal::Touch;

@@ -69,9 +69,7 @@ int DarPackRows(const DarPattern& pattern, std::vector<uint8_t>* out) {
 
 std::vector<uint8_t> DarBuild(const std::vector<DarPattern>& patterns, const uint8_t* colours,
                               const DarWriteOptions& options) {
-    std::vector<uint8_t> out;
-    const char magic[] = "DAR:8";
-    out.insert(out.end(), magic, magic + 5);
+    std::vector<uint8_t> out = {'D', 'A', 'R', ':', '8'};
     out.push_back(static_cast<uint8_t>(options.version));
     Put16(&out, static_cast<uint32_t>(patterns.size()));
     Put32(&out, 4);

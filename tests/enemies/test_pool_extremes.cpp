@@ -40,8 +40,12 @@ std::string ScheduleOf(const Values& v) {
         if (BehaviourOf(type) == nullptr) continue;
         const int64_t fields[] = {v.x,  v.y,  v.z,  v.vx, v.vy,    v.vz,    v.ax,
                                   v.ay, v.az, type, v.hp, v.group, v.state, v.angle};
-        text += "T" + std::to_string(frame);
-        for (int64_t f : fields) text += "," + std::to_string(f);
+        text += 'T';
+        text += std::to_string(frame);
+        for (int64_t f : fields) {
+            text += ',';
+            text += std::to_string(f);
+        }
         text += "\n";
         frame += 2;
     }

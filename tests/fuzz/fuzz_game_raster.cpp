@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!in.Ok()) std::abort();
     const vumi_test::TempFile file(data, size, "table", world.folder.Path());
     if (file.Path().empty()) return 0;
-    const std::string name = "/" + std::filesystem::path(file.Path()).filename().string();
+    const std::string name = '/' + std::filesystem::path(file.Path()).filename().string();
 
     static VumiCustomTable tables;  // the identity tables; the input replaces one of them
     const int32_t n = static_cast<int32_t>(size % VumiCustomTable::kTables);

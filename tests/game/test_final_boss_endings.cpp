@@ -24,11 +24,17 @@
 
 namespace {
 
+// Past the first boss (its end moves the frame number to 39390) and the lead-in on a hard
+// setting: the final boss's music comes at 39950, the boss at 40000.
+constexpr int32_t kBeforeTheFinalBoss = 39940;
+constexpr int32_t kAfterTheFirstBoss = 39390;
+
 struct EndingCase {
     const char* name;
     const char* difficulty;  // the settings' lines that choose it
     int32_t skipTo;          // the stage's frame number from its second frame on
     bool touch;              // fly into the final boss instead of shooting it
+    bool longFight;          // the fight lasts until the frame number has counted past both end frames
     int32_t fightEndFrame;   // where the final boss's end moves the frame number; 0: no such boss
     int32_t endingState;
     int8_t variant;
@@ -43,6 +49,8 @@ void PrintTo(const EndingCase& c, std::ostream* os) {
 struct Observed {
     std::vector<int32_t> states;  // each state the window passed through, in order
     int32_t jumpedTo = 0;         // the stage's frame number after the fight's end
+    int32_t foughtPast = 0;       // the last stage frame past 100000 with the boss alive
+    uint64_t achievementsInTheFight = 0;
     bool bossStoodInItsLastForm = false;
     int64_t scoreAtTheEnd = -1;
     int8_t variant = -1;
@@ -81,6 +89,7 @@ protected:
         bool bossSet = false;
         bool sequenceSkipped = false;
         bool rankingSkipped = false;
+        int32_t expectedFrame = -1;  // the stage's frame number on the next frame without a jump
         Run(
             [&](VumiWindow& w, int64_t n) {
                 if (seen.states.empty() || seen.states.back() != w.state) seen.states.push_back(w.state);
@@ -139,14 +148,32 @@ protected:
                 VumiStage& stage = *w.stage;
                 if (stage.stageCode != kCodeEschatology || !stage.player || !stage.enemy) return false;
                 if (!jumped) {
+                    // Where the end of the first boss's fight moves the stage, and a little on.
                     stage.frame = c.skipTo;
+                    stage.fightEndFrame = kAfterTheFirstBoss;
                     jumped = true;
+                    expectedFrame = stage.frame + 1;
                     return false;
                 }
-                if (stage.frame > 79000 && seen.jumpedTo == 0) seen.jumpedTo = stage.frame;
+                if (stage.frame != expectedFrame && seen.jumpedTo == 0) seen.jumpedTo = stage.frame;
                 VumiEnemy& pool = *stage.enemy;
                 const int32_t index = FindBoss(pool, kObjFinalBoss);
                 const VumiPlayer& ship = *stage.player;
+                if (index >= 0 && c.longFight && stage.frame > 100000) {
+                    seen.foughtPast = stage.frame;
+                    seen.achievementsInTheFight |= w.management->ranking->achievements;
+                }
+                if (index >= 0 && c.longFight && seen.foughtPast < 100040) {
+                    // The boss out of reach of the shots while the frame number counts on over each
+                    // end frame; 1000 frames of a fight take the place of the 40000 between them.
+                    if (stage.frame == 40500) stage.frame = 79500;
+                    if (stage.frame == 80500) stage.frame = 99500;
+                    expectedFrame = stage.frame + 1;
+                    for (int key : {plat::vk::Left, plat::vk::Right, plat::vk::Up, int('Z')}) Key(key, false);
+                    Key(plat::vk::Down, true);
+                    return false;
+                }
+                expectedFrame = stage.frame + 1;
                 if (index < 0) {
                     for (int key : {plat::vk::Left, plat::vk::Right, plat::vk::Up, plat::vk::Down, int('Z')})
                         Key(key, false);
@@ -170,7 +197,7 @@ protected:
                 }
                 return false;
             },
-            4000);
+            8000);
         return seen;
     }
 };
@@ -200,22 +227,28 @@ TEST_P(FinalBossEndings, TheFightEndsTheStageAndItsEndingLeadsBackToTheTitleAndT
     EXPECT_GE(seen.scoreAtTheEnd, 0);
     EXPECT_TRUE(seen.runInTheRanking);
     EXPECT_EQ(seen.achievements & 0xE0, c.achievement);
+    if (c.longFight) {
+        EXPECT_GE(seen.foughtPast, 100040) << "the fight went on over both end frames";
+        EXPECT_EQ(seen.achievementsInTheFight & 0xE0, 0u);
+    }
 }
 
 // A hard custom setting whose hits cost little, so the ship lasts the fight.
 constexpr const char* kHard = "DIFFICULT=5\nDAMAGE=1\nMALTHENWAVE=1000\nCUBE=7500\nNETDOWN=2000\n";
-// Past the first boss (its end moves the frame number to 39390) and the lead-in on a hard
-// setting: the final boss's music comes at 39950, the boss at 40000.
-constexpr int32_t kBeforeTheFinalBoss = 39940;
-constexpr int32_t kAfterTheFirstBoss = 39390;
 
 const EndingCase kCases[] = {
-    {"ShotDown", kHard, kBeforeTheFinalBoss, false, 79600, kStateEndingBossShotDown, 9,
+    {"ShotDown", kHard, kBeforeTheFinalBoss, false, false, 79600, kStateEndingBossShotDown, 9,
      VumiToBeContinued::kLastFrame9, 0x40},
-    {"Touched", kHard, kBeforeTheFinalBoss, true, 99600, kStateEndingBossTouched, 12,
+    {"Touched", kHard, kBeforeTheFinalBoss, true, false, 99600, kStateEndingBossTouched, 12,
+     VumiToBeContinued::kLastFrame12, 0x80},
+    // The fight with the final boss goes on while the frame number counts past 80000 and 100000;
+    // then the boss is shot down, and its ending is that of a short fight.
+    {"LongFightShotDown", kHard, kBeforeTheFinalBoss, false, true, 79600, kStateEndingBossShotDown, 9,
+     VumiToBeContinued::kLastFrame9, 0x40},
+    {"LongFightTouched", kHard, kBeforeTheFinalBoss, true, true, 99600, kStateEndingBossTouched, 12,
      VumiToBeContinued::kLastFrame12, 0x80},
     // On an easy setting the stage ends at its frame 39700, without the final boss.
-    {"Easy", "DIFFICULT=1\n", kAfterTheFirstBoss, false, 0, kStateEndingFirstBoss, 6,
+    {"Easy", "DIFFICULT=1\n", kAfterTheFirstBoss, false, false, 0, kStateEndingFirstBoss, 6,
      VumiToBeContinued::kLastFrame6, 0x20},
 };
 

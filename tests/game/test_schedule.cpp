@@ -123,7 +123,11 @@ TEST_F(ScheduleFiles, LinesSplitAtTheirLimitAndCrLfReadsAsLf) {
 
 TEST_F(ScheduleFiles, ReadsNoMoreThan1024Lines) {
     std::string text;
-    for (int i = 0; i < 1100; ++i) text += "T" + std::to_string(i) + ",1\n";
+    for (int i = 0; i < 1100; ++i) {
+        text += 'T';
+        text += std::to_string(i);
+        text += ",1\n";
+    }
     Write("many.ves", text);
     VumiEnemyControl control;
     ASSERT_TRUE(control.Load("many.ves"));

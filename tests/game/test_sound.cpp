@@ -60,7 +60,7 @@ Log Shapes(const Log& log) {
         const size_t sp = l.find(' ');
         if (sp != std::string::npos) {
             const size_t end = l.find(' ', sp + 1);
-            l.replace(sp + 1, (end == std::string::npos ? l.size() : end) - sp - 1, "#");
+            l = l.substr(0, sp + 1) + "#" + (end == std::string::npos ? std::string() : l.substr(end));
         }
         out.push_back(l);
     }

@@ -209,18 +209,20 @@ TEST_F(StageScene, StageEndAdvancesTheCode) {
         int32_t frame;
         int32_t result;
         int32_t difficulty;  // -1 keeps the fixture's
+        int32_t fightEnd;    // Eschatology: where the end of its last boss fight moved the frame number
     };
     // Eschatology ends after its first boss only on the easy difficulties.
-    const Case cases[] = {{kCodeChaos, 5, kStageToChaosResult, -1},
-                          {kCodeEschatology, 39700, kStageEndingFirstBoss, 1},
-                          {kCodeEschatology, 80000, kStageEndingBossShotDown, -1},
-                          {kCodeEschatology, 100000, kStageEndingBossTouched, -1},
-                          {kCodeRoam, 10, kStageRoamOver, -1}};
+    const Case cases[] = {{kCodeChaos, 5, kStageToChaosResult, -1, 0},
+                          {kCodeEschatology, 39700, kStageEndingFirstBoss, 1, 39390},
+                          {kCodeEschatology, 80000, kStageEndingBossShotDown, -1, 79600},
+                          {kCodeEschatology, 100000, kStageEndingBossTouched, -1, 99600},
+                          {kCodeRoam, 10, kStageRoamOver, -1, 0}};
     const auto keptDifficulty = g_config.difficult;
     for (const Case& c : cases) {
         g_config.difficult = c.difficulty >= 0 ? c.difficulty : keptDifficulty;
         NewStage(c.code);
         stage->frame = c.frame;
+        stage->fightEndFrame = c.fightEnd;
         // A finished boss sequence in the pool ends the stage.
         EnemyRecord end{};
         end.type = 1100;

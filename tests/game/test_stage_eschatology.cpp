@@ -73,6 +73,17 @@ protected:
         return n;
     }
     VumiBGScroll& Back() { return *static_cast<VumiBGScroll*>(stage->scroll); }
+    // A frame whose pool reports the end of a boss fight with this pressure; the frame after.
+    void EndFight(int32_t pressure, int32_t atFrame) {
+        pool->pressure = pressure;
+        At(atFrame);
+        ++stage->frame;
+    }
+    int32_t CountOf(int32_t type) const {
+        int32_t n = 0;
+        for (int32_t i = 0; i < pool->Capacity(); ++i) n += pool->Record(i).type == type;
+        return n;
+    }
     std::unique_ptr<ScriptedPool> pool;
 };
 
@@ -196,10 +207,9 @@ TEST_F(Eschatology, TimelineEventsComeOnTheirFrames) {
     At(7300);
     EXPECT_EQ(context->sound->current, 11);
     At(7440);
-    int32_t bosses = 0;
-    for (int32_t i = 0; i < pool->Capacity(); ++i) bosses += pool->Record(i).type == 1045;
-    EXPECT_EQ(bosses, 1);
+    EXPECT_EQ(CountOf(1045), 1);
 
+    EndFight(-200, 9000);
     At(39400);
     EXPECT_EQ(Back().kind, 12);
     EXPECT_EQ(Back().fade, 159);  // counted down once by its own frame
@@ -209,9 +219,7 @@ TEST_F(Eschatology, TimelineEventsComeOnTheirFrames) {
     EXPECT_EQ(Back().kind, 14);
     EXPECT_EQ(Back().fadeLength, 240);
     At(40000);
-    bosses = 0;
-    for (int32_t i = 0; i < pool->Capacity(); ++i) bosses += pool->Record(i).type == 1050;
-    EXPECT_EQ(bosses, 1);
+    EXPECT_EQ(CountOf(1050), 1);
     lines = ConsoleLines();
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[5], " --Warning Lv. 2");
@@ -222,24 +230,29 @@ TEST_F(Eschatology, TimelineEventsComeOnTheirFrames) {
 TEST_F(Eschatology, EndFramesChooseTheEnding) {
     struct Case {
         int32_t difficulty;
+        int32_t pressure;  // the end of the fight that leads to the end frame
         int32_t frame;
         int32_t script;  // what the script returns
         int32_t run;     // what the stage makes of it
     };
     const Case cases[] = {
-        {0, 39700, kScriptStageOver, kStageEndingFirstBoss},
-        {1, 39700, kScriptStageOver, kStageEndingFirstBoss},
-        {2, 39700, kScriptGoesOn, kStageGoesOn},
-        {5, 39700, kScriptGoesOn, kStageGoesOn},
-        {2, 80000, kScriptStageOver, kStageEndingBossShotDown},
-        {2, 100000, kScriptStageOver, kStageEndingBossTouched},
+        {0, -200, 39700, kScriptStageOver, kStageEndingFirstBoss},
+        {1, -200, 39700, kScriptStageOver, kStageEndingFirstBoss},
+        {2, -200, 39700, kScriptGoesOn, kStageGoesOn},
+        {5, -200, 39700, kScriptGoesOn, kStageGoesOn},
+        {2, -900, 80000, kScriptStageOver, kStageEndingBossShotDown},
+        {2, -1500, 100000, kScriptStageOver, kStageEndingBossTouched},
+        {5, -900, 80000, kScriptStageOver, kStageEndingBossShotDown},
+        {5, -1500, 100000, kScriptStageOver, kStageEndingBossTouched},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.frame << " on difficulty " << c.difficulty);
         g_config.difficult = c.difficulty;
         NewStage(kCodeEschatology);
         stage->enemy = pool.get();
         At(0);
-        EXPECT_EQ(At(c.frame), c.script) << c.frame << " on difficulty " << c.difficulty;
+        EndFight(c.pressure, c.frame == 39700 ? 9000 : 50000);
+        EXPECT_EQ(At(c.frame), c.script);
         if (c.frame == 39700 && c.script == kScriptGoesOn) {
             EXPECT_EQ(context->logo->state, kLogoFinalLeadIn);
         }
@@ -247,7 +260,53 @@ TEST_F(Eschatology, EndFramesChooseTheEnding) {
             EXPECT_EQ(static_cast<VumiNetworkConnection*>(stage->network)->mode, 1);
         }
         stage->frame = c.frame;
-        EXPECT_EQ(stage->Run(nullptr), c.run) << c.frame << " on difficulty " << c.difficulty;
+        EXPECT_EQ(stage->Run(nullptr), c.run);
+    }
+}
+
+// A fight with no time limit may last until the frame number counts onto frames that only the end
+// of a fight leads to: those frames bring nothing, and the fight goes on.
+TEST_F(Eschatology, AFightThatCountsOntoALaterEndFrameGoesOn) {
+    struct Case {
+        const char* fight;
+        int32_t pressure;  // the fight before this one; 0: none, the first boss still fights
+        int32_t difficulty;
+        int32_t frame;
+    };
+    const Case cases[] = {
+        {"first boss", 0, 0, 39400},    {"first boss", 0, 0, 39700},     {"first boss", 0, 2, 39700},
+        {"first boss", 0, 2, 39950},    {"first boss", 0, 2, 40000},     {"first boss", 0, 2, 80000},
+        {"final boss", -200, 2, 80000}, {"final boss", -200, 5, 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.fight << " at " << c.frame << " on difficulty " << c.difficulty);
+        g_config.difficult = c.difficulty;
+        NewStage(kCodeEschatology);
+        stage->enemy = pool.get();
+        At(0);
+        if (c.pressure == 0) {
+            At(7440);
+        } else {
+            EndFight(c.pressure, 9000);
+            At(40000);
+        }
+        const int32_t boss = c.pressure == 0 ? 1045 : 1050;
+        ASSERT_EQ(CountOf(boss), 1);
+        context->sound->current = c.pressure == 0 ? 11 : 13;
+        context->logo->state = kLogoNone;
+        const int32_t kind = Back().kind;
+
+        EXPECT_EQ(At(c.frame), kScriptGoesOn);
+        stage->frame = c.frame;
+        EXPECT_EQ(stage->Run(nullptr), kStageGoesOn);
+        EXPECT_EQ(stage->frame, c.frame + 1);
+        EXPECT_EQ(CountOf(boss), 1);
+        EXPECT_EQ(CountOf(c.pressure == 0 ? 1050 : 1045), 0) << "no second boss beside the first";
+        EXPECT_EQ(context->sound->current, c.pressure == 0 ? 11 : 13) << "the fight's music goes on";
+        EXPECT_EQ(context->logo->state, kLogoNone);
+        EXPECT_EQ(Back().kind, kind);
+        EXPECT_EQ(static_cast<VumiNetworkConnection*>(stage->network)->mode, 2);
     }
 }
 

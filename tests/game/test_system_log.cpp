@@ -112,10 +112,12 @@ TEST_F(SystemLogTest, PageTurnsByKeysWithTheirSounds) {
         {3, {R}, 3, 0, kSyslogBrowsing, {}},
         {0, {L}, 0, 0, kSyslogBrowsing, {}},
         {2, {L}, 1, -8, kSyslogBrowsing, {10}},
-        {0, {R, L}, 1, 8, kSyslogBrowsing, {10}},  // Right wins
-        {2, {R, L}, 3, 8, kSyslogBrowsing, {10}},
+        // Right, then Left: forward and back, the page sliding in from the left.
+        {0, {R, L}, 0, -8, kSyslogBrowsing, {10, 10}},
+        {2, {R, L}, 2, -8, kSyslogBrowsing, {10, 10}},
         {3, {R, L}, 2, -8, kSyslogBrowsing, {10}},  // Right cannot turn: Left does
         {1, {R, 'Z'}, 2, 8, kSyslogClosing, {10, 9}},
+        {1, {R, L, 'Z'}, 1, -8, kSyslogClosing, {10, 10, 9}},
         {1, {'X'}, 1, 0, kSyslogClosing, {9}},
         {1, {'C'}, 1, 0, kSyslogClosing, {9}},
     };
@@ -134,6 +136,25 @@ TEST_F(SystemLogTest, PageTurnsByKeysWithTheirSounds) {
         EXPECT_EQ(scene->phase, c.phaseAfter);
         EXPECT_EQ(effects.Take(), c.sounds);
     }
+}
+
+// Right and Left in one frame: forward, then back; the page on show slides in again from the left.
+TEST_F(SystemLogTest, RightAndLeftTogetherTurnForwardAndBack) {
+    Open();
+    scene->page = 1;
+    scene->ranking->achievements = ~uint64_t{0};
+    effects.Take();
+    Press({plat::vk::Right, plat::vk::Left});
+    EXPECT_EQ(effects.Take(), (std::vector<int>{10, 10}));
+    Call();
+    const auto icons = Icons();
+    ASSERT_EQ(icons.size(), 16u);
+    EXPECT_EQ(icons[0][2], kIcon0 + 8);
+    EXPECT_EQ(icons[0][0], 120 - 128);
+    for (int n = 0; n < 8; ++n) Call();
+    EXPECT_EQ(scene->page, 1);
+    EXPECT_EQ(scene->slide, 0);
+    EXPECT_EQ(Icons()[0][0], 120);
 }
 
 TEST_F(SystemLogTest, TurningForwardSlidesBothPagesAndKicksTheRightArrow) {

@@ -56,10 +56,8 @@ inline std::vector<uint8_t> MakeMidi(uint32_t ticks = 48) {
     while (t >>= 7) delta.insert(delta.begin(), static_cast<uint8_t>(0x80 | (t & 0x7F)));
     track.insert(track.end(), delta.begin(), delta.end());
     for (uint8_t b : {0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
-    std::vector<uint8_t> out;
-    PutTag(out, "MThd");
-    out.insert(out.end(), {0, 0, 0, 6, 0, 0, 0, 1, 0, 96});
-    PutTag(out, "MTrk");
+    // The header (format 0, one track, 96 ticks a beat) and the track's tag.
+    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(track.size() >> (8 * i)));
     out.insert(out.end(), track.begin(), track.end());
     return out;

@@ -28,9 +28,9 @@ public:
             std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
             struct stat st;
             if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
+            const std::string name = ':' + std::to_string(display);
             pid_ = fork();
             if (pid_ == 0) {
-                std::string name = ":" + std::to_string(display);
                 execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                        static_cast<char*>(nullptr));
                 _exit(127);
@@ -38,7 +38,7 @@ public:
             if (pid_ < 0) return false;
             for (int i = 0; i < 100; ++i) {
                 if (stat(socket.c_str(), &st) == 0) {
-                    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+                    setenv("DISPLAY", name.c_str(), 1);
                     return true;
                 }
                 int status;

@@ -44,7 +44,9 @@ TEST(HeadlessFrames, AHookViewHashesAndSavesWhatAKeptFrameDoes) {
     std::string png;
     auto hook = [&](const plat::headless::Frame& f) {
         seen = {f.view != nullptr, f.Hash(), f.At(639, 479), f.width};
-        if (!png.empty()) EXPECT_TRUE(f.WritePng(png));
+        if (!png.empty()) {
+            EXPECT_TRUE(f.WritePng(png));
+        }
     };
 
     png = keptPng;

@@ -288,7 +288,8 @@ TEST(VumiInfLimits, ItemsAndSectionsBeyondTheTableAreIgnored) {
     auto dir = SettingsTempDir();
     std::string text, expected;
     for (int i = 0; i < 200; ++i) {
-        std::string line = "K" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+        const std::string n = std::to_string(i);
+        const std::string line = "K" + n + "=" + n + "\n";
         text += line;
         if (i < VumiInf::kMaxItems) expected += line;
     }

@@ -37,8 +37,10 @@ public:
 uint64_t HashOfWorld(const VumiWindow& w) {
     WorldHash h;
     const VumiManagement& m = *w.management;
-    h.Add(m.player->x);
-    h.Add(m.player->y);
+    const VumiPlayer& ship = *m.player;
+    for (const int32_t v : {ship.x, ship.y, ship.shotFrames, ship.tilt, ship.weaponCooldown, ship.bombPower,
+                            ship.cursorX, ship.cursorY, int32_t{ship.state}, int32_t{ship.energy}})
+        h.Add(v);
     h.Add(m.score);
     h.Add(m.gauge);
     h.Add(m.timeLeft);
@@ -51,16 +53,83 @@ std::string ReadBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class DemoTest : public GameRunFixture, public ::testing::WithParamInterface<int> {
-protected:
-    // Stage frame -> world hash, once per frame of the stage scene.
-    using Hashes = std::map<int32_t, uint64_t>;
+// Stage frame -> world hash, once per frame of the stage scene.
+using Hashes = std::map<int32_t, uint64_t>;
 
-    static void Collect(const VumiWindow& w, Hashes* hashes) {
-        if (w.state != kStateStage || !w.stage) return;
-        hashes->emplace(w.stage->frame, HashOfWorld(w));
+void Collect(const VumiWindow& w, Hashes* hashes) {
+    if (w.state != kStateStage || !w.stage) return;
+    hashes->emplace(w.stage->frame, HashOfWorld(w));
+}
+
+// Empty when a showing has the expected frames; else how far it differs.
+std::string Differences(const Hashes& shown, const Hashes& expected) {
+    if (shown.size() != expected.size())
+        return std::to_string(shown.size()) + " frames, expected " + std::to_string(expected.size());
+    int differing = 0;
+    int32_t first = -1;
+    for (const auto& [frame, hash] : shown) {
+        const auto it = expected.find(frame);
+        if (it != expected.end() && it->second == hash) continue;
+        ++differing;
+        if (first < 0) first = frame;
+    }
+    if (differing == 0) return "";
+    return std::to_string(differing) + " differing frames, the first at stage frame " + std::to_string(first);
+}
+
+class DemoRunFixture : public GameRunFixture {
+protected:
+    // A run of the program after an earlier one in this process: the first run's instance lock
+    // lasts as long as the process, so each run gets its own, and the keys held before are let go.
+    void NextRun() {
+        const std::filesystem::path dir = root / ("run" + std::to_string(++runs));
+        std::filesystem::create_directories(dir);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        plat::headless::ClearKeyScript();
+        for (int key :
+             {plat::vk::Up, plat::vk::Down, plat::vk::Left, plat::vk::Right, int('Z'), int('X'), int('C')})
+            Key(key, false);
     }
 
+    // One demo played by a program just started: the ranking as the idle title leaves for it,
+    // then the demo; the random source has moved on since.
+    Hashes ReplayAlone(int index) {
+        if (lastFrame > 0) NextRun();
+        Hashes replayed;
+        int32_t lastDemoFrame = -1;
+        int8_t demoShown = -1;
+        Run(
+            [&](VumiWindow& w, int64_t n) {
+                if (n == 1) w.demoIndex = static_cast<int8_t>(index == 0 ? 6 : index == 6 ? 2 : index - 1);
+                if (w.state == kStateTitle && demoShown < 0) {
+                    // As the idle title leaves: its logo overlay off, the ranking from 500.
+                    delete w.title;
+                    w.title = nullptr;
+                    w.management->logo->state = kLogoNone;
+                    w.management->logo->frame = 0;
+                    w.management->ranking->screenFrame = 500;
+                    w.state = kStateRankingEntry;
+                }
+                if (w.demoFlag && w.state == kStateStage) {
+                    demoShown = w.demoIndex;
+                    lastDemoFrame = w.stage->frame;
+                    Collect(w, &replayed);
+                }
+                // Over once the demo has handed back to the ranking.
+                return demoShown >= 0 && w.state != kStateStage;
+            },
+            8000);
+        EXPECT_EQ(demoShown, index) << "frames " << lastFrame << " "
+                                    << (plat::MessageBoxLog().empty() ? "" : plat::MessageBoxLog()[0].text);
+        EXPECT_GE(lastDemoFrame, VumiStage::kDemoFrames - 1) << "the demo plays its full length";
+        return replayed;
+    }
+
+    int runs = 0;
+};
+
+class DemoTest : public DemoRunFixture, public ::testing::WithParamInterface<int> {
+protected:
     // Logs in with the automatic pilot (by relogin for a stage past Origin) and records the demo.
     Hashes Record(int32_t index) {
         Hashes hashes;
@@ -88,65 +157,27 @@ TEST_P(DemoTest, ShippedDemoIsTheRecordingAndItsReplayShowsTheRecordedPlay) {
     EXPECT_EQ(ReadBytes(workDir / name), ReadBytes(source / name))
         << "the builder's demo is what the pilot records; after a change to the play, "
            "scripts/record_demos.py records the demos again";
-
-    // The ranking as the idle title leaves for it, then this demo; the random source has moved on
-    // since. The first run's instance lock lasts as long as this process: the second run gets its
-    // own, and the keys the pilot held are let go.
-    std::filesystem::create_directories(root / "run2");
-    setenv("XDG_RUNTIME_DIR", (root / "run2").c_str(), 1);
-    plat::headless::ClearKeyScript();
-    for (int key :
-         {plat::vk::Up, plat::vk::Down, plat::vk::Left, plat::vk::Right, int('Z'), int('X'), int('C')})
-        Key(key, false);
-    Hashes replayed;
-    int32_t lastDemoFrame = -1;
-    int8_t demoShown = -1;
-    Run(
-        [&](VumiWindow& w, int64_t n) {
-            if (n == 1) w.demoIndex = static_cast<int8_t>(index == 0 ? 6 : index == 6 ? 2 : index - 1);
-            if (w.state == kStateTitle && demoShown < 0) {
-                // As the idle title leaves: its logo overlay off, the ranking from 500.
-                delete w.title;
-                w.title = nullptr;
-                w.management->logo->state = kLogoNone;
-                w.management->logo->frame = 0;
-                w.management->ranking->screenFrame = 500;
-                w.state = kStateRankingEntry;
-            }
-            if (w.demoFlag && w.state == kStateStage) {
-                demoShown = w.demoIndex;
-                lastDemoFrame = w.stage->frame;
-                Collect(w, &replayed);
-            }
-            // Over once the demo has handed back to the ranking.
-            return demoShown >= 0 && w.state != kStateStage;
-        },
-        8000);
-    ASSERT_EQ(demoShown, index) << "frames " << lastFrame << " "
-                                << (plat::MessageBoxLog().empty() ? "" : plat::MessageBoxLog()[0].text);
-    EXPECT_GE(lastDemoFrame, VumiStage::kDemoFrames - 1) << "the demo plays its full length";
-    int differing = 0;
-    int32_t first = -1;
+    const Hashes replayed = ReplayAlone(index);
+    // The recording runs one frame past the demo's length.
     for (const auto& [frame, hash] : replayed) {
         const auto it = recorded.find(frame);
         ASSERT_NE(it, recorded.end()) << frame;
-        if (it->second != hash) {
-            ++differing;
-            if (first < 0) first = frame;
-        }
+        ASSERT_EQ(it->second, hash) << "first differing stage frame " << frame;
     }
-    EXPECT_EQ(differing, 0) << "first differing stage frame " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDemo, DemoTest, ::testing::Values(0, 1, 2, 6));
 
-class AttractLoopTest : public GameRunFixture {};
+class AttractLoopTest : public DemoRunFixture {};
 
-TEST_F(AttractLoopTest, IdleTitleShowsRankingAndDemosZeroOneTwoAndSixEachToItsEnd) {
+// Twice round the loop of the idle title; each showing of a demo is the play that the demo shows
+// when a program just started plays it, frame by frame, whatever was shown before it.
+TEST_F(AttractLoopTest, IdleTitleShowsRankingAndDemosZeroOneTwoAndSixEachAsRecorded) {
     struct Shown {
         int8_t demo;
         int32_t stageCode;
         int32_t lastFrame;
+        Hashes hashes;
     };
     std::vector<Shown> shown;
     std::vector<int32_t> scenes;  // title, ranking or demo, as the loop passes them
@@ -157,34 +188,45 @@ TEST_F(AttractLoopTest, IdleTitleShowsRankingAndDemosZeroOneTwoAndSixEachToItsEn
         if ((w.state == kStateStageEntry || w.state == kStateStage) && w.demoFlag) return 2;
         return 3;
     };
+    constexpr size_t kShowings = 8;
     Run(
         [&](VumiWindow& w, int64_t) {
             const int32_t scene = sceneOf(w);
             const bool entered = scenes.empty() || scenes.back() != scene;
             if (entered) scenes.push_back(scene);
-            if (scene == 2 && entered) shown.push_back({w.demoIndex, -1, 0});
+            if (scene == 2 && entered) shown.push_back({w.demoIndex, -1, 0, {}});
             if (scene == 2 && w.state == kStateStage) {
                 shown.back().stageCode = w.stage->stageCode;
                 shown.back().lastFrame = w.stage->frame;
+                Collect(w, &shown.back().hashes);
             }
-            // Until the loop starts over with the fifth demo.
-            return shown.size() == 5;
+            // Until the eighth showing has handed back to the ranking.
+            return shown.size() == kShowings && scene != 2;
         },
-        30000);
-    ASSERT_EQ(shown.size(), 5u);
-    const int8_t order[5] = {0, 1, 2, 6, 0};
-    const int32_t codes[5] = {0, 2, 4, 12, 0};
-    for (int i = 0; i < 4; ++i) {
+        40000);
+    ASSERT_EQ(shown.size(), kShowings);
+    const int8_t order[4] = {0, 1, 2, 6};
+    const int32_t codes[4] = {0, 2, 4, 12};
+    for (size_t i = 0; i < kShowings; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(shown[i].demo, order[i]);
-        EXPECT_EQ(shown[i].stageCode, codes[i]);
+        EXPECT_EQ(shown[i].demo, order[i % 4]);
+        EXPECT_EQ(shown[i].stageCode, codes[i % 4]);
         EXPECT_GE(shown[i].lastFrame, VumiStage::kDemoFrames - 1) << "not an immediate end";
     }
-    EXPECT_EQ(shown[4].demo, 0);
     // Title, ranking, demo, ranking, and again.
     const std::vector<int32_t> cycle = {0, 1, 2, 1};
-    ASSERT_GE(scenes.size(), 17u);
-    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(scenes[i + (scenes[0] == 0 ? 0 : 1)], cycle[i % 4]) << i;
+    ASSERT_GE(scenes.size(), 4 * kShowings);
+    for (size_t i = 0; i < 4 * kShowings; ++i)
+        EXPECT_EQ(scenes[i + (scenes[0] == 0 ? 0 : 1)], cycle[i % 4]) << i;
+
+    std::map<int, Hashes> alone;
+    for (const int index : order) alone[index] = ReplayAlone(index);
+    for (size_t i = 0; i < kShowings; ++i) {
+        const Hashes& expected = alone[shown[i].demo];
+        ASSERT_GE(expected.size(), static_cast<size_t>(VumiStage::kDemoFrames - 1));
+        EXPECT_EQ(Differences(shown[i].hashes, expected), "")
+            << "showing " << i << " of demo " << int{shown[i].demo};
+    }
 }
 
 }  // namespace

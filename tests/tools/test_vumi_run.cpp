@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +64,39 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
         EXPECT_FALSE(ParseRunOptions(static_cast<int>(args.size()), args.data(), &ignored, &error))
             << args[1];
     }
+}
+
+// Each line of the help names an option the command line takes, with its arguments, and says what
+// it does; every option is there.
+TEST(RunOptionsTest, HelpHasALineForEachOption) {
+    const std::string usage = RunUsage();
+    std::istringstream lines(usage);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("usage: vumi-run", 0), 0u) << line;
+    std::vector<std::string> options;
+    while (std::getline(lines, line)) {
+        SCOPED_TRACE(line);
+        const size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos);
+        EXPECT_NE(line.find_first_not_of(' ', gap), std::string::npos) << "says what it does";
+        std::istringstream words(line.substr(0, gap));
+        std::vector<std::string> args = {"vumi-run"};
+        for (std::string word; words >> word;) {
+            // A value for each argument the line names.
+            args.push_back(word == "FILE" || word == "DIR" ? "x" : word[0] == '-' ? word : "1");
+        }
+        options.push_back(args[1]);
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        RunOptions o;
+        std::string error;
+        EXPECT_TRUE(ParseRunOptions(static_cast<int>(argv.size()), argv.data(), &o, &error)) << error;
+    }
+    for (const char* option :
+         {"--frames", "--seed", "--input", "--png-every", "--hash-every", "--stats", "--timing",
+          "--autopilot", "--autopilot-touch", "--record-demo", "--start-stage", "--help"})
+        EXPECT_EQ(std::count(options.begin(), options.end(), option), 1) << option;
 }
 
 TEST(RunOptionsTest, InputFilesOfKeysAndPadWords) {
@@ -241,7 +275,7 @@ TEST_F(VumiRunTest, TerminationSignalsEndTheGameAsEscDoes) {
 TEST_F(VumiRunTest, HelpPrintsTheUsageAndSucceeds) {
     std::string out;
     EXPECT_EQ(RunTool("--help", &out), 0);
-    EXPECT_EQ(out.rfind("usage: vumi-run", 0), 0u) << out;
+    EXPECT_EQ(out, RunUsage());
     EXPECT_EQ(out.find("bad argument"), std::string::npos) << out;
 }
 
