@@ -30,8 +30,8 @@ int KeyCode(const std::string& name) {
 // All distances in 1/100 px, as the pool keeps them; integers only, so that a recording is the
 // same on every build.
 constexpr int64_t kLookAhead = 24;        // frames of a bullet's path looked at
-constexpr int64_t kMoveFrames = 8;        // a candidate moves this long, then holds still
-constexpr int64_t kMargin = 100;          // room kept around a bullet beyond its circle
+constexpr int64_t kMoveFrames = 8;        // a short candidate moves this long, then holds still
+constexpr int64_t kMargin = 150;          // room kept around a bullet beyond its circle
 constexpr int64_t kNearRoom = 800;        // beyond that, a pass this close counts as near
 constexpr int64_t kReach = 14000;         // bullets farther than this now are left out
 constexpr int64_t kCubeReach = 8000;      // cubes farther than this now are left out
@@ -148,13 +148,19 @@ int64_t Square(int64_t v) {
     return v * v;
 }
 
-// The candidate moves, in the order they are tried: holding still, then the directions (on a
-// tie the earlier wins).
-constexpr int kCandidates = 9;
+// The candidate moves, in the order they are tried: holding still, then the eight directions for
+// kMoveFrames, then the same for twice as long, which shows the ways out of a closing pattern (on
+// a tie the earlier wins; the second holding still is the first again and is left out).
+constexpr int kCandidates = 18;
+constexpr int64_t MoveFramesOf(int i) {
+    return i < 9 ? kMoveFrames : 2 * kMoveFrames;
+}
 constexpr int32_t CandidateX(int i) {
+    i %= 9;
     return i == 0 ? 0 : (i - 1) % 3 - 1;
 }
 constexpr int32_t CandidateY(int i) {
+    i %= 9;
     return i == 0 ? 0 : (i - 1) / 3 - 1;
 }
 
@@ -166,8 +172,8 @@ void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int
     int64_t shipX[kLookAhead + 1][kCandidates], shipY[kLookAhead + 1][kCandidates];
     int64_t left[kLookAhead + 1], right[kLookAhead + 1], top[kLookAhead + 1], bottom[kLookAhead + 1];
     for (int64_t t = 1; t <= kLookAhead; ++t) {
-        const int64_t moved = std::min(t, kMoveFrames) * step;
         for (int i = 0; i < kCandidates; ++i) {
+            const int64_t moved = std::min(t, MoveFramesOf(i)) * step;
             shipX[t][i] =
                 std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
             shipY[t][i] =
@@ -322,7 +328,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         const int32_t my = CandidateY(i);
         if (i > 0 && mx == 0 && my == 0) continue;
         int64_t cost = danger[i];
-        const int64_t moved = kMoveFrames * step;
+        const int64_t moved = MoveFramesOf(i) * step;
         const int64_t sx =
             std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         const int64_t sy =
