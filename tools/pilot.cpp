@@ -1,11 +1,13 @@
 #include "tools/pilot.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
+#include "game/enemies/schedule.h"
 #include "game/hits.h"
 #include "game/management.h"
 #include "game/player.h"
@@ -27,68 +29,151 @@ int KeyCode(const std::string& name) {
 
 // All distances in 1/100 px, as the pool keeps them; integers only, so that a recording is the
 // same on every build.
-constexpr int64_t kLookAhead = 24;    // frames of a bullet's path looked at
-constexpr int64_t kMoveFrames = 8;    // a candidate moves this long, then holds still
-constexpr int64_t kMargin = 500;      // room kept around a bullet beyond its circle
-constexpr int64_t kReach = 14000;     // bullets farther than this now are left out
-constexpr int32_t kHomeY = 19000;     // where the ship likes to fly
-constexpr int32_t kHitCost = 100000;  // one frame of a predicted hit, scaled by how soon
-constexpr int32_t kNearCost = 40;     // close passes, for room to spare
-constexpr int32_t kTurnCost = 15;     // for changing the direction, against dithering
+constexpr int64_t kLookAhead = 24;        // frames of a bullet's path looked at
+constexpr int64_t kMoveFrames = 8;        // a short candidate moves this long, then holds still
+constexpr int64_t kMargin = 150;          // room kept around a bullet beyond its circle
+constexpr int64_t kNearRoom = 800;        // beyond that, a pass this close counts as near
+constexpr int64_t kReach = 14000;         // bullets farther than this now are left out
+constexpr int64_t kCubeReach = 8000;      // cubes farther than this now are left out
+constexpr int32_t kHomeY = 19000;         // where the ship likes to fly
+constexpr int64_t kCeiling = 14000;       // above this the ship is where enemies come in
+constexpr int32_t kHitCost = 100000;      // one frame of a predicted hit, the sooner the dearer
+constexpr int64_t kNearCost = 10;         // a near pass, for room to spare
+constexpr int64_t kBossNearCost = 3;      // the same under a boss, where room is dear
+constexpr int64_t kCubeWorth = 300;       // a cube on the way
+constexpr int32_t kTurnCost = 15;         // for changing the direction, against dithering
+constexpr int64_t kBossGap = 4500;        // the least room kept between a boss's circle and the ship
+constexpr int32_t kBodyClearance = 2000;  // room kept around an enemy's body
 
-// Whether the circle a live record names in the list is this frame's. The registry empties its
-// lists after the frame's tests but keeps the numbers: the entry is this frame's when it names
-// the record back and stands where the record is.
-bool NamesBack(const HitsRange& list, int32_t owner, const EnemyRecord& r) {
-    const int32_t i = r.hitSlot;
-    return i >= 0 && i < list.capacity && list.owner[i] == owner && list.x[i] == r.x && list.y[i] == r.y;
+bool IsCube(int32_t type) {
+    return type == kObjCube || type == kObjSmallCube;
 }
 
-PilotCircle Circle(const HitsRange& list, const EnemyRecord& r) {
-    return {r.x, r.y, r.vx, r.vy, r.ax, r.ay, list.radius[r.hitSlot], r.hitSlot};
+// A record whose circles the pilot looks at: in use, and not a boss's death sequence (which keeps
+// its record but can no longer be hit).
+const EnemyRecord* Looked(const VumiEnemy& pool, int32_t owner) {
+    if (owner < 0 || owner >= pool.Capacity()) return nullptr;
+    const EnemyRecord& r = pool.Record(owner);
+    if (r.type == kObjFree) return nullptr;
+    if (r.type >= kObjOriginBossDeath && r.type < kObjOriginBossDeath + 100) return nullptr;
+    return &r;
 }
 
-// The circles the pool registered in the frame just run, bullets and enemies, found in one pass
-// over the pool rather than over both lists' every entry. An entry names one owner, so each is
-// found once; they come in the pool's order, and each keeps its slot for the registry's order.
-void Registered(const VumiHits& hits, const VumiEnemy& pool, std::vector<PilotCircle>* bullets,
-                std::vector<PilotCircle>* enemies) {
-    bullets->clear();
-    enemies->clear();
-    for (int32_t owner = 0; owner < pool.Capacity(); ++owner) {
-        const EnemyRecord& r = pool.Record(owner);
-        if (r.type == kObjFree) continue;
-        // Cubes are pickups, not threats.
-        if (r.type == kObjCube || r.type == kObjSmallCube) continue;
-        if (NamesBack(*hits.bulletList, owner, r)) bullets->push_back(Circle(*hits.bulletList, r));
-        if (NamesBack(*hits.enemyList, owner, r)) enemies->push_back(Circle(*hits.enemyList, r));
+bool SameEntry(const HitsRange& list, const PilotListView& view, int32_t i) {
+    return list.x[i] == view.x[i] && list.y[i] == view.y[i] && list.radius[i] == view.radius[i] &&
+           list.owner[i] == view.owner[i];
+}
+
+// The circles of one list that the frame just run registered, wherever they stand against their
+// records (a boss may register its circle away from its record's position). The registry empties
+// its lists after the frame's tests but keeps the entries' values, and a frame writes its entries
+// from the first on: every entry up to the last one that changed since the frame before is this
+// frame's. Beyond it an unchanged entry still counts when it counted then and its record has not
+// moved. Without a view of the frame before, only the entry a record names back at its own
+// position counts.
+void ReadList(const HitsRange& list, const VumiEnemy& pool, bool fresh, PilotListView* view,
+              std::vector<PilotCircle>* out) {
+    const size_t n = static_cast<size_t>(std::max(list.capacity, 0));
+    if (view->x.size() != n) {
+        for (std::vector<int32_t>* v :
+             {&view->x, &view->y, &view->radius, &view->owner, &view->ownerX, &view->ownerY})
+            v->assign(n, 0);
+        view->current.assign(n, 0);
+        fresh = false;
     }
+    int32_t written = 0;
+    if (fresh) {
+        for (int32_t i = static_cast<int32_t>(n) - 1; i >= 0; --i) {
+            if (!SameEntry(list, *view, i)) {
+                written = i + 1;
+                break;
+            }
+        }
+    }
+    out->clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
+        const EnemyRecord* r = Looked(pool, list.owner[i]);
+        bool current = false;
+        if (r && !fresh) {
+            current = r->hitSlot == i && list.x[i] == r->x && list.y[i] == r->y;
+        } else if (r && i < written) {
+            current = true;
+        } else if (r) {
+            current = view->current[i] && SameEntry(list, *view, i) && view->ownerX[i] == r->x &&
+                      view->ownerY[i] == r->y;
+        }
+        if (current)
+            out->push_back({list.x[i], list.y[i], r->vx, r->vy, r->ax, r->ay, list.radius[i], i, r->type});
+        view->x[i] = list.x[i];
+        view->y[i] = list.y[i];
+        view->radius[i] = list.radius[i];
+        view->owner[i] = list.owner[i];
+        view->ownerX[i] = r ? r->x : 0;
+        view->ownerY[i] = r ? r->y : 0;
+        view->current[i] = current ? 1 : 0;
+    }
+}
+
+// A boss's body (not one of its parts), which the pilot closes in under.
+bool IsBossBody(int32_t type) {
+    switch (type) {
+        case kObjOriginBoss:
+        case kObjChaosBoss:
+        case kObjMirageBoss:
+        case kObjMirageMidBoss:
+        case kObjMebiusBoss:
+        case kObjMebiusGunBoss:
+        case kObjGuardian1:
+        case kObjGuardian2:
+        case kObjGuardian3:
+        case kObjEschatologyBoss:
+        case kObjFinalBoss:
+        case kObjRoamBoss:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// How far below a circle of this radius the ship may fly with every shot of its volley still
+// hitting it, lined up under it: the outer shots leave at 18 angle steps either side of straight
+// up (sine 4276 / 10000), Vidoz-Oder's outer pair 10 px out at 5 steps (sine 1224 / 10000).
+int64_t FanReach(uint8_t shipType, int64_t radius) {
+    constexpr int64_t kShotRadius = 600;
+    if (shipType == kVidozOder) return std::max<int64_t>(radius + kShotRadius - 1000, 0) * 10000 / 1224;
+    return (radius + kShotRadius) * 10000 / 4276;
 }
 
 int64_t Square(int64_t v) {
     return v * v;
 }
 
-// The candidate moves, in the order they are tried: holding still, then the directions (on a
-// tie the earlier wins).
-constexpr int kCandidates = 9;
+// The candidate moves, in the order they are tried: holding still, then the eight directions for
+// kMoveFrames, then the same for twice as long, which shows the ways out of a closing pattern (on
+// a tie the earlier wins; the second holding still is the first again and is left out).
+constexpr int kCandidates = 18;
+constexpr int64_t MoveFramesOf(int i) {
+    return i < 9 ? kMoveFrames : 2 * kMoveFrames;
+}
 constexpr int32_t CandidateX(int i) {
+    i %= 9;
     return i == 0 ? 0 : (i - 1) % 3 - 1;
 }
 constexpr int32_t CandidateY(int i) {
+    i %= 9;
     return i == 0 ? 0 : (i - 1) / 3 - 1;
 }
 
 // How bad it is to make each candidate move from (px, py) with the given bullets about. The
 // bullets' paths do not depend on the move, so each is followed once for all the candidates.
 void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int32_t step, int32_t shipRadius,
-            int64_t (&cost)[kCandidates]) {
+            int64_t nearCost, int64_t safeFrames, int64_t (&cost)[kCandidates]) {
     // Where each candidate puts the ship after t frames, and the box round all of them.
     int64_t shipX[kLookAhead + 1][kCandidates], shipY[kLookAhead + 1][kCandidates];
     int64_t left[kLookAhead + 1], right[kLookAhead + 1], top[kLookAhead + 1], bottom[kLookAhead + 1];
     for (int64_t t = 1; t <= kLookAhead; ++t) {
-        const int64_t moved = std::min(t, kMoveFrames) * step;
         for (int i = 0; i < kCandidates; ++i) {
+            const int64_t moved = std::min(t, MoveFramesOf(i)) * step;
             shipX[t][i] =
                 std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
             shipY[t][i] =
@@ -101,9 +186,25 @@ void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int
     }
     for (int64_t& c : cost) c = 0;
     for (const PilotCircle& b : bullets) {
+        if (IsCube(b.type)) {
+            // A cube on the way is worth taking: it lowers the damage gauge.
+            if (std::abs(b.x - px) > kCubeReach || std::abs(b.y - py) > kCubeReach) continue;
+            const int64_t take = b.radius + shipRadius - 200;
+            for (int i = 0; i < kCandidates; ++i) {
+                for (int64_t t = 1; t <= kLookAhead; ++t) {
+                    const int64_t bx = b.x + b.vx * t + b.ax * t * (t + 1) / 2;
+                    const int64_t by = b.y + b.vy * t + b.ay * t * (t + 1) / 2;
+                    if (Square(shipX[t][i] - bx) + Square(shipY[t][i] - by) < take * take) {
+                        cost[i] -= kCubeWorth;
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
         if (std::abs(b.x - px) > kReach || std::abs(b.y - py) > kReach) continue;
         const int64_t hit = b.radius + shipRadius + kMargin;
-        const int64_t near = hit + 1500;
+        const int64_t near = hit + kNearRoom;
         for (int64_t t = 1; t <= kLookAhead; ++t) {
             const int64_t bx = b.x + b.vx * t + b.ax * t * (t + 1) / 2;
             const int64_t by = b.y + b.vy * t + b.ay * t * (t + 1) / 2;
@@ -111,13 +212,14 @@ void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int
             const int64_t outX = std::max({left[t] - bx, bx - right[t], int64_t{0}});
             const int64_t outY = std::max({top[t] - by, by - bottom[t], int64_t{0}});
             if (Square(outX) + Square(outY) >= near * near) continue;
-            const int64_t hitCost = kHitCost * (kLookAhead + 1 - t) / kLookAhead;
+            if (t <= safeFrames) continue;
+            const int64_t hitCost = kHitCost * Square(kLookAhead + 1 - t) / Square(kLookAhead);
             for (int i = 0; i < kCandidates; ++i) {
                 const int64_t d2 = Square(shipX[t][i] - bx) + Square(shipY[t][i] - by);
                 if (d2 < hit * hit) {
                     cost[i] += hitCost;
                 } else if (d2 < near * near) {
-                    cost[i] += kNearCost;
+                    cost[i] += nearCost;
                 }
             }
         }
@@ -147,6 +249,11 @@ std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
 }  // namespace
 
 std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& pool, const VumiHits& hits) {
+    // Read every frame, so that the next frame can tell its entries from these.
+    ReadList(*hits.bulletList, pool, viewsFresh, &bulletView, &bullets);
+    ReadList(*hits.enemyList, pool, viewsFresh, &enemyView, &enemies);
+    viewsFresh = true;
+
     if (goal == PilotGoal::Touch) {
         // Holding fire would shoot the boss down before the ship gets there.
         if (const EnemyRecord* boss = TouchableFinalBoss(pool)) return ArrowsTo(ship, boss->x, boss->y);
@@ -154,22 +261,55 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     std::set<std::string> keys{"Z"};
     if (ship.state != kPlayerNormal && ship.state != kPlayerInvulnerable) return keys;
 
-    Registered(hits, pool, &bullets, &enemies);
-
-    // The enemy to line up under: the nearest one above the ship on the screen (on a tie, the
-    // one first in the registry's list).
-    int32_t targetX = 12000;
-    bool target = false;
-    int64_t best = 0;
-    int32_t bestSlot = 0;
+    // A boss's body with room below it, the largest if there are several (on a tie, the one first in
+    // the registry's list), comes before everything else.
+    const PilotCircle* boss = nullptr;
     for (const PilotCircle& e : enemies) {
-        if (e.y < 0 || e.y > ship.y - 2000 || e.x < 0 || e.x > 24000) continue;
-        const int64_t score = std::abs(e.x - ship.x) + (ship.y - e.y) / 2;
-        if (!target || score < best || (score == best && e.slot < bestSlot)) {
-            best = score;
-            bestSlot = e.slot;
-            targetX = e.x;
-            target = true;
+        if (!IsBossBody(e.type) || e.y < 0 || e.y > VumiPlayer::kFieldMax - 500 || e.x < 0 || e.x > 24000)
+            continue;
+        if (!boss || e.radius > boss->radius) boss = &e;
+    }
+    // A boss that has no circle this frame (warping, or out of the plane) is waited for where it
+    // stands, as large as it was when last seen.
+    PilotCircle unseen{};
+    if (!boss) {
+        for (int32_t i = 0; i < pool.Capacity(); ++i) {
+            const EnemyRecord& r = pool.Record(i);
+            if (!IsBossBody(r.type) || r.hp <= 0 || r.y < 0 || r.y > VumiPlayer::kFieldMax - 500 || r.x < 0 ||
+                r.x > 24000)
+                continue;
+            unseen = {r.x, r.y, r.vx, r.vy, r.ax, r.ay, lastBossRadius, -1, r.type};
+            boss = &unseen;
+            break;
+        }
+    } else {
+        lastBossRadius = boss->radius;
+    }
+    // Otherwise the enemy to line up under: the nearest one above the ship on the screen (on a
+    // tie, the one first in the registry's list).
+    int32_t targetX = 12000;
+    int32_t targetY = kHomeY;
+    bool target = boss != nullptr;
+    if (boss) {
+        // Under the boss, as close as the whole volley hits, but never nearer than its body and a
+        // margin to dodge in; leading it by the shots' flight.
+        const int64_t reach = FanReach(ship.type, boss->radius);
+        const int64_t gap = std::max<int64_t>(reach * 3 / 4, boss->radius + kBossGap);
+        targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
+        const int64_t flight = (ship.y - boss->y) / 1000;
+        targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(boss->vx * flight, -3000, 3000));
+    } else {
+        int64_t best = 0;
+        int32_t bestSlot = 0;
+        for (const PilotCircle& e : enemies) {
+            if (e.y < 0 || e.y > ship.y - 2000 || e.x < 0 || e.x > 24000) continue;
+            const int64_t score = std::abs(e.x - ship.x) + (ship.y - e.y) / 2;
+            if (!target || score < best || (score == best && e.slot < bestSlot)) {
+                best = score;
+                bestSlot = e.slot;
+                targetX = e.x;
+                target = true;
+            }
         }
     }
 
@@ -179,23 +319,30 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     int32_t bestY = 0;
     bool first = true;
     int64_t danger[kCandidates];
-    Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, danger);
+    // While the ship has no body after a hit, what would hit it then does not count.
+    const int64_t safe = ship.state == kPlayerInvulnerable ? std::max(18 - ship.stateFrames, 0) : 0;
+    Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
+           danger);
     for (int32_t i = 0; i < kCandidates; ++i) {
         const int32_t mx = CandidateX(i);
         const int32_t my = CandidateY(i);
         if (i > 0 && mx == 0 && my == 0) continue;
         int64_t cost = danger[i];
-        const int64_t moved = kMoveFrames * step;
+        const int64_t moved = MoveFramesOf(i) * step;
         const int64_t sx =
             std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         const int64_t sy =
             std::clamp<int64_t>(ship.y + my * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
-        // Per pixel: 4 towards the enemy lined up under, 1 towards the middle, 5 towards home.
-        cost += std::abs(sx - targetX) / (target ? 25 : 100);
-        cost += std::abs(sy - kHomeY) / 20;
+        // Per pixel: 20 towards a boss's line and as much to its distance; 4 towards an enemy
+        // lined up under, 1 towards the middle; 5 towards home; above the ceiling 50 more.
+        cost += std::abs(sx - targetX) / (boss ? 5 : target ? 25 : 100);
+        cost += std::abs(sy - targetY) / (boss ? 5 : 20);
+        // The upper field is where enemies come in and fire from: no place to be caught in.
+        const int64_t ceiling = std::min<int64_t>(kCeiling, targetY);
+        if (sy < ceiling) cost += (ceiling - sy) / 2;
         // Enemies are not to be rammed: keep clear of their bodies.
         for (const PilotCircle& e : enemies)
-            if (Square(sx - e.x) + Square(sy - e.y) < Square(e.radius + 3000)) cost += 400;
+            if (Square(sx - e.x) + Square(sy - e.y) < Square(e.radius + kBodyClearance)) cost += 400;
         if (mx != lastMoveX || my != lastMoveY) cost += kTurnCost;
         if (first || cost < bestCost) {
             bestCost = cost;
@@ -211,14 +358,17 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     if (bestY < 0) keys.insert("Up");
     if (bestY > 0) keys.insert("Down");
 
-    // The laser: once fully charged and with something to aim at, fire until the charge is spent.
-    if (!firingLaser && ship.energy >= VumiPlayer::kEnergyMax && target) firingLaser = true;
-    if (firingLaser && ship.energy < 40) firingLaser = false;
-    if (firingLaser) keys.insert("X");
+    // The laser, one at a time, while the charge left after it still feeds the volley's outer
+    // shots (they need more than 10).
+    const int32_t laserCost = ship.type == kVidozOder ? 20 : 40;
+    if (target && ship.weapon == kTracingLaser && ship.weaponCooldown == 0 && ship.energy >= laserCost + 11)
+        keys.insert("X");
     return keys;
 }
 
 std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
+    // Outside a stage the registry is not looked at, so the next look starts afresh.
+    if (window.state != kStateStage) viewsFresh = false;
     switch (window.state) {
         case kStateTitle:
             // A stored stage other than Origin is reached through the relogin command, one below.
@@ -235,7 +385,10 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
             return {};
         case kStateStage: {
             const VumiManagement* m = window.management;
-            if (!window.stage || !m || !m->player || !m->enemy || !m->hits) return {};
+            if (!window.stage || !m || !m->player || !m->enemy || !m->hits) {
+                viewsFresh = false;
+                return {};
+            }
             return Steer(*m->player, *m->enemy, *m->hits);
         }
         default:
@@ -243,7 +396,44 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
     }
 }
 
+namespace {
+
+// The boss body with the most hit points in the pool, or null.
+const EnemyRecord* StrongestBoss(const VumiEnemy& pool) {
+    const EnemyRecord* boss = nullptr;
+    for (int32_t i = 0; i < pool.Capacity(); ++i) {
+        const EnemyRecord& r = pool.Record(i);
+        if (IsBossBody(r.type) && (!boss || r.maxHp > boss->maxHp)) boss = &r;
+    }
+    return boss;
+}
+
+}  // namespace
+
+void AutoPilot::Trace(const VumiWindow& window) {
+    if (!traceOpened) {
+        traceOpened = true;
+        if (const char* path = std::getenv("VUMI_PILOT_TRACE")) {
+            trace.reset(std::fopen(path, "w"));
+            if (trace)
+                std::fprintf(trace.get(),
+                             "run stage frame kills lines time reserve gauge boss hp shipx shipy "
+                             "bossx bossy energy\n");
+        }
+    }
+    const VumiManagement* m = window.management;
+    if (!trace || window.state != kStateStage || !window.stage || !m || !m->player || !m->enemy) return;
+    const VumiStage& stage = *window.stage;
+    const EnemyRecord* boss = StrongestBoss(*m->enemy);
+    std::fprintf(trace.get(), "%lld %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n",
+                 static_cast<long long>(steps), stage.stageCode, stage.frame, stage.kills,
+                 stage.schedule ? stage.schedule->spawnCount : 0, m->timeLeft, m->timeReserve, m->gauge,
+                 boss ? boss->type : 0, boss ? boss->hp : 0, m->player->x, m->player->y, boss ? boss->x : 0,
+                 boss ? boss->y : 0, m->player->energy);
+}
+
 void AutoPilot::Step(const VumiWindow& window, uint32_t nowMs) {
+    Trace(window);
     const std::set<std::string> want = KeysFor(window, steps++);
     for (const std::string& key : held)
         if (!want.count(key)) plat::headless::ScheduleKey(nowMs, KeyCode(key), false);

@@ -1,10 +1,13 @@
 #pragma once
 // A simple automatic pilot for the headless runner: it presses through the title (the login, or
 // the relogin when a stage other than Origin is stored), the login ("AAA") and the selection,
-// then flies the stage as a player would: it fires, keeps low, lines up under an enemy, steers
-// around the bullets it sees coming, and spends the laser's charge in bursts. With the touch
-// goal it flies into the final boss once the boss's last form allows the touch.
+// then flies the stage as a player would: it fires, keeps low, lines up under an enemy, closes in
+// under a boss to where its whole fan hits, steers around the bullets it sees coming, and sends a
+// laser whenever the charge stays above what the full fan needs. With the touch goal it flies
+// into the final boss once the boss's last form allows the touch.
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,13 +23,25 @@ enum class PilotGoal { Shoot, Touch };
 struct PilotCircle {
     int32_t x, y, vx, vy, ax, ay, radius;
     int32_t slot;  // its index in the registry's list
+    int32_t type;  // its record's type
+};
+
+// What the pilot saw of one list of the registry after the last frame, to tell which entries the
+// frame just run wrote: the registry keeps the entries' values after it empties a list.
+struct PilotListView {
+    std::vector<int32_t> x, y, radius, owner;
+    std::vector<int32_t> ownerX, ownerY;  // where the entry's record stood
+    std::vector<uint8_t> current;         // the entry was that frame's
 };
 
 class AutoPilot {
 public:
     explicit AutoPilot(PilotGoal goal = PilotGoal::Shoot) : goal(goal) {}
 
-    // Called after each game frame; the keys it changes apply from the next frame on.
+    // Called after each game frame; the keys it changes apply from the next frame on. With
+    // VUMI_PILOT_TRACE naming a file, every stage frame also writes one line there (stage, frame,
+    // kills, spawn lines, time, reserve, gauge, the strongest boss and its hit points, the ship), to
+    // measure what the pilot achieves.
     void Step(const VumiWindow& window, uint32_t nowMs);
 
     // The keys the pilot wants down after game frame n (exposed for tests). Deterministic: the
@@ -40,12 +55,22 @@ public:
     PilotGoal goal;
 
 private:
+    void Trace(const VumiWindow& window);
+
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> trace;
+    bool traceOpened = false;
     std::set<std::string> held;
     // The frame's circles, rebuilt on every steered frame; kept for their storage.
     std::vector<PilotCircle> bullets;
     std::vector<PilotCircle> enemies;
+    PilotListView bulletView;
+    PilotListView enemyView;
+    bool viewsFresh = false;  // the views are of the frame before the one just run
     int64_t steps = 0;
     int32_t lastMoveX = 0;  // -1, 0 or 1: the last chosen direction, kept unless another is better
     int32_t lastMoveY = 0;
-    bool firingLaser = false;
+    int32_t lastBossRadius = 2000;  // the circle of the boss last seen, 1/100 px
 };

@@ -1,10 +1,14 @@
 // The runner's automatic pilot in a stage: what it reads from the frame's circles and the keys it
 // chooses for them.
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/enemies/schedule.h"
+#include "game/flag_class.h"
 #include "tests/game/player_fixture.h"
 #include "tools/pilot.h"
 
@@ -164,25 +168,101 @@ TEST_F(PilotTest, StaleCirclesOfAnEarlierFrameAreNotSeen) {
     EXPECT_EQ(Steer(pilot), Keys{"Z"});
 }
 
-TEST_F(PilotTest, SpendsAFullLaserChargeInOneBurst) {
-    Registered(false, 12000, 6000, 0, 0, kObjDrifter);
-    AutoPilot pilot;
-    struct Step {
+TEST_F(PilotTest, SendsALaserOnlyWhileTheChargeLeftKeepsTheFullVolley) {
+    struct Case {
+        uint8_t ship;
         uint16_t energy;
+        int32_t cooldown;
+        bool enemy;
         bool laser;
     };
-    // Not before the charge is full; then until it runs low; then not until it is full again.
-    const Step steps[] = {
-        {200, false}, {VumiPlayer::kEnergyMax, true}, {120, true}, {39, false}, {200, false}};
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.energy);
-        ship.energy = s.energy;
-        // The registry as the next frame leaves it.
+    // Razid-Ivoru's laser costs 40, Vidoz-Oder's 20; the volley's outer shots need more than 10.
+    const Case cases[] = {
+        {kRazidIvoru, VumiPlayer::kEnergyMax, 0, true, true},
+        {kRazidIvoru, 51, 0, true, true},
+        {kRazidIvoru, 50, 0, true, false},
+        {kRazidIvoru, 200, 3, true, false},
+        {kRazidIvoru, 200, 0, false, false},
+        {kVidozOder, 31, 0, true, true},
+        {kVidozOder, 30, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int{c.ship} << " " << c.energy << " " << c.cooldown << " " << c.enemy);
+        pool.Init();
         hits.ClearAll();
-        EnemyRecord& r = pool.Record(0);
-        r.hitSlot = hits.AddEnemy(r.x, r.y, 1200, r.type, 0);
-        EXPECT_EQ(Steer(pilot).count("X") == 1, s.laser);
+        if (c.enemy) Registered(false, 12000, 6000, 0, 0, kObjDrifter);
+        ship.type = c.ship;
+        ship.energy = c.energy;
+        ship.weaponCooldown = c.cooldown;
+        AutoPilot pilot;
+        EXPECT_EQ(Steer(pilot).count("X") == 1, c.laser);
     }
+}
+
+TEST_F(PilotTest, SeesACircleRegisteredAwayFromItsRecord) {
+    // An enemy whose circle stands far right of its record, as some bosses register theirs: on
+    // the next frame, with the registry seen before, the pilot lines up under the circle.
+    EnemyRecord record{};
+    record.x = 5000;
+    record.y = 6000;
+    record.type = kObjDrifter;
+    pool.AddRecord(record);
+    AutoPilot pilot;
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        EnemyRecord& r = pool.Record(0);
+        r.y += 100;
+        r.hitSlot = hits.AddEnemy(19000, r.y, 1200, r.type, 0);
+        const Keys keys = Steer(pilot);
+        if (frame == 1) {
+            EXPECT_TRUE(keys.count("Right"));
+            EXPECT_FALSE(keys.count("Left"));
+        }
+    }
+}
+
+TEST_F(PilotTest, ClosesInUnderABossToWhereItsWholeVolleyHits) {
+    struct Case {
+        int32_t type;
+        int32_t radius;
+        int32_t shipY;
+        const char* wanted;
+    };
+    // The Origin guardian's circle (40 px) is hit by every shot from 107 px below it; the pilot
+    // keeps 45 px of room besides the circle, so it goes to 85 px below. An ordinary enemy leaves
+    // the ship at home.
+    const Case cases[] = {
+        {kObjOriginBoss, 4000, 19000, "Up"},
+        {kObjOriginBoss, 4000, 12000, "Down"},
+        {kObjDrifter, 4000, 19000, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        pool.Init();
+        hits.ClearAll();
+        EnemyRecord boss{};
+        boss.x = 12000;
+        boss.y = 5000;
+        boss.type = c.type;
+        boss.hp = 1000;
+        pool.AddRecord(boss);
+        pool.Record(0).hitSlot = hits.AddEnemy(12000, 5000, c.radius, c.type, 0);
+        ship.y = c.shipY;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        if (c.wanted) {
+            EXPECT_TRUE(keys.count(c.wanted));
+        } else {
+            EXPECT_FALSE(keys.count("Up") || keys.count("Down"));
+        }
+    }
+}
+
+TEST_F(PilotTest, TakesACubeFallingBesideIt) {
+    const int32_t index = Registered(true, 13500, 17000, 0, 200, kObjCube);
+    pool.Record(index).hitSlot = hits.AddBullet(13500, 17000, 1600, kObjCube, index);
+    AutoPilot pilot;
+    EXPECT_TRUE(Steer(pilot).count("Right"));
 }
 
 TEST_F(PilotTest, TheTouchGoalFliesIntoTheFinalBossWithoutFiringOnlyWhileItCanBeTouched) {
@@ -218,6 +298,53 @@ TEST_F(PilotTest, TheTouchGoalFliesIntoTheFinalBossWithoutFiringOnlyWhileItCanBe
     ship.y = 5900;
     AutoPilot pilot(PilotGoal::Touch);
     EXPECT_EQ(Steer(pilot), Keys{});
+}
+
+// What a pilot that shoots down every enemy the moment it comes would score: each shipped
+// schedule's spawns played frame by frame through the group counters, every record killed on its
+// spawn frame (so groups clear at once, and what waits for a cleared group comes). Every spawn line
+// of the stages with a result screen must then come and count as one kill: 100 %.
+TEST(ShippedSchedules, KillingEverythingSentGivesAFullKillPercent) {
+    const char* env = std::getenv("VUMI_SOURCE_DIR");
+    const std::filesystem::path source =
+        env ? std::filesystem::path(env)
+            : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    struct Stage {
+        int32_t index;
+        int32_t scheduleEnd;  // the script's last schedule frame + 1
+    };
+    const Stage stages[] = {{0, 2200}, {1, 5000}, {2, 8000}, {3, 10000}};
+    RecordingDraw draw;
+    VumiControl control;
+    VumiHits hits;
+    VumiFlagClass flags;
+    VumiPoolServices services = ShipFixture::Services(&draw, &hits, &control);
+    services.flags = &flags;
+    VumiEnemy pool{services, 2048};
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.index);
+        VumiEnemyControl schedule;
+        const std::string name = "Stage" + std::to_string(stage.index) + ".ves";
+        ASSERT_TRUE(schedule.Load((source / "assets/stages" / name).string().c_str()));
+        pool.Init();
+        flags.Reset();
+        int32_t kills = 0;
+        for (int32_t frame = 1; frame < stage.scheduleEnd; ++frame) {
+            EnemyRecord record{};
+            for (bool found = schedule.FirstSpawn(&record, frame, flags.Counts(), flags.ClearedFrames());
+                 found; found = schedule.NextSpawn(&record, frame, flags.Counts(), flags.ClearedFrames()))
+                pool.AddRecord(record);
+            for (int32_t i = 0; i < pool.Capacity(); ++i) {
+                const EnemyRecord& r = pool.Record(i);
+                if (r.type != kObjFree && r.hp > 0) kills += pool.Damage(i, 0, r.hp, 1).kills;
+            }
+            // What the kills left behind (cubes, popups, death sequences) is of no further use.
+            for (int32_t i = 0; i < pool.Capacity(); ++i)
+                if (pool.Record(i).type != kObjFree) pool.Remove(i);
+            flags.Tick();
+        }
+        EXPECT_EQ(kills, schedule.spawnCount);
+    }
 }
 
 }  // namespace

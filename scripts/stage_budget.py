@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Prints how much time a run has left after each stage, from the schedules and the game's rules.
+
+    scripts/stage_budget.py [assets/stages]
+
+The model: the clock starts at 180 s and drains 25 ms a frame from a stage's first frame until its
+boss's death sequence has ended (Eschatology: 80 frames more, then no more); a kill gives NETDOWN
+(500 ms on every preset); the result screens after Origin, Chaos, Mirage and Mebius convert the
+kill percent (kills x 100 / spawn lines of the file, at most 120) into time, per percent 2000 ms
+(2400 after Mirage) on VeryEasy and Easy, 1500 ms (1800) on the other settings. A boss fight lasts
+its hit points over the damage dealt a frame, plus its death sequence.
+
+Two players: a perfect one kills everything the schedule sends and deals the ship's best damage,
+6.5 hit points a frame; a good one kills 90 % of it and deals 4. Both clear groups quickly, so a
+line that comes only while its group still lives (R) does not come for them, the lines that wait
+for a group to be cleared (F, and those under an s condition) do. The kill cap is what the perfect
+player reaches. Enemies that other enemies release are not in the schedule and are left out.
+"""
+import os
+import sys
+
+START_MS = 180000
+DRAIN_MS = 25
+NETDOWN_MS = 500
+# Record types whose death counts as a kill: the ordinary enemies and the two mid-bosses.
+KILL_TYPES = set(range(1, 128)) | {1025, 1035}
+
+
+class Stage:
+    def __init__(self, name, file, limit, boss_frame, boss_hp, death_frames, bonus_easy, bonus_normal):
+        self.name, self.file, self.limit = name, file, limit
+        self.boss_frame, self.boss_hp, self.death_frames = boss_frame, boss_hp, death_frames
+        self.bonus = {"easy": bonus_easy, "normal": bonus_normal}
+
+
+STAGES = [
+    Stage("Origin", "Stage0.ves", 2200, 2400, 6000, 260, 2000, 1500),
+    Stage("Chaos", "Stage1.ves", 5000, 5000, 7000, 260, 2000, 1500),
+    Stage("Mirage", "Stage2.ves", 8000, 7200, 10000, 260, 2400, 1800),
+    Stage("Mebius", "Stage3.ves", 10000, 10180, 15000, 440, 2000, 1500),
+    Stage("Eschatology", "Stage4.ves", 7200, 7440, 20000, 600, 0, 0),
+]
+ESCHATOLOGY_DRAIN_AFTER = 80  # frames from the jump to 39390 until the drain stops at 39470
+
+
+def parse_numbers(text):
+    return [int(p) if p.strip().lstrip("-").isdigit() else 0 for p in text.strip().split(",")]
+
+
+def schedule(path, limit):
+    """(spawn lines, lines that come for a fast player as (frame, type)) of one schedule file."""
+    window = None
+    condition = None
+    spawn_lines = 0
+    used = {}  # group -> first frame a member of it comes
+    lines = []
+    with open(path, encoding="ascii") as f:
+        for raw in f:
+            letter, n = raw[:1], parse_numbers(raw[1:]) if raw[1:].strip() else []
+            if letter == "S":
+                window = (n[0], n[1])
+            elif letter == "E":
+                window = None
+            elif letter == "s":
+                condition = n[0]
+            elif letter == "e":
+                condition = None
+            elif letter in "TRNF" and letter:
+                spawn_lines += 1
+                lines.append((letter, n, window, condition))
+    # Lines in frame order; F lines come some frames after their group is cleared, taken here as
+    # the frame after its last member came.
+    came = []
+    last_member = {}
+    for letter, n, window, condition in lines:
+        if letter == "T":
+            frame, values = n[0], n[1:15]
+        elif letter in "RN":
+            frame, values = n[1], n[2:16]
+        else:
+            frame, values = None, n[2:16]
+        if frame is None:
+            continue
+        if letter == "R":
+            continue  # the group is gone before this comes
+        group = values[11] if len(values) > 11 else 0
+        if letter == "N" and n[0] in used and used[n[0]] < frame:
+            continue
+        if window and not window[0] <= frame <= window[1]:
+            continue
+        if not 0 < frame < limit:
+            continue
+        came.append((frame, values[9]))
+        if group > 0:
+            used.setdefault(group, frame)
+            last_member[group] = max(last_member.get(group, 0), frame)
+    for letter, n, window, condition in lines:
+        if letter != "F" or n[0] not in last_member:
+            continue
+        frame = last_member[n[0]] + n[1]
+        if frame < limit and (not window or window[0] <= frame <= window[1]):
+            came.append((frame, n[11]))
+    return spawn_lines, came
+
+
+def run(folder, difficulty, share, damage):
+    """Rows of (stage, kills, percent, net ms of the stage, time left after it) for one player."""
+    rows = []
+    left = START_MS
+    for stage in STAGES:
+        spawn_lines, came = schedule(os.path.join(folder, stage.file), stage.limit)
+        killable = sum(1 for _, t in came if t in KILL_TYPES)
+        kills = killable * share // 100
+        percent = kills * 100 // spawn_lines if spawn_lines else 0
+        frames = stage.boss_frame + (stage.boss_hp * 10 + damage - 1) // damage + stage.death_frames
+        if stage.name == "Eschatology":
+            frames += ESCHATOLOGY_DRAIN_AFTER
+        gain = kills * NETDOWN_MS + min(percent, 120) * stage.bonus[difficulty]
+        net = gain - frames * DRAIN_MS
+        left += net
+        rows.append((stage.name, kills, spawn_lines, percent, net, left))
+    return rows
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets", "stages")
+    players = [("perfect", 100, 65), ("good", 90, 40)]  # kill share %, damage in 1/10 hit points
+    for difficulty, label in (("easy", "VeryEasy/Easy"), ("normal", "Normal and harder")):
+        print(f"{label}:")
+        print(f"  {'stage':<12} {'player':<8} {'kills':>5} {'lines':>5} {'kill%':>5} {'net s':>7} {'left s':>7}")
+        for player, share, damage in players:
+            for name, kills, lines, percent, net, left in run(folder, difficulty, share, damage):
+                mark = "  (out of time)" if left <= 0 else ""
+                print(f"  {name:<12} {player:<8} {kills:>5} {lines:>5} {percent:>5} {net / 1000:>7.1f} "
+                      f"{left / 1000:>7.1f}{mark}")
+        print()
+
+
+if __name__ == "__main__":
+    main()
