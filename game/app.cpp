@@ -11,10 +11,8 @@
 #include "game/random.h"
 #include "game/window.h"
 #include "game/window_internal.h"
-#include "orlix/error.h"
 #include "orlix/input.h"
 #include "orlix/rop.h"
-#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
@@ -53,21 +51,6 @@ VumiApp::~VumiApp() {
     }
     if (classRegistered && !prevInstance) plat::UnregisterClass(VumiWindow::kClassName);
     if (g_app == this) g_app = nullptr;
-}
-
-void ReadRopFromFile(uint8_t* table, const char* path) {
-    if (!table) {
-        OrlixError(kOrlixRopNotCreated, "ReadRopFromFile");
-        return;
-    }
-    FILE* f = path ? plat::OpenFile(path, "rb") : nullptr;
-    if (!f) {
-        OrlixError(kOrlixOpenFailed, path ? path : "");
-        return;
-    }
-    // One read straight into the table: whatever the file holds of it replaces the old bytes.
-    std::fread(table, 1, kRopSize, f);
-    std::fclose(f);
 }
 
 int GameMain(void* instance, void* prevInstance, const char* commandLine, int showCommand) {

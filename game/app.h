@@ -13,11 +13,6 @@ public:
     int32_t classRegistered = 0;
 };
 
-// Reads up to one table's 65,536 bytes of the file at path into table: a shorter file leaves the
-// rest of the table as it was. A null table or a file that cannot be opened is reported through
-// the library's error box.
-void ReadRopFromFile(uint8_t* table, const char* path);
-
 // The seed the main function gives the random source: the time in seconds. The headless runner
 // puts a fixed one in so that its runs repeat.
 extern uint32_t (*g_startSeed)();

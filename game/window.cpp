@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "game/app.h"
 #include "game/config_menu.h"
 #include "game/console.h"
 #include "game/draw.h"
@@ -20,9 +19,11 @@
 #include "game/title.h"
 #include "game/window_internal.h"
 #include "orlix/display_mode.h"
+#include "orlix/error.h"
 #include "orlix/pattern.h"
 #include "orlix/rop.h"
 #include "orlix/wave.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -94,6 +95,21 @@ bool ReadCurrentDirectory() {
     // Without a trailing separator: every relative path begins with one.
     if (g_currentDirectory.size() > 1 && g_currentDirectory.back() == '/') g_currentDirectory.pop_back();
     return true;
+}
+
+void ReadRopFromFile(uint8_t* table, const char* path) {
+    if (!table) {
+        OrlixError(kOrlixRopNotCreated, "ReadRopFromFile");
+        return;
+    }
+    FILE* f = path ? plat::OpenFile(path, "rb") : nullptr;
+    if (!f) {
+        OrlixError(kOrlixOpenFailed, path ? path : "");
+        return;
+    }
+    // One read straight into the table: whatever the file holds of it replaces the old bytes.
+    std::fread(table, 1, kRopSize, f);
+    std::fclose(f);
 }
 
 VumiWindow::VumiWindow(int x, int y, plat::Hwnd parent)

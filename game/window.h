@@ -99,3 +99,7 @@ extern void (*g_fatalExit)(int code);
 // Reads the working directory, whatever its length, into g_currentDirectory; false (and the
 // folder read before kept) when the system cannot name it.
 bool ReadCurrentDirectory();
+// Reads up to one table's 65,536 bytes of the file at path into table: a shorter file leaves the
+// rest of the table as it was. A null table or a file that cannot be opened is reported through
+// the library's error box.
+void ReadRopFromFile(uint8_t* table, const char* path);

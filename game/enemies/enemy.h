@@ -11,7 +11,6 @@ class VumiHits;
 class VumiControl;
 class VumiSound;
 class VumiFlagClass;
-class VumiManagement;
 
 // The shared services the pool works with; the game context owns them and outlives the pool.
 struct VumiPoolServices {
@@ -24,8 +23,6 @@ struct VumiPoolServices {
 
 class VumiEnemy {
 public:
-    // Takes the services out of the context, which must already hold them.
-    VumiEnemy(VumiManagement* management, int32_t capacity);
     VumiEnemy(const VumiPoolServices& services, int32_t capacity);
     virtual ~VumiEnemy();
     VumiEnemy(const VumiEnemy&) = delete;

@@ -6,7 +6,6 @@
 #include "game/enemies/object_types.h"
 #include "game/flag_class.h"
 #include "game/hits.h"
-#include "game/management.h"
 #include "game/random.h"
 #include "game/saturating.h"
 #include "game/sound.h"
@@ -38,11 +37,6 @@ VumiEnemy::VumiEnemy(const VumiPoolServices& services, int32_t capacity)
       capacity(capacity < 0 ? 0 : capacity) {
     Init();
 }
-
-VumiEnemy::VumiEnemy(VumiManagement* management, int32_t capacity)
-    : VumiEnemy(VumiPoolServices{management->draw, management->hits, management->control, management->sound,
-                                 management->flags},
-                capacity) {}
 
 VumiEnemy::~VumiEnemy() = default;
 

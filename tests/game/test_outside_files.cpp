@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/app.h"
 #include "game/custom_table.h"
 #include "game/enemies/schedule.h"
 #include "game/ranking.h"
+#include "game/window.h"
 #include "orlix/pattern.h"
 #include "orlix/rop.h"
 #include "platform/backend.h"
