@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "game/app.h"
-#include "game/draw.h"
 #include "game/enemies/enemy.h"
-#include "game/flag_class.h"
-#include "game/hits.h"
-#include "game/random.h"
+#include "game/program/app.h"
+#include "game/services/draw.h"
+#include "game/services/flag_class.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
 #include "orlix/orlix.h"
 #include "orlix/pattern.h"
 #include "orlix/rop.h"

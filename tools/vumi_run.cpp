@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "game/app.h"
-#include "game/management.h"
-#include "game/player.h"
-#include "game/player_select.h"
-#include "game/stage.h"
-#include "game/title.h"
-#include "game/window.h"
+#include "game/program/app.h"
+#include "game/program/window.h"
+#include "game/scenes/management.h"
+#include "game/scenes/player_select.h"
+#include "game/scenes/title.h"
+#include "game/ship/player.h"
+#include "game/stages/stage.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"

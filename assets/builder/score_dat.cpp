@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "assets/builder/generator.h"
-#include "game/ranking.h"
+#include "game/services/ranking.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The pieces all bosses share.
 #include "game/enemies/boss.h"
 
-#include "game/console.h"
-#include "game/draw.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/hits.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/console.h"
+#include "game/services/draw.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
 
 int32_t BossGaugeColumns(int32_t hp, int32_t maxHp) {
     // A record that never had hit points still shows its one column.

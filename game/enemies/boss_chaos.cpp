@@ -1,13 +1,13 @@
 // Boss 1010 of Chaos: it comes forward out of the depth, sways and fires four windows in a loop,
 // circled by eight satellites on chains that fire windows of their own. Its death sequence 1110
 // ends the fight; each satellite coasts off and bursts (1111).
-#include "game/draw.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;

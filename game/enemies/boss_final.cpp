@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "game/draw.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/hits.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;

@@ -1,11 +1,11 @@
 // The final boss's parts: rings of orbs that open, close through their centre and open again,
 // gunners that dart aside and fire once, and the wing segments that break off and fall.
-#include "game/draw.h"
 #include "game/enemies/boss_final.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/hits.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;

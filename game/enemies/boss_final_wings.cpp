@@ -1,12 +1,12 @@
 // The final boss's wing forms: four wings of seven segments unfold around the body and fire from
 // their tips; at one third of the hit points the three outer segments of every wing break off,
 // at one sixty-fourth two more, and every pass through the last form's loop breaks two more again.
-#include "game/draw.h"
 #include "game/enemies/boss_final.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;

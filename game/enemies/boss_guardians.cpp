@@ -3,12 +3,12 @@
 // 2000 frames at most; their death sequences 1140 to 1142 collapse the ring and fly the body out.
 #include <algorithm>
 
-#include "game/draw.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/boss_eschatology.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;

@@ -1,12 +1,12 @@
 // The laser parts 1046 and 1066 of the plate guardians: each flies to its home point, gathers light,
 // fires a beam of one-frame blasts along its angle and falls out of the field. They cannot be hit;
 // their boss's final phase or death bursts them (1146, 1166).
-#include "game/draw.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/boss_eschatology.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::Sin;

@@ -5,14 +5,14 @@
 // its death 1135 throws off four fragments 1137 and frees the record without ending the stage.
 #include <algorithm>
 
-#include "game/draw.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
-#include "game/hits.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;

@@ -2,12 +2,12 @@
 // shrinking glows, carries three fixed parts and releases diving parts; at a quarter of its hit
 // points it cancels the bullets and fires four spiral streams. Its death sequence 1120 ends the
 // fight; the parts burst with it (1121, 1122).
-#include "game/draw.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;

@@ -1,10 +1,10 @@
 // Boss 1025, sent by a schedule: it rises out of the depth, runs its attack phases twice and
 // withdraws. Killed, it drops its pods and bursts without ending the stage (1125).
-#include "game/draw.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
 #include "game/patterns.h"
+#include "game/services/draw.h"
 
 using enemy::Cos;
 using enemy::IsHard;

@@ -1,10 +1,10 @@
 // Boss 1000 of the first stage: a drop from the top edge, a swaying bob and seven attack windows
 // in a loop; its death sequence 1100 sinks, bursts and ends the fight.
-#include "game/draw.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;

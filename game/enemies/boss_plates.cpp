@@ -3,13 +3,13 @@
 // final phase of their own. Their death sequences 1145 and 1165 peel the plates off layer by layer.
 #include <algorithm>
 
-#include "game/draw.h"
 #include "game/enemies/boss.h"
 #include "game/enemies/boss_eschatology.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/hits.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
 
 using enemy::Cos;
 using enemy::IsHard;

@@ -1,8 +1,8 @@
 // Enemy bullets and the short-lived effects of hits, kills, the ship and cancelled bullets.
-#include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
+#include "game/services/draw.h"
 
 using namespace enemy;
 

@@ -1,12 +1,12 @@
 // Hits, deaths and their score: what the stage's collision pass and the boss routines call.
-#include "game/console.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
-#include "game/flag_class.h"
-#include "game/random.h"
-#include "game/saturating.h"
+#include "game/services/console.h"
+#include "game/services/flag_class.h"
+#include "game/services/random.h"
+#include "game/services/saturating.h"
 
 using namespace enemy;
 

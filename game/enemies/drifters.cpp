@@ -1,12 +1,12 @@
 // Enemies that fly across the field on their own velocity and fire on fixed timers.
 #include <cstdlib>
 
-#include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using namespace enemy;
 

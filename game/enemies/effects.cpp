@@ -1,8 +1,8 @@
 // Pure visual effects: flashes, exhaust and spark particles, the weather objects.
-#include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
+#include "game/services/draw.h"
 
 using namespace enemy;
 

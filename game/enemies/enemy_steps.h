@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "game/enemies/enemy_record.h"
-#include "game/saturating.h"
+#include "game/services/saturating.h"
 #include "orlix/tables.h"
 
 namespace enemy {

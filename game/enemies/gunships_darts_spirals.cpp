@@ -2,13 +2,13 @@
 // through the centre and the ramming darts.
 #include <cstdlib>
 
-#include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/family_steps.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using namespace enemy;
 using namespace family;

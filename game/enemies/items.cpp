@@ -1,11 +1,11 @@
 // Cubes, debris and glows, score pop-ups and the scenes' markers.
 #include <cstdio>
 
-#include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using namespace enemy;
 

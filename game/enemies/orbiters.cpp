@@ -1,9 +1,9 @@
 // Enemies that circle the field centre on the play plane between a depth arrival and departure.
-#include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using namespace enemy;
 

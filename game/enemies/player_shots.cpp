@@ -1,8 +1,8 @@
 // The ship's weapons: straight shots, the homing tracing-laser shot with its trail, the burst.
-#include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
+#include "game/services/draw.h"
 
 using namespace enemy;
 

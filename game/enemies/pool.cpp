@@ -1,14 +1,14 @@
 // The pool itself: its storage, the spawn family, reflection at the edges and the shared steps.
-#include "game/draw.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
-#include "game/flag_class.h"
-#include "game/hits.h"
-#include "game/random.h"
-#include "game/saturating.h"
-#include "game/sound.h"
+#include "game/services/draw.h"
+#include "game/services/flag_class.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
+#include "game/services/saturating.h"
+#include "game/services/sound.h"
 #include "settings/config.h"
 
 using namespace enemy;

@@ -1,7 +1,7 @@
 // The pool's frame: every record's turn in index order, and what the frame meant for the run.
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy.h"
-#include "game/saturating.h"
+#include "game/services/saturating.h"
 
 FrameResult VumiEnemy::Run(int32_t playerX, int32_t playerY) {
     frame = FrameResult{0, -25, 0, 0, 0};

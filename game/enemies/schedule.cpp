@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/md5.h"
+#include "game/services/md5.h"
 #include "platform/files.h"
 
 namespace {

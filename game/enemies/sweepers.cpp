@@ -1,11 +1,11 @@
 // Enemies that sweep fans across the player's direction, and the converging spiral.
 #include <cstdlib>
 
-#include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/patterns.h"
-#include "game/random.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
 
 using namespace enemy;
 

@@ -3,7 +3,7 @@
 
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy_steps.h"
-#include "game/hits.h"
+#include "game/services/hits.h"
 
 int32_t Turn::Aim() const {
     return Direction(dx, dy);

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "game/console_text.h"
 #include "game/enemies/enemy.h"
-#include "game/saturating.h"
+#include "game/services/console_text.h"
+#include "game/services/saturating.h"
 
 class VumiDraw;
 class VumiHits;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "assets/builder/palette.h"
-#include "game/draw.h"
 #include "game/patterns.h"
+#include "game/services/draw.h"
 #include "orlix/orlix.h"
 #include "orlix/pattern.h"
 #include "orlix/rop.h"

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "game/console.h"
-#include "game/draw.h"
 #include "game/enemies/behaviours.h"
 #include "game/enemies/direction.h"
 #include "game/enemies/enemy.h"
-#include "game/flag_class.h"
-#include "game/hits.h"
-#include "game/random.h"
+#include "game/services/console.h"
+#include "game/services/draw.h"
+#include "game/services/flag_class.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
 #include "settings/config.h"
 #include "tests/enemies/recording_draw.h"
 #include "tests/enemies/recording_sound.h"

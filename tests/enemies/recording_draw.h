@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/draw.h"
+#include "game/services/draw.h"
 
 struct RecordedDraw {
     std::string op;

@@ -5,8 +5,8 @@
 
 #include "game/enemies/enemy.h"
 #include "game/enemies/schedule.h"
-#include "game/flag_class.h"
-#include "game/hits.h"
+#include "game/services/flag_class.h"
+#include "game/services/hits.h"
 
 namespace vumi_test {
 

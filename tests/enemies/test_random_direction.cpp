@@ -5,7 +5,7 @@
 
 #include "game/enemies/direction.h"
 #include "game/enemies/direction_internal.h"
-#include "game/random.h"
+#include "game/services/random.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "game/console.h"
-#include "game/draw.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/schedule.h"
-#include "game/flag_class.h"
-#include "game/hits.h"
-#include "game/random.h"
+#include "game/services/console.h"
+#include "game/services/draw.h"
+#include "game/services/flag_class.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
 #include "settings/config.h"
 #include "tests/enemies/schedule_play.h"
 

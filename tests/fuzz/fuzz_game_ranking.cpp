@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/ranking.h"
+#include "game/services/ranking.h"
 #include "tests/temp_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/custom_table.h"
-#include "game/draw.h"
+#include "game/services/custom_table.h"
+#include "game/services/draw.h"
 #include "orlix/orlix.h"
 #include "orlix/pattern_pixels.h"
 #include "platform/backend.h"

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <memory>
 
-#include "game/console.h"
-#include "game/draw.h"
-#include "game/management.h"
-#include "game/player.h"
-#include "game/random.h"
-#include "game/stage.h"
+#include "game/scenes/management.h"
+#include "game/services/console.h"
+#include "game/services/draw.h"
+#include "game/services/random.h"
+#include "game/ship/player.h"
+#include "game/stages/stage.h"
 #include "platform/backend.h"
 #include "settings/config.h"
 #include "tests/temp_files.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "game/console.h"
-#include "game/management.h"
-#include "game/random.h"
+#include "game/scenes/management.h"
+#include "game/services/console.h"
+#include "game/services/random.h"
 #include "platform/backend.h"
 #include "settings/config.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/sound.h"
+#include "game/services/sound.h"
 #include "platform/headless/audio_headless.h"
 
 namespace effect_log {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app.h"
-#include "game/window.h"
+#include "game/program/app.h"
+#include "game/program/window.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"

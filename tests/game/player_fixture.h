@@ -3,13 +3,13 @@
 // one frame at a time by pad words.
 #include <gtest/gtest.h>
 
-#include "game/console.h"
-#include "game/control.h"
 #include "game/enemies/enemy.h"
-#include "game/hits.h"
-#include "game/player.h"
-#include "game/random.h"
-#include "game/sound.h"
+#include "game/services/console.h"
+#include "game/services/control.h"
+#include "game/services/hits.h"
+#include "game/services/random.h"
+#include "game/services/sound.h"
+#include "game/ship/player.h"
 #include "platform/backend.h"
 #include "settings/config.h"
 #include "tests/enemies/recording_draw.h"

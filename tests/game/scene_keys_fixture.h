@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "context_fixture.h"
-#include "game/console.h"
+#include "game/services/console.h"
 #include "orlix/input.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"

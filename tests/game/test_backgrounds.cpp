@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "game/backgrounds.h"
-#include "game/bg_scroll.h"
-#include "game/random.h"
+#include "game/services/backgrounds.h"
+#include "game/services/bg_scroll.h"
+#include "game/services/random.h"
 #include "tests/enemies/recording_draw.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/blowfish.h"
-#include "game/md5.h"
+#include "game/services/blowfish.h"
+#include "game/services/md5.h"
 
 namespace {
 

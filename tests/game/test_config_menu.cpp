@@ -2,9 +2,9 @@
 #include <cstring>
 #include <memory>
 
-#include "game/config_menu.h"
 #include "game/enemies/enemy.h"
-#include "game/sound.h"
+#include "game/scenes/config_menu.h"
+#include "game/services/sound.h"
 #include "sound_scene_fixture.h"
 
 namespace {

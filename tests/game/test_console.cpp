@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "draw_fixtures.h"
-#include "game/console.h"
-#include "game/draw.h"
+#include "game/services/console.h"
+#include "game/services/draw.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/control.h"
+#include "game/services/control.h"
 #include "orlix/input.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/custom_table.h"
+#include "game/services/custom_table.h"
 #include "platform/backend.h"
 #include "tests/temp_files.h"
 
@@ -95,7 +95,8 @@ TEST_F(RasterTables, RowKindsFollowWhereTheEntriesLieAndAnEdit) {
         {"identity", [](int col) { return 7 * 65536 + col; }, Kind::Straight},
         {"consecutive round the edge", [](int col) { return 7 * 65536 + (col + 200) % 240; }, Kind::Straight},
         {"mirrored", [](int col) { return 7 * 65536 + 239 - col; }, Kind::OneRow},
-        {"straight but for the last", [](int col) { return 7 * 65536 + (col == 239 ? 0 : col); }, Kind::OneRow},
+        {"straight but for the last", [](int col) { return 7 * 65536 + (col == 239 ? 0 : col); },
+         Kind::OneRow},
         {"two rows", [](int col) { return (col & 1) * 65536 + col; }, Kind::Inside},
         {"one row past the picture", [](int col) { return 240 * 65536 + col; }, Kind::Anywhere},
         {"a column of 240", [](int col) { return 7 * 65536 + (col == 100 ? 240 : col); }, Kind::Anywhere},

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "draw_fixtures.h"
-#include "game/custom_table.h"
-#include "game/draw.h"
+#include "game/services/custom_table.h"
+#include "game/services/draw.h"
 #include "orlix/blit.h"
 #include "orlix/rop.h"
 #include "orlix/rotate.h"

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/management.h"
-#include "game/title.h"
+#include "game/scenes/management.h"
+#include "game/scenes/title.h"
 #include "game_run_fixture.h"
 #include "platform/system.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/flag_class.h"
+#include "game/services/flag_class.h"
 
 namespace {
 

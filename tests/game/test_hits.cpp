@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/hits.h"
+#include "game/services/hits.h"
 
 namespace {
 

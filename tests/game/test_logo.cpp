@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/logo.h"
-#include "game/random.h"
+#include "game/scenes/logo.h"
+#include "game/services/random.h"
 #include "tests/enemies/recording_draw.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "game/low_power.h"
+#include "game/scenes/low_power.h"
 #include "platform/backend.h"
 #include "platform/system.h"
 

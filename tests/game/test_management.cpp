@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "game/draw.h"
 #include "game/enemies/enemy.h"
-#include "game/game_over.h"
-#include "game/management_internal.h"
-#include "game/player.h"
-#include "game/ranking.h"
-#include "game/to_be_continued.h"
+#include "game/scenes/game_over.h"
+#include "game/scenes/management_internal.h"
+#include "game/scenes/to_be_continued.h"
+#include "game/services/draw.h"
+#include "game/services/ranking.h"
+#include "game/ship/player.h"
 #include "tests/game/context_fixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/backgrounds.h"
-#include "game/flag_class.h"
-#include "game/logo.h"
-#include "game/ranking.h"
+#include "game/scenes/logo.h"
+#include "game/services/backgrounds.h"
+#include "game/services/flag_class.h"
+#include "game/services/ranking.h"
 #include "orlix/input.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"

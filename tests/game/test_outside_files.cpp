@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/custom_table.h"
 #include "game/enemies/schedule.h"
-#include "game/ranking.h"
-#include "game/window.h"
+#include "game/program/window.h"
+#include "game/services/custom_table.h"
+#include "game/services/ranking.h"
 #include "orlix/pattern.h"
 #include "orlix/rop.h"
 #include "platform/backend.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <memory>
 
-#include "game/player_select.h"
+#include "game/scenes/player_select.h"
 #include "scene_keys_fixture.h"
 #include "settings/config.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/md5.h"
-#include "game/ranking.h"
-#include "game/ranking_internal.h"
+#include "game/services/md5.h"
+#include "game/services/ranking.h"
+#include "game/services/ranking_internal.h"
 #include "tests/temp_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "game/ranking.h"
+#include "game/services/ranking.h"
 #include "tests/enemies/recording_draw.h"
 
 namespace {

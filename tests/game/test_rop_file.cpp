@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/window.h"
+#include "game/program/window.h"
 #include "game_run_fixture.h"
 #include "orlix/error.h"
 #include "orlix/rop.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/window_internal.h"
+#include "game/program/window_internal.h"
 #include "game_run_fixture.h"
 #include "tests/file_size_limit.h"
 

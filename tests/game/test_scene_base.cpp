@@ -1,7 +1,7 @@
 #include <climits>
 
-#include "game/object.h"
-#include "game/ranking.h"
+#include "game/scenes/object.h"
+#include "game/services/ranking.h"
 #include "tests/enemies/recording_draw.h"
 #include "tests/game/context_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/enemies/schedule.h"
-#include "game/flag_class.h"
+#include "game/services/flag_class.h"
 
 namespace {
 

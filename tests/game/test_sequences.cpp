@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "game/backgrounds.h"
 #include "game/enemies/enemy.h"
-#include "game/sound.h"
-#include "game/to_be_continued.h"
+#include "game/scenes/to_be_continued.h"
+#include "game/services/backgrounds.h"
+#include "game/services/sound.h"
 #include "platform/headless/audio_headless.h"
 #include "tests/enemies/recording_draw.h"
 #include "tests/game/context_fixture.h"

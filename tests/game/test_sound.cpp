@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/sound.h"
+#include "game/services/sound.h"
 #include "orlix/mci.h"
 #include "orlix/vox.h"
 #include "orlix/wave.h"

@@ -2,8 +2,8 @@
 // position statistics.
 #include <gtest/gtest.h>
 
-#include "game/flag_class.h"
-#include "game/ranking.h"
+#include "game/services/flag_class.h"
+#include "game/services/ranking.h"
 #include "settings/config.h"
 #include "tests/game/stage_fixture.h"
 

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/backgrounds.h"
-#include "game/bg_scroll.h"
 #include "game/enemies/object_types.h"
-#include "game/flag_class.h"
-#include "game/logo.h"
-#include "game/management.h"
-#include "game/player.h"
-#include "game/random.h"
-#include "game/sound.h"
+#include "game/scenes/logo.h"
+#include "game/scenes/management.h"
+#include "game/services/backgrounds.h"
+#include "game/services/bg_scroll.h"
+#include "game/services/flag_class.h"
+#include "game/services/random.h"
+#include "game/services/sound.h"
+#include "game/ship/player.h"
 #include "tests/game/stage_fixture.h"
 
 namespace {

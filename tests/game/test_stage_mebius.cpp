@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "game/backgrounds.h"
-#include "game/bg_scroll.h"
 #include "game/enemies/object_types.h"
-#include "game/flag_class.h"
-#include "game/logo.h"
-#include "game/sound.h"
+#include "game/scenes/logo.h"
+#include "game/services/backgrounds.h"
+#include "game/services/bg_scroll.h"
+#include "game/services/flag_class.h"
+#include "game/services/sound.h"
 #include "orlix/input.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"

@@ -2,8 +2,8 @@
 // hits with the damage line and the shield crush, and the drain.
 #include <gtest/gtest.h>
 
-#include "game/hits.h"
-#include "game/ranking.h"
+#include "game/services/hits.h"
+#include "game/services/ranking.h"
 #include "tests/game/stage_fixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // no time limit, and the end on frame 2280, which the stage turns into the end of the run.
 #include <gtest/gtest.h>
 
-#include "game/backgrounds.h"
-#include "game/flag_class.h"
-#include "game/logo.h"
-#include "game/sound.h"
+#include "game/scenes/logo.h"
+#include "game/services/backgrounds.h"
+#include "game/services/flag_class.h"
+#include "game/services/sound.h"
 #include "tests/game/stage_fixture.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <map>
 
 #include "game/enemies/enemy.h"
-#include "game/management.h"
-#include "game/player.h"
-#include "game/player_select.h"
-#include "game/ranking.h"
-#include "game/stage.h"
-#include "game/title.h"
+#include "game/scenes/management.h"
+#include "game/scenes/player_select.h"
+#include "game/scenes/title.h"
+#include "game/services/ranking.h"
+#include "game/ship/player.h"
+#include "game/stages/stage.h"
 #include "game_run_fixture.h"
 #include "settings/config.h"
 

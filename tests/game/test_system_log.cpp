@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "game/enemies/enemy.h"
-#include "game/ranking.h"
-#include "game/system_log.h"
+#include "game/scenes/system_log.h"
+#include "game/services/ranking.h"
 #include "sound_scene_fixture.h"
 
 namespace {

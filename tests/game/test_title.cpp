@@ -1,7 +1,7 @@
 // The title shell: its timings, its menu and the lines it types.
 #include <memory>
 
-#include "game/title.h"
+#include "game/scenes/title.h"
 #include "scene_keys_fixture.h"
 #include "settings/config.h"
 

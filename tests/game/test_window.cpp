@@ -4,11 +4,11 @@
 #include <fstream>
 #include <vector>
 
-#include "game/management.h"
-#include "game/ranking.h"
-#include "game/stage.h"
-#include "game/title.h"
-#include "game/window_internal.h"
+#include "game/program/window_internal.h"
+#include "game/scenes/management.h"
+#include "game/scenes/title.h"
+#include "game/services/ranking.h"
+#include "game/stages/stage.h"
 #include "game_run_fixture.h"
 #include "orlix/pattern.h"
 #include "platform/clock.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "game/enemies/enemy.h"
-#include "game/logo.h"
-#include "game/management.h"
-#include "game/player.h"
-#include "game/ranking.h"
-#include "game/stage.h"
-#include "game/title.h"
+#include "game/scenes/logo.h"
+#include "game/scenes/management.h"
+#include "game/scenes/title.h"
+#include "game/services/ranking.h"
+#include "game/ship/player.h"
+#include "game/stages/stage.h"
 #include "settings/config.h"
 #include "tests/game/game_run_fixture.h"
 #include "tools/pilot.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/enemies/schedule.h"
-#include "game/flag_class.h"
+#include "game/services/flag_class.h"
 #include "tests/game/player_fixture.h"
 #include "tools/pilot.h"
 

@@ -1,5 +1,0 @@
-#pragma once
-// The step observer tests hang on the game context's frame.
-#include "game/management.h"
-
-extern ManagementStepObserver g_managementObserver;
