@@ -31,6 +31,6 @@ if(TARGET game)
     VERBATIM)
   target_sources(game PRIVATE ${VUMI_DIGESTS_INC})
   target_include_directories(game PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/stage_digests.cpp PROPERTIES OBJECT_DEPENDS
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/services/stage_digests.cpp PROPERTIES OBJECT_DEPENDS
                               ${VUMI_DIGESTS_INC})
 endif()

@@ -5,6 +5,8 @@
 #  - A header named *_internal.h is read only inside its own folder and that folder's tests
 #    (orlix/x_internal.h by orlix/ and tests/orlix/, platform/x_internal.h by platform/ and its
 #    back ends, game/enemies/x_internal.h by game/enemies/ and tests/enemies/).
+#  - The game's floors include downwards only: services < enemies < ship < scenes < stages <
+#    program (game/patterns.h, generated, counts as a service); every game source sits on a floor.
 #  - The system layer's core (platform/ outside sdl/ and headless/) includes neither back end
 #    and never asks which one runs: it calls through the tables chosen with the back end.
 set -uo pipefail
@@ -27,7 +29,11 @@ while IFS=: read -r file line text; do
     header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$text")
     home=$(dirname "$header")
     here=$(dirname "$file")
-    tests="tests/$(basename "$home")"
+    case "$home" in
+        game/enemies) tests=tests/enemies ;;
+        game/*) tests=tests/game ;;
+        *) tests="tests/$(basename "$home")" ;;
+    esac
     [[ "$here" == "$home" || "$here" == "$home"/* || "$here" == "$tests" || "$here" == "$tests"/* ]] && continue
     bad+="$file:$line:$text"$'\n'
 done < <(grep -rnE '#include "[^"]+_internal\.h"' "${existing[@]}")
@@ -35,6 +41,37 @@ if [ -n "$bad" ]; then
     echo "internal headers included from outside their folder:"
     printf '%s' "$bad"
     status=1
+fi
+
+floors=(services enemies ship scenes stages program)
+floor_rank() {  # folder under game/ -> its height, or nothing
+    local i
+    for i in "${!floors[@]}"; do [ "${floors[$i]}" == "$1" ] && echo "$i" && return; done
+}
+if [ -d game ]; then
+    if flat=$(find game -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \)) && [ -n "$flat" ]; then
+        echo "game sources on no floor (put each in the folder its role gives, HACKING.md):"
+        echo "$flat"
+        status=1
+    fi
+    bad=""
+    while IFS=: read -r file line text; do
+        here=$(floor_rank "$(cut -d/ -f2 <<<"$file")")
+        header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$text")
+        if [ "$header" == game/patterns.h ]; then
+            there=0
+        else
+            there=$(floor_rank "$(cut -d/ -f2 <<<"$header")")
+        fi
+        if [ -z "$here" ] || [ -z "$there" ] || [ "$there" -gt "$here" ]; then
+            bad+="$file:$line:$text"$'\n'
+        fi
+    done < <(grep -rnE '#include "game/' game)
+    if [ -n "$bad" ]; then
+        echo "game includes that climb a floor (or name no floor; order: ${floors[*]}):"
+        printf '%s' "$bad"
+        status=1
+    fi
 fi
 
 core=$(find platform -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \))
