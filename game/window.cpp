@@ -81,6 +81,30 @@ std::string GamePath(const char* relative) {
     return g_currentDirectory + relative;
 }
 
+// The window whose shutdown would write the ranking, while it lives.
+VumiWindow* g_liveWindow = nullptr;
+
+bool WriteSettings() {
+    // A settings file that is there but could not be read stays as it is: the defaults the game
+    // ran with must not replace the user's settings.
+    return g_config.fileUnreadable || g_config.Write("Config.inf");
+}
+
+// The display has gone and the process ends with it: what the shutdown would write is written
+// now. No message box can show any more: the failures go to standard error.
+bool KeepOnLostDisplay() {
+    bool kept = true;
+    if (g_liveWindow && g_liveWindow->management && !g_liveWindow->management->SaveRanking()) {
+        std::fprintf(stderr, "%s\n", VumiManagement::RankingNotWritten().c_str());
+        kept = false;
+    }
+    if (!WriteSettings()) {
+        std::fprintf(stderr, "%s\n", g_config.errorText);
+        kept = false;
+    }
+    return kept;
+}
+
 }  // namespace
 
 void (*g_fatalExit)(int code) = &ExitProcess;
@@ -98,6 +122,8 @@ bool ReadCurrentDirectory() {
 
 VumiWindow::VumiWindow(int x, int y, plat::Hwnd parent)
     : GGameWindow(kClassName, "", 0, x, y, 240, 240, parent, "ZORVEK/MALTHEN") {
+    g_liveWindow = this;
+    plat::SetDisplayLostHandler(&KeepOnLostDisplay);
     OrlixInitEx(&orlix, hwnd);
     surfaceReady = IsOrlixValid(&orlix);
     ReadCurrentDirectory();
@@ -113,15 +139,15 @@ VumiWindow::VumiWindow(int x, int y, plat::Hwnd parent)
 }
 
 VumiWindow::~VumiWindow() {
+    // From here the ranking is written (or not) with the context, below.
+    if (g_liveWindow == this) g_liveWindow = nullptr;
     delete title;
     delete stage;
     delete playerSelect;
     delete management;
     delete configMenu;
     delete systemLog;
-    // A settings file that is there but could not be read stays as it is: the defaults the game
-    // ran with must not replace the user's settings.
-    if (!g_config.fileUnreadable && !g_config.Write("Config.inf"))
+    if (!WriteSettings())
         plat::MessageBox(nullptr, g_config.errorText, "ZORVEK/MALTHEN", plat::kMbOk | plat::kMbIconHand);
     lowPower.Restore();
     if (surfaceReady && IsOrlixValid(&orlix)) OrlixEnd(&orlix);
