@@ -16,8 +16,12 @@ std::string ResolvePath(const std::string& path);
 // device or anything else fails as a file that cannot be opened (errno EISDIR or EINVAL). *size,
 // when asked for, is the size of the file that was opened.
 FILE* OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
-// fopen on the resolved path; a mode that only reads opens a regular file only (above).
+// fopen on the resolved path, of a regular file only and never blocking (above), whatever the mode:
+// a writer must not wait for good on a FIFO any more than a reader.
 FILE* OpenFile(const std::string& path, const char* mode);
+// OpenFile to read, refusing a file larger than `largest` bytes (errno EFBIG) before anything of
+// it is read: a reader that takes its file whole takes no more than its kind can sensibly hold.
+FILE* OpenFileWithin(const std::string& path, uint64_t largest);
 bool FileExists(const std::string& path);
 
 enum class ReplaceResult { Replaced, NotCreated, NotWritten };
