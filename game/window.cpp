@@ -1,7 +1,9 @@
 #include "game/window.h"
 
+#include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,10 +77,16 @@ constexpr PatternSet kPatternSets[] = {
 };
 
 constexpr int kMainPatterns = 1349;
+// Longer than any path the game names inside its folder ("/bmp/eschatology.dar", ...).
+constexpr size_t kLongestOwnPath = 32;
 constexpr int kSplashPatterns = 6;
 
+// The folder's name stays as the system gave it: only the game's own part is in its spelling.
 std::string GamePath(const char* relative) {
-    return g_currentDirectory + relative;
+    std::string path = relative;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return g_currentDirectory + path;
 }
 
 // The window whose shutdown would write the ranking, while it lives.
@@ -113,10 +121,17 @@ bool ReadCurrentDirectory() {
     // Given no buffer, the system sizes the answer itself, so no path is too long for it.
     char* folder = getcwd(nullptr, 0);
     if (!folder) return false;
-    g_currentDirectory = folder;
+    std::string name = folder;
     std::free(folder);
     // Without a trailing separator: every relative path begins with one.
-    if (g_currentDirectory.size() > 1 && g_currentDirectory.back() == '/') g_currentDirectory.pop_back();
+    if (name.size() > 1 && name.back() == '/') name.pop_back();
+    // Every file is opened by its full path, which the system must be able to take: a folder too
+    // deep for that is told at start-up rather than as a missing archive.
+    if (name.size() + kLongestOwnPath >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    g_currentDirectory = name;
     return true;
 }
 

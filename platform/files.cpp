@@ -52,6 +52,8 @@ int CreateFresh(const std::string& path, mode_t mode) {
 }  // namespace
 
 std::string NormalisePath(const std::string& path) {
+    // An absolute path is this system's spelling already: a '\' in it is part of a name.
+    const bool absolute = !path.empty() && path[0] == '/';
     std::string out;
     out.reserve(path.size());
     size_t i = 0;
@@ -61,7 +63,7 @@ std::string NormalisePath(const std::string& path) {
         while (i < path.size() && (path[i] == '\\' || path[i] == '/')) ++i;
     }
     for (; i < path.size(); ++i) {
-        char c = path[i] == '\\' ? '/' : path[i];
+        char c = path[i] == '\\' && !absolute ? '/' : path[i];
         if (c == '/' && !out.empty() && out.back() == '/') continue;
         out += c;
     }

@@ -1,13 +1,14 @@
 #pragma once
-// Every path the game names goes through here: '\' and '/' both separate, a leading ".\" is
-// dropped, and a name that is missing exactly is matched case-insensitively.
+// Every path the game names goes through here: in a relative path '\' and '/' both separate and a
+// leading ".\" is dropped (an absolute one is this system's spelling already, kept as it is), and
+// a name that is missing exactly is matched case-insensitively.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace plat {
 
-// The path as this system spells it (separators and the leading "./" only).
+// The path as this system spells it (separators and the leading "./" of a relative path only).
 std::string NormalisePath(const std::string& path);
 // The path of an existing file or folder, matched case-insensitively part by part when the exact
 // name is missing; the normalised path when nothing matches (a file that is about to be made).
