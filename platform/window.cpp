@@ -289,17 +289,20 @@ void CloseWindowsOnEndSignals() {
 
 namespace {
 bool (*g_displayLostHandler)() = nullptr;
+pid_t g_handlerProcess = 0;
 }  // namespace
 
 void SetDisplayLostHandler(bool (*keep)()) {
     g_displayLostHandler = keep;
+    g_handlerProcess = getpid();
 }
 
 void DisplayLost() {
     // Nothing may go back to the display, not even through the exit handlers (which would find
-    // it gone again): the process ends here.
+    // it gone again): the process ends here. A child of ours with a display of its own (SDL shows
+    // its message boxes from one) only ends: the game itself keeps what must be kept.
     static std::atomic<bool> entered{false};
-    if (entered.exchange(true)) _exit(1);
+    if (entered.exchange(true) || (g_displayLostHandler && getpid() != g_handlerProcess)) _exit(1);
     std::fputs("the display has gone: the game ends\n", stderr);
     const bool kept = !g_displayLostHandler || g_displayLostHandler();
     _exit(kept ? 0 : 1);
