@@ -24,9 +24,9 @@ std::vector<uint8_t> g_clipboardDib;
 std::vector<std::pair<dev_t, ino_t>> g_heldLocks;
 std::vector<int> g_lockFiles;
 
-// A folder (no link) of this user's that no other account may write to, so that none can hold
-// our lock or have us create a file where it wants; -1 (and why) for anything else. Our own
-// folder in the temporary folder must also be closed to everyone else (`exactMode`).
+// A folder of this user's that no other account may write to, so that none can hold our lock or
+// have us create a file where it wants; -1 (and why) for anything else. Our own folder in the
+// temporary folder (`exactMode`) must also be no link and closed to everyone else.
 int OpenPrivateFolder(const std::string& folder, bool exactMode, std::string* why) {
     // Ours is never a link; the session's may be one, to a folder that passes the checks below.
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (exactMode ? O_NOFOLLOW : 0));

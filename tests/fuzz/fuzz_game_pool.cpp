@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as a stage schedule whose spawns go into the object pool, which
-// then runs 150 frames with the stage's collision pass: every number a file can hold
+// then runs 300 frames with the stage's collision pass: every number a file can hold
 // reaches the behaviours' arithmetic, the hits and the group counters.
 #include <algorithm>
 #include <climits>
@@ -18,12 +18,12 @@
 
 namespace {
 
-// A short run per input, so that the fuzzer tries many schedules: long enough for the spawns to
-// fire, move, shoot and be hit, and for the group counters to run down.
-constexpr int32_t kFrames = 150;
+// Frames run per input. Shorter runs try more schedules but never reach what objects do late in
+// their lives (100 or 150 frames ended a few minutes' fuzzing with less coverage than this).
+constexpr int32_t kFrames = 300;
 
 // The run starts at the first frame a spawn line names (at 0 when a group's end may spawn at any
-// frame): a schedule's spawns then fall inside it however late they begin.
+// frame): no input spends its run waiting for its first spawn, however late that comes.
 int32_t FirstSpawnFrame(const VumiEnemyControl& control) {
     int32_t first = -1;
     for (int32_t i = 0; i < control.lineCount; ++i) {
