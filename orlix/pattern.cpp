@@ -124,7 +124,7 @@ int CheckDarHeader(const uint8_t* image, size_t size) {
     return Read16(image + 6);
 }
 
-uint8_t* LoadWholeFile(const char* path, size_t* outSize) {
+uint8_t* LoadWholeFile(const char* path, size_t* outSize, uint64_t largest) {
     if (outSize) *outSize = 0;
     uint64_t fileSize = 0;
     // Only a regular file: a folder or a FIFO in its place is a file that cannot be opened.
@@ -133,6 +133,12 @@ uint8_t* LoadWholeFile(const char* path, size_t* outSize) {
         char context[1100];
         std::snprintf(context, sizeof context, "%s -> %ld", path ? path : "", static_cast<long>(errno));
         OrlixError(kOrlixOpenFailed, context);
+        return nullptr;
+    }
+    if (fileSize > largest) {
+        // Larger than any file of its kind: the caller takes it as a damaged one.
+        std::fclose(f);
+        errno = EFBIG;
         return nullptr;
     }
     if (fileSize > SIZE_MAX - 1) {
@@ -262,7 +268,7 @@ int PatEntryDARFile(int first, int count, const char* path) {
         if (count < 1) return 0;
     }
     size_t size = 0;
-    uint8_t* image = LoadWholeFile(path, &size);
+    uint8_t* image = LoadWholeFile(path, &size, kLargestDarFile);
     if (!image) return 0;
     int n = RegisterDarImage(first, count, kSourceArchiveFile, image, size);
     if (n < 1) FreeWholeFile(image);

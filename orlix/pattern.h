@@ -12,6 +12,9 @@ constexpr int kPatternLimit = 2048;       // every range check of the store uses
 constexpr int kPatternSourceLimit = 32;   // record 0 is own patterns, 1-31 serve archives and bitmaps
 constexpr int kDarHeaderSize = 1036;      // magic, version, count, colour offset, 256 colours
 constexpr int kDarColourBlockOffset = 8;  // the shared colour block (offset word + colours)
+// An archive file larger than this is refused unread, as a damaged one: the largest the game
+// ships is a small fraction of it.
+constexpr uint64_t kLargestDarFile = uint64_t{32} << 20;
 
 // Source kinds.
 enum : uint8_t {
@@ -57,7 +60,9 @@ int PatEntryDARFile(int first, int count, const char* path);
 // An archive held as a named resource of a module (see orlix/app.h for modules).
 int PatEntryDAR(int first, int count, void* module, const char* name, const char* type, void** outHandle);
 int CheckDarHeader(const uint8_t* image, size_t size);
-uint8_t* LoadWholeFile(const char* path, size_t* outSize);
+// Reads a regular file whole into one block (FreeWholeFile). A failure to open or read it is
+// reported; a file larger than `largest` is not read, not reported (errno EFBIG): null either way.
+uint8_t* LoadWholeFile(const char* path, size_t* outSize, uint64_t largest);
 void FreeWholeFile(uint8_t* block);
 int RegisterDarImage(int first, int count, int kind, uint8_t* image, size_t size);
 int PatBuildDAR(PatternEntry* entry);

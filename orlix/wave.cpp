@@ -1,5 +1,6 @@
 #include "orlix/wave.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "orlix/error.h"
@@ -156,10 +157,13 @@ int32_t OrlixWaveLoad(const char* name, int32_t fromFile, int32_t slot, int32_t 
         return 0;
     }
     size_t size = 0;
-    uint8_t* file = LoadWholeFile(name, &size);
-    if (!file) return 0;
-    s.image.assign(file, file + size);
-    FreeWholeFile(file);
+    uint8_t* file = LoadWholeFile(name, &size, kLargestWaveFile);
+    if (file) {
+        s.image.assign(file, file + size);
+        FreeWholeFile(file);
+    } else if (errno != EFBIG) {
+        return 0;
+    }
 
     RiffChunks chunks;
     bool parsed = FindRiffChunks(s.image.data(), s.image.size(), &chunks) &&

@@ -52,6 +52,8 @@ int CreateFresh(const std::string& path, mode_t mode) {
 }  // namespace
 
 std::string NormalisePath(const std::string& path) {
+    // An absolute path is this system's spelling already: a '\' in it is part of a name.
+    const bool absolute = !path.empty() && path[0] == '/';
     std::string out;
     out.reserve(path.size());
     size_t i = 0;
@@ -61,7 +63,7 @@ std::string NormalisePath(const std::string& path) {
         while (i < path.size() && (path[i] == '\\' || path[i] == '/')) ++i;
     }
     for (; i < path.size(); ++i) {
-        char c = path[i] == '\\' ? '/' : path[i];
+        char c = path[i] == '\\' && !absolute ? '/' : path[i];
         if (c == '/' && !out.empty() && out.back() == '/') continue;
         out += c;
     }
@@ -107,10 +109,26 @@ std::string ResolvePath(const std::string& path) {
     return built;
 }
 
-FILE* OpenRegularFile(const std::string& path, uint64_t* size) {
+namespace {
+
+// open() flags for an fopen mode ("r", "wb", "a+", ...).
+int OpenFlags(const char* mode) {
+    const bool update = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+        case 'w':
+            return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        case 'a':
+            return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        default:
+            return update ? O_RDWR : O_RDONLY;
+    }
+}
+
+// Non-blocking, so a FIFO opens (or fails) at once instead of waiting for the other end; anything
+// but a regular file is refused once it is open.
+FILE* OpenRegular(const std::string& path, const char* mode, uint64_t* size) {
     if (size) *size = 0;
-    // Non-blocking, so a FIFO opens at once instead of waiting for a writer; it is refused below.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(path.c_str(), OpenFlags(mode) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     struct stat st;
     int error = 0;
@@ -126,7 +144,7 @@ FILE* OpenRegularFile(const std::string& path, uint64_t* size) {
         errno = error;
         return nullptr;
     }
-    FILE* file = fdopen(fd, "rb");
+    FILE* file = fdopen(fd, mode);
     if (!file) {
         error = errno;
         close(fd);
@@ -137,10 +155,25 @@ FILE* OpenRegularFile(const std::string& path, uint64_t* size) {
     return file;
 }
 
+}  // namespace
+
+FILE* OpenRegularFile(const std::string& path, uint64_t* size) {
+    return OpenRegular(path, "rb", size);
+}
+
 FILE* OpenFile(const std::string& path, const char* mode) {
-    std::string resolved = ResolvePath(path);
-    bool readOnly = mode && mode[0] == 'r' && !std::strchr(mode, '+');
-    return readOnly ? OpenRegularFile(resolved) : std::fopen(resolved.c_str(), mode);
+    return OpenRegular(ResolvePath(path), mode && *mode ? mode : "r", nullptr);
+}
+
+FILE* OpenFileWithin(const std::string& path, uint64_t largest) {
+    uint64_t size = 0;
+    FILE* file = OpenRegular(ResolvePath(path), "rb", &size);
+    if (file && size > largest) {
+        std::fclose(file);
+        errno = EFBIG;
+        return nullptr;
+    }
+    return file;
 }
 
 bool FileExists(const std::string& path) {

@@ -1,13 +1,14 @@
 #pragma once
-// Every path the game names goes through here: '\' and '/' both separate, a leading ".\" is
-// dropped, and a name that is missing exactly is matched case-insensitively.
+// Every path the game names goes through here: in a relative path '\' and '/' both separate and a
+// leading ".\" is dropped (an absolute one is this system's spelling already, kept as it is), and
+// a name that is missing exactly is matched case-insensitively.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace plat {
 
-// The path as this system spells it (separators and the leading "./" only).
+// The path as this system spells it (separators and the leading "./" of a relative path only).
 std::string NormalisePath(const std::string& path);
 // The path of an existing file or folder, matched case-insensitively part by part when the exact
 // name is missing; the normalised path when nothing matches (a file that is about to be made).
@@ -16,8 +17,12 @@ std::string ResolvePath(const std::string& path);
 // device or anything else fails as a file that cannot be opened (errno EISDIR or EINVAL). *size,
 // when asked for, is the size of the file that was opened.
 FILE* OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
-// fopen on the resolved path; a mode that only reads opens a regular file only (above).
+// fopen on the resolved path, of a regular file only and never blocking (above), whatever the mode:
+// a writer must not wait for good on a FIFO any more than a reader.
 FILE* OpenFile(const std::string& path, const char* mode);
+// OpenFile to read, refusing a file larger than `largest` bytes (errno EFBIG) before anything of
+// it is read: a reader that takes its file whole takes no more than its kind can sensibly hold.
+FILE* OpenFileWithin(const std::string& path, uint64_t largest);
 bool FileExists(const std::string& path);
 
 enum class ReplaceResult { Replaced, NotCreated, NotWritten };

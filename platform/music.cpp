@@ -116,8 +116,13 @@ uint32_t OpenDevice(uint32_t flags, MciOpenParams* p) {
         if (element.empty()) return mci::ErrFileNotFound;
         if (kind == Kind::Sequencer && Music().MidiOutputs() == 0) return mci::ErrCannotLoadDriver;
         // A folder or a FIFO in place of the piece is no piece: a FIFO must never block the game.
-        FILE* file = OpenRegularFile(ResolvePath(element));
+        uint64_t size = 0;
+        FILE* file = OpenRegularFile(ResolvePath(element), &size);
         if (!file) return mci::ErrFileNotFound;
+        if (size > (kind == Kind::Sequencer ? kLargestMidiFile : kLargestOggFile)) {
+            std::fclose(file);
+            return mci::ErrInvalidFile;
+        }
         if (uint32_t err = Music().LoadStream(file, kind == Kind::Sequencer, &device.stream)) return err;
     }
     uint16_t id = g_nextId;

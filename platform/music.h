@@ -48,6 +48,11 @@ constexpr uint32_t ErrInvalidFile = 296;
 constexpr uint32_t ErrSeqPortInUse = 337;
 }  // namespace mci
 
+// A piece larger than these is refused unread, as a damaged one (mci::ErrInvalidFile): the
+// decoders take a file whole (or index all of it), and the game's pieces are a small fraction.
+constexpr uint64_t kLargestMidiFile = uint64_t{4} << 20;
+constexpr uint64_t kLargestOggFile = uint64_t{32} << 20;
+
 // Positions of the "cdaudio" device are minutes, seconds and frames (75 a second) packed into
 // the low three bytes; the other devices count milliseconds.
 inline uint32_t MakeMsf(uint32_t m, uint32_t s, uint32_t f) {

@@ -24,38 +24,47 @@ std::vector<uint8_t> g_clipboardDib;
 std::vector<std::pair<dev_t, ino_t>> g_heldLocks;
 std::vector<int> g_lockFiles;
 
-// Our own folder under the temporary folder, made if missing; -1 unless it is a real folder (no
-// link) of this user that no one else may enter, so that no other account can hold our lock or
-// have us create a file where it wants.
-int OpenPrivateFolder(const std::string& folder, std::string* why) {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        *why = folder + ": " + std::strerror(errno);
-        return -1;
-    }
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// A folder of this user's that no other account may write to, so that none can hold our lock or
+// have us create a file where it wants; -1 (and why) for anything else. Our own folder in the
+// temporary folder (`exactMode`) must also be no link and closed to everyone else.
+int OpenPrivateFolder(const std::string& folder, bool exactMode, std::string* why) {
+    // Ours is never a link; the session's may be one, to a folder that passes the checks below.
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (exactMode ? O_NOFOLLOW : 0));
     if (fd < 0) {
         *why = folder + ": " + (errno == ELOOP || errno == ENOTDIR ? "not a folder" : std::strerror(errno));
         return -1;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 07777) != 0700) {
+    const bool ok = fstat(fd, &st) == 0 && st.st_uid == getuid() &&
+                    (exactMode ? (st.st_mode & 07777) == 0700 : (st.st_mode & 022) == 0);
+    if (!ok) {
         close(fd);
-        *why = folder + ": not a folder of this user's alone (mode 0700)";
+        *why = folder + (exactMode ? ": not a folder of this user's alone (mode 0700)"
+                                   : ": not a folder of this user's that only this user may write to");
         return -1;
     }
     return fd;
 }
 
+// Our own folder under the temporary folder, made if missing.
+int OpenTemporaryFolder(const std::string& folder, std::string* why) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        *why = folder + ": " + std::strerror(errno);
+        return -1;
+    }
+    return OpenPrivateFolder(folder, true, why);
+}
+
 InstanceLock Acquire(const char* name, std::string* why) {
     int folder = -1;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        // The session's own runtime folder.
-        folder = open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0) *why = std::string(runtime) + ": " + std::strerror(errno);
+        // The session's own runtime folder, held to the same rules as our folder in the temporary
+        // one: a shared folder would let another account hold the lock.
+        folder = OpenPrivateFolder(runtime, false, why);
     } else {
         const char* temporary = std::getenv("TMPDIR");
         std::string base = temporary && *temporary ? temporary : "/tmp";
-        folder = OpenPrivateFolder(base + "/vumi-" + std::to_string(getuid()), why);
+        folder = OpenTemporaryFolder(base + "/vumi-" + std::to_string(getuid()), why);
     }
     if (folder < 0) return InstanceLock::Failed;
     std::string file;
@@ -76,6 +85,12 @@ InstanceLock Acquire(const char* name, std::string* why) {
     }
     if (fd < 0) {
         *why = file + ": " + (error == ELOOP ? "a link, not a file" : std::strerror(error));
+        return InstanceLock::Failed;
+    }
+    // Another account's file, held by it, would keep this user from playing.
+    if (st.st_uid != getuid()) {
+        close(fd);
+        *why = file + ": not this user's file";
         return InstanceLock::Failed;
     }
     for (const auto& held : g_heldLocks) {

@@ -9,7 +9,9 @@ namespace plat {
 enum class InstanceLock { Acquired, AlreadyRunning, Failed };
 // A lock named after `name` in the user's runtime folder ($XDG_RUNTIME_DIR, else a folder of the
 // user's alone in the temporary folder), held by this process until it ends; no child inherits
-// it. Failed (said on standard error) when no lock can be had: the caller goes on unprotected.
+// it. The runtime folder must be the user's and written to by no one else, the temporary one the
+// user's alone (mode 0700), and the lock file the user's own. Failed
+// (said on standard error) when no lock can be had: the caller goes on unprotected.
 InstanceLock AcquireInstanceLock(const char* name);
 
 // Keeps the screen saver and display power-off away while the session runs.

@@ -1,10 +1,12 @@
 #include "platform/window.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -281,8 +283,29 @@ void CloseWindowsOnEndSignals() {
     action.sa_handler = &OnEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // A logout hangs up the session's programs before it ends them.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+namespace {
+bool (*g_displayLostHandler)() = nullptr;
+pid_t g_handlerProcess = 0;
+}  // namespace
+
+void SetDisplayLostHandler(bool (*keep)()) {
+    g_displayLostHandler = keep;
+    g_handlerProcess = getpid();
+}
+
+void DisplayLost() {
+    // Nothing may go back to the display, not even through the exit handlers (which would find
+    // it gone again): the process ends here. A child of ours with a display of its own (SDL shows
+    // its message boxes from one) only ends: the game itself keeps what must be kept.
+    static std::atomic<bool> entered{false};
+    if (entered.exchange(true) || (g_displayLostHandler && getpid() != g_handlerProcess)) _exit(1);
+    std::fputs("the display has gone: the game ends\n", stderr);
+    const bool kept = !g_displayLostHandler || g_displayLostHandler();
+    _exit(kept ? 0 : 1);
 }
 
 bool PeekMessage(Msg* out, bool remove) {

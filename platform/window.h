@@ -50,9 +50,14 @@ bool PeekMessage(Msg* msg, bool remove);
 // scripted event, and returns at once when there is none).
 void WaitMessage();
 LResult DispatchMessage(const Msg& msg);
-// From now on SIGTERM and SIGINT post msg::Close to every window, as a close button does (the
+// From now on SIGTERM, SIGINT and SIGHUP post msg::Close to every window, as a close button does (the
 // handler only notes the signal; the next look at the queue posts the messages).
 void CloseWindowsOnEndSignals();
+// The display the windows live on can vanish for good (the X server ended with the session).
+// Then `keep` runs, to write what must not be lost; it must not touch a window, for there is no
+// display left to draw on. The process ends right after it: exit code 0 when `keep` reports
+// success (or none is set), else 1. Null: nothing runs first.
+void SetDisplayLostHandler(bool (*keep)());
 
 // Timers post msg::Timer, or call the callback (with the window, msg::Timer, id, time) when given.
 using TimerProc = void (*)(Hwnd hwnd, uint32_t message, uintptr_t id, uint32_t time);

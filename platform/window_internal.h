@@ -69,5 +69,7 @@ void SyncScreen(WindowRec* w);
 void NoteActivation(Hwnd hwnd, bool active);
 void DetachWindowDC(Dc dc);
 void ForEachWindow(void (*fn)(WindowRec* w, void* arg), void* arg);
+// A back end whose display has gone for good calls this: the handler runs and the process ends.
+[[noreturn]] void DisplayLost();
 
 }  // namespace plat

@@ -2,7 +2,7 @@
 # Installs what the build, the data builder and the tests use on a Debian 12 machine.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libsdl2-mixer-dev libxcb1-dev fluid-soundfont-gm libvorbis-dev libfluidsynth-dev zlib1g-dev
+          libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev fluid-soundfont-gm libvorbis-dev libfluidsynth-dev zlib1g-dev
           qt6-base-dev fonts-ipafont-gothic xfonts-base xfonts-intl-japanese
           xvfb xauth ccache)
 missing=()

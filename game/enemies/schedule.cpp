@@ -119,7 +119,7 @@ void VumiEnemyControl::ParseText(const char* text, size_t n) {
 }
 
 bool VumiEnemyControl::Load(const char* path) {
-    FILE* f = plat::OpenFile(path, "rb");
+    FILE* f = plat::OpenFileWithin(path, kLargestFile);
     if (!f) {
         LogLoadError(kLoadFailed);
         lineCount = 0;
@@ -133,7 +133,7 @@ bool VumiEnemyControl::Load(const char* path) {
 }
 
 bool VumiEnemyControl::LoadWithDigest(const char* path, uint8_t digest[16]) {
-    FILE* f = plat::OpenFile(path, "rb");
+    FILE* f = plat::OpenFileWithin(path, kLargestFile);
     if (!f) {
         LogLoadError(kLoadFailed);
         lineCount = 0;

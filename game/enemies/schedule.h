@@ -20,6 +20,9 @@ public:
     static constexpr int32_t kGroups = 256;
     static constexpr int32_t kBadGroup = kGroups;  // an s line naming no real group: never holds
     static constexpr const char* kErrorLog = "VECAnalizy.txt";
+    // Four times what 1024 parts of 254 characters (with a CR each) can hold: a larger file is no
+    // schedule and is refused before it is read, as one that cannot be opened.
+    static constexpr uint64_t kLargestFile = 1 << 20;
     // "ファイルの読み込み失敗" in the game's Shift-JIS.
     static constexpr const char kLoadFailed[] =
         "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x8e\xb8\x94\x73";

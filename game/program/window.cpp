@@ -1,7 +1,9 @@
 #include "game/program/window.h"
 
+#include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,10 +78,40 @@ constexpr PatternSet kPatternSets[] = {
 };
 
 constexpr int kMainPatterns = 1349;
+// Longer than any path the game names inside its folder ("/bmp/eschatology.dar", ...).
+constexpr size_t kLongestOwnPath = 32;
 constexpr int kSplashPatterns = 6;
 
+// The folder's name stays as the system gave it: only the game's own part is in its spelling.
 std::string GamePath(const char* relative) {
-    return g_currentDirectory + relative;
+    std::string path = relative;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return g_currentDirectory + path;
+}
+
+// The window whose shutdown would write the ranking, while it lives.
+VumiWindow* g_liveWindow = nullptr;
+
+bool WriteSettings() {
+    // A settings file that is there but could not be read stays as it is: the defaults the game
+    // ran with must not replace the user's settings.
+    return g_config.fileUnreadable || g_config.Write("Config.inf");
+}
+
+// The display has gone and the process ends with it: what the shutdown would write is written
+// now. No message box can show any more: the failures go to standard error.
+bool KeepOnLostDisplay() {
+    bool kept = true;
+    if (g_liveWindow && g_liveWindow->management && !g_liveWindow->management->SaveRanking()) {
+        std::fprintf(stderr, "%s\n", VumiManagement::RankingNotWritten().c_str());
+        kept = false;
+    }
+    if (!WriteSettings()) {
+        std::fprintf(stderr, "%s\n", g_config.errorText);
+        kept = false;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -90,10 +122,17 @@ bool ReadCurrentDirectory() {
     // Given no buffer, the system sizes the answer itself, so no path is too long for it.
     char* folder = getcwd(nullptr, 0);
     if (!folder) return false;
-    g_currentDirectory = folder;
+    std::string name = folder;
     std::free(folder);
     // Without a trailing separator: every relative path begins with one.
-    if (g_currentDirectory.size() > 1 && g_currentDirectory.back() == '/') g_currentDirectory.pop_back();
+    if (name.size() > 1 && name.back() == '/') name.pop_back();
+    // Every file is opened by its full path, which the system must be able to take: a folder too
+    // deep for that is told at start-up rather than as a missing archive.
+    if (name.size() + kLongestOwnPath >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    g_currentDirectory = name;
     return true;
 }
 
@@ -114,6 +153,8 @@ void ReadRopFromFile(uint8_t* table, const char* path) {
 
 VumiWindow::VumiWindow(int x, int y, plat::Hwnd parent)
     : GGameWindow(kClassName, "", 0, x, y, 240, 240, parent, "ZORVEK/MALTHEN") {
+    g_liveWindow = this;
+    plat::SetDisplayLostHandler(&KeepOnLostDisplay);
     OrlixInitEx(&orlix, hwnd);
     surfaceReady = IsOrlixValid(&orlix);
     ReadCurrentDirectory();
@@ -129,15 +170,15 @@ VumiWindow::VumiWindow(int x, int y, plat::Hwnd parent)
 }
 
 VumiWindow::~VumiWindow() {
+    // From here the ranking is written (or not) with the context, below.
+    if (g_liveWindow == this) g_liveWindow = nullptr;
     delete title;
     delete stage;
     delete playerSelect;
     delete management;
     delete configMenu;
     delete systemLog;
-    // A settings file that is there but could not be read stays as it is: the defaults the game
-    // ran with must not replace the user's settings.
-    if (!g_config.fileUnreadable && !g_config.Write("Config.inf"))
+    if (!WriteSettings())
         plat::MessageBox(nullptr, g_config.errorText, "ZORVEK/MALTHEN", plat::kMbOk | plat::kMbIconHand);
     lowPower.Restore();
     if (surfaceReady && IsOrlixValid(&orlix)) OrlixEnd(&orlix);

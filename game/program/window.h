@@ -96,8 +96,9 @@ private:
 
 // How a fatal start-up failure ends the process; tests and the runner may watch it.
 extern void (*g_fatalExit)(int code);
-// Reads the working directory, whatever its length, into g_currentDirectory; false (and the
-// folder read before kept) when the system cannot name it.
+// Reads the working directory into g_currentDirectory; false (errno says why, and the folder read
+// before is kept) when the system cannot name it or the full paths of the game's files in it would
+// be longer than the system takes (ENAMETOOLONG).
 bool ReadCurrentDirectory();
 // Reads up to one table's 65,536 bytes of the file at path into table: a shorter file leaves the
 // rest of the table as it was. A null table or a file that cannot be opened is reported through

@@ -88,14 +88,21 @@ VumiManagement::~VumiManagement() {
     Delete(sound, "delete sound");
     Delete(toBeContinued, "delete toBeContinued");
     Delete(gameOver, "delete gameOver");
-    if (ranking && ranking->saveOnExit) {
-        Note("save ranking");
-        if (!ranking->Save(kScorePath)) {
-            // The run's records and statistics are lost: say so instead of ending as if saved.
-            const std::string text = "ファイル[" + plat::NormalisePath(kScorePath) + "]に書き込めません。";
-            plat::MessageBox(nullptr, text.c_str(), "ZORVEK/MALTHEN", plat::kMbOk | plat::kMbIconHand);
-        }
+    if (!SaveRanking()) {
+        // The run's records and statistics are lost: say so instead of ending as if saved.
+        plat::MessageBox(nullptr, RankingNotWritten().c_str(), "ZORVEK/MALTHEN",
+                         plat::kMbOk | plat::kMbIconHand);
     }
     Delete(ranking, "delete ranking");
     Delete(flags, "delete flags");
+}
+
+bool VumiManagement::SaveRanking() {
+    if (!ranking || !ranking->saveOnExit) return true;
+    Note("save ranking");
+    return ranking->Save(kScorePath);
+}
+
+std::string VumiManagement::RankingNotWritten() {
+    return "ファイル[" + plat::NormalisePath(kScorePath) + "]に書き込めません。";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game context: owns the shared game objects and holds the values of the current run.
 #include <cstdint>
+#include <string>
 
 class VumiCustomTable;
 class VumiControl;
@@ -30,6 +31,11 @@ public:
     ~VumiManagement();
     VumiManagement(const VumiManagement&) = delete;
     VumiManagement& operator=(const VumiManagement&) = delete;
+
+    // Writes the ranking when it asks for it; false when that failed.
+    bool SaveRanking();
+    // What the player is told when the ranking could not be written.
+    static std::string RankingNotWritten();
 
     VumiCustomTable* customTable = nullptr;
     VumiControl* control = nullptr;

@@ -9,5 +9,7 @@ extern const AudioOps kAudio;
 extern const JoystickOps kJoystick;
 extern const ClockOps kClock;
 MusicEngine& MusicEngineSdl();
+// From now on a lost connection to the X server ends the process through DisplayLost.
+void WatchX11Connection();
 
 }  // namespace plat::sdl

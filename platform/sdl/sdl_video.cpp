@@ -262,6 +262,9 @@ bool EnsureVideo() {
         return false;
     }
     g_videoUp = true;
+    // SDL talks to X through the same Xlib, so its connections come under our handler.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && SDL_strcmp(driver, "x11") == 0)
+        WatchX11Connection();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/config.h"
+#include "tests/fuzz/no_disk_flush.h"
 #include "tests/temp_files.h"
 
 namespace {

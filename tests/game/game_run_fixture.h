@@ -34,7 +34,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "vumi-game-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
-        workDir = root / "game";
+        workDir = root / folderName;
         std::filesystem::create_directories(workDir);
         std::filesystem::create_directories(root / "run");
         // Each run has its own single-instance lock.
@@ -94,6 +94,8 @@ protected:
         }
     }
 
+    // Where the copy of the game folder goes under the private folder (a fixture may name another).
+    std::filesystem::path folderName = "game";
     std::filesystem::path source;
     std::filesystem::path root;
     std::filesystem::path workDir;

@@ -1,4 +1,10 @@
 // The program from its single-instance check to its shutdown, on the headless back end.
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -112,6 +118,65 @@ TEST_F(EntryTest, SecondInstanceShowsItsMessageAndEndsWithMinusOne) {
     EXPECT_EQ(plat::MessageBoxLog()[0].caption, "ZORVEK/MALTHEN");
     EXPECT_EQ(plat::MessageBoxLog()[0].flags & plat::kMbIconHand, plat::kMbIconHand);
     EXPECT_FALSE(std::filesystem::exists(workDir / "Config.inf"));
+}
+
+// The game's own '\\' separators are converted, never one in the name of the folder it runs in.
+class BackslashFolderTest : public GameRunFixture {
+protected:
+    BackslashFolderTest() { folderName = "back\\slash/game"; }
+};
+
+TEST_F(BackslashFolderTest, GameInAFolderWithABackslashInItsNamePlays) {
+    int32_t state = -1;
+    const int code = Run([&](VumiWindow& w, int64_t n) {
+        state = w.state;
+        return n >= 3;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(state, kStateTitle);
+    EXPECT_TRUE(plat::MessageBoxLog().empty()) << plat::MessageBoxLog()[0].text;
+    EXPECT_TRUE(std::filesystem::exists(workDir / "Config.inf"));
+}
+
+// Makes and enters folders below the current one until the full path is longer than the system
+// takes, and on the way out climbs back and removes them.
+class DeepFolder {
+public:
+    DeepFolder() {
+        const std::string part(200, 'd');
+        for (size_t length = std::filesystem::current_path().string().size(); length <= PATH_MAX;
+             length += part.size() + 1) {
+            if (mkdir(part.c_str(), 0700) != 0 || chdir(part.c_str()) != 0) return;
+            ++depth;
+        }
+    }
+    ~DeepFolder() {
+        const std::string part(200, 'd');
+        for (; depth > 0; --depth)
+            if (chdir("..") != 0 || rmdir(part.c_str()) != 0) return;
+    }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+
+private:
+    int depth = 0;
+};
+
+TEST_F(EntryTest, AFolderTooDeepForItsFilesPathsIsToldAtStartUp) {
+    int64_t frames = 0;
+    int code = 0;
+    {
+        DeepFolder deep;
+        code = Run([&](VumiWindow&, int64_t) {
+            ++frames;
+            return true;
+        });
+    }
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(frames, 0);
+    ASSERT_EQ(plat::MessageBoxLog().size(), 1u);
+    EXPECT_EQ(plat::MessageBoxLog()[0].text,
+              std::string("作業フォルダを読み込めません。\n") + std::strerror(ENAMETOOLONG));
 }
 
 }  // namespace

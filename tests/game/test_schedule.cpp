@@ -1,5 +1,7 @@
 // The schedule reader: number parsing, line splitting, loading and the per-frame scan.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -150,6 +152,52 @@ TEST_F(ScheduleFiles, FailedLoadLogsAndLeavesNoOldCommands) {
     const std::string once(VumiEnemyControl::kLoadFailed);
     ASSERT_EQ(once.size(), 22u);
     EXPECT_EQ(LogBytes(), once + once);
+}
+
+// A file larger than any schedule is refused before it is read, as one that cannot be opened: a
+// short schedule at the front of a sparse file of that size.
+TEST_F(ScheduleFiles, FilesLargerThanAnyScheduleAreRefusedUnread) {
+    struct Case {
+        const char* what;
+        uint64_t size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as large as a schedule may be", VumiEnemyControl::kLargestFile, true},
+        {"a byte larger", VumiEnemyControl::kLargestFile + 1, false},
+        {"2 GB", uint64_t{2} << 30, false},
+    };
+    const std::string once(VumiEnemyControl::kLoadFailed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(VumiEnemyControl::kErrorLog);
+        Write("large.ves", "T5,1\nT6,2\n");
+        ASSERT_EQ(truncate("large.ves", static_cast<off_t>(c.size)), 0);
+        VumiEnemyControl control;
+        uint8_t digest[16] = {};
+        EXPECT_EQ(control.LoadWithDigest("large.ves", digest), c.loads);
+        EXPECT_EQ(control.spawnCount, c.loads ? 2 : 0);
+        EXPECT_EQ(control.Load("large.ves"), c.loads);
+        EXPECT_EQ(LogBytes(), c.loads ? "" : once + once);
+    }
+}
+
+// The log is opened as the readers open their files: a FIFO in its place (no one reading it, or
+// someone waiting at the other end) is a log that cannot be opened, at once.
+TEST_F(ScheduleFiles, AFifoInPlaceOfTheErrorLogNeverBlocks) {
+    ASSERT_EQ(mkfifo(VumiEnemyControl::kErrorLog, 0600), 0);
+    alarm(60);  // a reader that blocks ends the suite here instead of hanging it
+    VumiEnemyControl control;
+    EXPECT_FALSE(control.Load("missing.ves"));
+    EXPECT_FALSE(control.LogLoadError("x"));
+    const int reader = open(VumiEnemyControl::kErrorLog, O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(control.Load("missing.ves"));
+    EXPECT_FALSE(control.LogLoadError("x"));
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "nothing is written into the FIFO";
+    close(reader);
+    alarm(0);
 }
 
 TEST_F(ScheduleFiles, DigestIsTheFilesMd5) {

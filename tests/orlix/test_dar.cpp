@@ -1,4 +1,6 @@
 // Archives: our writer read back by the store, registration limits, and malformed images.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -239,6 +241,34 @@ TEST_F(DarTest, RebuildLeavesTheArchiveAndKeepsTheName) {
 
 // Every truncation and a mutation of each header field: nothing is registered, nothing read
 // outside the image (the sanitizers watch the reads).
+// An archive file larger than any archive is a bad one, refused before it is read (or memory
+// taken for it): a good archive at the front of a sparse file of that size.
+TEST_F(DarTest, FilesLargerThanAnyArchiveRegisterNothing) {
+    struct Case {
+        const char* what;
+        uint64_t size;
+        int registered;
+    };
+    const Case cases[] = {
+        {"as large as an archive may be", kLargestDarFile, 3},
+        {"a byte larger", kLargestDarFile + 1, 0},
+        {"2 GB", uint64_t{2} << 30, 0},
+    };
+    auto palette = gfx::TestPalette();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatFreeFrom(0);
+        const std::string path = TempPath("large.dar");
+        ASSERT_TRUE(DarWriteFile(path, Sample(), palette.data(), {1, 16}));
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.size)), 0);
+        Reports reports;
+        EXPECT_EQ(PatEntryDARFile(0, 3, path.c_str()), c.registered);
+        EXPECT_EQ(g_patternCount, c.registered);
+        EXPECT_EQ(reports.Count(), 0u) << "a bad archive, reported by its reader";
+        std::remove(path.c_str());
+    }
+}
+
 TEST_F(DarTest, MalformedArchivesRegisterNothing) {
     auto palette = gfx::TestPalette();
     std::vector<DarPattern> patterns = {gfx::Holes(5, 3, 2), gfx::Holes(3, 2, 0)};

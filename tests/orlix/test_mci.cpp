@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -91,6 +92,33 @@ TEST_F(MciTest, AFolderOrAFifoInPlaceOfAPieceIsAMissingPiece) {
         EXPECT_EQ(mci.Open("sequencer", Path(name).c_str()), notFound);
     }
     std::filesystem::remove_all(dir);
+}
+
+// A piece larger than any piece is a damaged one, refused before it is read: a piece's first bytes
+// at the front of a sparse file of that size.
+TEST_F(MciTest, PiecesLargerThanAnyPieceAreInvalidFiles) {
+    struct Case {
+        const char* type;
+        const char* name;
+        uint64_t size;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"sequencer", "large.mid", plat::kLargestMidiFile, 0},
+        {"sequencer", "large.mid", plat::kLargestMidiFile + 1, plat::mci::ErrInvalidFile},
+        {"sequencer", "large.mid", uint64_t{2} << 30, plat::mci::ErrInvalidFile},
+        {"oggvorbis", "large.ogg", plat::kLargestOggFile, 0},
+        {"oggvorbis", "large.ogg", plat::kLargestOggFile + 1, plat::mci::ErrInvalidFile},
+        {"oggvorbis", "large.ogg", uint64_t{2} << 30, plat::mci::ErrInvalidFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " of " << c.size << " bytes");
+        WriteFileBytes(dir / c.name, {'M', 'T', 'h', 'd'});
+        ASSERT_EQ(truncate(Path(c.name).c_str(), static_cast<off_t>(c.size)), 0);
+        Orlix::GMci mci;
+        EXPECT_EQ(mci.Open(c.type, Path(c.name).c_str()), c.result);
+        EXPECT_EQ(mci.deviceId != 0, c.result == 0);
+    }
 }
 
 // The sequence the sound manager uses: the notice asked for before the open reaches the play.

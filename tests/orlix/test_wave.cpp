@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/headless/audio_headless.h"
 #include "platform/headless/headless.h"
+#include "platform/message_box.h"
 #include "tests/orlix/sound_fixtures.h"
 
 namespace {
@@ -254,6 +256,32 @@ TEST_F(WaveTest, HeadersNoSoundEffectCouldHaveAreBadFiles) {
         bool created = false;
         for (const std::string& line : plat::headless::AudioLog()) created |= line.rfind("create ", 0) == 0;
         EXPECT_EQ(created, c.loads);
+        waves.pop_back();
+    }
+}
+
+// A file larger than any effect is a bad one, refused before it is read: a short effect's header
+// at the front of a sparse file of that size.
+TEST_F(WaveTest, FilesLargerThanAnyEffectAreBadFilesNotRead) {
+    struct Case {
+        const char* what;
+        uint64_t size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as large as an effect may be", kLargestWaveFile, true},
+        {"a byte larger", kLargestWaveFile + 1, false},
+        {"2 GB", uint64_t{2} << 30, false},
+    };
+    Load("a.wav");
+    plat::ClearMessageBoxLog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(dir / "large.wav", MakeWave(22050, 2205));
+        ASSERT_EQ(truncate((dir / "large.wav").c_str(), static_cast<off_t>(c.size)), 0);
+        Orlix::GWave& w = Load("large.wav");
+        EXPECT_EQ(w.loaded, c.loads ? 1 : 0);
+        EXPECT_TRUE(plat::MessageBoxLog().empty()) << "a bad file, not a missing one";
         waves.pop_back();
     }
 }

@@ -17,48 +17,9 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/window.h"
+#include "tests/x_server.h"
 
 namespace {
-
-class XServer {
-public:
-    bool Start() {
-        for (int display = 90 + getpid() % 100; display < 400; display += 7) {
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
-            struct stat st;
-            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-            const std::string name = ':' + std::to_string(display);
-            pid_ = fork();
-            if (pid_ == 0) {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (pid_ < 0) return false;
-            for (int i = 0; i < 100; ++i) {
-                if (stat(socket.c_str(), &st) == 0) {
-                    setenv("DISPLAY", name.c_str(), 1);
-                    return true;
-                }
-                int status;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // it could not start on this number
-                usleep(50 * 1000);
-            }
-            pid_ = -1;
-        }
-        return false;
-    }
-    ~XServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 struct TestWindow : Orlix::GGameWindow {
     TestWindow()
@@ -79,8 +40,9 @@ uint32_t Argb(const RgbQuad& c) {
 }
 
 TEST(WindowXvfb, PresentsWindowedAndFullScreen) {
-    XServer server;
+    vumi_test::XServer server;
     if (!server.Start()) GTEST_SKIP() << "Xvfb could not be started";
+    setenv("DISPLAY", server.Name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // The renderer the game chooses for itself: on Xvfb, with OpenGL only on the processor, SDL's
     // software renderer handing its pixels to X.

@@ -22,6 +22,8 @@ TEST(Files, NormalisedSpelling) {
         {"se\\\\a.wav", "se/a.wav"},
         {"./././x", "x"},
         {"/tmp/abs", "/tmp/abs"},
+        // An absolute path is the system's own spelling: a '\\' in it is part of a name.
+        {"/home/back\\slash/game/bmp/a.dar", "/home/back\\slash/game/bmp/a.dar"},
         {"Config.inf", "Config.inf"},
         {"", ""},
     };
@@ -36,13 +38,13 @@ TEST(Files, MissingNamesMatchWithoutCase) {
     ASSERT_NE(f, nullptr);
     std::fputs("x", f);
     std::fclose(f);
-    EXPECT_EQ(plat::ResolvePath(root + "\\data\\STAGE0.VES"), root + "/Data/Stage0.ves");
+    EXPECT_EQ(plat::ResolvePath(root + "/data/STAGE0.VES"), root + "/Data/Stage0.ves");
     EXPECT_EQ(plat::ResolvePath(root + "/Data/Stage0.ves"), root + "/Data/Stage0.ves");
     EXPECT_TRUE(plat::FileExists(root + "/DATA/stage0.ves"));
     EXPECT_FALSE(plat::FileExists(root + "/data/stage9.ves"));
     // A file that does not exist yet keeps the spelling it was given.
     EXPECT_EQ(plat::ResolvePath(root + "/data/new.txt"), root + "/data/new.txt");
-    FILE* g = plat::OpenFile(root + "\\DATA\\stage0.ves", "rb");
+    FILE* g = plat::OpenFile(root + "/DATA/stage0.ves", "rb");
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(std::fgetc(g), 'x');
     std::fclose(g);

@@ -141,6 +141,49 @@ TEST(InstanceLock, LockFileThatIsALinkOrNoFileIsRefused) {
     EXPECT_FALSE(fs::exists(s.dir / "target")) << "the link is never followed";
 }
 
+// The session's runtime folder must be as private as our own folder, and the lock file ours: in
+// a shared folder another account could hold the lock and keep this user from playing.
+TEST(InstanceLock, SharedRuntimeFolderOrAnotherUsersLockFileIsRefused) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    const fs::path shared = s.dir / "shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const fs::path privateFolder = s.dir / ("vumi-" + std::to_string(getuid()));
+    ASSERT_EQ(mkdir(privateFolder.c_str(), 0700), 0);
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        const char* runtime;  // null: the folder in the temporary folder
+        fs::path folder;
+        bool othersFile;  // the lock file is there already, another account's
+    };
+    const Case cases[] = {
+        {"shared sticky runtime folder", shared.c_str(), shared, false},
+        {"another user's lock file in the runtime folder", privateFolder.c_str(), privateFolder, true},
+        {"another user's lock file in our temporary folder", nullptr, privateFolder, true},
+    };
+    EnvVar temporary("TMPDIR", s.dir.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Only the superuser can give a file away.
+        if (c.othersFile && !root) continue;
+        EnvVar runtime("XDG_RUNTIME_DIR", c.runtime);
+        const std::string name = UniqueName("owner");
+        const fs::path lock = c.folder / (name + ".lock");
+        if (c.othersFile) {
+            std::ofstream(lock) << "";
+            ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chmod(lock.c_str(), 0666), 0);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::Failed);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.othersFile ? name + ".lock" : c.folder.string()), std::string::npos) << said;
+        EXPECT_EQ(fs::exists(lock), c.othersFile) << "nothing is made in a shared folder";
+    }
+}
+
 TEST(InstanceLock, ReleasedWhenTheGameEndsWhileAChildOfItLivesOn) {
     Scratch s;
     ASSERT_FALSE(s.dir.empty());

@@ -1,4 +1,5 @@
 // Files from outside: only regular files are read, and rewritten files are replaced whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,10 +91,63 @@ TEST(RegularFiles, AnythingButARegularFileFailsAtOnce) {
     }
     FILE* upper = plat::OpenFile((s.dir / "FOLDER").string(), "rb");
     EXPECT_EQ(upper, nullptr);
-    // Writing is not concerned: a new file is made as before.
-    FILE* made = plat::OpenFile((s.dir / "new.rep").string(), "wb");
-    ASSERT_NE(made, nullptr);
-    std::fclose(made);
+}
+
+// Writers open as the readers do: a FIFO (read at its other end or not) or a folder in place of
+// the file fails at once, and a regular file is made, appended to or emptied as fopen would.
+TEST(RegularFiles, WritersOpenRegularFilesOnlyAndNeverBlock) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    ASSERT_EQ(mkfifo((s.dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(s.dir / "folder");
+    alarm(60);  // an open that blocks ends the suite here instead of hanging it
+    for (const char* mode : {"wb", "ab", "a", "r+b"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(plat::OpenFile((s.dir / "fifo").string(), mode), nullptr);
+        EXPECT_EQ(plat::OpenFile((s.dir / "folder").string(), mode), nullptr);
+    }
+    const int reader = open((s.dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const char* mode : {"wb", "ab"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(plat::OpenFile((s.dir / "fifo").string(), mode), nullptr) << "someone reads it";
+    }
+    close(reader);
+    alarm(0);
+    const fs::path log = s.dir / "log.txt";
+    for (const char* text : {"one", "two"}) {
+        FILE* f = plat::OpenFile(log.string(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(Read(log), "onetwo");
+    FILE* f = plat::OpenFile(log.string(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_EQ(Read(log), "new");
+}
+
+TEST(RegularFiles, ABoundedOpenRefusesALargerFileUnread) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    Write(s.dir / "Ten", "0123456789");
+    for (uint64_t largest : {uint64_t{9}, uint64_t{10}, uint64_t{11}}) {
+        SCOPED_TRACE(largest);
+        errno = 0;
+        // The name still matches without case.
+        FILE* f = plat::OpenFileWithin((s.dir / "TEN").string(), largest);
+        EXPECT_EQ(f != nullptr, largest >= 10);
+        if (f) {
+            EXPECT_EQ(std::fgetc(f), '0');
+            std::fclose(f);
+        } else {
+            EXPECT_EQ(errno, EFBIG);
+        }
+    }
+    EXPECT_EQ(plat::OpenFileWithin((s.dir / "missing").string(), 100), nullptr);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(ReplaceFile, ReplacesWholeKeepsThePermissionsAndLeavesNoTemporary) {

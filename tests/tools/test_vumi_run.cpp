@@ -217,7 +217,7 @@ TEST_F(VumiRunTest, AKeyLineIsInPlaceForTheFrameItNames) {
 }
 
 TEST_F(VumiRunTest, TerminationSignalsEndTheGameAsEscDoes) {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         fs::remove(dir / "Config.inf");
         fs::remove_all(dir / "shots");

@@ -1,0 +1,136 @@
+// The game program itself on a private X server: how it ends when the session does.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/temp_files.h"
+#include "tests/x_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether the game's window is on the display.
+bool WindowShown(const std::string& display) {
+    const std::string command =
+        "DISPLAY=" + display + " xdotool search --name '^ZORVEK/MALTHEN$' 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return false;
+    char line[64];
+    const bool found = std::fgets(line, sizeof line, p) != nullptr;
+    pclose(p);
+    return found;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        usleep(20 * 1000);
+    }
+    return true;
+}
+
+TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
+    const char* gameDir = std::getenv("VUMI_GAME_DIR");
+    ASSERT_NE(gameDir, nullptr) << "the suites run with the game folder in VUMI_GAME_DIR";
+    if (system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    struct Case {
+        const char* what;
+        // Ends the session under the running game.
+        void (*end)(pid_t game, vumi_test::XServer& server);
+        const char* said;  // on standard error, when anything
+    };
+    const Case cases[] = {
+        {"the session hangs up", [](pid_t game, vumi_test::XServer&) { kill(game, SIGHUP); }, nullptr},
+        {"the X server ends", [](pid_t, vumi_test::XServer& server) { server.Stop(); },
+         "the display has gone: the game ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vumi_test::XServer server;
+        if (!server.Start()) GTEST_SKIP() << "Xvfb could not be started";
+        const vumi_test::TempFolder root("vumi-program");
+        ASSERT_FALSE(root.Path().empty());
+        const fs::path game = root / "game";
+        const fs::path run = root / "run";
+        fs::create_directories(game);
+        fs::create_directory(run);
+        fs::permissions(run, fs::perms::owner_all);
+        for (const char* folder : {"bmp", "rop", "se", "bgm"})
+            fs::create_directory_symlink(fs::path(gameDir) / folder, game / folder);
+        fs::copy(fs::path(gameDir) / "data", game / "data", fs::copy_options::recursive);
+        const fs::path score = game / "data" / "score.dat";
+        ASSERT_TRUE(fs::exists(score));
+        const auto old = fs::last_write_time(score) - std::chrono::hours(24);
+        fs::last_write_time(score, old);
+
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> env = {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11",
+                                        "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + run.string(),
+                                        "ASAN_OPTIONS=detect_leaks=0"};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            bool replaced = false;
+            for (const char* name : {"DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "XDG_RUNTIME_DIR=",
+                                     "ASAN_OPTIONS=", "SDL_RENDER_DRIVER="})
+                replaced |= entry.rfind(name, 0) == 0;
+            if (!replaced) env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string folder = game.string();
+        const std::string errors = (root / "stderr.txt").string();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int log = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0 && dup2(log, 2) == 2 && chdir(folder.c_str()) == 0)
+                execle(VUMI_PATH, "vumi", static_cast<char*>(nullptr), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        bool ended = false;
+        const auto exited = [&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); };
+        // Playing: the window is up and the title has had a moment.
+        const bool shown = WaitUntil([&] { return exited() || WindowShown(server.Name()); }, 120);
+        if (!ended) usleep(1500 * 1000);
+        if (!shown || exited()) {
+            if (!ended) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+            FAIL() << "the game does not play";
+        }
+        EXPECT_FALSE(fs::exists(game / "Config.inf")) << "written before the end";
+        c.end(pid, server);
+        if (!WaitUntil(exited, 60)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the game goes on";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(fs::exists(game / "Config.inf")) << "the settings are written";
+        EXPECT_GT(fs::last_write_time(score), old) << "the scores are written";
+        std::ifstream in(errors);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+    }
+}
+
+}  // namespace
