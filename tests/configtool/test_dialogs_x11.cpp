@@ -22,43 +22,9 @@
 #include "configtool/desktop.h"
 #include "configtool/screen_colormap.h"
 #include "configtool/settings_form.h"
+#include "tests/x_server.h"
 
 namespace {
-
-// Xvfb on a display number it picks itself (-displayfd), for as long as the object lives.
-class PrivateDisplay {
-public:
-    bool Start() {
-        int ends[2];
-        if (pipe(ends) != 0) return false;
-        server = fork();
-        if (server == 0) {
-            close(ends[0]);
-            const std::string fd = std::to_string(ends[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ends[1]);
-        std::string number;
-        char c;
-        while (server > 0 && read(ends[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ends[0]);
-        if (number.empty()) return false;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        return true;
-    }
-
-    ~PrivateDisplay() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t server = -1;
-};
 
 struct WindowLook {
     bool screenColormap = false;
@@ -100,8 +66,9 @@ void ExpectDrawnThroughTheScreenColormap(QWidget* window, const char* name) {
 }
 
 TEST(ConfigToolX11, DialogsUseTheScreenColormap) {
-    PrivateDisplay display;
+    vumi_test::XServer display;
     ASSERT_TRUE(display.Start()) << "Xvfb did not start";
+    setenv("DISPLAY", display.Name().c_str(), 1);
     qputenv("QT_QPA_PLATFORM", "xcb");
     int argc = 1;
     char name[] = "configtool_x11_test";

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/headless/music_headless.h"
 #include "platform/window.h"
+#include "tests/disk_audio.h"
 #include "tests/orlix/sound_fixtures.h"
 
 namespace {
@@ -432,14 +433,7 @@ TEST(MciSdl, AMidiFileSoundsAndReportsItsEnd) {
         mci.Close();
     }
     plat::SelectBackend(plat::BackendKind::Headless);
-    std::ifstream in(out, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int peak = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        int16_t s;
-        std::memcpy(&s, &bytes[i], 2);
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
-    }
+    const int peak = DiskAudioPeak(out);
     // Heard, and played at the level that leaves the effects room above it.
     EXPECT_GT(peak, 300);
     EXPECT_LT(peak, 32767 / 2);

@@ -18,7 +18,7 @@
 #include "platform/sdl/midi_sdl.h"
 #include "platform/window.h"
 #include "tests/orlix/sound_fixtures.h"
-#include "tests/platform/disk_audio.h"
+#include "tests/disk_audio.h"
 
 namespace {
 

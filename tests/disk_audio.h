@@ -1,5 +1,5 @@
 #pragma once
-// What SDL's disk audio driver wrote: 16-bit samples, read back by the music suites.
+// What SDL's disk audio driver wrote: 16-bit samples, read back by the suites that play sound.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
