@@ -235,6 +235,17 @@ const EnemyRecord* TouchableFinalBoss(const VumiEnemy& pool) {
     return nullptr;
 }
 
+// The final boss's fight, its death sequence included. There the Malthening Wave costs nothing, and
+// a wave held throughout erases every bullet before it reaches the ship: the wave's circles are
+// tested before the ship's, and they grow faster than the ship can fly out of them.
+bool FinalFight(const VumiEnemy& pool) {
+    for (int32_t i = 0; i < pool.Capacity(); ++i) {
+        const int32_t type = pool.Record(i).type;
+        if (type == kObjFinalBoss || type == kObjFinalBossDeath) return true;
+    }
+    return false;
+}
+
 // Arrows that close on (x, y), leaving a small dead zone; no fire.
 std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
     constexpr int32_t kDeadZone = 300;
@@ -254,12 +265,20 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     ReadList(*hits.enemyList, pool, viewsFresh, &enemyView, &enemies);
     viewsFresh = true;
 
+    const bool shielded = FinalFight(pool);
     if (goal == PilotGoal::Touch) {
         // Holding fire would shoot the boss down before the ship gets there.
-        if (const EnemyRecord* boss = TouchableFinalBoss(pool)) return ArrowsTo(ship, boss->x, boss->y);
+        if (const EnemyRecord* boss = TouchableFinalBoss(pool)) {
+            std::set<std::string> keys = ArrowsTo(ship, boss->x, boss->y);
+            keys.insert("C");
+            return keys;
+        }
     }
     std::set<std::string> keys{"Z"};
-    if (ship.state != kPlayerNormal && ship.state != kPlayerInvulnerable) return keys;
+    if (shielded) keys.insert("C");
+    if (ship.state != kPlayerNormal && ship.state != kPlayerInvulnerable &&
+        ship.state != kPlayerMaltheningWave)
+        return keys;
 
     // A boss's body with room below it, the largest if there are several (on a tie, the one first in
     // the registry's list), comes before everything else.
@@ -294,7 +313,9 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         // Under the boss, as close as the whole volley hits, but never nearer than its body and a
         // margin to dodge in; leading it by the shots' flight.
         const int64_t reach = FanReach(ship.type, boss->radius);
-        const int64_t gap = std::max<int64_t>(reach * 3 / 4, boss->radius + kBossGap);
+        // Behind the wave no room is needed to dodge in.
+        const int64_t gap =
+            shielded ? reach * 3 / 4 : std::max<int64_t>(reach * 3 / 4, boss->radius + kBossGap);
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(boss->vx * flight, -3000, 3000));
@@ -321,8 +342,12 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     int64_t danger[kCandidates];
     // While the ship has no body after a hit, what would hit it then does not count.
     const int64_t safe = ship.state == kPlayerInvulnerable ? std::max(18 - ship.stateFrames, 0) : 0;
-    Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
-           danger);
+    if (shielded) {
+        std::fill(std::begin(danger), std::end(danger), int64_t{0});
+    } else {
+        Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost,
+               safe, danger);
+    }
     for (int32_t i = 0; i < kCandidates; ++i) {
         const int32_t mx = CandidateX(i);
         const int32_t my = CandidateY(i);

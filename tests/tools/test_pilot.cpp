@@ -287,7 +287,7 @@ TEST_F(PilotTest, TheTouchGoalFliesIntoTheFinalBossWithoutFiringOnlyWhileItCanBe
         AutoPilot pilot(c.goal);
         const Keys keys = Steer(pilot);
         if (c.touches) {
-            EXPECT_EQ(keys, (Keys{"Left", "Up"}));
+            EXPECT_EQ(keys, (Keys{"C", "Left", "Up"}));
         } else {
             EXPECT_TRUE(keys.count("Z"));
         }
@@ -297,7 +297,39 @@ TEST_F(PilotTest, TheTouchGoalFliesIntoTheFinalBossWithoutFiringOnlyWhileItCanBe
     ship.x = 6100;
     ship.y = 5900;
     AutoPilot pilot(PilotGoal::Touch);
-    EXPECT_EQ(Steer(pilot), Keys{});
+    EXPECT_EQ(Steer(pilot), Keys{"C"});
+}
+
+TEST_F(PilotTest, InTheFinalFightItHoldsTheWaveAndNoLongerDodges) {
+    struct Case {
+        int32_t record;  // a record in the pool besides the bullet, or free
+        uint8_t state;   // the ship's
+        bool wave;
+    };
+    // The wave costs nothing only while the final boss or its death sequence is about.
+    const Case cases[] = {
+        {kObjFinalBossDeath, kPlayerNormal, true},
+        {kObjFinalBossDeath, kPlayerMaltheningWave, true},
+        {kObjFinalBossDeath, kPlayerInvulnerable, true},
+        {kObjEschatologyBossDeath, kPlayerNormal, false},
+        {kObjFree, kPlayerNormal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.record << " " << int{c.state});
+        pool.Init();
+        hits.ClearAll();
+        if (c.record != kObjFree) {
+            EnemyRecord r{};
+            r.type = c.record;
+            pool.AddRecord(r);
+        }
+        Registered(true, 12000, 16000, 0, 300, kObjBullet);
+        ship.state = c.state;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        EXPECT_EQ(keys.count("C") == 1, c.wave);
+        EXPECT_NE(Moves(keys), c.wave) << "a bullet falling on it is dodged only without the wave";
+    }
 }
 
 // What a pilot that shoots down every enemy the moment it comes would score: each shipped
