@@ -164,6 +164,13 @@ constexpr int32_t CandidateY(int i) {
     return i == 0 ? 0 : (i - 1) / 3 - 1;
 }
 
+// Where candidate i puts the ship t frames from now.
+void CandidateAt(int64_t px, int64_t py, int64_t step, int i, int64_t t, int64_t* x, int64_t* y) {
+    const int64_t moved = std::min(t, MoveFramesOf(i)) * step;
+    *x = std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+    *y = std::clamp<int64_t>(py + CandidateY(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+}
+
 // How bad it is to make each candidate move from (px, py) with the given bullets about. The
 // bullets' paths do not depend on the move, so each is followed once for all the candidates.
 void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int32_t step, int32_t shipRadius,
@@ -172,13 +179,7 @@ void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int
     int64_t shipX[kLookAhead + 1][kCandidates], shipY[kLookAhead + 1][kCandidates];
     int64_t left[kLookAhead + 1], right[kLookAhead + 1], top[kLookAhead + 1], bottom[kLookAhead + 1];
     for (int64_t t = 1; t <= kLookAhead; ++t) {
-        for (int i = 0; i < kCandidates; ++i) {
-            const int64_t moved = std::min(t, MoveFramesOf(i)) * step;
-            shipX[t][i] =
-                std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
-            shipY[t][i] =
-                std::clamp<int64_t>(py + CandidateY(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
-        }
+        for (int i = 0; i < kCandidates; ++i) CandidateAt(px, py, step, i, t, &shipX[t][i], &shipY[t][i]);
         left[t] = *std::min_element(shipX[t], shipX[t] + kCandidates);
         right[t] = *std::max_element(shipX[t], shipX[t] + kCandidates);
         top[t] = *std::min_element(shipY[t], shipY[t] + kCandidates);
@@ -236,14 +237,37 @@ const EnemyRecord* TouchableFinalBoss(const VumiEnemy& pool) {
 }
 
 // The final boss's fight, its death sequence included. There the Malthening Wave costs nothing, and
-// a wave held throughout erases every bullet before it reaches the ship: the wave's circles are
-// tested before the ship's, and they grow faster than the ship can fly out of them.
+// a running wave erases every bullet that would strike the ship inside its circles, which are
+// tested before the ship's.
 bool FinalFight(const VumiEnemy& pool) {
     for (int32_t i = 0; i < pool.Capacity(); ++i) {
         const int32_t type = pool.Record(i).type;
         if (type == kObjFinalBoss || type == kObjFinalBossDeath) return true;
     }
     return false;
+}
+
+// How far from its centre a wave's circles reach in its step with w steps left.
+int64_t WaveReach(int64_t w) {
+    int64_t reach = 0;
+    if (w > 40) reach = 3200 + 600 * (60 - w);
+    if (w < 50) reach = std::max<int64_t>(reach, 1280 + 320 * (50 - w));
+    return reach;
+}
+
+// Whether candidate i keeps the ship inside the running wave's circles until the wave ends (a held
+// C then starts the next one where the ship is, around it).
+bool InsideWave(const VumiPlayer& ship, int i) {
+    if (ship.state != kPlayerMaltheningWave) return false;
+    const int64_t cx = int64_t{ship.waveX} * 100;
+    const int64_t cy = int64_t{ship.waveY} * 100;
+    for (int64_t t = 1; t <= kLookAhead && ship.waveFrames - (t - 1) >= 1; ++t) {
+        int64_t x, y;
+        CandidateAt(ship.x, ship.y, ship.speedX, i, t, &x, &y);
+        const int64_t room = WaveReach(ship.waveFrames - (t - 1)) - g_config.playerHitRadius - kMargin;
+        if (room <= 0 || Square(x - cx) + Square(y - cy) >= Square(room)) return false;
+    }
+    return true;
 }
 
 // Arrows that close on (x, y), leaving a small dead zone; no fire.
@@ -342,12 +366,12 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     int64_t danger[kCandidates];
     // While the ship has no body after a hit, what would hit it then does not count.
     const int64_t safe = ship.state == kPlayerInvulnerable ? std::max(18 - ship.stateFrames, 0) : 0;
-    if (shielded) {
-        std::fill(std::begin(danger), std::end(danger), int64_t{0});
-    } else {
-        Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost,
-               safe, danger);
-    }
+    Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
+           danger);
+    // Inside the wave nothing can strike the ship.
+    if (shielded)
+        for (int i = 0; i < kCandidates; ++i)
+            if (InsideWave(ship, i)) danger[i] = 0;
     for (int32_t i = 0; i < kCandidates; ++i) {
         const int32_t mx = CandidateX(i);
         const int32_t my = CandidateY(i);

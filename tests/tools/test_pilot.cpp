@@ -300,22 +300,25 @@ TEST_F(PilotTest, TheTouchGoalFliesIntoTheFinalBossWithoutFiringOnlyWhileItCanBe
     EXPECT_EQ(Steer(pilot), Keys{"C"});
 }
 
-TEST_F(PilotTest, InTheFinalFightItHoldsTheWaveAndNoLongerDodges) {
+TEST_F(PilotTest, InTheFinalFightItHoldsTheWaveAndDodgesOnlyOutsideIt) {
     struct Case {
         int32_t record;  // a record in the pool besides the bullet, or free
         uint8_t state;   // the ship's
+        int32_t waveX;   // the wave's centre, whole pixels; the ship stands at 120
         bool wave;
+        bool dodges;
     };
-    // The wave costs nothing only while the final boss or its death sequence is about.
+    // The wave costs nothing only while the final boss or its death sequence is about; with 30
+    // steps left its circles reach 76 px from their centre, and grow.
     const Case cases[] = {
-        {kObjFinalBossDeath, kPlayerNormal, true},
-        {kObjFinalBossDeath, kPlayerMaltheningWave, true},
-        {kObjFinalBossDeath, kPlayerInvulnerable, true},
-        {kObjEschatologyBossDeath, kPlayerNormal, false},
-        {kObjFree, kPlayerNormal, false},
+        {kObjFinalBossDeath, kPlayerMaltheningWave, 120, true, false},
+        {kObjFinalBossDeath, kPlayerMaltheningWave, 20, true, true},
+        {kObjFinalBossDeath, kPlayerNormal, 120, true, true},
+        {kObjEschatologyBossDeath, kPlayerNormal, 120, false, true},
+        {kObjFree, kPlayerNormal, 120, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.record << " " << int{c.state});
+        SCOPED_TRACE(testing::Message() << c.record << " " << int{c.state} << " " << c.waveX);
         pool.Init();
         hits.ClearAll();
         if (c.record != kObjFree) {
@@ -325,10 +328,13 @@ TEST_F(PilotTest, InTheFinalFightItHoldsTheWaveAndNoLongerDodges) {
         }
         Registered(true, 12000, 16000, 0, 300, kObjBullet);
         ship.state = c.state;
+        ship.waveX = c.waveX;
+        ship.waveY = 190;
+        ship.waveFrames = 30;
         AutoPilot pilot;
         const Keys keys = Steer(pilot);
         EXPECT_EQ(keys.count("C") == 1, c.wave);
-        EXPECT_NE(Moves(keys), c.wave) << "a bullet falling on it is dodged only without the wave";
+        EXPECT_EQ(Moves(keys), c.dodges);
     }
 }
 
