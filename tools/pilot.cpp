@@ -328,6 +328,12 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     } else {
         lastBossRadius = boss->radius;
     }
+    // The final boss is moved by setting its place, not by a speed: its speed is read off its
+    // place in the frame before.
+    int64_t bossVx = boss ? boss->vx : 0;
+    if (shielded && boss && lastBossSeen) bossVx = boss->x - lastBossX;
+    lastBossSeen = boss != nullptr;
+    if (boss) lastBossX = boss->x;
     // Otherwise the enemy to line up under: the nearest one above the ship on the screen (on a
     // tie, the one first in the registry's list).
     int32_t targetX = 12000;
@@ -342,7 +348,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
             shielded ? reach * 3 / 4 : std::max<int64_t>(reach * 3 / 4, boss->radius + kBossGap);
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
-        targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(boss->vx * flight, -3000, 3000));
+        targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
     } else {
         int64_t best = 0;
         int32_t bestSlot = 0;
@@ -377,7 +383,9 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         const int32_t my = CandidateY(i);
         if (i > 0 && mx == 0 && my == 0) continue;
         int64_t cost = danger[i];
-        const int64_t moved = MoveFramesOf(i) * step;
+        // Where the move ends; behind the wave, where no move is needed to get away, only the next
+        // frame's place, so that the ship can settle exactly where it wants to be.
+        const int64_t moved = (shielded ? 1 : MoveFramesOf(i)) * step;
         const int64_t sx =
             std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         const int64_t sy =

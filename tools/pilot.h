@@ -74,4 +74,6 @@ private:
     int32_t lastMoveX = 0;  // -1, 0 or 1: the last chosen direction, kept unless another is better
     int32_t lastMoveY = 0;
     int32_t lastBossRadius = 2000;  // the circle of the boss last seen, 1/100 px
+    int32_t lastBossX = 0;          // where the boss stood in the frame before, when seen there
+    bool lastBossSeen = false;
 };

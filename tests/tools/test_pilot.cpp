@@ -338,6 +338,26 @@ TEST_F(PilotTest, InTheFinalFightItHoldsTheWaveAndDodgesOnlyOutsideIt) {
     }
 }
 
+TEST_F(PilotTest, BehindTheWaveItSettlesRightUnderTheFinalBoss) {
+    // The whole volley hits the final boss's 16 px circle from 51 px below; the pilot goes to
+    // three quarters of that, and from 3 px beside the line it steps onto it.
+    EnemyRecord boss{};
+    boss.type = kObjFinalBoss;
+    boss.x = 12000;
+    boss.y = 10000;
+    boss.hp = 30000;
+    pool.AddRecord(boss);
+    pool.Record(0).hitSlot = hits.AddEnemy(12000, 10000, 1600, kObjFinalBoss, 0);
+    ship.state = kPlayerMaltheningWave;
+    ship.x = 12300;
+    ship.y = 13858;
+    ship.waveX = 123;
+    ship.waveY = 138;
+    ship.waveFrames = 30;
+    AutoPilot pilot;
+    EXPECT_EQ(Steer(pilot), (Keys{"C", "Left", "Z"}));
+}
+
 // What a pilot that shoots down every enemy the moment it comes would score: each shipped
 // schedule's spawns played frame by frame through the group counters, every record killed on its
 // spawn frame (so groups clear at once, and what waits for a cleared group comes). Every spawn line
