@@ -164,6 +164,13 @@ constexpr int32_t CandidateY(int i) {
     return i == 0 ? 0 : (i - 1) / 3 - 1;
 }
 
+// Where candidate i puts the ship t frames from now.
+void CandidateAt(int64_t px, int64_t py, int64_t step, int i, int64_t t, int64_t* x, int64_t* y) {
+    const int64_t moved = std::min(t, MoveFramesOf(i)) * step;
+    *x = std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+    *y = std::clamp<int64_t>(py + CandidateY(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+}
+
 // How bad it is to make each candidate move from (px, py) with the given bullets about. The
 // bullets' paths do not depend on the move, so each is followed once for all the candidates.
 void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int32_t step, int32_t shipRadius,
@@ -172,13 +179,7 @@ void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int
     int64_t shipX[kLookAhead + 1][kCandidates], shipY[kLookAhead + 1][kCandidates];
     int64_t left[kLookAhead + 1], right[kLookAhead + 1], top[kLookAhead + 1], bottom[kLookAhead + 1];
     for (int64_t t = 1; t <= kLookAhead; ++t) {
-        for (int i = 0; i < kCandidates; ++i) {
-            const int64_t moved = std::min(t, MoveFramesOf(i)) * step;
-            shipX[t][i] =
-                std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
-            shipY[t][i] =
-                std::clamp<int64_t>(py + CandidateY(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
-        }
+        for (int i = 0; i < kCandidates; ++i) CandidateAt(px, py, step, i, t, &shipX[t][i], &shipY[t][i]);
         left[t] = *std::min_element(shipX[t], shipX[t] + kCandidates);
         right[t] = *std::max_element(shipX[t], shipX[t] + kCandidates);
         top[t] = *std::min_element(shipY[t], shipY[t] + kCandidates);
@@ -235,6 +236,40 @@ const EnemyRecord* TouchableFinalBoss(const VumiEnemy& pool) {
     return nullptr;
 }
 
+// The final boss's fight, its death sequence included. There the Malthening Wave costs nothing, and
+// a running wave erases every bullet that would strike the ship inside its circles, which are
+// tested before the ship's.
+bool FinalFight(const VumiEnemy& pool) {
+    for (int32_t i = 0; i < pool.Capacity(); ++i) {
+        const int32_t type = pool.Record(i).type;
+        if (type == kObjFinalBoss || type == kObjFinalBossDeath) return true;
+    }
+    return false;
+}
+
+// How far from its centre a wave's circles reach in its step with w steps left.
+int64_t WaveReach(int64_t w) {
+    int64_t reach = 0;
+    if (w > 40) reach = 3200 + 600 * (60 - w);
+    if (w < 50) reach = std::max<int64_t>(reach, 1280 + 320 * (50 - w));
+    return reach;
+}
+
+// Whether candidate i keeps the ship inside the running wave's circles until the wave ends (a held
+// C then starts the next one where the ship is, around it).
+bool InsideWave(const VumiPlayer& ship, int i) {
+    if (ship.state != kPlayerMaltheningWave) return false;
+    const int64_t cx = int64_t{ship.waveX} * 100;
+    const int64_t cy = int64_t{ship.waveY} * 100;
+    for (int64_t t = 1; t <= kLookAhead && ship.waveFrames - (t - 1) >= 1; ++t) {
+        int64_t x, y;
+        CandidateAt(ship.x, ship.y, ship.speedX, i, t, &x, &y);
+        const int64_t room = WaveReach(ship.waveFrames - (t - 1)) - g_config.playerHitRadius - kMargin;
+        if (room <= 0 || Square(x - cx) + Square(y - cy) >= Square(room)) return false;
+    }
+    return true;
+}
+
 // Arrows that close on (x, y), leaving a small dead zone; no fire.
 std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
     constexpr int32_t kDeadZone = 300;
@@ -254,12 +289,20 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     ReadList(*hits.enemyList, pool, viewsFresh, &enemyView, &enemies);
     viewsFresh = true;
 
+    const bool shielded = FinalFight(pool);
     if (goal == PilotGoal::Touch) {
         // Holding fire would shoot the boss down before the ship gets there.
-        if (const EnemyRecord* boss = TouchableFinalBoss(pool)) return ArrowsTo(ship, boss->x, boss->y);
+        if (const EnemyRecord* boss = TouchableFinalBoss(pool)) {
+            std::set<std::string> keys = ArrowsTo(ship, boss->x, boss->y);
+            keys.insert("C");
+            return keys;
+        }
     }
     std::set<std::string> keys{"Z"};
-    if (ship.state != kPlayerNormal && ship.state != kPlayerInvulnerable) return keys;
+    if (shielded) keys.insert("C");
+    if (ship.state != kPlayerNormal && ship.state != kPlayerInvulnerable &&
+        ship.state != kPlayerMaltheningWave)
+        return keys;
 
     // A boss's body with room below it, the largest if there are several (on a tie, the one first in
     // the registry's list), comes before everything else.
@@ -285,6 +328,12 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     } else {
         lastBossRadius = boss->radius;
     }
+    // The final boss is moved by setting its place, not by a speed: its speed is read off its
+    // place in the frame before.
+    int64_t bossVx = boss ? boss->vx : 0;
+    if (shielded && boss && lastBossSeen) bossVx = boss->x - lastBossX;
+    lastBossSeen = boss != nullptr;
+    if (boss) lastBossX = boss->x;
     // Otherwise the enemy to line up under: the nearest one above the ship on the screen (on a
     // tie, the one first in the registry's list).
     int32_t targetX = 12000;
@@ -294,10 +343,12 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         // Under the boss, as close as the whole volley hits, but never nearer than its body and a
         // margin to dodge in; leading it by the shots' flight.
         const int64_t reach = FanReach(ship.type, boss->radius);
-        const int64_t gap = std::max<int64_t>(reach * 3 / 4, boss->radius + kBossGap);
+        // Behind the wave no room is needed to dodge in.
+        const int64_t gap =
+            shielded ? reach * 3 / 4 : std::max<int64_t>(reach * 3 / 4, boss->radius + kBossGap);
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
-        targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(boss->vx * flight, -3000, 3000));
+        targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
     } else {
         int64_t best = 0;
         int32_t bestSlot = 0;
@@ -323,12 +374,18 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     const int64_t safe = ship.state == kPlayerInvulnerable ? std::max(18 - ship.stateFrames, 0) : 0;
     Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
            danger);
+    // Inside the wave nothing can strike the ship.
+    if (shielded)
+        for (int i = 0; i < kCandidates; ++i)
+            if (InsideWave(ship, i)) danger[i] = 0;
     for (int32_t i = 0; i < kCandidates; ++i) {
         const int32_t mx = CandidateX(i);
         const int32_t my = CandidateY(i);
         if (i > 0 && mx == 0 && my == 0) continue;
         int64_t cost = danger[i];
-        const int64_t moved = MoveFramesOf(i) * step;
+        // Where the move ends; behind the wave, where no move is needed to get away, only the next
+        // frame's place, so that the ship can settle exactly where it wants to be.
+        const int64_t moved = (shielded ? 1 : MoveFramesOf(i)) * step;
         const int64_t sx =
             std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         const int64_t sy =

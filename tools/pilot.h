@@ -3,8 +3,9 @@
 // the relogin when a stage other than Origin is stored), the login ("AAA") and the selection,
 // then flies the stage as a player would: it fires, keeps low, lines up under an enemy, closes in
 // under a boss to where its whole fan hits, steers around the bullets it sees coming, and sends a
-// laser whenever the charge stays above what the full fan needs. With the touch goal it flies
-// into the final boss once the boss's last form allows the touch.
+// laser whenever the charge stays above what the full fan needs. In the final boss's fight, where
+// the Malthening Wave is free, it holds the wave, which shields the ship, and flies in closer. With
+// the touch goal it flies into the final boss once the boss's last form allows the touch.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -73,4 +74,6 @@ private:
     int32_t lastMoveX = 0;  // -1, 0 or 1: the last chosen direction, kept unless another is better
     int32_t lastMoveY = 0;
     int32_t lastBossRadius = 2000;  // the circle of the boss last seen, 1/100 px
+    int32_t lastBossX = 0;          // where the boss stood in the frame before, when seen there
+    bool lastBossSeen = false;
 };

@@ -287,7 +287,7 @@ TEST_F(PilotTest, TheTouchGoalFliesIntoTheFinalBossWithoutFiringOnlyWhileItCanBe
         AutoPilot pilot(c.goal);
         const Keys keys = Steer(pilot);
         if (c.touches) {
-            EXPECT_EQ(keys, (Keys{"Left", "Up"}));
+            EXPECT_EQ(keys, (Keys{"C", "Left", "Up"}));
         } else {
             EXPECT_TRUE(keys.count("Z"));
         }
@@ -297,7 +297,65 @@ TEST_F(PilotTest, TheTouchGoalFliesIntoTheFinalBossWithoutFiringOnlyWhileItCanBe
     ship.x = 6100;
     ship.y = 5900;
     AutoPilot pilot(PilotGoal::Touch);
-    EXPECT_EQ(Steer(pilot), Keys{});
+    EXPECT_EQ(Steer(pilot), Keys{"C"});
+}
+
+TEST_F(PilotTest, InTheFinalFightItHoldsTheWaveAndDodgesOnlyOutsideIt) {
+    struct Case {
+        int32_t record;  // a record in the pool besides the bullet, or free
+        uint8_t state;   // the ship's
+        int32_t waveX;   // the wave's centre, whole pixels; the ship stands at 120
+        bool wave;
+        bool dodges;
+    };
+    // The wave costs nothing only while the final boss or its death sequence is about; with 30
+    // steps left its circles reach 76 px from their centre, and grow.
+    const Case cases[] = {
+        {kObjFinalBossDeath, kPlayerMaltheningWave, 120, true, false},
+        {kObjFinalBossDeath, kPlayerMaltheningWave, 20, true, true},
+        {kObjFinalBossDeath, kPlayerNormal, 120, true, true},
+        {kObjEschatologyBossDeath, kPlayerNormal, 120, false, true},
+        {kObjFree, kPlayerNormal, 120, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.record << " " << int{c.state} << " " << c.waveX);
+        pool.Init();
+        hits.ClearAll();
+        if (c.record != kObjFree) {
+            EnemyRecord r{};
+            r.type = c.record;
+            pool.AddRecord(r);
+        }
+        Registered(true, 12000, 16000, 0, 300, kObjBullet);
+        ship.state = c.state;
+        ship.waveX = c.waveX;
+        ship.waveY = 190;
+        ship.waveFrames = 30;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        EXPECT_EQ(keys.count("C") == 1, c.wave);
+        EXPECT_EQ(Moves(keys), c.dodges);
+    }
+}
+
+TEST_F(PilotTest, BehindTheWaveItSettlesRightUnderTheFinalBoss) {
+    // The whole volley hits the final boss's 16 px circle from 51 px below; the pilot goes to
+    // three quarters of that, and from 3 px beside the line it steps onto it.
+    EnemyRecord boss{};
+    boss.type = kObjFinalBoss;
+    boss.x = 12000;
+    boss.y = 10000;
+    boss.hp = 30000;
+    pool.AddRecord(boss);
+    pool.Record(0).hitSlot = hits.AddEnemy(12000, 10000, 1600, kObjFinalBoss, 0);
+    ship.state = kPlayerMaltheningWave;
+    ship.x = 12300;
+    ship.y = 13858;
+    ship.waveX = 123;
+    ship.waveY = 138;
+    ship.waveFrames = 30;
+    AutoPilot pilot;
+    EXPECT_EQ(Steer(pilot), (Keys{"C", "Left", "Z"}));
 }
 
 // What a pilot that shoots down every enemy the moment it comes would score: each shipped
