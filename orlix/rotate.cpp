@@ -111,14 +111,27 @@ struct RowWalk {
     const uint8_t* src;
     intptr_t srcPitch, dstPitch;
     int64_t srcWidth, srcHeight, dstWidth;
-    int64_t cz, sz, u0, v0;                   // 14.18 source steps, and column 0's position
+    int64_t cz, sz, u0, v0;                    // 14.18 source steps, and column 0's position
     int64_t aLo, aHi, aStep, bLo, bHi, bStep;  // the edge strips in 22.10
 
     explicit RowWalk(const RotateRowArgs& r)
-        : dst(r.dst), src(r.src), srcPitch(r.srcPitch), dstPitch(r.dstPitch), srcWidth(r.srcWidth),
-          srcHeight(r.srcHeight), dstWidth(r.dstWidth), cz(r.cz), sz(r.sz), u0(r.u0), v0(r.v0),
-          aLo(r.aStart), aHi(int64_t{r.aStart} + r.aWidth), aStep(r.aStep), bLo(r.bStart),
-          bHi(int64_t{r.bStart} + r.bWidth), bStep(r.bStep) {}
+        : dst(r.dst),
+          src(r.src),
+          srcPitch(r.srcPitch),
+          dstPitch(r.dstPitch),
+          srcWidth(r.srcWidth),
+          srcHeight(r.srcHeight),
+          dstWidth(r.dstWidth),
+          cz(r.cz),
+          sz(r.sz),
+          u0(r.u0),
+          v0(r.v0),
+          aLo(r.aStart),
+          aHi(int64_t{r.aStart} + r.aWidth),
+          aStep(r.aStep),
+          bLo(r.bStart),
+          bHi(int64_t{r.bStart} + r.bWidth),
+          bStep(r.bStep) {}
 
     RowRun Run() const {
         // An arithmetic shift is the floor division by 1024.
@@ -279,7 +292,6 @@ void RotateInit() {
         g_orlixRotateRows[1] = RotateRows16Mmx;
     }
 }
-
 
 void RotateRows8(const RotateRowArgs& args) {
     Rows<1>(args);

@@ -17,5 +17,7 @@ struct SurfaceInfo {
     int32_t bytesPerPixel = 0;
 
     // Address of pixel (x, y), the way every blit addresses it.
-    uint8_t* At(int x, int y) const { return bits + offset + static_cast<intptr_t>(y) * pitch + x * bytesPerPixel; }
+    uint8_t* At(int x, int y) const {
+        return bits + offset + static_cast<intptr_t>(y) * pitch + x * bytesPerPixel;
+    }
 };

@@ -23,7 +23,8 @@ void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<u
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng8(const uint8_t* pixels, int width, int height, int pitch, const Rgb palette[256]) {
+std::vector<uint8_t> EncodePng8(const uint8_t* pixels, int width, int height, int pitch,
+                                const Rgb palette[256]) {
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (width <= 0 || height <= 0) return {};
 
@@ -46,7 +47,8 @@ std::vector<uint8_t> EncodePng8(const uint8_t* pixels, int width, int height, in
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return {};
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        return {};
     packed.resize(packedSize);
     PutChunk(out, "IDAT", packed);
     PutChunk(out, "IEND", {});

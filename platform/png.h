@@ -11,7 +11,8 @@ struct Rgb {
 };
 
 // pixels: height rows of width palette indices, top row first, rows `pitch` bytes apart.
-std::vector<uint8_t> EncodePng8(const uint8_t* pixels, int width, int height, int pitch, const Rgb palette[256]);
+std::vector<uint8_t> EncodePng8(const uint8_t* pixels, int width, int height, int pitch,
+                                const Rgb palette[256]);
 
 // Returns false when the file cannot be written.
 bool WritePng8(const std::string& path, const uint8_t* pixels, int width, int height, int pitch,

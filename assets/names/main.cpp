@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     try {
         const std::filesystem::path assets = argv[1];
         const std::string text = assets::names::PatternNamesHeader(
-            assets::art::LoadCatalogue(assets), assets::art::LoadSharedNames(assets / "patterns" / "enemies.tsv"));
+            assets::art::LoadCatalogue(assets),
+            assets::art::LoadSharedNames(assets / "patterns" / "enemies.tsv"));
         std::ostringstream old;
         if (std::ifstream in(argv[2], std::ios::binary); in) old << in.rdbuf();
         if (old.str() == text) return 0;

@@ -9,17 +9,20 @@ namespace assets::names {
 namespace {
 
 std::string Range(const art::CatalogueEntry& e) {
-    return e.last == e.first ? std::to_string(e.first) : std::to_string(e.first) + "-" + std::to_string(e.last);
+    return e.last == e.first ? std::to_string(e.first)
+                             : std::to_string(e.first) + "-" + std::to_string(e.last);
 }
 
-void AppendConstants(std::string& out, std::vector<const art::CatalogueEntry*> named, const std::string& indent) {
+void AppendConstants(std::string& out, std::vector<const art::CatalogueEntry*> named,
+                     const std::string& indent) {
     std::sort(named.begin(), named.end(), [](auto* a, auto* b) { return a->first < b->first; });
     for (const art::CatalogueEntry* e : named)
-        out += indent + "constexpr int32_t " + e->name + " = " + std::to_string(e->first) + ";  // " + Range(*e) +
-               ": " + e->what + "\n";
+        out += indent + "constexpr int32_t " + e->name + " = " + std::to_string(e->first) + ";  // " +
+               Range(*e) + ": " + e->what + "\n";
 }
 
-void AppendNamespace(std::string& out, const std::string& ns, const std::vector<const art::CatalogueEntry*>& named) {
+void AppendNamespace(std::string& out, const std::string& ns,
+                     const std::vector<const art::CatalogueEntry*>& named) {
     if (named.empty()) return;
     out += "\nnamespace " + ns + " {\n";
     AppendConstants(out, named, "");
@@ -49,9 +52,11 @@ std::string PatternNamesHeader(const std::vector<art::ArchiveCatalogue>& archive
     for (const art::CatalogueEntry& e : shared) sharedByName[e.name] = &e;
 
     const auto hidesGlobal = [&](const std::string& name, const std::string& where) {
-        if (global.count(name)) throw std::runtime_error(where + ": " + name + " hides the main archive's name");
+        if (global.count(name))
+            throw std::runtime_error(where + ": " + name + " hides the main archive's name");
     };
-    for (const art::CatalogueEntry& e : shared) hidesGlobal(e.name, "shared names line " + std::to_string(e.line));
+    for (const art::CatalogueEntry& e : shared)
+        hidesGlobal(e.name, "shared names line " + std::to_string(e.line));
     for (const art::ArchiveCatalogue& a : archives) {
         if (NamespaceOf(a).empty()) continue;
         for (const art::CatalogueEntry* e : Named(a.entries)) {
@@ -66,7 +71,8 @@ std::string PatternNamesHeader(const std::vector<art::ArchiveCatalogue>& archive
 
     std::string out =
         "#pragma once\n"
-        "// Pattern numbers by name, written from assets/patterns/*.tsv at build time: edit the tables, not this.\n"
+        "// Pattern numbers by name, written from assets/patterns/*.tsv at build time: edit the tables, not "
+        "this.\n"
         "// The main archive's names are global; an archive loaded beside it has its numbers from 1349 on\n"
         "// in a namespace of its own, and pat_enemy names what the shared enemy code draws in any stage.\n"
         "#include <cstdint>\n\n";

@@ -18,8 +18,8 @@ std::vector<char> ReadFile(const std::filesystem::path& path) {
 
 std::filesystem::path Build(const std::string& name) {
     // The process id keeps runs of several build trees at once out of each other's folders.
-    const auto root = std::filesystem::temp_directory_path() /
-                      ("vumi_patterns_" + std::to_string(getpid()) + "_" + name);
+    const auto root =
+        std::filesystem::temp_directory_path() / ("vumi_patterns_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::remove_all(root);
     const auto game = root / "game";
     const auto assets = std::filesystem::path(std::getenv("VUMI_SOURCE_DIR")) / "assets";
