@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -116,13 +118,8 @@ uint32_t OpenDevice(uint32_t flags, MciOpenParams* p) {
         if (element.empty()) return mci::ErrFileNotFound;
         if (kind == Kind::Sequencer && Music().MidiOutputs() == 0) return mci::ErrCannotLoadDriver;
         // A folder or a FIFO in place of the piece is no piece: a FIFO must never block the game.
-        uint64_t size = 0;
-        FILE* file = OpenRegularFile(ResolvePath(element), &size);
-        if (!file) return mci::ErrFileNotFound;
-        if (size > (kind == Kind::Sequencer ? kLargestMidiFile : kLargestOggFile)) {
-            std::fclose(file);
-            return mci::ErrInvalidFile;
-        }
+        FILE* file = OpenFileWithin(element, kind == Kind::Sequencer ? kLargestMidiFile : kLargestOggFile);
+        if (!file) return errno == EFBIG ? mci::ErrInvalidFile : mci::ErrFileNotFound;
         if (uint32_t err = Music().LoadStream(file, kind == Kind::Sequencer, &device.stream)) return err;
     }
     uint16_t id = g_nextId;
