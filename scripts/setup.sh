@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the build, the data builder and the tests use on a Debian 12 machine.
+# Installs what the build, the data builder and the tests use on a Debian 12 machine: every tool a
+# test calls is here, and a test whose tool is missing fails rather than skips.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev fluid-soundfont-gm libvorbis-dev libfluidsynth-dev zlib1g-dev
           qt6-base-dev fonts-ipafont-gothic xfonts-base xfonts-intl-japanese
-          xvfb xauth ccache)
+          xvfb xauth xdotool ccache)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

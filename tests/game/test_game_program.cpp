@@ -48,7 +48,10 @@ bool WaitUntil(const std::function<bool()>& done, int seconds) {
 TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
     const char* gameDir = std::getenv("VUMI_GAME_DIR");
     ASSERT_NE(gameDir, nullptr) << "the suites run with the game folder in VUMI_GAME_DIR";
-    if (system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    // The set-up installs it: without it the window could not be found, and that would read as a
+    // game that does not play.
+    ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0)
+        << "xdotool is missing (scripts/setup.sh installs it)";
     struct Case {
         const char* what;
         // Ends the session under the running game.
@@ -63,7 +66,7 @@ TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vumi_test::XServer server;
-        if (!server.Start()) GTEST_SKIP() << "Xvfb could not be started";
+        ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
         const vumi_test::TempFolder root("vumi-program");
         ASSERT_FALSE(root.Path().empty());
         const fs::path game = root / "game";

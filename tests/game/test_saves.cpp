@@ -1,12 +1,19 @@
 // Whole runs under file faults: a settings file that cannot be read, saves that cannot be
 // written, a game folder with a long path.
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/program/window_internal.h"
 #include "game_run_fixture.h"
@@ -27,13 +34,58 @@ bool IsRoot() {
     return geteuid() == 0;
 }
 
+// Runs body in a child process as the user nobody, for the cases the superuser's rights would
+// pass without a fault: the child first makes the fixture's folder (root) its own, with the game's
+// data copied in where they were linked (the build tree may lie where nobody cannot read), then
+// gives up the superuser's groups and ids for good. The child's failures are printed as it meets
+// them; here its exit status says whether there were any.
+void AsNobody(const fs::path& root, const std::function<void()>& body) {
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "the system has no user nobody";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::error_code ec;
+        std::vector<fs::path> links;
+        for (const auto& entry : fs::recursive_directory_iterator(root, ec))
+            if (entry.is_symlink()) links.push_back(entry.path());
+        for (const fs::path& link : links) {
+            const fs::path target = fs::read_symlink(link, ec);
+            if (target.is_absolute() && fs::is_directory(target)) {
+                fs::remove(link, ec);
+                fs::copy(target, link, fs::copy_options::recursive, ec);
+            }
+        }
+        bool owned = lchown(root.c_str(), uid, gid) == 0;
+        for (const auto& entry : fs::recursive_directory_iterator(root, ec))
+            owned &= lchown(entry.path().c_str(), uid, gid) == 0;
+        const bool dropped = owned && !ec && setgroups(0, nullptr) == 0 && setgid(gid) == 0 &&
+                             setuid(uid) == 0 && setuid(0) != 0 && geteuid() == uid;
+        if (!dropped) {
+            std::fprintf(stderr, "the case could not be set up for user nobody\n");
+            _exit(2);
+        }
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the case ended by signal " << WTERMSIG(status) << " as user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the case fails as user nobody (see above)";
+}
+
 // --- a settings file that is there but cannot be read ------------------------------------------
 
 struct Unreadable {
     const char* what;
-    // Puts the unreadable thing at the path; false when this user cannot make it so.
+    // Puts the unreadable thing at the path.
     bool (*make)(const fs::path& config);
     fs::file_type type;
+    bool byPermission;  // the superuser reads it all the same: the run goes as an ordinary user
 };
 
 const Unreadable kUnreadable[] = {
@@ -42,38 +94,50 @@ const Unreadable kUnreadable[] = {
          fs::create_directories(c / "inside");
          return true;
      },
-     fs::file_type::directory},
-    {"fifo", [](const fs::path& c) { return mkfifo(c.c_str(), 0600) == 0; }, fs::file_type::fifo},
+     fs::file_type::directory, false},
+    {"fifo", [](const fs::path& c) { return mkfifo(c.c_str(), 0600) == 0; }, fs::file_type::fifo, false},
     {"link loop",
      [](const fs::path& c) {
          fs::create_symlink(c, c);
          return true;
      },
-     fs::file_type::symlink},
+     fs::file_type::symlink, false},
     {"no permission",
      [](const fs::path& c) {
-         std::ofstream(c) << "SCREENMODE=0\nVIDEO=3\n";
-         chmod(c.c_str(), 0);
-         return !IsRoot();  // the superuser reads it all the same
+         // A preset difficulty: a game that read the file would write it back with the preset's values.
+         std::ofstream(c) << "SCREENMODE=0\nVIDEO=3\nDIFFICULT=3\n";
+         return chmod(c.c_str(), 0) == 0;
      },
-     fs::file_type::regular},
+     fs::file_type::regular, true},
 };
 
 void PrintTo(const Unreadable& u, std::ostream* os) {
     *os << u.what;
 }
 
-class UnreadableSettings : public GameRunFixture, public ::testing::WithParamInterface<Unreadable> {};
+class UnreadableSettings : public GameRunFixture, public ::testing::WithParamInterface<Unreadable> {
+protected:
+    // A run with the unreadable thing at config, and what it leaves.
+    void Check(const fs::path& config);
+};
 
 TEST_P(UnreadableSettings, AreLeftAloneThroughARun) {
     const fs::path config = workDir / "Config.inf";
-    if (!GetParam().make(config)) GTEST_SKIP() << "this user reads every file";
+    ASSERT_TRUE(GetParam().make(config));
+    if (GetParam().byPermission && IsRoot()) {
+        AsNobody(root, [&] { Check(config); });
+    } else {
+        Check(config);
+    }
+}
+
+void UnreadableSettings::Check(const fs::path& config) {
     const int code = Run([](VumiWindow& w, int64_t n) { return n >= 40 && w.state == kStateTitle; }, 400);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(fs::symlink_status(config).type(), GetParam().type);
     if (GetParam().type == fs::file_type::regular) {
         chmod(config.c_str(), 0600);
-        EXPECT_EQ(ReadAll(config), "SCREENMODE=0\nVIDEO=3\n");
+        EXPECT_EQ(ReadAll(config), "SCREENMODE=0\nVIDEO=3\nDIFFICULT=3\n");
     }
     if (GetParam().type == fs::file_type::directory) {
         EXPECT_TRUE(fs::exists(config / "inside"));
@@ -115,11 +179,23 @@ void PrintTo(const SaveFault& f, std::ostream* os) {
     *os << f.what;
 }
 
-class FailedSaves : public GameRunFixture, public ::testing::WithParamInterface<SaveFault> {};
+class FailedSaves : public GameRunFixture, public ::testing::WithParamInterface<SaveFault> {
+protected:
+    // A run that meets the fault, and what it reports and leaves.
+    void Check();
+};
 
 TEST_P(FailedSaves, AreReportedAndKeepTheOldFiles) {
+    // The superuser writes into read-only folders: that run goes as an ordinary user.
+    if (GetParam().readOnly && IsRoot()) {
+        AsNobody(root, [&] { Check(); });
+    } else {
+        Check();
+    }
+}
+
+void FailedSaves::Check() {
     const SaveFault& fault = GetParam();
-    if (fault.readOnly && IsRoot()) GTEST_SKIP() << "the superuser writes into read-only folders";
     const fs::path config = workDir / "Config.inf";
     const fs::path score = workDir / "data" / "score.dat";
     std::ofstream(config) << "SCREENMODE=0\nVIDEO=3\n";

@@ -409,7 +409,7 @@ TEST(MciSdl, AMidiFileSoundsAndReportsItsEnd) {
     plat::SelectBackend(plat::BackendKind::Sdl);
     if (plat::MidiOutGetNumDevs() == 0) {
         plat::SelectBackend(plat::BackendKind::Headless);
-        GTEST_SKIP() << "no General MIDI soundfont installed";
+        FAIL() << "no General MIDI soundfont (scripts/setup.sh installs one)";
     }
     std::vector<plat::Msg> notices;
     {

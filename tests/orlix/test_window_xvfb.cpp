@@ -41,7 +41,7 @@ uint32_t Argb(const RgbQuad& c) {
 
 TEST(WindowXvfb, PresentsWindowedAndFullScreen) {
     vumi_test::XServer server;
-    if (!server.Start()) GTEST_SKIP() << "Xvfb could not be started";
+    ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
     setenv("DISPLAY", server.Name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // The renderer the game chooses for itself: on Xvfb, with OpenGL only on the processor, SDL's

@@ -17,8 +17,8 @@
 #include "platform/music.h"
 #include "platform/sdl/midi_sdl.h"
 #include "platform/window.h"
-#include "tests/orlix/sound_fixtures.h"
 #include "tests/disk_audio.h"
+#include "tests/orlix/sound_fixtures.h"
 
 namespace {
 
@@ -50,7 +50,11 @@ protected:
         }
         plat::SelectBackend(GetParam());
         plat::headless::SetMidiOutputs(1);
-        if (Sdl() && plat::MidiOutGetNumDevs() == 0) GTEST_SKIP() << "no General MIDI soundfont installed";
+        // The set-up installs the soundfont: without it MIDI music is silent, which is a fault here.
+        if (Sdl()) {
+            ASSERT_NE(plat::MidiOutGetNumDevs(), 0)
+                << "no General MIDI soundfont (scripts/setup.sh installs one)";
+        }
         // As the game's effects do, this keeps the output open (and the disk driver's file whole)
         // between one piece's close and the next one's open.
         if (Sdl()) {
