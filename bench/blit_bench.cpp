@@ -179,6 +179,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) failed_ = failed_ || r.error_occurred;
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
                 // The fastest repetition: the one the rest of the machine disturbed least.
@@ -211,8 +212,12 @@ public:
         }
     }
 
+    // A case stopped with an error: the exit status says so, for the smoke run under ctest.
+    bool Failed() const { return failed_; }
+
 private:
     std::map<std::string, double> times_;
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -245,5 +250,5 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.Failed() ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -213,7 +214,8 @@ void BM_RasterFloor(benchmark::State& state) {
     PatReleaseSurface(&pic, kRasterPattern);
 }
 
-void RegisterAll() {
+// gameFrames: the frames of every whole-frame case, or 0 for each case's own.
+void RegisterAll(int gameFrames) {
     struct Game {
         const char* name;
         int frames, stage;
@@ -222,8 +224,9 @@ void RegisterAll() {
     for (const Game& g : games)
         for (int mode : {0, 1}) {
             const std::string name = std::string("BM_GameFrames/") + g.name + (mode ? "/full" : "/window");
-            benchmark::RegisterBenchmark(
-                name.c_str(), [g, mode](benchmark::State& s) { GameFrames(s, mode, g.frames, g.stage); })
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [g, mode, frames = gameFrames > 0 ? gameFrames : g.frames](
+                                             benchmark::State& s) { GameFrames(s, mode, frames, g.stage); })
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
@@ -244,6 +247,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            failed_ = failed_ || r.error_occurred;
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
             std::string name = r.run_name.function_name;
             if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
@@ -280,6 +284,9 @@ public:
                 std::printf("  %-14s %6.2f us  %5.1f x\n", name.c_str() + 3, b.time, b.time / rasterFloor);
     }
 
+    // A case stopped with an error: the exit status says so, for the smoke run under ctest.
+    bool Failed() const { return failed_; }
+
 private:
     struct Best {
         double time = 0, fps = 0, worst = 0, worstAt = 0;
@@ -293,13 +300,28 @@ private:
         return it == best_.end() ? 0.0 : it->second.time;
     }
     std::map<std::string, Best> best_;
+    bool failed_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // Repeated by default: the summary takes each case's least disturbed repetition.
-    std::vector<char*> args(argv, argv + argc);
+    // --game-frames=N plays N frames in every whole-frame case instead of its own count (a quick
+    // check that the cases run, whose figures mean little).
+    std::vector<char*> args(argv, argv + 1);
+    int gameFrames = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--game-frames=", 14) == 0) {
+            gameFrames = std::atoi(argv[i] + 14);
+            if (gameFrames <= 0) {
+                std::fprintf(stderr, "frame_bench: --game-frames takes a number above 0\n");
+                return 1;
+            }
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
     std::string reps = "--benchmark_repetitions=5";
     const bool given = std::any_of(argv + 1, argv + argc, [](const char* a) {
         return std::strncmp(a, "--benchmark_repetitions", 23) == 0;
@@ -309,9 +331,9 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size()) - 1;
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RegisterAll();
+    RegisterAll(gameFrames);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.Failed() ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 
 #include "game/enemies/enemy.h"
 #include "game/program/app.h"
+#include "game/program/window.h"
 #include "game/services/draw.h"
 #include "game/services/flag_class.h"
 #include "game/services/hits.h"
