@@ -14,7 +14,8 @@ namespace vumi_test {
 
 class XServer {
 public:
-    XServer() = default;
+    // startSeconds: how long Start waits for the server to take connections.
+    explicit XServer(int startSeconds = kStartSeconds) : startSeconds_(startSeconds) {}
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     ~XServer() { Stop(); }
@@ -43,7 +44,7 @@ public:
             return Fail("no process");
         }
         std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(startSeconds_);
         bool ended = false;  // the server closed the pipe: it wrote its number, or it died
         while (!ended) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -67,7 +68,13 @@ public:
         const size_t end = number.find('\n');
         if (end == std::string::npos || end == 0) {
             int status = 0;
-            const bool exited = waitpid(pid_, &status, WNOHANG) == pid_;
+            bool exited = waitpid(pid_, &status, WNOHANG) == pid_;
+            // A server that closed the pipe without a number is on its way out: it is reaped
+            // once it has ended.
+            for (int i = 0; ended && !exited && i < 100; ++i) {
+                usleep(50 * 1000);
+                exited = waitpid(pid_, &status, WNOHANG) == pid_;
+            }
             if (!exited) {
                 // Given up on: a server left running would outlive the test.
                 kill(pid_, SIGKILL);
@@ -77,7 +84,7 @@ public:
             if (exited && WIFEXITED(status) && WEXITSTATUS(status) == 127)
                 return Fail("Xvfb is not installed");
             if (exited) return Fail("Xvfb ended without a display");
-            return Fail("Xvfb did not come up within " + std::to_string(kStartSeconds) + " seconds");
+            return Fail("Xvfb did not come up within " + std::to_string(startSeconds_) + " seconds");
         }
         name_ = ':' + number.substr(0, end);
         return true;
@@ -115,6 +122,7 @@ private:
         return false;
     }
 
+    int startSeconds_;
     pid_t pid_ = -1;
     std::string name_;
     std::string error_;
