@@ -7,6 +7,8 @@
 # windowed, 1 full screen), its own runtime folder (so that its instance lock meets no other
 # run's) and SDL's disk audio driver writing to a temporary file. Everything else in the
 # environment (SDL_RENDER_DRIVER, SDL_HINT_*, LP_NUM_THREADS, ...) reaches the game as it is.
+# PRESENT_DISPLAY=N starts the Xvfb on display :N (a caller that keeps its own numbers apart, say);
+# without it the server picks a free number itself.
 # XVFB_SCREEN sets the display's size (1280x1024x24); PRESENT_LOG keeps the raw log at that path;
 # VUMI_WRAP is put before the game's command (e.g. "taskset -c 4"); PRESENT_SHOTS names a folder
 # that gets the whole display with xwd every PRESENT_SHOT_GAP seconds (1; 1.xwd, 2.xwd, ...), to
@@ -36,16 +38,25 @@ for f in "$folder"/bmp/*; do ln -s "$f" "$work/run/bmp/"; done
 cp -r "$folder/data" "$work/run/data"
 printf 'SCREENMODE=%s\n' "$mode" > "$work/run/Config.inf"
 
-# A free display: the server picks its number and writes it to the descriptor.
+# The server writes its number to the descriptor once it takes connections: the caller's number,
+# or a free one it picks.
+number=${PRESENT_DISPLAY:-}
+number=${number#:}
+case "$number" in
+    '') ;;
+    *[!0-9]*) echo "PRESENT_DISPLAY takes a display number, not '$PRESENT_DISPLAY'" >&2; exit 1 ;;
+esac
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# shellcheck disable=SC2086 # no number: no argument
+Xvfb ${number:+":$number"} -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
+    > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 tries=0
 while [ ! -s "$work/display" ]; do
     tries=$((tries + 1))
-    if [ "$tries" -gt 100 ]; then
-        echo "Xvfb did not start:" >&2
+    if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "Xvfb did not start${number:+ on :$number}:" >&2
         cat "$work/xvfb.log" >&2
         exit 1
     fi

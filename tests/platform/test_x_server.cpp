@@ -38,7 +38,7 @@ TEST(XServer, AServerThatFailsToComeUpIsReportedAndLeftNowhere) {
         const char* said;
     };
     const Case cases[] = {
-        {"hangs", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec /bin/sleep 600\n", "did not come up"},
+        {"hangs", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec /bin/sleep 30\n", "did not come up"},
         {"ends at once", "#!/bin/sh\necho $$ > \"$0.pid\"\nexit 1\n", "ended without a display"},
         {"missing", nullptr, "not installed"},
     };
