@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "settings/config.h"
+#include "tests/orlix/sound_fixtures.h"
 #include "tests/temp_files.h"
 
 namespace {
@@ -91,7 +92,7 @@ protected:
             std::ofstream out(dir / f, std::ios::binary);
             out.write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
         }
-        for (const char* f : VumiSound::kMidiFiles) std::ofstream(dir / f) << "MThd";
+        for (const char* f : VumiSound::kMidiFiles) WriteFileBytes(dir / f, MakeMidi());
         for (const char* f : VumiSound::kOggFiles) std::ofstream(dir / f) << "OggS";
         previous = fs::current_path();
         fs::current_path(dir);

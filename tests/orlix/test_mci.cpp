@@ -114,7 +114,8 @@ TEST_F(MciTest, PiecesLargerThanAnyPieceAreInvalidFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " of " << c.size << " bytes");
-        WriteFileBytes(dir / c.name, {'M', 'T', 'h', 'd'});
+        WriteFileBytes(dir / c.name,
+                       c.type[0] == 's' ? MakeMidi() : std::vector<uint8_t>{'O', 'g', 'g', 'S'});
         ASSERT_EQ(truncate(Path(c.name).c_str(), static_cast<off_t>(c.size)), 0);
         Orlix::GMci mci;
         EXPECT_EQ(mci.Open(c.type, Path(c.name).c_str()), c.result);
