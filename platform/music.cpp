@@ -34,18 +34,24 @@ struct Device {
 // taken by whoever ends that play first.
 struct PendingNotice {
     std::atomic<Hwnd> window{nullptr};
-    std::atomic<uint16_t> device{0};
+    // The device that is owed the notice in the low 16 bits, the number of its play above them
+    // (0 where plays are not told apart): one word, so that an end taken for one play can never
+    // settle the next one.
+    std::atomic<uint64_t> owner{0};
 
-    void Arm(Hwnd w, uint16_t id) {
+    void Arm(Hwnd w, uint16_t id, uint32_t play = 0) {
         window.store(w);
-        device.store(id);
+        owner.store(uint64_t{play} << 16 | id);
     }
-    // Posts code for the owed notice when it belongs to id (any device when id is 0).
-    void Settle(uint16_t id, uintptr_t code) {
-        uint16_t owner = device.load();
-        if (owner == 0 || (id != 0 && owner != id)) return;
-        if (!device.compare_exchange_strong(owner, 0)) return;
-        PostNotice(window.load(), code, owner);
+    uint16_t Device() const { return static_cast<uint16_t>(owner.load()); }
+    // Posts code for the owed notice when it belongs to id (any device when id is 0) and to play
+    // (any play when play is 0).
+    void Settle(uint16_t id, uintptr_t code, uint32_t play = 0) {
+        uint64_t armed = owner.load();
+        const auto device = static_cast<uint16_t>(armed);
+        if (device == 0 || (id != 0 && device != id) || (play != 0 && armed >> 16 != play)) return;
+        if (!owner.compare_exchange_strong(armed, 0)) return;
+        PostNotice(window.load(), code, device);
     }
     static void PostNotice(Hwnd w, uintptr_t code, uint16_t id) {
         Music().Record("notice " + std::to_string(code) + " " + std::to_string(id));
@@ -58,6 +64,7 @@ std::map<uint16_t, Device> g_devices;
 uint16_t g_nextId = 1;
 uint16_t g_streamDevice = 0;  // device whose stream was started last
 uint16_t g_cdDevice = 0;      // the open disc device (one drive)
+uint32_t g_streamPlay = 0;    // the number of the last stream play
 CdToc g_toc;
 PendingNotice g_streamNotice;
 PendingNotice g_cdNotice;
@@ -169,15 +176,16 @@ uint32_t PlayDevice(uint16_t id, const Device& d, uint32_t flags, MciPlayParams*
         return 0;
     }
     // A play with notice on the device that owes one supersedes it; anything else aborts it.
-    g_streamNotice.Settle(
-        0, notify && g_streamNotice.device.load() == id ? kMciNotifySuperseded : kMciNotifyAborted);
+    g_streamNotice.Settle(0,
+                          notify && g_streamNotice.Device() == id ? kMciNotifySuperseded : kMciNotifyAborted);
     if (g_streamDevice != 0) Music().HaltStream();
     g_streamDevice = 0;
     uint32_t fromMs = (flags & mci::From) && p ? p->from : 0;
-    if (uint32_t err = Music().StartStream(d.stream, d.kind == Kind::Ogg, fromMs)) return err;
+    if (++g_streamPlay == 0) ++g_streamPlay;  // 0 names no play
+    if (uint32_t err = Music().StartStream(d.stream, d.kind == Kind::Ogg, fromMs, g_streamPlay)) return err;
     g_streamDevice = id;
     if (notify) {
-        g_streamNotice.Arm(p ? p->callback : nullptr, id);
+        g_streamNotice.Arm(p ? p->callback : nullptr, id, g_streamPlay);
         // A very short piece may have ended before the notice was armed.
         if (!Music().StreamPlaying()) g_streamNotice.Settle(id, kMciNotifySuccessful);
     }
@@ -294,8 +302,8 @@ void MciThreadEnds() {
     Music().ThreadEnds();
 }
 
-void MusicStreamEnded() {
-    g_streamNotice.Settle(0, kMciNotifySuccessful);
+void MusicStreamEnded(uint32_t play) {
+    g_streamNotice.Settle(0, kMciNotifySuccessful, play);
 }
 void MusicCdEnded() {
     g_cdNotice.Settle(0, kMciNotifySuccessful);

@@ -27,7 +27,8 @@ public:
     // whatever the result.
     virtual uint32_t LoadOgg(FILE* file, void** handle) = 0;
     virtual void FreeStream(void* handle) = 0;
-    virtual uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs) = 0;
+    // play numbers this play (never 0): the engine hands it back with the play's end.
+    virtual uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs, uint32_t play) = 0;
     virtual void HaltStream() = 0;
     virtual bool StreamPlaying() = 0;
 
@@ -46,8 +47,9 @@ public:
 };
 
 // An engine calls these when what it played ended by itself. They only post a notice, so they
-// may be called from any thread, also from inside the engine's own stop.
-void MusicStreamEnded();
+// may be called from any thread, also from inside the engine's own stop. The end of a stream
+// names its play, so an end that arrives after the next play has begun is dropped.
+void MusicStreamEnded(uint32_t play);
 void MusicCdEnded();
 
 }  // namespace plat

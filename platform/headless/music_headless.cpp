@@ -42,7 +42,8 @@ public:
         void* expected = handle;
         playing.compare_exchange_strong(expected, nullptr);
     }
-    uint32_t StartStream(void* handle, bool, uint32_t) override {
+    uint32_t StartStream(void* handle, bool, uint32_t, uint32_t play) override {
+        playNumber = play;
         playing = handle;
         return 0;
     }
@@ -81,6 +82,7 @@ public:
     std::atomic<int> portBusy{0};
     uintptr_t lastStream = 0;
     std::atomic<void*> playing{nullptr};
+    std::atomic<uint32_t> playNumber{0};
     std::vector<uint32_t> disc;
     std::atomic<bool> cdPlaying{false};
     std::mutex holdMutex;
@@ -113,8 +115,11 @@ void SetPortBusy(int plays) {
 }
 bool EndMusicStream() {
     if (!g_engine.playing.exchange(nullptr)) return false;
-    MusicStreamEnded();
+    MusicStreamEnded(g_engine.playNumber.load());
     return true;
+}
+uint32_t MusicStreamPlay() {
+    return g_engine.playNumber.load();
 }
 void HoldMusicLoads(bool hold) {
     {

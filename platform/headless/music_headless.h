@@ -19,6 +19,8 @@ void SetMidiOutputs(int count);
 void SetPortBusy(int plays);
 // Ends the playing piece as if it had reached its end; false when none plays.
 bool EndMusicStream();
+// The number of the stream play started last, as its end names it.
+uint32_t MusicStreamPlay();
 // While held, every piece's load waits (as a slow one does) until released; the loads waiting now.
 void HoldMusicLoads(bool hold);
 int HeldMusicLoads();

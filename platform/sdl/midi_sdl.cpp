@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/music_engine.h"
 #include "platform/sdl/mixer_sdl.h"
+#include "platform/soundfont.h"
 
 namespace plat::sdl {
 
@@ -26,6 +29,10 @@ constexpr float kGain = 0.09375f;
 // After a piece's end or stop its last notes and reverb go on sounding this long at most.
 constexpr int kTailSeconds = 2;
 constexpr int kMaxFramesPerStep = 1024;
+// The most messages one buffer hands to the synthesiser: a piece that crowds more into one moment
+// has the rest sent with the buffers after it, so that a buffer is always rendered in its time
+// (the mixer's effects and every caller of the music wait for it).
+constexpr int kMaxMessagesPerBuffer = 256;
 
 enum class FontState { NotRead, Reading, Ready, Failed };
 
@@ -37,13 +44,16 @@ struct Synth {
     fluid_synth_t* synth = nullptr;
 
     std::shared_ptr<const MidiPiece> piece;
+    uint32_t play = 0;      // the number the devices gave this play, handed back with its end
     bool playing = false;   // started (maybe waiting for the soundfont) and not at its end
     bool starting = false;  // started, the synthesiser not yet reset for it
     uint64_t fromUs = 0;
-    size_t next = 0;     // the next message to send
-    uint64_t frame = 0;  // frames rendered since the piece's start (at fromUs)
-    int tailFrames = 0;  // frames still to render after the end or a stop
-    int rate = 44100;    // the synthesiser's
+    size_t replay = 0;     // a seek's next message from before its start to send
+    size_t next = 0;       // the next message to send
+    int mostMessages = 0;  // the most messages one buffer has sent since the last look
+    uint64_t frame = 0;    // frames rendered since the piece's start (at fromUs)
+    int tailFrames = 0;    // frames still to render after the end or a stop
+    int rate = 44100;      // the synthesiser's
     SDL_AudioFormat format = AUDIO_S16SYS;
     int channels = 2;
     std::vector<float> left, right;
@@ -68,13 +78,109 @@ std::vector<std::string> FontFiles(const std::string& list) {
     return files;
 }
 
-void ReadSoundFont(int rate) {
-    // The synthesiser's own messages would repeat what the one line below says.
+// What the reading thread learns of the font it is loading; its loader callbacks, which are given
+// nothing but a path, find it here.
+struct FontLoad {
+    std::string why;       // why the font was refused, when it was
+    bool stopped = false;  // the synthesiser's own reader could not load it
+};
+thread_local FontLoad* t_load = nullptr;
+
+// The synthesiser reads every font through these: each open is checked first, and never blocks.
+void* OpenFont(const char* path) {
+    std::string why;
+    const int fd = OpenSoundFont(path, &why);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (!file) {
+        if (fd >= 0) close(fd);
+        if (t_load && t_load->why.empty()) t_load->why = why.empty() ? "cannot be read" : why;
+    }
+    return file;
+}
+int ReadFont(void* buffer, fluid_long_long_t count, void* file) {
+    if (count < 0) return FLUID_FAILED;
+    // The sample data comes in one request: read in slices, so that the end of the process, which
+    // waits for a read under way, waits for one slice at most.
+    constexpr size_t kSlice = size_t{1} << 20;
+    auto* at = static_cast<char*>(buffer);
+    for (auto left = static_cast<size_t>(count); left > 0;) {
+        const size_t n = std::min(left, kSlice);
+        if (std::fread(at, 1, n, static_cast<FILE*>(file)) != n) return FLUID_FAILED;
+        at += n;
+        left -= n;
+    }
+    return FLUID_OK;
+}
+int SeekFont(void* file, fluid_long_long_t offset, int origin) {
+    return fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), origin) == 0 ? FLUID_OK
+                                                                                     : FLUID_FAILED;
+}
+fluid_long_long_t TellFont(void* file) {
+    return ftello(static_cast<FILE*>(file));
+}
+int CloseFont(void* file) {
+    return std::fclose(static_cast<FILE*>(file)) == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
+// Tried after the reader above, in place of the synthesiser's other readers, which would read a
+// refused font again by its path, unchecked: it takes the font as an empty one and notes the
+// refusal, so the font is let go.
+const char* EmptyFontName(fluid_sfont_t*) {
+    return "";
+}
+fluid_preset_t* NoPreset(fluid_sfont_t*, int, int) {
+    return nullptr;
+}
+int FreeEmptyFont(fluid_sfont_t* font) {
+    delete_fluid_sfont(font);
+    return 0;
+}
+fluid_sfont_t* StopLoading(fluid_sfloader_t*, const char*) {
+    if (t_load) t_load->stopped = true;
+    return new_fluid_sfont(EmptyFontName, NoPreset, nullptr, nullptr, FreeEmptyFont);
+}
+
+// Loads every font of the list that passes; the number loaded. Each refused one is added to
+// refused with the reason.
+int LoadFonts(fluid_settings_t* settings, fluid_synth_t* synth, const std::string& list,
+              std::vector<std::string>* refused) {
+    // Loaders added later are tried first.
+    fluid_sfloader_t* stop = new_fluid_sfloader(StopLoading, delete_fluid_sfloader);
+    fluid_sfloader_t* reader = new_fluid_defsfloader(settings);
+    if (!stop || !reader) {
+        if (stop) delete_fluid_sfloader(stop);
+        if (reader) delete_fluid_sfloader(reader);
+        refused->push_back(list + ": the synthesiser cannot be made");
+        return 0;
+    }
+    fluid_sfloader_set_callbacks(reader, OpenFont, ReadFont, SeekFont, TellFont, CloseFont);
+    fluid_synth_add_sfloader(synth, stop);
+    fluid_synth_add_sfloader(synth, reader);
+    int loaded = 0;
+    // Later fonts take precedence over earlier ones, as the list is read everywhere.
+    for (const std::string& file : FontFiles(list)) {
+        FontLoad load;
+        t_load = &load;
+        const int id = fluid_synth_sfload(synth, file.c_str(), 1);
+        t_load = nullptr;
+        if (id != FLUID_FAILED && !load.stopped) {
+            ++loaded;
+            continue;
+        }
+        if (id != FLUID_FAILED) fluid_synth_sfunload(synth, id, 1);
+        refused->push_back(file + ": " + (load.why.empty() ? "damaged" : load.why));
+    }
+    return loaded;
+}
+
+// The reading thread: it has its own copy of all it needs, and what it touches of the rest lives
+// as long as the process, so that the process may end at any moment of the read.
+void ReadSoundFont(int rate, std::string list) {
+    // The synthesiser's own messages would repeat what the lines below say.
     for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, nullptr, nullptr);
     fluid_settings_t* settings = new_fluid_settings();
     fluid_synth_t* synth = nullptr;
-    bool ok = false;
     if (settings) {
         fluid_settings_setnum(settings, "synth.sample-rate", rate);
         // Every call on it is made under Synth::mutex.
@@ -82,18 +188,23 @@ void ReadSoundFont(int rate) {
         fluid_settings_setnum(settings, "synth.gain", kGain);
         synth = new_fluid_synth(settings);
     }
-    const std::string& list = SoundFontPath();
+    std::vector<std::string> refused;
+    int loaded = 0;
     if (synth) {
-        ok = true;
-        // Later fonts take precedence over earlier ones, as the list is read everywhere.
-        for (const std::string& file : FontFiles(list)) {
-            if (fluid_synth_sfload(synth, file.c_str(), 1) == FLUID_FAILED) ok = false;
-        }
+        loaded = LoadFonts(settings, synth, list, &refused);
+        if (loaded == 0 && refused.empty()) refused.push_back(list + ": it names no file");
+    } else {
+        refused.push_back(list + ": the synthesiser cannot be made");
     }
-    if (!ok) std::fprintf(stderr, "MIDI music is off: cannot read the soundfont %s\n", list.c_str());
+    // One line for each font refused; the last says so when none is left to play through.
+    for (size_t i = 0; i < refused.size(); ++i) {
+        const bool off = loaded == 0 && i + 1 == refused.size();
+        std::fprintf(stderr, "MIDI music%s: cannot read the soundfont %s\n", off ? " is off" : "",
+                     refused[i].c_str());
+    }
     Synth& s = S();
     std::lock_guard lock(s.mutex);
-    if (ok) {
+    if (loaded > 0) {
         s.settings = settings;
         s.synth = synth;
         s.state = FontState::Ready;
@@ -164,18 +275,31 @@ uint64_t FrameAt(const Synth& s, uint64_t us) {
 void Render(void*, Uint8* stream, int len) {
     Synth& s = S();
     bool ended = false;
+    uint32_t endedPlay = 0;
     {
         std::lock_guard lock(s.mutex);
         if (!s.synth || (!s.playing && s.tailFrames <= 0) || s.format != AUDIO_S16SYS) return;
         const int bytesPerFrame = 2 * s.channels;
         int frames = len / bytesPerFrame;
+        int sent = 0;
         if (s.playing && s.starting) {
-            // Each play starts from the state a new synthesiser has; a seek first sends what
-            // came before it, notes aside.
+            // Each play starts from the state a new synthesiser has.
             fluid_synth_system_reset(s.synth);
-            for (size_t i = 0; i < s.next; ++i)
-                if (!IsNote(s.piece->messages[i])) Send(s.synth, s.piece->messages[i]);
             s.starting = false;
+        }
+        if (s.playing && s.replay < s.next) {
+            // A seek first sends what came before it, notes aside, over as many buffers as that
+            // takes; the piece waits meanwhile. Passing over a note costs little.
+            const auto& messages = s.piece->messages;
+            for (int looked = 0;
+                 s.replay < s.next && sent < kMaxMessagesPerBuffer && looked < 64 * kMaxMessagesPerBuffer;
+                 ++s.replay, ++looked) {
+                if (IsNote(messages[s.replay])) continue;
+                Send(s.synth, messages[s.replay]);
+                ++sent;
+            }
+            s.mostMessages = std::max(s.mostMessages, sent);
+            if (s.replay < s.next) return;
         }
         Uint8* out = stream;
         while (frames > 0) {
@@ -183,17 +307,26 @@ void Render(void*, Uint8* stream, int len) {
             if (s.playing) {
                 const auto& messages = s.piece->messages;
                 const uint64_t now = FrameAt(s, s.fromUs) + s.frame;
-                while (s.next < messages.size() && FrameAt(s, messages[s.next].atUs) <= now)
+                while (s.next < messages.size() && sent < kMaxMessagesPerBuffer &&
+                       FrameAt(s, messages[s.next].atUs) <= now) {
                     Send(s.synth, messages[s.next++]);
+                    ++sent;
+                }
                 const uint64_t end = FrameAt(s, s.piece->lengthUs);
                 if (now >= end) {
+                    // What the budget held back is dropped with the piece: none of it rings on.
+                    if (s.next < messages.size()) fluid_synth_all_notes_off(s.synth, -1);
                     s.playing = false;
                     s.tailFrames = kTailSeconds * s.rate;
                     ended = true;
+                    endedPlay = s.play;
                     continue;
                 }
                 uint64_t until = end;
-                if (s.next < messages.size()) until = std::min(until, FrameAt(s, messages[s.next].atUs));
+                // Held back by the budget, the next message waits for the next buffer; else the
+                // frames up to it are rendered first.
+                if (s.next < messages.size() && sent < kMaxMessagesPerBuffer)
+                    until = std::min(until, FrameAt(s, messages[s.next].atUs));
                 step = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(step), until - now));
                 s.frame += static_cast<uint64_t>(step);
             } else {
@@ -210,9 +343,10 @@ void Render(void*, Uint8* stream, int len) {
             out += step * bytesPerFrame;
             frames -= step;
         }
+        s.mostMessages = std::max(s.mostMessages, sent);
     }
-    // Only posts: the worker that commands the music may wait for this thread's lock.
-    if (ended) MusicStreamEnded();
+    // Only posts, with the play it ends: a play begun since then drops it.
+    if (ended) MusicStreamEnded(endedPlay);
 }
 
 }  // namespace
@@ -227,7 +361,14 @@ void MidiPrepare() {
     s.state = FontState::Reading;
     s.rate = rate;  // the synthesiser's for good: the mixer keeps one rate too
     ++s.reads;
-    std::thread(ReadSoundFont, rate).detach();
+    // Detached: nothing waits for a read of 150 MB, also not the end of the process.
+    std::thread(ReadSoundFont, rate, SoundFontPath()).detach();
+}
+
+bool MidiSoundFontReading() {
+    Synth& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.state == FontState::Reading;
 }
 
 bool MidiUnavailable() {
@@ -242,7 +383,7 @@ int MidiSoundFontReads() {
     return s.reads;
 }
 
-void MidiPlay(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs) {
+void MidiPlay(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs, uint32_t play) {
     Synth& s = S();
     {
         std::lock_guard lock(s.mutex);
@@ -254,12 +395,14 @@ void MidiPlay(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs) {
             s.channels = channels;
         }
         s.piece = std::move(piece);
+        s.play = play;
         s.fromUs = std::min<uint64_t>(uint64_t(fromMs) * 1000, s.piece->lengthUs);
         const auto& m = s.piece->messages;
         s.next = static_cast<size_t>(
             std::lower_bound(m.begin(), m.end(), s.fromUs,
                              [](const MidiMessage& a, uint64_t us) { return a.atUs < us; }) -
             m.begin());
+        s.replay = 0;
         s.frame = 0;
         s.playing = true;
         s.starting = true;
@@ -291,6 +434,12 @@ bool MidiPlaying() {
     Synth& s = S();
     std::lock_guard lock(s.mutex);
     return s.playing;
+}
+
+int MidiMostMessagesInOneBuffer() {
+    Synth& s = S();
+    std::lock_guard lock(s.mutex);
+    return std::exchange(s.mostMessages, 0);
 }
 
 bool MidiPlays(const MidiPiece* piece) {

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -27,9 +28,12 @@ using sdl::SoundFontPath;
 
 namespace {
 
+// The play the mixer's own player plays or played last.
+std::atomic<uint32_t> g_oggPlay{0};
+
 // Runs on the audio thread (or inside Mix_HaltMusic): it only posts.
 void OnMusicFinished() {
-    MusicStreamEnded();
+    MusicStreamEnded(g_oggPlay.load());
 }
 
 // What an open device holds: an Ogg piece for the mixer's own player, or a MIDI piece for ours.
@@ -82,15 +86,16 @@ public:
         delete stream;
         MixerRelease();
     }
-    uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs) override {
+    uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs, uint32_t play) override {
         auto* stream = static_cast<Stream*>(handle);
         if (stream->midi) {
             if (MidiUnavailable()) return mci::ErrCannotLoadDriver;
             Mix_HaltMusic();
-            MidiPlay(stream->midi, fromMs);
+            MidiPlay(stream->midi, fromMs, play);
             return 0;
         }
         MidiRelease();
+        g_oggPlay = play;
         Mix_VolumeMusic(MIX_MAX_VOLUME);  // the Ogg files carry their level
         if (Mix_PlayMusic(stream->music, repeat ? -1 : 0) != 0) return mci::ErrHardware;
         if (fromMs > 0) Mix_SetMusicPosition(fromMs / 1000.0);  // not every decoder can seek

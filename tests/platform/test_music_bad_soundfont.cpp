@@ -17,8 +17,8 @@
 #include "platform/music.h"
 #include "platform/sdl/midi_sdl.h"
 #include "platform/window.h"
-#include "tests/orlix/sound_fixtures.h"
 #include "tests/disk_audio.h"
+#include "tests/orlix/sound_fixtures.h"
 
 namespace {
 
@@ -78,12 +78,10 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     // From now on every open answers at once, without another try at the soundfont.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Open(piece, &id), mci::ErrCannotLoadDriver);
     EXPECT_EQ(plat::sdl::MidiSoundFontReads(), 1);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    size_t lines = 0;
-    for (size_t at = said.find("cannot read the soundfont"); at != std::string::npos;
-         at = said.find("cannot read the soundfont", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 1u) << said;
+    // Said once, and nothing else said beside it (the soundfont libraries' own complaints).
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MIDI music is off: cannot read the soundfont " +
+                                                            (dir / "font.sf2").string() +
+                                                            ": not a soundfont\n");
     EXPECT_EQ(DiskAudioPeak(audio), 0);
 
     // An effect sounds as ever.

@@ -15,6 +15,7 @@
 #include "platform/headless/music_headless.h"
 #include "platform/messages.h"
 #include "platform/music.h"
+#include "platform/music_engine.h"
 #include "platform/sdl/midi_sdl.h"
 #include "platform/window.h"
 #include "tests/disk_audio.h"
@@ -213,6 +214,61 @@ TEST_P(MusicDevices, ADamagedPieceIsAnInvalidFileOnEitherBackEnd) {
     const uint16_t id = Open("short.mid");
     EXPECT_NE(id, 0);
     Command(id, mci::Close);
+}
+
+// The end of a play that arrives after the next play has begun (the audio thread posts it after
+// letting go of the synthesiser) is that old play's: it is dropped, and the new play, on the same
+// device or another, goes on owing its own notice.
+TEST(MusicDevicesHeadless, AnEndOfAnEarlierPlayIsDropped) {
+    plat::SelectBackend(BackendKind::Headless);
+    plat::headless::SetMidiOutputs(1);
+    auto dir = SoundTempDir("stale_end");
+    WriteFileBytes(dir / "a.mid", MakeMidi(48));
+    WriteFileBytes(dir / "b.mid", MakeMidi(48));
+    auto open = [&](const char* name) {
+        plat::MciOpenParams p;
+        p.deviceType = "sequencer";
+        const std::string path = (dir / name).string();
+        p.elementName = path.c_str();
+        EXPECT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &p), 0u);
+        return p.deviceId;
+    };
+    auto codes = [] {
+        std::vector<Notice> notices;
+        plat::Msg m;
+        while (plat::PeekMessage(&m, true))
+            if (m.message == plat::msg::MciNotify)
+                notices.push_back({m.wParam, plat::LoWord(static_cast<uintptr_t>(m.lParam))});
+        return notices;
+    };
+    const uint16_t a = open("a.mid"), b = open("b.mid");
+    codes();
+    struct Step {
+        const char* what;
+        uint16_t next;  // the device the second play starts
+        std::vector<Notice> whenReplaced;
+    };
+    for (const Step& step : {Step{"the same device again", a, {{plat::kMciNotifySuperseded, a}}},
+                             Step{"another device", b, {{kAborted, a}}}}) {
+        SCOPED_TRACE(step.what);
+        plat::MciPlayParams p;
+        ASSERT_EQ(plat::MciSendCommand(a, mci::Play, mci::Notify | mci::From, &p), 0u);
+        const uint32_t first = plat::headless::MusicStreamPlay();
+        ASSERT_EQ(plat::MciSendCommand(step.next, mci::Play, mci::Notify | mci::From, &p), 0u);
+        EXPECT_EQ(codes(), step.whenReplaced);
+        ASSERT_NE(plat::headless::MusicStreamPlay(), first);
+        plat::MusicStreamEnded(first);  // late
+        EXPECT_EQ(codes(), std::vector<Notice>{});
+        plat::MciStatusParams status;
+        status.item = mci::StatusMode;
+        ASSERT_EQ(plat::MciSendCommand(step.next, mci::Status, mci::StatusItem, &status), 0u);
+        EXPECT_EQ(status.returnValue, mci::ModePlay);
+        // Its own end is reported as ever.
+        ASSERT_TRUE(plat::headless::EndMusicStream());
+        EXPECT_EQ(codes(), (std::vector<Notice>{{kOk, step.next}}));
+    }
+    EXPECT_EQ(plat::MciSendCommand(a, mci::Close, 0, nullptr), 0u);
+    EXPECT_EQ(plat::MciSendCommand(b, mci::Close, 0, nullptr), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MusicDevices, ::testing::Values(BackendKind::Headless, BackendKind::Sdl),

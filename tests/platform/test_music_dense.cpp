@@ -1,0 +1,127 @@
+// A piece that crowds a great many notes into its first moment, in a process of its own (the
+// soundfont is read once a process): no audio buffer hands the synthesiser more than a bounded
+// number of them, the piece still ends at its length, and a stop while it plays comes at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/messages.h"
+#include "platform/music.h"
+#include "platform/sdl/midi_sdl.h"
+#include "platform/window.h"
+#include "tests/disk_audio.h"
+#include "tests/platform/soundfont_fixture.h"
+
+namespace {
+
+namespace mci = plat::mci;
+using Clock = std::chrono::steady_clock;
+
+// One track: notes notes on at time 0 (running status, all on channel 1), the end of the track a
+// beat later (half a second).
+std::vector<uint8_t> DenseMidi(uint32_t notes) {
+    std::vector<uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0x90, 36, 100};
+    for (uint32_t i = 1; i < notes; ++i) {
+        track.push_back(0x00);
+        track.push_back(static_cast<uint8_t>(36 + i % 60));
+        track.push_back(static_cast<uint8_t>(1 + i % 127));
+    }
+    for (uint8_t b : {0x60, 0xFF, 0x2F, 0x00}) track.push_back(b);
+    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(track.size() >> (8 * i)));
+    out.insert(out.end(), track.begin(), track.end());
+    return out;
+}
+
+class MusicDense : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = SoundTempDir("music_dense");
+        audio = dir / "mix.raw";
+        WriteFileBytes(dir / "font.sf2", sf_fixture::MakeSoundFont());
+        WriteFileBytes(dir / "dense.mid", DenseMidi(300000));  // 900 KB, well inside the bound
+        setenv("SDL_SOUNDFONTS", (dir / "font.sf2").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "5", 1);
+        plat::SelectBackend(plat::BackendKind::Sdl);
+        ASSERT_TRUE(plat::AudioOpen());
+        ASSERT_EQ(plat::MidiOutGetNumDevs(), 1);
+    }
+    void TearDown() override {
+        plat::AudioClose();
+        plat::SelectBackend(plat::BackendKind::Headless);
+        std::filesystem::remove_all(dir);
+    }
+    uint16_t OpenAndPlay() {
+        plat::MciOpenParams open;
+        open.deviceType = "sequencer";
+        const std::string piece = (dir / "dense.mid").string();
+        open.elementName = piece.c_str();
+        EXPECT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &open), 0u);
+        plat::MciPlayParams play;
+        EXPECT_EQ(plat::MciSendCommand(open.deviceId, mci::Play, mci::Notify | mci::From, &play), 0u);
+        return open.deviceId;
+    }
+    // Waits until the synthesiser has been handed the piece's first messages.
+    void WaitForTheFirstMessages() {
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (most == 0 && Clock::now() < until) {
+            most = plat::sdl::MidiMostMessagesInOneBuffer();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(most, 0);
+    }
+    bool Ended() {
+        plat::Msg m;
+        bool ended = false;
+        while (plat::PeekMessage(&m, true))
+            if (m.message == plat::msg::MciNotify && m.wParam == plat::kMciNotifySuccessful) ended = true;
+        return ended;
+    }
+
+    std::filesystem::path dir, audio;
+    int most = 0;
+};
+
+TEST_F(MusicDense, EachBufferHandsOnABoundedShareAndThePieceEndsOnTime) {
+    const uint16_t id = OpenAndPlay();
+    WaitForTheFirstMessages();
+    // Half a second of piece; the notes it could not hand on in that time are dropped with its end.
+    bool ended = false;
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!ended && Clock::now() < until) {
+        most = std::max(most, plat::sdl::MidiMostMessagesInOneBuffer());
+        ended = Ended();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(ended);
+    most = std::max(most, plat::sdl::MidiMostMessagesInOneBuffer());
+    EXPECT_GT(most, 1);
+    EXPECT_LE(most, 256);
+    EXPECT_GT(DiskAudioPeak(audio), 300);
+    EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
+}
+
+// What the game does at Esc, while the synthesiser is being handed the crowd: the music stops and
+// closes at once.
+TEST_F(MusicDense, AStopWhileItPlaysComesAtOnce) {
+    const uint16_t id = OpenAndPlay();
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (plat::sdl::MidiSoundFontReading() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few buffers into the piece
+    const auto start = Clock::now();
+    EXPECT_EQ(plat::MciSendCommand(id, mci::Stop, 0, nullptr), 0u);
+    EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LE(plat::sdl::MidiMostMessagesInOneBuffer(), 256);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The process ends while the soundfont is being read, at many moments of the read, in a process of
+// its own each time: it ends at once (nothing waits for the read), with an exit code of its own
+// and no sanitizer report.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/music.h"
+#include "platform/sdl/midi_sdl.h"
+#include "tests/platform/soundfont_fixture.h"
+
+namespace {
+
+namespace mci = plat::mci;
+
+constexpr int kQuitWhileReading = 7, kQuitAfterReading = 8;
+
+double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);  // one clock for every process of the machine
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+std::vector<int> g_codes;
+bool EndedByItsOwnExit(int status) {
+    g_codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+    return WIFEXITED(status) &&
+           (WEXITSTATUS(status) == kQuitWhileReading || WEXITSTATUS(status) == kQuitAfterReading);
+}
+
+// What the child does: start the read with a piece's open and play, wait, then quit with the piece
+// closed, and the output closed too or still playing.
+[[noreturn]] void PlayThenQuit(const std::string& piece, int waitMs, bool closeOutput,
+                               const std::string& stamp) {
+    plat::SelectBackend(plat::BackendKind::Sdl);
+    if (!plat::AudioOpen()) std::_Exit(2);
+    plat::MciOpenParams open;
+    open.deviceType = "sequencer";
+    open.elementName = piece.c_str();
+    if (plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &open) != 0) std::_Exit(3);
+    plat::MciPlayParams play;
+    if (plat::MciSendCommand(open.deviceId, mci::Play, mci::Notify | mci::From, &play) != 0) std::_Exit(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    const bool reading = plat::sdl::MidiSoundFontReading();
+    plat::MciSendCommand(open.deviceId, mci::Close, 0, nullptr);
+    if (closeOutput) plat::AudioClose();
+    std::ofstream(stamp) << std::to_string(Now());
+    std::exit(reading ? kQuitWhileReading : kQuitAfterReading);
+}
+
+TEST(MusicQuit, QuittingAtAnyMomentOfTheSoundFontReadEndsAtOnceAndCleanly) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // this process has started no thread of its own
+    auto dir = SoundTempDir("music_quit");
+    // 48 MB of samples: a read long enough to quit in its middle.
+    WriteFileBytes(dir / "big.sf2", sf_fixture::MakeSoundFont(24u << 20));
+    WriteFileBytes(dir / "a.mid", MakeMidi(96));
+    setenv("SDL_SOUNDFONTS", (dir / "big.sf2").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir / "mix.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    const std::string piece = (dir / "a.mid").string(), stamp = (dir / "quit").string();
+    int whileReading = 0;
+    std::vector<double> ends;  // seconds from the quit to the end seen here
+    for (int round = 0; round < 16; ++round) {
+        const int waitMs = (round / 2) * (round / 2);  // 0 to 49 ms into the read
+        const bool closeOutput = round % 2 == 0;
+        SCOPED_TRACE("quit " + std::to_string(waitMs) + " ms after the play" +
+                     (closeOutput ? ", output closed" : ""));
+        std::filesystem::remove(stamp);
+        EXPECT_EXIT(PlayThenQuit(piece, waitMs, closeOutput, stamp), EndedByItsOwnExit,
+                    ::testing::AllOf(::testing::Not(::testing::HasSubstr("Sanitizer")),
+                                     ::testing::Not(::testing::HasSubstr("runtime error"))));
+        double quitAt = 0;
+        std::ifstream(stamp) >> quitAt;
+        ASSERT_GT(quitAt, 0);
+        const double took = Now() - quitAt;
+        // Only a wait for the read (or a hang) takes this long; the typical end is bounded below.
+        EXPECT_LT(took, 3.0);
+        ends.push_back(took);
+        if (!g_codes.empty() && g_codes.back() == kQuitWhileReading) ++whileReading;
+    }
+    // Most of them quit in the middle of the read, which is what this is about.
+    EXPECT_GE(whileReading, 4) << ::testing::PrintToString(g_codes);
+    // Within a second, even on a busy machine where a process of this size takes a while to go.
+    std::sort(ends.begin(), ends.end());
+    EXPECT_LT(ends[ends.size() / 2], 1.0) << ::testing::PrintToString(ends);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

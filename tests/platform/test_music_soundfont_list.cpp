@@ -1,0 +1,95 @@
+// A soundfont list with bad entries after a good one, in a process of its own (the soundfont is
+// read once a process): each bad entry is refused with one line of its own and nothing else on
+// stderr, and MIDI music plays through the good one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/messages.h"
+#include "platform/music.h"
+#include "platform/sdl/midi_sdl.h"
+#include "platform/soundfont.h"
+#include "platform/window.h"
+#include "tests/disk_audio.h"
+#include "tests/platform/soundfont_fixture.h"
+
+namespace {
+
+namespace mci = plat::mci;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST(MusicSoundFontList, BadEntriesAreRefusedOnceAndTheGoodOnePlays) {
+    auto dir = SoundTempDir("soundfont_list");
+    const auto audio = dir / "mix.raw";
+    WriteFileBytes(dir / "good.sf2", sf_fixture::MakeSoundFont());
+    ASSERT_EQ(mkfifo((dir / "fifo.sf2").c_str(), 0600), 0);  // no writer: an open without care waits for good
+    WriteFileBytes(dir / "huge.sf2", sf_fixture::MakeSoundFont(4410, 1800u << 20));
+    std::vector<uint8_t> damaged = sf_fixture::MakeSoundFont();
+    damaged.resize(damaged.size() - 60);  // the presets' last records cut off
+    WriteFileBytes(dir / "damaged.sf2", damaged);
+    WriteFileBytes(dir / "a.mid", MakeMidi(96));
+    const std::string list = (dir / "good.sf2").string() + ":" + (dir / "fifo.sf2").string() + ";" +
+                             (dir / "huge.sf2").string() + ":" + (dir / "damaged.sf2").string();
+    setenv("SDL_SOUNDFONTS", list.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    plat::SelectBackend(plat::BackendKind::Sdl);
+    ASSERT_TRUE(plat::AudioOpen());
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(plat::MidiOutGetNumDevs(), 1);
+    plat::MciOpenParams open;
+    open.deviceType = "sequencer";
+    const std::string piece = (dir / "a.mid").string();
+    open.elementName = piece.c_str();
+    ASSERT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &open), 0u);
+    plat::MciPlayParams play;
+    ASSERT_EQ(plat::MciSendCommand(open.deviceId, mci::Play, mci::Notify | mci::From, &play), 0u);
+    // The piece ends by itself, heard.
+    bool ended = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ended && std::chrono::steady_clock::now() < until) {
+        plat::Msg m;
+        while (plat::PeekMessage(&m, true))
+            if (m.message == plat::msg::MciNotify && m.wParam == plat::kMciNotifySuccessful) ended = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(plat::sdl::MidiUnavailable());
+    EXPECT_GT(DiskAudioPeak(audio), 300);
+    ASSERT_EQ(plat::MciSendCommand(open.deviceId, mci::Close, 0, nullptr), 0u);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    const std::string prefix = "MIDI music: cannot read the soundfont ";
+    const std::vector<std::string> expected = {
+        prefix + (dir / "fifo.sf2").string() + ": not a regular file",
+        prefix + (dir / "huge.sf2").string() + ": its sample data claims 1887436812 bytes, more than the " +
+            std::to_string(plat::kLargestSoundFontSamples) + " allowed",
+        prefix + (dir / "damaged.sf2").string() + ": damaged",
+    };
+    EXPECT_EQ(Lines(said), expected) << said;
+    plat::AudioClose();
+    plat::SelectBackend(plat::BackendKind::Headless);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
