@@ -419,8 +419,10 @@ TEST(MciSdl, AMidiFileSoundsAndReportsItsEnd) {
         ASSERT_EQ(mci.Open("sequencer", (dir / "note.mid").c_str()), 0u);
         mci.pendingFlags |= MCI_FROM;
         mci.SendCommand(MCI_PLAY, false);
+        // The soundfont is read first; under the sanitizers on a busy machine that alone takes
+        // many seconds, so only a piece that never ends waits the whole minute.
         auto start = std::chrono::steady_clock::now();
-        while (notices.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
+        while (notices.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             plat::Msg m;
             while (plat::PeekMessage(&m, true)) {
                 if (m.message == plat::msg::MciNotify) notices.push_back(m);
