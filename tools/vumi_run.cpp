@@ -123,22 +123,22 @@ void TrackStage(const VumiWindow& w) {
     const int32_t code = w.stage ? w.stage->stageCode : -1;
     if (code != g_stageTrack.code && g_stageTrack.code >= 0 && w.management) {
         std::printf("stage %d to %d frame %" PRId64 " stage-frame %d kills %d time %d reserve %d\n",
-                    g_stageTrack.code, code, w.frameCount, g_stageTrack.frame, g_stageTrack.kills,
-                    w.management->timeLeft, w.management->timeReserve);
+                    g_stageTrack.code, code, static_cast<int64_t>(w.frameCount), g_stageTrack.frame,
+                    g_stageTrack.kills, w.management->timeLeft, w.management->timeReserve);
     }
     // Eschatology moves its frame number when a fight ends.
     if (code == g_stageTrack.code && w.stage && w.stage->frame != g_stageTrack.frame &&
         w.stage->frame != g_stageTrack.frame + 1 && w.management) {
         std::printf("stage %d jumps frame %" PRId64 " stage-frame %d to %d kills %d time %d reserve %d\n",
-                    code, w.frameCount, g_stageTrack.frame, w.stage->frame, w.stage->kills,
-                    w.management->timeLeft, w.management->timeReserve);
+                    code, static_cast<int64_t>(w.frameCount), g_stageTrack.frame, w.stage->frame,
+                    w.stage->kills, w.management->timeLeft, w.management->timeReserve);
     }
     // The last stage ends in a sequence, not in another stage code.
     const bool playing = w.stage && w.state == kStateStage;
     if (g_stageTrack.playing && !playing && w.management) {
         std::printf("stage %d leaves frame %" PRId64 " stage-frame %d kills %d time %d reserve %d\n",
-                    g_stageTrack.code, w.frameCount, g_stageTrack.frame, g_stageTrack.kills,
-                    w.management->timeLeft, w.management->timeReserve);
+                    g_stageTrack.code, static_cast<int64_t>(w.frameCount), g_stageTrack.frame,
+                    g_stageTrack.kills, w.management->timeLeft, w.management->timeReserve);
     }
     g_stageTrack.playing = playing;
     g_stageTrack.code = code;

@@ -211,14 +211,12 @@ protected:
         std::vector<uint8_t> out(240 * 240, 0);
         SurfaceInfo info;
         if (GetSurfaceInfo(&info, &surface)) {
-            for (int y = 0; y < 240; ++y)
-                for (int x = 0; x < 240; ++x) *info.At(x, y) = 0;
+            for (int y = 0; y < 240; ++y) std::memset(info.At(0, y), 0, 240);
             g_screenOps.Unlock(&surface);
         }
         draw.Render(&surface);
         if (GetSurfaceInfo(&info, &surface)) {
-            for (int y = 0; y < 240; ++y)
-                for (int x = 0; x < 240; ++x) out[y * 240 + x] = *info.At(x, y);
+            for (int y = 0; y < 240; ++y) std::memcpy(&out[y * 240], info.At(0, y), 240);
             g_screenOps.Unlock(&surface);
         }
         return out;
