@@ -2,13 +2,21 @@
 """Prints how much time a run has left after each stage, from the schedules and the game's rules.
 
     scripts/stage_budget.py [assets/stages]
+    scripts/stage_budget.py --difficulty easy --kills 110,130,168,484,226 --guardians 3 \
+        --damage 5.17,4.53,3.8,2.71,6.08 [assets/stages]
 
-The model: the clock starts at 180 s and drains 25 ms a frame from a stage's first frame until its
-boss's death sequence has ended (Eschatology: 80 frames more, then no more); a kill gives NETDOWN
-(500 ms on every preset); the result screens after Origin, Chaos, Mirage and Mebius convert the
-kill percent (kills x 100 / spawn lines of the file, at most 120) into time, per percent 2000 ms
-(2400 after Mirage) on VeryEasy and Easy, 1500 ms (1800) on the other settings. A boss fight lasts
-its hit points over the damage dealt a frame, plus its death sequence.
+The model: the clock starts at 180 s and drains 25 ms a frame from a stage's first frame until the
+hit that destroys its boss; the boss's death sequence freezes it (Eschatology: once the sequence has
+ended, 80 frames more drain, then no more); a kill gives NETDOWN (500 ms on every preset), and so
+does a guardian of Eschatology shot down, though it is no kill; the result screens after Origin,
+Chaos, Mirage and Mebius convert the kill percent (kills x 100 / spawn lines of the file, at most
+120) into time, per percent 2000 ms (2400 after Mirage) on VeryEasy and Easy, 1500 ms (1800) on the
+other settings. A boss fight lasts the frames before the boss can be hit (Mirage's waits below the
+field, Eschatology's assembles itself) plus its hit points over the damage dealt a frame.
+
+With --kills (a stage's kills, the five stages in order), --guardians (guardians shot down) and
+--damage (hit points a frame against each boss, one number or five), it prints the one player
+those figures describe, on the --difficulty given (easy or normal), to set beside a real run.
 
 Two players: a perfect one kills everything the schedule sends and deals the ship's best damage,
 6.5 hit points a frame; a good one kills 90 % of it and deals 4. Both clear groups quickly, so a
@@ -16,29 +24,33 @@ line that comes only while its group still lives (R) does not come for them, the
 for a group to be cleared (F, and those under an s condition) do. The kill cap is what the perfect
 player reaches. Enemies that other enemies release are not in the schedule and are left out.
 """
+import argparse
+import math
 import os
-import sys
 
 START_MS = 180000
 DRAIN_MS = 25
 NETDOWN_MS = 500
 # Record types whose death counts as a kill: the ordinary enemies and the two mid-bosses.
 KILL_TYPES = set(range(1, 128)) | {1025, 1035}
+# Guardians: shot down, they give NETDOWN without counting as kills.
+GUARDIAN_TYPES = {1040, 1041, 1042, 1043}
 
 
 class Stage:
-    def __init__(self, name, file, limit, boss_frame, boss_hp, death_frames, bonus_easy, bonus_normal):
+    def __init__(self, name, file, limit, boss_frame, boss_hp, unhittable, bonus_easy, bonus_normal):
         self.name, self.file, self.limit = name, file, limit
-        self.boss_frame, self.boss_hp, self.death_frames = boss_frame, boss_hp, death_frames
+        # unhittable: the boss's first frames, in which it registers no hit circle
+        self.boss_frame, self.boss_hp, self.unhittable = boss_frame, boss_hp, unhittable
         self.bonus = {"easy": bonus_easy, "normal": bonus_normal}
 
 
 STAGES = [
-    Stage("Origin", "Stage0.ves", 2200, 2400, 6000, 260, 2000, 1500),
-    Stage("Chaos", "Stage1.ves", 5000, 5000, 7000, 260, 2000, 1500),
-    Stage("Mirage", "Stage2.ves", 8000, 7200, 10000, 260, 2400, 1800),
-    Stage("Mebius", "Stage3.ves", 10000, 10180, 15000, 440, 2000, 1500),
-    Stage("Eschatology", "Stage4.ves", 7200, 7440, 20000, 600, 0, 0),
+    Stage("Origin", "Stage0.ves", 2200, 2400, 6000, 0, 2000, 1500),
+    Stage("Chaos", "Stage1.ves", 5000, 5000, 7000, 0, 2000, 1500),
+    Stage("Mirage", "Stage2.ves", 8000, 7200, 10000, 60, 2400, 1800),
+    Stage("Mebius", "Stage3.ves", 10000, 10180, 15000, 0, 2000, 1500),
+    Stage("Eschatology", "Stage4.ves", 7200, 7440, 20000, 81, 0, 0),
 ]
 ESCHATOLOGY_DRAIN_AFTER = 80  # frames from the jump to 39390 until the drain stops at 39470
 
@@ -103,28 +115,80 @@ def schedule(path, limit):
     return spawn_lines, came
 
 
-def run(folder, difficulty, share, damage):
-    """Rows of (stage, kills, percent, net ms of the stage, time left after it) for one player."""
+def stage_rows(folder, difficulty, kills_of, guardians_of, damage_of):
+    """Rows of (stage, kills, lines, percent, net ms of the stage, time left after it); the player's
+    kills, guardians shot down and damage a frame come from the three functions, each given the
+    stage and what its schedule sends."""
     rows = []
     left = START_MS
-    for stage in STAGES:
+    for n, stage in enumerate(STAGES):
         spawn_lines, came = schedule(os.path.join(folder, stage.file), stage.limit)
-        killable = sum(1 for _, t in came if t in KILL_TYPES)
-        kills = killable * share // 100
+        kills = kills_of(n, came)
+        guardians = guardians_of(n, came)
         percent = kills * 100 // spawn_lines if spawn_lines else 0
-        frames = stage.boss_frame + (stage.boss_hp * 10 + damage - 1) // damage + stage.death_frames
+        # The clock drains until the killing hit; the death sequence freezes it.
+        frames = stage.boss_frame + stage.unhittable + math.ceil(stage.boss_hp / damage_of(n))
         if stage.name == "Eschatology":
             frames += ESCHATOLOGY_DRAIN_AFTER
-        gain = kills * NETDOWN_MS + min(percent, 120) * stage.bonus[difficulty]
+        gain = (kills + guardians) * NETDOWN_MS + min(percent, 120) * stage.bonus[difficulty]
         net = gain - frames * DRAIN_MS
         left += net
         rows.append((stage.name, kills, spawn_lines, percent, net, left))
     return rows
 
 
+def run(folder, difficulty, share, damage):
+    """The rows of a player who kills `share` % of what comes, shoots down every guardian and deals
+    `damage` tenths of a hit point a frame."""
+    return stage_rows(
+        folder,
+        difficulty,
+        lambda n, came: sum(1 for _, t in came if t in KILL_TYPES) * share // 100,
+        lambda n, came: sum(1 for _, t in came if t in GUARDIAN_TYPES),
+        lambda n: damage / 10,
+    )
+
+
+def numbers(text, count, kind):
+    values = [kind(v) for v in text.split(",")]
+    if len(values) == 1:
+        values *= count
+    if len(values) != count:
+        raise SystemExit(f"stage_budget.py: {text}: one value or {count}")
+    return values
+
+
+def print_rows(rows):
+    print(f"  {'stage':<12} {'kills':>5} {'lines':>5} {'kill%':>5} {'net s':>7} {'left s':>7}")
+    for name, kills, lines, percent, net, left in rows:
+        print(f"  {name:<12} {kills:>5} {lines:>5} {percent:>5} {net / 1000:>7.1f} {left / 1000:>7.1f}")
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets", "stages")
+    parser = argparse.ArgumentParser(description="Time left after each stage.")
+    parser.add_argument("folder", nargs="?", default=os.path.join(root, "assets", "stages"))
+    parser.add_argument("--difficulty", choices=("easy", "normal"), default="easy")
+    parser.add_argument("--kills", help="the kills of each of the five stages, comma-separated")
+    parser.add_argument("--guardians", type=int, default=0, help="guardians of Eschatology shot down")
+    parser.add_argument("--damage", default="4", help="hit points a frame against each boss (one or five)")
+    args = parser.parse_args()
+    folder = args.folder
+    if args.kills:
+        kills = numbers(args.kills, len(STAGES), int)
+        damage = numbers(args.damage, len(STAGES), float)
+        last = len(STAGES) - 1
+        print(f"{args.difficulty}, kills {args.kills}, guardians {args.guardians}, damage {args.damage}:")
+        print_rows(
+            stage_rows(
+                folder,
+                args.difficulty,
+                lambda n, came: kills[n],
+                lambda n, came: args.guardians if n == last else 0,
+                lambda n: damage[n],
+            )
+        )
+        return
     players = [("perfect", 100, 65), ("good", 90, 40)]  # kill share %, damage in 1/10 hit points
     for difficulty, label in (("easy", "VeryEasy/Easy"), ("normal", "Normal and harder")):
         print(f"{label}:")

@@ -26,6 +26,7 @@ constexpr OptionHelp kOptionHelp[] = {
     {"--png-every K DIR", "write every K-th frame as DIR/frame_NNNNNN.png"},
     {"--hash-every K", "print a hash of every K-th frame's picture"},
     {"--stats", "at the end, print the last frame's scene, score, time, gauge, stage and ship"},
+    {"--stages", "print a line at every change of the stage code or jump of its frame: frame, kills, time"},
     {"--timing", "print the frames per second of the run and its slowest frame"},
     {"--autopilot", "let the automatic pilot press through the menus and fly the ship"},
     {"--autopilot-touch", "the same, flying into the final boss once its last form can be touched"},
@@ -71,6 +72,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
             ++i;
         } else if (a == "--stats") {
             o->stats = true;
+        } else if (a == "--stages") {
+            o->stages = true;
         } else if (a == "--timing") {
             o->timing = true;
         } else if (a == "--autopilot") {

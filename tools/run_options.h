@@ -12,6 +12,7 @@ struct RunOptions {
     std::string pngDir;
     int64_t hashEvery = 0;
     bool stats = false;
+    bool stages = false;  // a line at every change of the stage code
     bool timing = false;  // report frames per second and the slowest frame
     bool autopilot = false;
     bool touch = false;  // the pilot flies into the final boss once its last form allows it

@@ -110,6 +110,44 @@ const char* SceneOf(const VumiWindow& w) {
     }
 }
 
+// What --stages reports when the stage code changes or the stage's frame number jumps: the frame
+// the stage had, with its kills.
+struct StageTrack {
+    int32_t code = -1;
+    int32_t frame = 0;
+    int32_t kills = 0;
+    bool playing = false;
+} g_stageTrack;
+
+void TrackStage(const VumiWindow& w) {
+    const int32_t code = w.stage ? w.stage->stageCode : -1;
+    if (code != g_stageTrack.code && g_stageTrack.code >= 0 && w.management) {
+        std::printf("stage %d to %d frame %" PRId64 " stage-frame %d kills %d time %d reserve %d\n",
+                    g_stageTrack.code, code, static_cast<int64_t>(w.frameCount), g_stageTrack.frame,
+                    g_stageTrack.kills, w.management->timeLeft, w.management->timeReserve);
+    }
+    // Eschatology moves its frame number when a fight ends.
+    if (code == g_stageTrack.code && w.stage && w.stage->frame != g_stageTrack.frame &&
+        w.stage->frame != g_stageTrack.frame + 1 && w.management) {
+        std::printf("stage %d jumps frame %" PRId64 " stage-frame %d to %d kills %d time %d reserve %d\n",
+                    code, static_cast<int64_t>(w.frameCount), g_stageTrack.frame, w.stage->frame,
+                    w.stage->kills, w.management->timeLeft, w.management->timeReserve);
+    }
+    // The last stage ends in a sequence, not in another stage code.
+    const bool playing = w.stage && w.state == kStateStage;
+    if (g_stageTrack.playing && !playing && w.management) {
+        std::printf("stage %d leaves frame %" PRId64 " stage-frame %d kills %d time %d reserve %d\n",
+                    g_stageTrack.code, static_cast<int64_t>(w.frameCount), g_stageTrack.frame,
+                    g_stageTrack.kills, w.management->timeLeft, w.management->timeReserve);
+    }
+    g_stageTrack.playing = playing;
+    g_stageTrack.code = code;
+    if (w.stage) {
+        g_stageTrack.frame = w.stage->frame;
+        g_stageTrack.kills = w.stage->kills;
+    }
+}
+
 void TakeSnapshot(const VumiWindow& w) {
     g_last.frames = w.frameCount;
     g_last.state = w.state;
@@ -183,6 +221,7 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
         g_stageReached = w->state == kStateStage;
     }
     TakeSnapshot(*w);
+    if (g_options.stages) TrackStage(*w);
     if (g_options.pngEvery && g_lastFrame % g_options.pngEvery == 0) {
         char name[64];
         std::snprintf(name, sizeof name, "/frame_%06" PRId64 ".png", g_lastFrame);

@@ -59,6 +59,18 @@ void Turn::ConsoleReport(std::span<const ConsoleText> lines) const {
     g_console.AddLines(lines);
 }
 
+void Turn::DeletionReport(const char* transfer, const char* nextTarget) const {
+    const ConsoleText lines[] = {
+        {"Deamon deleted.", 40},
+        {transfer, 40},
+        {"........", 0},
+        {" Analyze Tracelog", 0},
+        {"  in oder to know ZIV-MALTHEN.", 40},
+        {nextTarget, 80},
+    };
+    ConsoleReport(lines);
+}
+
 void Turn::EndFight(int32_t pressure) const {
     pool.Remove(index);
     frame->pressure = pressure;

@@ -7,7 +7,7 @@
 // The shared boss steps are members of Turn (game/enemies/turn.h, "The pieces every boss
 // shares"): the ship's position (playerX, playerY), PlaySe / LoopSe / StopSe, Parent and
 // ParentHp, Circle, CountAndPlate, Plate, CountPart, FrozenClock, Sink, ExplosionScatter, BossBurst,
-// ConsoleReport, EndFight, RandomDebris, DebrisBurst, LightBeam, GreatBurst, GreatBurstPairs,
+// ConsoleReport, DeletionReport, EndFight, RandomDebris, DebrisBurst, LightBeam, GreatBurst, GreatBurstPairs,
 // ConvergingGlow, BlastChain, FallingBullet and Fountain; each is documented there.
 
 // Gauge columns for hit points: 201 at full, at least 1 while the boss lives.

@@ -141,14 +141,6 @@ void Boss1011Pattern(const Turn& t, int32_t aim) {
 }
 
 void RunChaosBossDeath(const Turn& t) {
-    static constexpr ConsoleText kReport[] = {
-        {"Deamon deleted.", 40},
-        {"Transfer Tarminal...", 40},
-        {"........", 0},
-        {" Analyze Tracelog", 0},
-        {"  in oder to know ZIV-MALTHEN.", 40},
-        {" Next Target -> Mirage Server.", 80},
-    };
     EnemyRecord& r = t.r;
     t.FrozenClock();
     t.Sink(50);
@@ -168,7 +160,7 @@ void RunChaosBossDeath(const Turn& t) {
     if (a == 235) {
         t.BossBurst();
         t.GreatBurst(r.x, r.y, 32, true);
-        t.ConsoleReport(kReport);
+        t.DeletionReport("Transfer Tarminal...", " Next Target -> Mirage Server.");
     }
     if (a == 238) t.GreatBurst(r.x, r.y, -32, false);
     if (a >= 240 && a < 260) t.LightBeam(14 * (a - 240) + 1, 256, (260 - a) / 2 + 9);

@@ -303,14 +303,6 @@ void Boss1021Pattern(const Turn& t) {
 }
 
 void RunMirageBossDeath(const Turn& t) {
-    static constexpr ConsoleText kReport[] = {
-        {"Deamon deleted.", 40},
-        {"Transfer Tarminal...", 40},
-        {"........", 0},
-        {" Analyze Tracelog", 0},
-        {"  in oder to know ZIV-MALTHEN.", 40},
-        {" Next Target -> Mebius Server", 80},
-    };
     EnemyRecord& r = t.r;
     t.FrozenClock();
     t.Sink(30);
@@ -335,7 +327,7 @@ void RunMirageBossDeath(const Turn& t) {
     } else if (a == 225) {
         t.GreatBurstPairs(r.x, r.y);
     } else if (a == 260) {
-        t.ConsoleReport(kReport);
+        t.DeletionReport("Transfer Tarminal...", " Next Target -> Mebius Server");
         t.EndFight();
     }
 }

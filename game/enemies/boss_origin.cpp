@@ -114,14 +114,6 @@ void Boss1000Pattern(const Turn& t, int32_t aim) {
 }
 
 void RunOriginBossDeath(const Turn& t) {
-    static constexpr ConsoleText kReport[] = {
-        {"Deamon deleted.", 40},
-        {"Transfer NetworkRoot...", 40},
-        {"........", 0},
-        {" Analyze Tracelog", 0},
-        {"  in oder to know ZIV-MALTHEN.", 40},
-        {" Next Target -> Chaos Server.", 80},
-    };
     EnemyRecord& r = t.r;
     t.FrozenClock();
     t.Sink(50);
@@ -155,7 +147,7 @@ void RunOriginBossDeath(const Turn& t) {
         t.PlaySe(5);
     }
     if (a == 260) {
-        t.ConsoleReport(kReport);
+        t.DeletionReport("Transfer NetworkRoot...", " Next Target -> Chaos Server.");
         t.EndFight();
     }
 }

@@ -81,6 +81,9 @@ struct Turn {
     void ExplosionScatter(int32_t period, int32_t reach) const;
     void BossBurst() const;
     void ConsoleReport(std::span<const ConsoleText> lines) const;
+    // The report of a boss deleted on the way to the next server: the six lines the stage bosses
+    // share, with the transfer line and the next target their own.
+    void DeletionReport(const char* transfer, const char* nextTarget) const;
     // Frees the record and tells the stage the fight is over.
     void EndFight(int32_t pressure = -200) const;
 

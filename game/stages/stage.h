@@ -12,6 +12,10 @@ class VumiEnemyControl;
 class VumiNetworkConnection;
 class VumiBGScroll;
 
+// A record of `type` falling past the play plane from above the field, across its width and at a
+// depth behind the plane; x, depth and speed are drawn in that order, the rest is the caller's.
+EnemyRecord FallingPastThePlane(int32_t type);
+
 class VumiStage : public VumiObject {
 public:
     static constexpr int32_t kReplayRecord = -1;
@@ -84,6 +88,9 @@ public:
     void InputStep();
     // 2 when the time is out (the first time also starts the disconnection), else result.
     int32_t TimeOverTest(int32_t result);
+    // The frame's end in the stages whose boss's end wins over a time-out seen in the same frame:
+    // time-over test, pool, pressure, wave, vortex, background, pad and overlay; the script's result.
+    int32_t BossFirstFrameEnd();
     // Frame 0 of every stage: empty pool and registry, counts, groups, schedule.
     void StageStart(bool withDigest);
 

@@ -48,12 +48,7 @@ EnemyRecord Flash(int32_t type) {
 
 // Rain falling past the plane.
 EnemyRecord Rain() {
-    EnemyRecord r{};
-    r.type = kObjRain;
-    r.x = RandomBelow(24000);
-    r.y = -10000;
-    r.z = 12800 + RandomBelow(39200);
-    r.vy = 400 + RandomBelow(2000);
+    EnemyRecord r = FallingPastThePlane(kObjRain);
     r.state = 4 + 2 * RandomBelow(2);
     return r;
 }

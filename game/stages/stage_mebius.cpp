@@ -85,18 +85,6 @@ int32_t VumiStage::RunMebius(Orlix::ORLIX* /*surface*/) {
 
     ScheduleSpawns(kScheduleEnd);
 
-    int32_t result = TimeOverTest(kScriptGoesOn);
-    PoolFrame();
     // The boss's end comes after the time-out and wins over it.
-    if (PressureStep() == kScriptStageOver) {
-        result = kScriptStageOver;
-        // The stage is over: a time-out seen in this frame must not follow the run into the next one.
-        timedOut = false;
-    }
-    WaveCost();
-    network->Run();
-    scroll->Run();
-    InputStep();
-    logo->Run();
-    return result;
+    return BossFirstFrameEnd();
 }

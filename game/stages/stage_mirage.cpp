@@ -54,12 +54,7 @@ EnemyRecord Leaf() {
 
 // Scenery falling past the plane in the stage's first part.
 EnemyRecord Debris() {
-    EnemyRecord r{};
-    r.type = kObjScenery;
-    r.x = RandomBelow(24000);
-    r.y = -10000;
-    r.z = 12800 + RandomBelow(39200);
-    r.vy = 400 + RandomBelow(2000);
+    EnemyRecord r = FallingPastThePlane(kObjScenery);
     r.state = RandomBelow(3);
     return r;
 }
@@ -112,18 +107,6 @@ int32_t VumiStage::RunMirage(Orlix::ORLIX* /*surface*/) {
 
     if (frame >= 0 && frame <= 1999 && frame % 10 == 0) enemy->AddRecord(Debris());
 
-    int32_t result = TimeOverTest(kScriptGoesOn);
-    PoolFrame();
     // The boss's end comes after the time-out and wins over it.
-    if (PressureStep() == kScriptStageOver) {
-        result = kScriptStageOver;
-        // The stage is over: a time-out seen in this frame must not follow the run into the next one.
-        timedOut = false;
-    }
-    WaveCost();
-    network->Run();
-    scroll->Run();
-    InputStep();
-    logo->Run();
-    return result;
+    return BossFirstFrameEnd();
 }

@@ -6,6 +6,7 @@
 #include "game/services/control.h"
 #include "game/services/flag_class.h"
 #include "game/services/hits.h"
+#include "game/services/random.h"
 #include "game/services/ranking.h"
 #include "game/ship/player.h"
 #include "game/stages/stage.h"
@@ -83,4 +84,30 @@ int32_t VumiStage::TimeOverTest(int32_t result) {
     if (!timedOut) disconnectFrame = 0;
     timedOut = true;
     return kScriptTimeOut;
+}
+
+int32_t VumiStage::BossFirstFrameEnd() {
+    int32_t result = TimeOverTest(kScriptGoesOn);
+    PoolFrame();
+    if (PressureStep() == kScriptStageOver) {
+        result = kScriptStageOver;
+        // The stage is over: a time-out seen in this frame must not follow the run into the next one.
+        timedOut = false;
+    }
+    WaveCost();
+    network->Run();
+    scroll->Run();
+    InputStep();
+    logo->Run();
+    return result;
+}
+
+EnemyRecord FallingPastThePlane(int32_t type) {
+    EnemyRecord r{};
+    r.type = type;
+    r.x = RandomBelow(24000);
+    r.y = -10000;
+    r.z = 12800 + RandomBelow(39200);
+    r.vy = 400 + RandomBelow(2000);
+    return r;
 }

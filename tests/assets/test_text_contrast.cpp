@@ -1,56 +1,96 @@
-// Words drawn together with bars, beams, bands and frames must stay readable: each scene's text is
-// composed with the pictures over and under it, through the shipped blend tables and the game's
-// own display list, at the frames where the effect is brightest, and the letters are measured
-// against what lies right behind them (luminance ratio as the web accessibility guidelines
-// compute it). A word the game scales must keep its letters at every size it is given.
+// Words drawn together with bars, beams, bands and frames must stay readable: each scene runs for
+// the frames where its effect is brightest, everything it queues on the display list is recorded,
+// and the recorded frame is composed again through the game's own display list and the shipped
+// blend tables; the letters are then measured against what lies right behind them (luminance
+// ratio as the web accessibility guidelines compute it). A word the game scales must keep its
+// letters at every size it is given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "assets/builder/palette.h"
+#include "game/enemies/enemy.h"
+#include "game/enemies/schedule.h"
 #include "game/patterns.h"
+#include "game/scenes/config_menu.h"
+#include "game/scenes/game_over.h"
+#include "game/scenes/logo.h"
+#include "game/scenes/management.h"
+#include "game/scenes/player_select.h"
+#include "game/scenes/system_log.h"
+#include "game/scenes/title.h"
+#include "game/services/backgrounds.h"
 #include "game/services/draw.h"
+#include "game/services/ranking.h"
+#include "game/ship/player.h"
+#include "game/stages/stage.h"
 #include "orlix/orlix.h"
 #include "orlix/pattern.h"
 #include "orlix/rop.h"
 #include "orlix/tables.h"
 #include "platform/backend.h"
+#include "settings/config.h"
 #include "tests/assets/test_sound_paths.h"
+#include "tests/game/scene_keys_fixture.h"
 
 namespace {
 
-// One picture or text of a composed frame; `text` marks the words being judged.
-struct Layer {
-    int x = 0, y = 0;
-    int scaleX = 256, scaleY = 256;
-    int pattern = 0;
-    int rop = -1;  // -1: drawn without a blend table
-    int priority = 256;
-    const char* string = nullptr;  // drawn with the font `pattern` when set
-    bool text = false;
+// One command as a scene queued it, with the call it came from: a text is one call of many glyphs.
+struct Command {
+    int call = 0;
+    int32_t x, y, priority, pattern, width, height, scaleX, scaleY, p1, p2, p3, p5, p4, rop, angle, mode;
 };
 
-Layer Pic(int x, int y, int pattern, int rop, int priority = 256, int sx = 256, int sy = 256) {
-    return {x, y, sx, sy, pattern, rop, priority, nullptr, false};
-}
-Layer Words(int x, int y, int pattern, int rop, int priority = 256, int sx = 256, int sy = 256) {
-    return {x, y, sx, sy, pattern, rop, priority, nullptr, true};
-}
-Layer String(int x, int y, const char* s, int font, int rop, int priority, bool text = true) {
-    return {x, y, 256, 256, font, rop, priority, s, text};
-}
+// A display list that keeps what is queued on it and draws nothing.
+class QueueRecorder : public VumiDraw {
+public:
+    QueueRecorder() : VumiDraw(16, nullptr) {}
+    void Submit(int32_t x, int32_t y, int32_t priority, int32_t pattern, int32_t width, int32_t height,
+                int32_t scaleX, int32_t scaleY, int32_t p1, int32_t p2, int32_t p3, int32_t p5, int32_t p4,
+                int32_t rop, int32_t angle, int32_t mode) override {
+        queued.push_back({call, x, y, priority, pattern, width, height, scaleX, scaleY, p1, p2, p3, p5, p4,
+                          rop, angle, mode});
+        if (!inText) ++call;
+    }
+    void DrawString(int32_t x, int32_t y, const char* text, int32_t priority, int32_t font) override {
+        inText = true;
+        VumiDraw::DrawString(x, y, text, priority, font);
+        inText = false;
+        ++call;
+    }
+    void DrawStringRop(int32_t x, int32_t y, const char* text, int32_t rop, int32_t priority,
+                       int32_t font) override {
+        inText = true;
+        VumiDraw::DrawStringRop(x, y, text, rop, priority, font);
+        inText = false;
+        ++call;
+    }
+    void Render(Orlix::ORLIX*) override {}
 
-using Frame = std::vector<Layer>;
+    std::vector<Command> queued;
 
-struct Case {
-    const char* name;
-    // The frames of the effect to judge; every one must pass.
-    std::function<std::vector<Frame>()> frames;
+private:
+    int call = 0;
+    bool inText = false;
+};
+
+// One recorded frame and the calls in it that are words to be read.
+struct Frame {
+    std::vector<Command> queued;
+    std::vector<int> words;
+};
+
+// Pattern numbers from first to last that are words.
+struct WordRange {
+    int32_t first, last;
 };
 
 // Relative luminance of an sRGB colour.
@@ -72,14 +112,12 @@ constexpr const char* kRopFiles[24] = {
     "80A.ROP", "90A.ROP", "100A.ROP", "110A.ROP", "120A.ROP", "BLACK.ROP", "DARKGRAY.ROP", "LIGHTGRAY.ROP",
 };
 
-class TextContrast : public ::testing::Test {
+class TextContrast : public SceneKeysFixture {
 protected:
     static void SetUpTestSuite() {
         plat::SelectBackend(plat::BackendKind::Headless);
         PatFreeFrom(0);
-        const auto bmp = assets_test::GameDir() / "bmp";
-        ASSERT_EQ(PatEntryDARFile(0, 1349, (bmp / "vumi_main.dar").string().c_str()), 1349);
-        ASSERT_EQ(PatEntryDARFile(1349, 127, (bmp / "vumi_title.dar").string().c_str()), 127);
+        ASSERT_EQ(PatEntryDARFile(0, 1349, Archive("vumi_main.dar").c_str()), 1349);
         OrlixInit(&surface);
         OrlixSize(&surface, 240, 240, -1, nullptr);
         for (int i = 0; i < 24; ++i) {
@@ -96,45 +134,101 @@ protected:
         }
         PatFreeFrom(0);
     }
-    void SetUp() override { palette_ = assets::LoadPalette(assets_test::SourceDir() / "assets"); }
+    static std::string Archive(const char* name) { return (assets_test::GameDir() / "bmp" / name).string(); }
+    // The stage archive the window loads for the scenes that follow.
+    static void LoadSet(const char* name, int count) {
+        PatFreeFrom(1349);
+        ASSERT_EQ(PatEntryDARFile(1349, count, Archive(name).c_str()), count) << name;
+    }
 
-    // The frame through the game's display list, over a black screen; only the layers `keep` accepts.
-    std::vector<uint8_t> Render(const Frame& frame, const std::function<bool(const Layer&)>& keep) {
-        VumiDraw draw(4096, nullptr);
-        for (const Layer& l : frame) {
-            if (!keep(l)) continue;
-            if (l.string) {
-                if (l.rop < 0)
-                    draw.DrawString(l.x, l.y, l.string, l.priority, l.pattern);
-                else
-                    draw.DrawStringRop(l.x, l.y, l.string, l.rop, l.priority, l.pattern);
-            } else if (l.rop < 0) {
-                draw.PutCenteredScaled(l.x, l.y, l.scaleX, l.scaleY, l.pattern, l.priority);
-            } else {
-                draw.PutCenteredScaledRop(l.x, l.y, l.scaleX, l.scaleY, l.pattern, l.rop, l.priority);
+    void SetUp() override {
+        g_config.autoLogin = 0;
+        g_config.difficult = 1;
+        SceneKeysFixture::SetUp();
+        palette_ = assets::LoadPalette(assets_test::SourceDir() / "assets");
+    }
+
+    // A fresh game context. What a scene draws itself, and the overlay over it, is recorded; the
+    // particles drifting behind (the pool's streaks, the login's network) cross any text for a
+    // frame and are not judged here, nor are the stage backgrounds.
+    void FreshContext() {
+        context.reset();
+        g_console.Clear();
+        context = std::make_unique<VumiManagement>();
+        context->logo->draw = &recorder_;
+        context->ranking->draw = &recorder_;
+        context->gameOver->draw = &recorder_;
+    }
+    template <class Scene>
+    std::unique_ptr<Scene> MakeScene() {
+        auto scene = std::make_unique<Scene>(context.get());
+        scene->draw = &recorder_;
+        return scene;
+    }
+    std::unique_ptr<VumiStage> MakeStage(int32_t code) {
+        context->player->Reset(12000, 20000);
+        auto stage = std::make_unique<VumiStage>(0, context.get(), code, VumiStage::kReplayOff);
+        stage->draw = &recorder_;
+        return stage;
+    }
+
+    // Runs one frame of a scene (any callable) and, when `keep`, records it with the calls whose
+    // pictures are words; a word squashed below half height is folded away, not read.
+    void Take(const std::function<void()>& run, bool keep, const std::vector<WordRange>& words) {
+        recorder_.queued.clear();
+        run();
+        context->draw->Discard();
+        if (!keep) return;
+        Frame f;
+        f.queued = recorder_.queued;
+        for (const Command& q : f.queued) {
+            const bool scaled = q.mode == kDrawScaled || q.mode == kDrawScaledRop;
+            if (scaled && q.scaleY < 128) continue;
+            for (const WordRange& w : words) {
+                if (q.pattern < w.first || q.pattern > w.last) continue;
+                if (f.words.empty() || f.words.back() != q.call) f.words.push_back(q.call);
+                break;
             }
+        }
+        frames_.push_back(std::move(f));
+    }
+    // Presses a key for one frame of `run`, and lets it go for the next.
+    void Press(int key, const std::function<void()>& run) {
+        Hold(key, true);
+        recorder_.queued.clear();
+        run();
+        Hold(key, false);
+        recorder_.queued.clear();
+        run();
+    }
+
+    // The frame through the game's display list, over a black screen; only the calls `keep` accepts.
+    std::vector<uint8_t> Render(const Frame& frame, const std::function<bool(int)>& keep) {
+        VumiDraw draw(4096, nullptr);
+        for (const Command& q : frame.queued) {
+            if (!keep(q.call)) continue;
+            draw.Submit(q.x, q.y, q.priority, q.pattern, q.width, q.height, q.scaleX, q.scaleY, q.p1, q.p2,
+                        q.p3, q.p5, q.p4, q.rop, q.angle, q.mode);
         }
         std::vector<uint8_t> out(240 * 240, 0);
         SurfaceInfo info;
         if (GetSurfaceInfo(&info, &surface)) {
-            for (int y = 0; y < 240; ++y)
-                for (int x = 0; x < 240; ++x) *info.At(x, y) = 0;
+            for (int y = 0; y < 240; ++y) std::memset(info.At(0, y), 0, 240);
             g_screenOps.Unlock(&surface);
         }
         draw.Render(&surface);
         if (GetSurfaceInfo(&info, &surface)) {
-            for (int y = 0; y < 240; ++y)
-                for (int x = 0; x < 240; ++x) out[y * 240 + x] = *info.At(x, y);
+            for (int y = 0; y < 240; ++y) std::memcpy(&out[y * 240], info.At(0, y), 240);
             g_screenOps.Unlock(&surface);
         }
         return out;
     }
 
-    // Of the pixels of the letters of layer `k`, the ratio that nine in ten of them reach against
-    // what lies right behind them; -1 when the layer shows no letters in this frame.
-    double Figure(const Frame& frame, const std::vector<uint8_t>& all, const Layer* k) {
-        const auto behind = Render(frame, [k](const Layer& l) { return &l != k; });
-        const auto alone = Render(frame, [k](const Layer& l) { return &l == k; });
+    // Of the pixels of the letters of call `k`, the ratio that nine in ten of them reach against
+    // what lies right behind them; -1 when the call shows no letters in this frame.
+    double Figure(const Frame& frame, const std::vector<uint8_t>& all, int k) {
+        const auto behind = Render(frame, [k](int c) { return c != k; });
+        const auto alone = Render(frame, [k](int c) { return c == k; });
         // The font's pixels: the ink of the letters, not their shadow or the picture's own frame.
         double brightest = 0;
         for (uint8_t p : alone) brightest = std::max(brightest, Luminance(palette_.colours[p]));
@@ -149,21 +243,41 @@ protected:
         return ratios[ratios.size() / 10];
     }
 
-    // The lowest figure of any text of the frame, and that text.
-    double Worst(const Frame& frame, const Layer** which) {
-        const auto all = Render(frame, [](const Layer&) { return true; });
+    // The lowest figure of any words of the frame, and the pattern of those words.
+    double Worst(const Frame& frame, int32_t* pattern) {
+        const auto all = Render(frame, [](int) { return true; });
         double worst = -1;
-        for (const Layer& l : frame) {
-            if (!l.text) continue;
-            const double r = Figure(frame, all, &l);
+        for (int k : frame.words) {
+            const double r = Figure(frame, all, k);
             if (r >= 0 && (worst < 0 || r < worst)) {
                 worst = r;
-                *which = &l;
+                for (const Command& q : frame.queued)
+                    if (q.call == k) *pattern = q.pattern;
             }
         }
         return worst;
     }
 
+public:
+    // The scenes, each run through the frames its case judges.
+    void TitleMenu();
+    void TitleLeaving();
+    void Selection();
+    void LoginGrid();
+    void LoginName();
+    void RankingHeader();
+    void ConfigMenu();
+    void ConfigName();
+    void SystemLog();
+    void Logo(int32_t state, int32_t from, int32_t to, int step);
+    void StageBanners();
+    void BossWarning() { Logo(kLogoBossWarning, 60, 160, 4); }
+    void BossDestroyed() { Logo(kLogoBossDestroyed, 40, 160, 2); }
+    void GameOver();
+    void ResultHeader();
+    void SessionAborted();
+
+protected:
     // The pixels of the letters of a lone picture: as bright as its brightest half, so its own
     // shadow does not count.
     std::vector<bool> Ink(const std::vector<uint8_t>& screen) const {
@@ -175,6 +289,9 @@ protected:
         return ink;
     }
 
+    std::vector<WordRange> words_;
+    std::vector<Frame> frames_;
+    QueueRecorder recorder_;
     static inline Orlix::ORLIX surface;
     assets::PaletteDesign palette_;
 };
@@ -222,206 +339,252 @@ std::vector<std::string> Letters(const std::vector<bool>& ink) {
 
 using namespace pat_title;
 
-// The title menu: the backdrop, the breathing cursor bar and the five commands.
-std::vector<Frame> TitleMenu() {
-    std::vector<Frame> frames;
-    for (int cursor = 0; cursor < 5; ++cursor)
-        for (int t = 0; t <= 32; t += 2) {
-            Frame f{Pic(120, 120, kPatShellBackdrop, 14),
-                    Pic(120, 20 + 20 * cursor, kPatBandH, 18, 256, 256, 128 + 10 * t)};
-            for (int i = 0; i < 5; ++i) f.push_back(Words(120, 20 + 20 * i, kPatShellCommands + i, 18));
-            frames.push_back(f);
-        }
-    // Leaving: the bar blinks at double height over the chosen command while the others fold away.
-    for (int cursor = 0; cursor < 4; ++cursor)
-        for (int g = 2; g < 16; g += 2) {
-            Frame f{Pic(120, 20 + 20 * cursor, kPatBandH, 18, 256, 256, 512)};
-            for (int i = 0; i < 4; ++i) {
-                const int sy = i == cursor ? 256 : 258 - 16 * g;
-                Layer l = Words(120, 20 + 20 * i, kPatShellCommands + i, 18, 256, 256, sy);
-                l.text = sy >= 128;  // folded further, a command is no longer read
-                f.push_back(l);
-            }
-            frames.push_back(f);
-        }
-    return frames;
-}
-
-// A ship plate is read when shown in full; the other one is squashed to a line.
-Layer Plate(int pattern, int rop, int sx, int sy) {
-    Layer l = Pic(120, 200, pattern, rop, 256, sx, sy);
-    l.text = sy >= 128;
-    return l;
-}
-
-// The selection: the plates of both ships with their bands, and the chosen weapon's caption.
-std::vector<Frame> ShipPlates() {
-    std::vector<Frame> frames;
-    for (int t : {10, -10}) {
-        const int h = t / 2;
-        frames.push_back({Pic(120, 120, kPatLoginFrame, 20, 128),
-                          Pic(120, 200, kPatBannerBand, 14 + h, 256, 256, 946 - 64 * t),
-                          Plate(kPatShipPlates, 14 + h, 416 - 16 * t, 136 + 12 * t),
-                          Pic(120, 200, kPatBandH, 14 - h, 256, 256, 946 + 64 * t),
-                          Plate(kPatShipPlates + 1, 14 - h, 416 + 16 * t, 136 - 12 * t)});
+// The menu with the cursor on each line through a whole breath of its bar, once the backdrop is in.
+void TextContrast::TitleMenu() {
+    words_ = {{kPatShellCommands, kPatShellCommands + 4}};
+    auto title = MakeScene<VumiTitle>();
+    auto run = [&] { title->Run(nullptr); };
+    for (int n = 0; n < 2000 && title->state != kTitleMenu; ++n) Take(run, false, words_);
+    for (int n = 0; n < 40; ++n) Take(run, false, words_);
+    for (int cursor = 0; cursor < 5; ++cursor) {
+        if (cursor > 0) Press(plat::vk::Down, run);
+        ASSERT_EQ(title->cursor, cursor);
+        for (int n = 0; n < 64; ++n) Take(run, n % 2 == 0, words_);
     }
-    return frames;
 }
 
-std::vector<Frame> WeaponCaptions() {
-    std::vector<Frame> frames;
-    // The frame flickers through its six pictures at the start of every second.
-    for (int w = 0; w < 2; ++w)
-        for (int k = 0; k < 6; ++k)
-            frames.push_back({Pic(120, 120, kPatLoginFrame + k, 20, 128),
-                              Words(200, 120, kPatWeaponCaptions + w, 18, 200),
-                              Pic(200, 120, kPatBannerStreak, 19, 200)});
-    return frames;
+// Leaving: the bar blinks at double height over the chosen command while the others fold away.
+void TextContrast::TitleLeaving() {
+    words_ = {{kPatShellCommands, kPatShellCommands + 4}};
+    for (int cursor = 0; cursor < 4; ++cursor) {
+        FreshContext();
+        auto title = MakeScene<VumiTitle>();
+        auto run = [&] { title->Run(nullptr); };
+        for (int n = 0; n < 2000 && title->state != kTitleMenu; ++n) Take(run, false, words_);
+        for (int n = 0; n < 40; ++n) Take(run, false, words_);
+        for (int k = 0; k < cursor; ++k) Press(plat::vk::Down, run);
+        Press('Z', run);
+        ASSERT_EQ(title->state, kTitleLeaving);
+        ASSERT_EQ(title->cursor, cursor);
+        // The frames of the blinking bar until the command stretches away (the press and the
+        // frame after it are the first two).
+        for (int f = 2; f < 16; ++f) Take(run, f % 2 == 0, words_);
+    }
+}
+
+// The selection at rest, for either ship and either weapon, through a second of the frame's flicker.
+void TextContrast::Selection() {
+    auto select = MakeScene<VumiPlayerSelect>();
+    auto run = [&] { select->Run(nullptr); };
+    for (int n = 0; n < 30; ++n) Take(run, false, words_);
+    for (int ship = 0; ship < 2; ++ship)
+        for (int weapon = 0; weapon < 2; ++weapon) {
+            for (int n = 0; n < 25; ++n) Take(run, false, words_);
+            ASSERT_EQ(std::abs(select->shipTilt), 10);
+            ASSERT_EQ(std::abs(select->weaponTilt), 5);
+            // Every flicker of the frame (its first six of each second) and a sample of the rest.
+            for (int n = 0; n < 60; ++n) Take(run, select->frame % 60 <= 5 || n % 5 == 0, words_);
+            Press(plat::vk::Right, run);
+            if (weapon == 1) Press(plat::vk::Down, run);
+        }
 }
 
 // The login grid with the cursor's four bars swinging through a row and a column of glyphs.
-std::vector<Frame> LoginGrid() {
-    std::vector<Frame> frames;
-    for (int cell : {0, 11, 40, 44})
-        for (int s = -8; s <= 8; s += 2) {
-            const int rowY = 28 * (cell / 9) + 40, colX = 20 * (cell % 9) + 50;
-            Frame f{Pic(120, 120, kPatLoginFrame, 20, 128), Pic(120, 120, kPatLoginGrid, 8, 192)};
-            for (int i = 0; i < 45; ++i)
-                f.push_back(Words(50 + 20 * (i % 9), 40 + 28 * (i / 9), kPatTextFont + i, -1));
-            f.push_back(Pic(120, rowY + s, kPatRuleH, 20, 256 + s));
-            f.push_back(Pic(120, rowY - s, kPatRuleH, 20, 256 - s));
-            f.push_back(Pic(colX + s, 120, kPatRuleV, 20, 256 + s));
-            f.push_back(Pic(colX - s, 120, kPatRuleV, 20, 256 - s));
-            frames.push_back(f);
-        }
-    return frames;
-}
-
-// The entered name under the three entry bands, while confirming.
-std::vector<Frame> LoginName() {
-    std::vector<Frame> frames;
-    for (int f = 0; f < 240; f += 37) {
-        Frame fr{Pic(120, 120, kPatLoginGrid, 8, 192)};
-        for (int i = 0; i < 3; ++i)
-            fr.push_back(Words(36 + 25 * i, 178 + 15 * i, kPatTextFont + 11 + 7 * i, -1, 256, 512, 512));
-        const int xs[3] = {f % 240, 3 * f / 2 % 240, 2 * f % 240}, ys[3] = {208, 199, 217};
-        for (int k = 0; k < 3; ++k) {
-            fr.push_back(Pic(xs[k], ys[k], kPatLoginEntryBand, 17));
-            fr.push_back(Pic(xs[k] - 480, ys[k], kPatLoginEntryBand, 17));
-        }
-        frames.push_back(fr);
+void TextContrast::LoginGrid() {
+    words_ = {{kPatTextFont, kPatTextFont + VumiPlayerSelect::kCells - 1}};
+    auto select = MakeScene<VumiPlayerSelect>();
+    auto run = [&] { select->Login(nullptr); };
+    for (int n = 0; n < 90; ++n) Take(run, false, words_);
+    for (int cell : {0, 11, 40, 44}) {
+        select->gridCursor = cell;
+        for (int n = 0; n < 64; ++n) Take(run, n % 8 == 0, words_);
     }
-    return frames;
 }
 
-std::vector<Frame> RankingHeader() {
-    return {{Pic(120, 120, kPatRankingBackground, 17, 254), Words(120, 15, kPatRankingTitle, 17),
-             Pic(120, 15, kPatBandH, 17, 257, 256, 128), Words(120, 30, kPatRankingSubtitle, 17)}};
-}
-
-std::vector<Frame> ResultHeader() {
-    return {{Pic(120, 50, kPatBandH, 17), Words(120, 50, kPatResultHeading, 17)}};
-}
-
-// The configuration menu: the cursor bar over each item, and the band over the name being edited.
-std::vector<Frame> ConfigMenu() {
-    std::vector<Frame> frames;
-    for (int cursor = 0; cursor < 7; ++cursor)
-        for (int m = 0; m < 18; m += 3) {
-            Frame f{Pic(120, 120, kPatConfigBackdrops, 17, 252)};
-            for (int i = 0; i < 7; ++i) f.push_back(Words(120, 20 + 20 * i, kPatConfigItems + i, 17));
-            f.push_back(Words(200, 20, kPatDifficultyValues + 2, 17));
-            f.push_back(Words(200, 40, kPatOffOn + 1, 17));
-            f.push_back(Words(200, 60, kPatMusicValues + 1, 17));
-            f.push_back(Words(200, 80, kPatScreenModes, 17));
-            f.push_back(Words(200, 100, kPatOffOn, 17));
-            f.push_back(Pic(120, 20 + 20 * cursor, kPatBandH, 9 + (17 - m) / 2, 256, 256, 64 + 30 * m));
-            frames.push_back(f);
+// The entered name under the three entry bands while it is confirmed, the bands wherever they are.
+void TextContrast::LoginName() {
+    words_ = {{kPatTextFont, kPatTextFont + VumiPlayerSelect::kCells - 1}};
+    for (int start : {0, 80, 160}) {
+        FreshContext();
+        auto select = MakeScene<VumiPlayerSelect>();
+        auto run = [&] { select->Login(nullptr); };
+        for (int n = 0; n < 90; ++n) Take(run, false, words_);
+        for (int cell : {11, 18, 25}) {
+            select->gridCursor = cell;
+            Press('Z', run);
         }
-    for (int n = 0; n < 3; ++n)
-        for (int m = 0; m < 18; m += 3)
-            frames.push_back({Pic(120, 120, kPatConfigBackdrops, 17, 252),
-                              String(175, 120, "QWX", kPatTextFont, -1, 256),
-                              Pic(175 + 12 * n, 120, kPatBandV, 9 + (17 - m) / 2, 256, 64 + 30 * m, 256)});
-    return frames;
+        ASSERT_EQ(select->entered, 3);
+        select->loginFrames = start;
+        auto confirm = [&] { select->LoginConfirm(nullptr); };
+        // Only the name is judged: the grid behind it goes dark as the screen closes.
+        for (int c = 0; c < 70; ++c) {
+            Take(confirm, c % 3 == 0, words_);
+            if (c % 3 == 0) {
+                // The grid's glyphs are drawn at the size of a cell, the name's at twice that.
+                Frame& f = frames_.back();
+                std::erase_if(f.words, [&](int call) {
+                    for (const Command& q : f.queued)
+                        if (q.call == call && q.mode != kDrawScaled && q.mode != kDrawScaledRop) return true;
+                    return false;
+                });
+            }
+        }
+    }
 }
 
-std::vector<Frame> SystemLog() {
-    return {{Pic(120, 16, kPatLogHeader, 17), Pic(120, 188, kPatLogPageBar, 17),
-             String(36, 188, "1/4", kPatTextFont, 17, 257), String(190, 16, "12/26", kPatTextFont, 17, 257)}};
+void TextContrast::RankingHeader() {
+    words_ = {{kPatRankingTitle, kPatRankingTitle}, {kPatRankingSubtitle, kPatRankingSubtitle}};
+    for (int t = 0; t <= 400; ++t)
+        Take([&] { context->ranking->DrawScreen(0); }, t >= 50 && t % 5 == 0, words_);
 }
 
-// The logo overlay's banners and side pictures over their bands and streaks, and the abort
-// message over its band, at full strength.
-std::vector<Frame> StageBanners() {
-    std::vector<Frame> frames;
+// The menu: the cursor bar over each item through its swell, once the backdrop is in.
+void TextContrast::ConfigMenu() {
+    words_ = {{kPatConfigItems, kPatConfigItems + 6},
+              {kPatDifficultyValues, kPatDifficultyValues + 5},
+              {kPatOffOn, kPatOffOn + 1},
+              {kPatMusicValues, kPatMusicValues + 2},
+              {kPatScreenModes, kPatScreenModes + 1},
+              {kPatTextFont, kPatTextFont + 63}};
+    auto menu = MakeScene<VumiConfigMenu>();
+    auto run = [&] { menu->Run(nullptr); };
+    for (int n = 0; n < 200 && menu->state != kConfigMenu; ++n) Take(run, false, words_);
+    ASSERT_EQ(menu->state, kConfigMenu);
+    for (int n = 0; n < 32; ++n) Take(run, false, words_);
+    for (int cursor = 0; cursor < 7; ++cursor) {
+        if (cursor > 0) Press(plat::vk::Down, run);
+        ASSERT_EQ(menu->cursor, cursor);
+        for (int n = 0; n < 18; ++n) Take(run, n % 3 == 0, words_);
+    }
+}
+
+// The band over each letter of the name being edited.
+void TextContrast::ConfigName() {
+    words_ = {{kPatTextFont, kPatTextFont + 63}};
+    std::memcpy(g_config.defaultLogin, "QWX", 4);
+    auto menu = MakeScene<VumiConfigMenu>();
+    auto run = [&] { menu->Run(nullptr); };
+    for (int n = 0; n < 200 && menu->state != kConfigMenu; ++n) Take(run, false, words_);
+    for (int n = 0; n < 32; ++n) Take(run, false, words_);
+    for (int k = 0; k < VumiConfigMenu::kNameItem; ++k) Press(plat::vk::Down, run);
+    Press('Z', run);
+    ASSERT_EQ(menu->state, kConfigNameEdit);
+    for (int letter = 0; letter < 3; ++letter) {
+        if (letter > 0) Press(plat::vk::Right, run);
+        ASSERT_EQ(menu->nameCursor, letter);
+        for (int n = 0; n < 18; ++n) Take(run, true, words_);
+    }
+}
+
+void TextContrast::SystemLog() {
+    words_ = {{kPatTextFont, kPatTextFont + 63}};
+    auto log = MakeScene<VumiSystemLog>();
+    auto run = [&] { log->Run(nullptr); };
+    for (int n = 0; n < 100 && log->phase != kSyslogBrowsing; ++n) Take(run, false, words_);
+    ASSERT_EQ(log->phase, kSyslogBrowsing);
+    for (int n = 0; n < 10; ++n) Take(run, true, words_);
+}
+
+// The overlay in one state, judged every `step` frames from its frame `from` to before `to`.
+void TextContrast::Logo(int32_t state, int32_t from, int32_t to, int step) {
+    if (words_.empty())
+        words_ = {{kPatBossWarningSide, kPatBossWarningSide},
+                  {kPatBossWarningStrip, kPatBossWarningStrip},
+                  {kPatBossDestroyedSide, kPatBossDestroyedSide}};
+    VumiLogo& logo = *context->logo;
+    logo.state = state;
+    logo.frame = 0;
+    for (int t = 0; t < to; ++t) Take([&] { logo.Run(); }, t >= from && t % step == 0, words_);
+}
+
+// The banners of every stage and their pictures standing at the side at full strength, and the
+// rules that cross where the lying banner opens.
+void TextContrast::StageBanners() {
     for (int n = 0; n < 7; ++n) {
         if (n == 5) continue;
-        frames.push_back({Pic(120, 210, kPatBannerBand, 20), Pic(210, 120, kPatBannerStreak, 20),
-                          Words(130, 200, kPatBannerLying + n, 20, 300),
-                          Words(200, 130, kPatBannerStanding + n, 20, 300)});
+        words_ = {{kPatBannerLying + n, kPatBannerLying + n},
+                  {kPatBannerStanding + n, kPatBannerStanding + n}};
+        Logo(kLogoBannerOrigin + n, 25, 120, 3);
     }
-    // The rules that cross where the lying banner opens.
-    for (int t = 25; t < 45; t += 2) {
-        const int k = t - 25;
-        frames.push_back(
-            {Words(130, 200, kPatBannerLying, 15 + k / 4, 300, 256, 56 + 10 * k),
-             Pic(120, 250 - 2 * t, kPatRuleH, 20 - t / 4), Pic(120, 150 + 2 * t, kPatRuleH, 20 - t / 4),
-             Pic(120, 210, kPatBannerBand, 12 + t / 5, 256, 256, 256 + 50 * (36 - std::min(t, 36)))});
-    }
-    return frames;
 }
 
-std::vector<Frame> BossWarning() {
-    return {{Words(210, 130, kPatBossWarningSide, 20), Words(120, 120, kPatBossWarningStrip, 20),
-             Pic(120, 120, kPatBannerBand, 20), Pic(210, 120, kPatBandV, 20)}};
+void TextContrast::GameOver() {
+    words_ = {{kPatGameOverCentre, kPatGameOverCentre}, {kPatGameOverSide, kPatGameOverSide}};
+    VumiGameOver& over = *context->gameOver;
+    over.frame = 0;
+    for (int t = 0; t < 400; ++t) Take([&] { over.Run(nullptr); }, t >= 98 && t % 8 == 0, words_);
 }
 
-std::vector<Frame> BossDestroyed() {
-    return {{Pic(210, 120, kPatBandV, 19), Words(210, 120, kPatBossDestroyedSide, 19)}};
+// The heading of the result screen over its band once both are in (Origin's screen), until the
+// screen's pictures zoom in over the middle of the screen.
+void TextContrast::ResultHeader() {
+    words_ = {{kPatResultHeading, kPatResultHeading}};
+    LoadSet("network_root.dar", 26);
+    auto stage = MakeStage(kCodeOriginResult);
+    for (int t = 0; t < 260; ++t) Take([&] { stage->Run(nullptr); }, t >= 160 && t % 4 == 0, words_);
+    LoadSet("vumi_title.dar", 127);
 }
 
-std::vector<Frame> GameOver() {
-    return {{Words(120, 120, kPatGameOverCentre, 20, 256, 257, 256), Pic(120, 120, kPatBandH, 20),
-             Words(220, 120, kPatGameOverSide, 20), Pic(220, 120, kPatBandV, 20)}};
+// The message of a session aborted in Origin, over its band while both stand still, from when the
+// two rules that open it have parted past the letters.
+void TextContrast::SessionAborted() {
+    words_ = {{kPatAbortMessage, kPatAbortMessage}};
+    LoadSet("network_root.dar", 26);
+    auto stage = MakeStage(kCodeOrigin);
+    auto run = [&] { stage->Run(nullptr); };
+    for (int n = 0; n < 100; ++n) Take(run, false, words_);
+    ASSERT_EQ(stage->stageCode, kCodeOrigin);
+    stage->abortRequested = true;
+    stage->abortFrame = 0;
+    for (int a = 0; a < 60; ++a) Take(run, a >= 21, words_);
+    LoadSet("vumi_title.dar", 127);
 }
 
-std::vector<Frame> SessionAborted() {
-    return {{Pic(120, 120, kPatBannerBand, 17), Words(120, 120, kPatAbortMessage, 17, 512)}};
-}
-
-const Case kCases[] = {
-    {"title menu, cursor on each line", TitleMenu},
-    {"ship name plates", ShipPlates},
-    {"weapon captions", WeaponCaptions},
-    {"login grid and cursor bars", LoginGrid},
-    {"login name under the entry bands", LoginName},
-    {"ranking header", RankingHeader},
-    {"result header", ResultHeader},
-    {"configuration menu", ConfigMenu},
-    {"system log header and page bar", SystemLog},
-    {"stage banners and their crossing rules", StageBanners},
-    {"boss warning", BossWarning},
-    {"boss destroyed", BossDestroyed},
-    {"game over", GameOver},
-    {"session aborted", SessionAborted},
+struct Case {
+    const char* name;
+    void (TextContrast::*scene)();
+    std::vector<WordRange> words;  // when the scene gives none of its own
 };
 
 TEST_F(TextContrast, EveryTextStandsOutFromWhatLiesBehindItAtTheBrightestFrames) {
-    for (const Case& c : kCases) {
+    LoadSet("vumi_title.dar", 127);
+    const Case cases[] = {
+        {"title menu, cursor on each line", &TextContrast::TitleMenu, {}},
+        {"title menu, leaving", &TextContrast::TitleLeaving, {}},
+        {"ship name plates", &TextContrast::Selection, {{kPatShipPlates, kPatShipPlates + 1}}},
+        {"weapon captions", &TextContrast::Selection, {{kPatWeaponCaptions, kPatWeaponCaptions + 1}}},
+        {"login grid and cursor bars", &TextContrast::LoginGrid, {}},
+        {"login name under the entry bands", &TextContrast::LoginName, {}},
+        {"ranking header", &TextContrast::RankingHeader, {}},
+        {"result header", &TextContrast::ResultHeader, {}},
+        {"configuration menu", &TextContrast::ConfigMenu, {}},
+        {"name being edited", &TextContrast::ConfigName, {}},
+        {"system log header and page bar", &TextContrast::SystemLog, {}},
+        {"stage banners and their crossing rules", &TextContrast::StageBanners, {}},
+        {"boss warning", &TextContrast::BossWarning, {}},
+        {"boss destroyed", &TextContrast::BossDestroyed, {}},
+        {"game over", &TextContrast::GameOver, {}},
+        {"session aborted", &TextContrast::SessionAborted, {}},
+    };
+    for (const Case& c : cases) {
+        FreshContext();
+        frames_.clear();
+        words_ = c.words;
+        (this->*c.scene)();
+        ASSERT_FALSE(frames_.empty()) << c.name << ": no frame recorded";
         double worst = 1e9;
-        Layer at;
-        for (const Frame& f : c.frames()) {
-            const Layer* which = nullptr;
-            const double r = Worst(f, &which);
+        int32_t at = -1;
+        for (const Frame& f : frames_) {
+            int32_t pattern = -1;
+            const double r = Worst(f, &pattern);
             ASSERT_GE(r, 0) << c.name << ": no letters drawn";
             if (r < worst) {
                 worst = r;
-                at = *which;
+                at = pattern;
             }
         }
-        std::printf("contrast %-44s %5.2f:1\n", c.name, worst);
-        EXPECT_GE(worst, 3.0) << c.name << ": pattern " << at.pattern << " at " << at.x << ", " << at.y;
+        std::printf("contrast %-44s %5.2f:1 (%zu frames)\n", c.name, worst, frames_.size());
+        EXPECT_GE(worst, 3.0) << c.name << ": pattern " << at;
     }
 }
 
@@ -429,8 +592,10 @@ TEST_F(TextContrast, EveryTextStandsOutFromWhatLiesBehindItAtTheBrightestFrames)
 // letters must stay whole at every size the scene gives it, and at the ends of that range.
 TEST_F(TextContrast, TheGameOverSideWordKeepsEveryLetterThroughItsWobble) {
     const auto alone = [this](int sx, int sy) {
-        return Letters(Ink(
-            Render({Words(220, 120, kPatGameOverSide, -1, 256, sx, sy)}, [](const Layer&) { return true; })));
+        recorder_.queued.clear();
+        recorder_.PutCenteredScaled(220, 120, sx, sy, kPatGameOverSide, 256);
+        const Frame frame{recorder_.queued, {}};
+        return Letters(Ink(Render(frame, [](int) { return true; })));
     };
     const std::string word = "SESSIONLOST";
     const std::vector<std::string> full = alone(256, 256);

@@ -29,7 +29,7 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     const char* good[] = {"vumi-run",      "--frames", "300",         "--seed",      "0x10",
                           "--input",       "keys.txt", "--png-every", "5",           "out",
                           "--hash-every",  "7",        "--stats",     "--autopilot", "--record-demo",
-                          "--start-stage", "6",        "--timing"};
+                          "--start-stage", "6",        "--timing",    "--stages"};
     ASSERT_TRUE(ParseRunOptions(static_cast<int>(std::size(good)), good, &o, &error)) << error;
     EXPECT_EQ(o.frames, 300);
     EXPECT_EQ(o.seed, 16u);
@@ -37,7 +37,7 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     EXPECT_EQ(o.pngEvery, 5);
     EXPECT_EQ(o.pngDir, "out");
     EXPECT_EQ(o.hashEvery, 7);
-    EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo && o.timing);
+    EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo && o.timing && o.stages);
     EXPECT_EQ(o.startStage, 6);
     EXPECT_FALSE(o.touch);
     // The touch goal flies the pilot too.
@@ -94,7 +94,7 @@ TEST(RunOptionsTest, HelpHasALineForEachOption) {
         EXPECT_TRUE(ParseRunOptions(static_cast<int>(argv.size()), argv.data(), &o, &error)) << error;
     }
     for (const char* option :
-         {"--frames", "--seed", "--input", "--png-every", "--hash-every", "--stats", "--timing",
+         {"--frames", "--seed", "--input", "--png-every", "--hash-every", "--stats", "--stages", "--timing",
           "--autopilot", "--autopilot-touch", "--record-demo", "--start-stage", "--help"})
         EXPECT_EQ(std::count(options.begin(), options.end(), option), 1) << option;
 }
