@@ -1,6 +1,11 @@
 // vumicfg: the settings program. It edits Config.inf in the working directory (the game's
 // folder) and never talks to the game itself.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
 #include <exception>
 
 #include "configtool/desktop.h"
@@ -37,6 +42,34 @@ private:
     }
 };
 
+// Written by the signal handler, read in the event loop.
+int g_endPipe[2] = {-1, -1};
+bool g_ending = false;
+
+void OnEndSignal(int) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(g_endPipe[1], &byte, 1);
+}
+
+// A request to end (kill, Ctrl+C in a terminal) ends the program as closing its window does:
+// nothing is saved and it returns 0. A dialog that is open at the time ends with it.
+void EndOnSignals(QApplication& application) {
+    if (pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_endPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
+        char bytes[16];
+        while (read(g_endPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        g_ending = true;
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,11 +77,13 @@ int main(int argc, char** argv) {
     application.setApplicationName(QString::fromUtf8(kConfigCaption));
     application.setWindowIcon(ProgramIcon());
     application.installEventFilter(new ScreenColormap(&application));
+    EndOnSignals(application);
     const ConfigDesktop desktop = RealDesktop();
     try {
         TForm1 form1(desktop);
         form1.show();
-        application.exec();
+        // A signal met while the start-up's message box was open has ended it already.
+        if (!g_ending) application.exec();
     } catch (const std::exception& failure) {
         application.failed = true;
         application.failure = QString::fromLocal8Bit(failure.what());

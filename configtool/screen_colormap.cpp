@@ -45,9 +45,12 @@ bool ScreenColormap::eventFilter(QObject* watched, QEvent* event) {
     // Before the window is mapped: the show event comes first.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
+        // Only the X11 platform's windows are X windows; another platform may offer the X11
+        // interface without a connection behind it (offscreen with no display).
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 && widget->isWindow())
-            UseScreenColormap(x11->connection(), static_cast<xcb_window_t>(widget->winId()));
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (widget->isWindow() && connection && QGuiApplication::platformName() == QLatin1String("xcb"))
+            UseScreenColormap(connection, static_cast<xcb_window_t>(widget->winId()));
     }
 #endif
     return QObject::eventFilter(watched, event);

@@ -27,6 +27,8 @@ const char kConfigFile[] = "Config.inf";
 // not the player's settings, and the store would drop every key it could not read.
 const char kUnreadableText[] = "ファイル[Config.inf]が読み込めません。\n保存は出来ません。";
 const char kUnreadableSaveText[] = "ファイル[Config.inf]が読み込めません。\n保存を中断します。";
+// What the name edit takes as typed.
+constexpr int kLoginLength = 3;
 // The characters a login name may hold, as typed.
 const char kLoginAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/,.()<";
 
@@ -102,7 +104,7 @@ void TForm1::Build() {
     AutoLoginName = new QLineEdit("QWX", GroupBox1);
     AutoLoginName->setObjectName("AutoLoginName");
     AutoLoginName->setGeometry(8, 16, 73, 32);
-    AutoLoginName->setMaxLength(3);
+    AutoLoginName->setMaxLength(kLoginLength);
     AutoLoginName->setFont(FixedFont(24));
 
     auto* difficult = new QButtonGroup(this);
@@ -226,8 +228,11 @@ void TForm1::FormCreate() {
     Select(bgmChoice);
     Select(soundChoice);
     Select(autoLoginChoice);
-    AutoLoginName->setText(Text(config.defaultLogin));
-    shownLogin = AutoLoginName->text();
+    // The edit takes three characters as typed, but a longer name from the file is shown whole
+    // (the limit would cut it), so that an edit starts from the name the file holds.
+    const QString login = Text(config.defaultLogin);
+    AutoLoginName->setMaxLength(std::max<int>(kLoginLength, login.size()));
+    AutoLoginName->setText(login);
     Select(preloadChoice);
     Select(screenChoice);
     Select(difficultChoice);
@@ -282,14 +287,10 @@ void TForm1::SaveEndClick() {
         int value = choice->buttons->checkedId();
         if (value >= 0) config.*choice->field = value;
     }
-    // The edit holds three characters: a longer name from the file is kept whole unless the
-    // player changes it.
-    if (AutoLoginName->isModified() || name != shownLogin) {
-        const QByteArray bytes = name.toUpper().toLatin1();
-        const size_t length = std::min<size_t>(bytes.size(), sizeof config.defaultLogin - 1);
-        std::memcpy(config.defaultLogin, bytes.constData(), length);
-        config.defaultLogin[length] = '\0';
-    }
+    const QByteArray bytes = name.toUpper().toLatin1();
+    const size_t length = std::min<size_t>(bytes.size(), sizeof config.defaultLogin - 1);
+    std::memcpy(config.defaultLogin, bytes.constData(), length);
+    config.defaultLogin[length] = '\0';
     config.Store();
     // The store writes beside the old file and renames, so a failed write leaves it whole.
     if (!config.Write(kConfigFile)) desktop.message(this, Text(config.errorText));

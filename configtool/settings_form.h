@@ -80,8 +80,6 @@ private:
 
     ConfigDesktop desktop;
     Choice difficultChoice, bgmChoice, soundChoice, autoLoginChoice, preloadChoice, screenChoice;
-    // The name as the file gave it to the edit: saving keeps the file's name until it differs.
-    QString shownLogin;
     // Help text of each control that has one; -1 for those that change nothing.
     QHash<QObject*, int> helpOf;
 };

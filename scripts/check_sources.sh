@@ -5,6 +5,13 @@
 #  - A header named *_internal.h is read only inside its own folder and that folder's tests
 #    (orlix/x_internal.h by orlix/ and tests/orlix/, platform/x_internal.h by platform/ and its
 #    back ends, game/enemies/x_internal.h by game/enemies/ and tests/enemies/).
+#  - Each layer includes only what its row of the layer table in HACKING.md allows, in the order
+#    platform < orlix < settings < game < configtool < assets < tools < bench; a suite under
+#    tests/<layer>/ (tests/enemies and tests/fuzz count as game and tools) includes its layer and
+#    those below it, the shared test helpers and fixtures (each held to the rule of its own
+#    folder) and the data builder's assets/lib/, which writes the files the suites read. SDL and
+#    FluidSynth headers stay in platform/sdl/ among the system layer, the library, the settings
+#    store, the game, the settings program and the runner.
 #  - The game's floors include downwards only: services < enemies < ship < scenes < stages <
 #    program (game/patterns.h, generated, counts as a service); every game source sits on a floor.
 #  - The system layer's core (platform/ outside sdl/ and headless/) includes neither back end
@@ -40,6 +47,65 @@ done < <(grep -rnE '#include "[^"]+_internal\.h"' "${existing[@]}")
 if [ -n "$bad" ]; then
     echo "internal headers included from outside their folder:"
     printf '%s' "$bad"
+    status=1
+fi
+
+layers=(platform orlix settings game configtool assets tools bench)
+declare -A rank=()
+for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
+# What each layer's sources may include (a folder ends in /), besides their own folder; the
+# game's stage digests are generated beside its build (game/digests.cmake).
+declare -A may_include=(
+    [platform]=""
+    [orlix]="platform/"
+    [settings]="platform/files.h"
+    [game]="platform/ orlix/ settings/ stage_digests.inc"
+    [configtool]="settings/"
+    [assets]="platform/ orlix/ game/services/ranking.h"
+    [tools]="platform/ orlix/ settings/ game/"
+)
+allowed() {  # header, its own folder, the allowed list -> status
+    local entry
+    [[ "$1" == "$2"/* ]] && return 0
+    for entry in $3; do
+        if [[ "$entry" == */ ]]; then [[ "$1" == "$entry"* ]] && return 0; else [ "$1" == "$entry" ] && return 0; fi
+    done
+    return 1
+}
+include_pattern='#[[:space:]]*include[[:space:]]*"([^"]+)"'
+bad=""
+while IFS= read -r hit; do
+    file=${hit%%:*}
+    [[ "$hit" =~ $include_pattern ]] || continue
+    header=${BASH_REMATCH[1]}
+    # A quoted include is found beside the including file first.
+    if [ -e "${file%/*}/$header" ]; then header=$(realpath -m --relative-to=. "${file%/*}/$header"); fi
+    top=${file%%/*}
+    if [ "$top" == tests ]; then
+        suite=${file#tests/}
+        suite=${suite%%/*}
+        case "$suite" in enemies) suite=game ;; fuzz) suite=tools ;; esac
+        [[ "$header" == tests/* || "$header" == assets/lib/* ]] && continue
+        there=${rank[${header%%/*}]:-}
+        [ -n "${rank[$suite]:-}" ] && [ -n "$there" ] && [ "$there" -le "${rank[$suite]}" ] && continue
+    elif [ "$top" == bench ]; then
+        [ -n "${rank[${header%%/*}]:-}" ] && continue
+    else
+        allowed "$header" "$top" "${may_include[$top]}" && continue
+    fi
+    bad+="$hit"$'\n'
+done < <(grep -rnE --include='*.cpp' --include='*.h' --include='*.c' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${existing[@]}")
+if [ -n "$bad" ]; then
+    echo "includes of a layer above (or beside) the including one (the layer table, HACKING.md):"
+    printf '%s' "$bad"
+    status=1
+fi
+if hits=$(grep -rnE --include='*.cpp' --include='*.h' --include='*.c' \
+        '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(SDL|SDL2/|fluidsynth)' \
+        $(for f in platform orlix settings game configtool tools; do [ -d "$f" ] && echo "$f"; done) |
+        grep -v '^platform/sdl/'); then
+    echo "SDL or FluidSynth included outside platform/sdl/:"
+    echo "$hits"
     status=1
 fi
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/scenes/low_power.h"
+#include "game/services/low_power.h"
 #include "orlix/frame_clock.h"
 #include "orlix/orlix.h"
 

@@ -4,7 +4,6 @@
 
 #include "game/enemies/enemy.h"
 #include "game/scenes/game_over.h"
-#include "game/scenes/logo.h"
 #include "game/scenes/management_internal.h"
 #include "game/scenes/to_be_continued.h"
 #include "game/services/control.h"
@@ -12,6 +11,7 @@
 #include "game/services/draw.h"
 #include "game/services/flag_class.h"
 #include "game/services/hits.h"
+#include "game/services/logo.h"
 #include "game/services/ranking.h"
 #include "game/services/sound.h"
 #include "game/ship/player.h"

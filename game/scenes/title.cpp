@@ -4,11 +4,11 @@
 
 #include "game/enemies/enemy.h"
 #include "game/patterns.h"
-#include "game/scenes/logo.h"
 #include "game/scenes/streaks.h"
 #include "game/services/console.h"
 #include "game/services/control.h"
 #include "game/services/draw.h"
+#include "game/services/logo.h"
 #include "game/services/random.h"
 #include "game/services/sound.h"
 #include "orlix/tables.h"

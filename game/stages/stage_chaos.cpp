@@ -1,10 +1,10 @@
 // Chaos, the second stage: the storm with its weather, the cloud layers, then boss 1010.
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
-#include "game/scenes/logo.h"
 #include "game/services/backgrounds.h"
 #include "game/services/bg_scroll.h"
 #include "game/services/console.h"
+#include "game/services/logo.h"
 #include "game/services/random.h"
 #include "game/services/sound.h"
 #include "game/ship/player.h"

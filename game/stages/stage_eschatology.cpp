@@ -3,11 +3,11 @@
 // and the frame on which the script returns 1 chooses the ending.
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
-#include "game/scenes/logo.h"
 #include "game/services/backgrounds.h"
 #include "game/services/bg_scroll.h"
 #include "game/services/console.h"
 #include "game/services/flag_class.h"
+#include "game/services/logo.h"
 #include "game/services/sound.h"
 #include "game/ship/player.h"
 #include "game/stages/stage.h"

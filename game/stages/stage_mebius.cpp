@@ -1,10 +1,10 @@
 // Mebius, the fourth stage: the grid of lines rushing past, the dimension picture, then boss 1030.
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
-#include "game/scenes/logo.h"
 #include "game/services/backgrounds.h"
 #include "game/services/bg_scroll.h"
 #include "game/services/console.h"
+#include "game/services/logo.h"
 #include "game/services/sound.h"
 #include "game/ship/player.h"
 #include "game/stages/stage.h"

@@ -1,11 +1,11 @@
 // The steps every stage script is made of.
 #include "game/enemies/enemy.h"
 #include "game/enemies/schedule.h"
-#include "game/scenes/logo.h"
 #include "game/services/backgrounds.h"
 #include "game/services/control.h"
 #include "game/services/flag_class.h"
 #include "game/services/hits.h"
+#include "game/services/logo.h"
 #include "game/services/random.h"
 #include "game/services/ranking.h"
 #include "game/ship/player.h"

@@ -279,44 +279,81 @@ TEST_F(ConfigToolTest, FailedWriteIsReportedAndKeepsTheOldFile) {
     }
 }
 
-// The edit shows three characters of a longer name; a save keeps the file's name whole until the
-// player changes the name.
-TEST_F(ConfigToolTest, LongLoginNameIsKeptUnlessEdited) {
+// A name longer than the three characters the edit takes is shown whole, an edit starts from
+// it and takes it no further, and the save checks and writes what the edit holds.
+TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
     // As long as a line of the store holds it beside the key.
     const std::string longest(240, 'W');
+    using Edit = void (*)(QLineEdit*);
+    const Edit untouched = nullptr;
+    const Edit endBackspace = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+    };
+    const Edit homeDelete = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Delete);
+    };
+    const Edit typeAtTheEnd = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClicks(e, "XY");
+    };
+    const Edit shortenThenType = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, "XYZ");
+    };
+    const Edit replaceWithXY = [](QLineEdit* e) {
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, "XY");
+    };
+    const Edit empty = [](QLineEdit* e) {
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+    };
     struct Case {
         std::string file;
-        const char* typed;  // nullptr: the name is not touched
-        std::string saved;
+        Edit edit;
+        const char* what;
+        std::string held;   // by the edit after the edit
+        const char* saved;  // nullptr: refused, the file stays as it was
     };
     const Case cases[] = {
-        {"ABCDEFG", nullptr, "ABCDEFG"},
-        {longest, nullptr, longest},
-        {"ABC_z", nullptr, "ABC_z"},
-        {"QWX", nullptr, "QWX"},
-        {"ABCDEFG", "XY", "XY"},
-        {"ABCDEFG", "ABC", "ABC"},
-        {"ABCD", "", ""},
+        {"ABCDEFG", untouched, "untouched", "ABCDEFG", "ABCDEFG"},
+        {longest, untouched, "untouched", longest, longest.c_str()},
+        {"QWX", untouched, "untouched", "QWX", "QWX"},
+        {"ABCD", endBackspace, "End, BackSpace", "ABC", "ABC"},
+        {"ABCD", homeDelete, "Home, Delete", "BCD", "BCD"},
+        {"ABCD", typeAtTheEnd, "typed at the end", "ABCD", "ABCD"},
+        {"ABCDE", shortenThenType, "two off, three typed", "ABCXY", "ABCXY"},
+        {"ABCDEFG", replaceWithXY, "replaced", "XY", "XY"},
+        {"ABCD", empty, "emptied", "", ""},
+        {"QWX", typeAtTheEnd, "typed at the end", "QWX", "QWX"},
+        {"ABC_z", untouched, "untouched", "ABC_z", nullptr},
+        {"ABCD_", endBackspace, "End, BackSpace", "ABCD", "ABCD"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file + " / " + (c.typed ? c.typed : "untouched"));
+        SCOPED_TRACE(c.file + " / " + c.what);
         messages.clear();
-        TForm1& window = OpenWith("AUTOLOGIN=1\nDEFAULTLOGIN=" + c.file + "\nCOLOR=blue\n");
-        EXPECT_EQ(window.AutoLoginName->text().toStdString(), c.file.substr(0, 3));
-        if (c.typed) {
-            window.AutoLoginName->selectAll();
-            QTest::keyClick(window.AutoLoginName, Qt::Key_Backspace);
-            QTest::keyClicks(window.AutoLoginName, c.typed);
-            ASSERT_EQ(window.AutoLoginName->text(), c.typed);
-        }
+        const std::string before = "AUTOLOGIN=1\nDEFAULTLOGIN=" + c.file + "\nCOLOR=blue\n";
+        TForm1& window = OpenWith(before);
+        EXPECT_EQ(window.AutoLoginName->text().toStdString(), c.file) << "shown as the file has it";
+        if (c.edit) c.edit(window.AutoLoginName);
+        EXPECT_EQ(window.AutoLoginName->text().toStdString(), c.held);
         Click(window.SoundOff);
         for (int save = 0; save < 2; ++save) {
             Click(window.SaveEnd);
             const std::string file = ReadFile();
-            EXPECT_NE(file.find("\nDEFAULTLOGIN=" + c.saved + "\n"), std::string::npos) << file;
+            if (!c.saved) {
+                EXPECT_EQ(file, before);
+                continue;
+            }
+            EXPECT_NE(file.find("\nDEFAULTLOGIN=" + std::string(c.saved) + "\n"), std::string::npos) << file;
             EXPECT_NE(file.find("\nSOUND=0\n"), std::string::npos) << "the other settings are saved";
         }
-        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(messages, c.saved ? std::vector<QString>{} : std::vector<QString>(2, kRefusedText));
     }
 }
 

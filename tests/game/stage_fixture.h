@@ -14,12 +14,12 @@
 
 #include "game/enemies/enemy.h"
 #include "game/enemies/schedule.h"
-#include "game/scenes/logo.h"
 #include "game/scenes/management.h"
 #include "game/services/backgrounds.h"
 #include "game/services/console.h"
 #include "game/services/control.h"
 #include "game/services/draw.h"
+#include "game/services/logo.h"
 #include "game/ship/player.h"
 #include "game/stages/stage.h"
 #include "orlix/input.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/scenes/logo.h"
+#include "game/services/logo.h"
 #include "game/services/random.h"
 #include "tests/enemies/recording_draw.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "game/scenes/low_power.h"
+#include "game/services/low_power.h"
 #include "platform/backend.h"
 #include "platform/system.h"
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/scenes/logo.h"
 #include "game/services/backgrounds.h"
 #include "game/services/flag_class.h"
+#include "game/services/logo.h"
 #include "game/services/ranking.h"
 #include "orlix/input.h"
 #include "platform/headless/headless.h"

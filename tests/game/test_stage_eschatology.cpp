@@ -9,11 +9,11 @@
 
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
-#include "game/scenes/logo.h"
 #include "game/scenes/management.h"
 #include "game/services/backgrounds.h"
 #include "game/services/bg_scroll.h"
 #include "game/services/flag_class.h"
+#include "game/services/logo.h"
 #include "game/services/sound.h"
 #include "game/ship/player.h"
 #include "tests/game/stage_fixture.h"

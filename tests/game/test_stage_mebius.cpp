@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "game/enemies/object_types.h"
-#include "game/scenes/logo.h"
 #include "game/services/backgrounds.h"
 #include "game/services/bg_scroll.h"
 #include "game/services/flag_class.h"
+#include "game/services/logo.h"
 #include "game/services/sound.h"
 #include "orlix/input.h"
 #include "platform/headless/headless.h"

@@ -1,9 +1,9 @@
 // The result screen: the bonus conversion, the achievements, its pictures and its last frame.
 #include <gtest/gtest.h>
 
-#include "game/scenes/logo.h"
 #include "game/services/backgrounds.h"
 #include "game/services/bg_scroll.h"
+#include "game/services/logo.h"
 #include "game/services/ranking.h"
 #include "tests/game/stage_fixture.h"
 

@@ -2,9 +2,9 @@
 // no time limit, and the end on frame 2280, which the stage turns into the end of the run.
 #include <gtest/gtest.h>
 
-#include "game/scenes/logo.h"
 #include "game/services/backgrounds.h"
 #include "game/services/flag_class.h"
+#include "game/services/logo.h"
 #include "game/services/sound.h"
 #include "tests/game/stage_fixture.h"
 

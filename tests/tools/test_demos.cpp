@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/enemies/enemy.h"
-#include "game/scenes/logo.h"
 #include "game/scenes/management.h"
 #include "game/scenes/title.h"
+#include "game/services/logo.h"
 #include "game/services/ranking.h"
 #include "game/ship/player.h"
 #include "game/stages/stage.h"

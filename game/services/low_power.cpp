@@ -1,4 +1,4 @@
-#include "game/scenes/low_power.h"
+#include "game/services/low_power.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "game/scenes/logo.h"
+#include "game/services/logo.h"
 
 #include <algorithm>
 

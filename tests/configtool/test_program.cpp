@@ -1,0 +1,221 @@
+// The settings program itself, started as a player starts it in the game's folder, on each
+// platform the toolkit offers here: it shows its window, and closed from outside it ends with 0
+// and leaves the file as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "configtool/desktop.h"
+#include "tests/temp_files.h"
+#include "tests/x_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Polls until done() holds; false when it still does not after the given seconds, a bound only
+// a hang reaches.
+bool PollFor(int seconds, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        usleep(20 * 1000);
+    }
+}
+
+// Whether the process has a handler for the signal, read from what the kernel tells of it.
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// A client of the private display, looking at what the program shows there.
+class DisplayClient {
+public:
+    explicit DisplayClient(const std::string& display) : connection(xcb_connect(display.c_str(), nullptr)) {}
+    ~DisplayClient() { xcb_disconnect(connection); }
+    DisplayClient(const DisplayClient&) = delete;
+    DisplayClient& operator=(const DisplayClient&) = delete;
+
+    bool Connected() const { return xcb_connection_has_error(connection) == 0; }
+
+    // The mapped top-level window of that title, 0 when there is none.
+    xcb_window_t ShownWindow(const std::string& title) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+        if (!tree) return 0;
+        xcb_window_t found = 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (mapped && Title(children[i]) == title) found = children[i];
+        }
+        std::free(tree);
+        return found;
+    }
+
+    // What a window manager sends when the close box of the window's frame is clicked.
+    void ClickCloseBox(xcb_window_t window) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = Atom("WM_PROTOCOLS");
+        message.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+    }
+
+private:
+    std::string Title(xcb_window_t window) {
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        std::string title;
+        if (property)
+            title.assign(static_cast<const char*>(xcb_get_property_value(property)),
+                         xcb_get_property_value_length(property));
+        std::free(property);
+        return title;
+    }
+
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* connection;
+};
+
+enum class Ending { kCloseBox, kTerminate, kInterrupt };
+
+TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
+    vumi_test::XServer server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    struct Case {
+        const char* what;
+        const char* platform;
+        bool display;  // DISPLAY names the private server; otherwise there is none
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"offscreen, no display", "offscreen", false, Ending::kTerminate},
+        {"offscreen beside a display", "offscreen", true, Ending::kTerminate},
+        {"minimal", "minimal", false, Ending::kInterrupt},
+        {"X11, the close box", "xcb", true, Ending::kCloseBox},
+        {"X11, a request to end", "xcb", true, Ending::kTerminate},
+    };
+    const std::string file = "DIFFICULT=3\nSOUND=0\nDEFAULTLOGIN=ABCD\nCOLOR=blue\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vumi_test::TempFolder root("vumicfg-program");
+        ASSERT_FALSE(root.Path().empty());
+        const fs::path game = root / "game";
+        const fs::path run = root / "run";
+        fs::create_directory(game);
+        fs::create_directory(run);
+        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+        std::ofstream(game / "Config.inf", std::ios::binary) << file;
+
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> env = {std::string("QT_QPA_PLATFORM=") + c.platform,
+                                        "XDG_RUNTIME_DIR=" + run.string()};
+        if (c.display) env.push_back("DISPLAY=" + server.Name());
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            bool replaced = false;
+            for (const char* name : {"QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=", "DISPLAY=", "WAYLAND_DISPLAY="})
+                replaced |= entry.rfind(name, 0) == 0;
+            if (!replaced) env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string folder = game.string();
+        const std::string errors = (root / "stderr.txt").string();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int log = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0 && dup2(log, 2) == 2 && chdir(folder.c_str()) == 0)
+                execle(VUMICFG_PATH, "vumicfg", static_cast<char*>(nullptr), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        bool ended = false;
+        const auto exited = [&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); };
+        const auto said = [&] { return Slurp(errors); };
+
+        // Running: its end is in hand, and on the display the window is there. Elsewhere nothing
+        // outside the program sees its window; the window is shown before the event loop that
+        // serves the end request runs, so an end with 0 means the showing went through.
+        const int ask = c.ending == Ending::kInterrupt ? SIGINT : SIGTERM;
+        const bool ready = PollFor(120, [&] { return exited() || Catches(pid, ask); });
+        if (ready && !exited() && std::string(c.platform) == "xcb") {
+            DisplayClient client(server.Name());
+            EXPECT_TRUE(client.Connected());
+            xcb_window_t window = 0;
+            if (client.Connected())
+                PollFor(120, [&] { return exited() || (window = client.ShownWindow(kConfigCaption)) != 0; });
+            EXPECT_NE(window, 0u) << "the window is shown on the display";
+            // The toolkit may miss a close box clicked in the first moments after its window
+            // appears, so the click is made again, as a player would, until the program ends.
+            int polls = 0;
+            if (window && c.ending == Ending::kCloseBox)
+                PollFor(60, [&] {
+                    if (polls++ % 10 == 0) client.ClickCloseBox(window);
+                    return exited();
+                });
+        }
+        if (!ended && c.ending != Ending::kCloseBox) kill(pid, ask);
+        if (!PollFor(60, exited)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the program goes on\n" << said();
+            continue;
+        }
+        EXPECT_TRUE(ready) << "started";
+        if (!WIFEXITED(status)) {
+            ADD_FAILURE() << "ended by signal " << WTERMSIG(status) << "\n" << said();
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << said();
+        EXPECT_EQ(Slurp(game / "Config.inf"), file) << "closing saves nothing";
+    }
+}
+
+}  // namespace
