@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/enemies/boss_final.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
 #include "game/enemies/schedule.h"
@@ -59,79 +60,15 @@ const EnemyRecord* Looked(const VumiEnemy& pool, int32_t owner) {
     return &r;
 }
 
-bool SameEntry(const HitsRange& list, const PilotListView& view, int32_t i) {
-    return list.x[i] == view.x[i] && list.y[i] == view.y[i] && list.radius[i] == view.radius[i] &&
-           list.owner[i] == view.owner[i];
-}
-
 // The circles of one list that the frame just run registered, wherever they stand against their
-// records (a boss may register its circle away from its record's position). The registry empties
-// its lists after the frame's tests but keeps the entries' values, and a frame writes its entries
-// from the first on: every entry up to the last one that changed since the frame before is this
-// frame's. Beyond it an unchanged entry still counts when it counted then and its record has not
-// moved. Without a view of the frame before, only the entry a record names back at its own
-// position counts.
-void ReadList(const HitsRange& list, const VumiEnemy& pool, bool fresh, PilotListView* view,
-              std::vector<PilotCircle>* out) {
-    const size_t n = static_cast<size_t>(std::max(list.capacity, 0));
-    if (view->x.size() != n) {
-        for (std::vector<int32_t>* v :
-             {&view->x, &view->y, &view->radius, &view->owner, &view->ownerX, &view->ownerY})
-            v->assign(n, 0);
-        view->current.assign(n, 0);
-        fresh = false;
-    }
-    int32_t written = 0;
-    if (fresh) {
-        for (int32_t i = static_cast<int32_t>(n) - 1; i >= 0; --i) {
-            if (!SameEntry(list, *view, i)) {
-                written = i + 1;
-                break;
-            }
-        }
-    }
+// records (a boss may register its circle away from its record's position): the list's first
+// entries, as many as that frame wrote.
+void ReadList(const HitsRange& list, const VumiEnemy& pool, std::vector<PilotCircle>* out) {
     out->clear();
-    for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
-        const EnemyRecord* r = Looked(pool, list.owner[i]);
-        bool current = false;
-        if (r && !fresh) {
-            current = r->hitSlot == i && list.x[i] == r->x && list.y[i] == r->y;
-        } else if (r && i < written) {
-            current = true;
-        } else if (r) {
-            current = view->current[i] && SameEntry(list, *view, i) && view->ownerX[i] == r->x &&
-                      view->ownerY[i] == r->y;
-        }
-        if (current)
+    const int32_t n = std::clamp(list.FrameCount(), 0, list.capacity);
+    for (int32_t i = 0; i < n; ++i) {
+        if (const EnemyRecord* r = Looked(pool, list.owner[i]))
             out->push_back({list.x[i], list.y[i], r->vx, r->vy, r->ax, r->ay, list.radius[i], i, r->type});
-        view->x[i] = list.x[i];
-        view->y[i] = list.y[i];
-        view->radius[i] = list.radius[i];
-        view->owner[i] = list.owner[i];
-        view->ownerX[i] = r ? r->x : 0;
-        view->ownerY[i] = r ? r->y : 0;
-        view->current[i] = current ? 1 : 0;
-    }
-}
-
-// A boss's body (not one of its parts), which the pilot closes in under.
-bool IsBossBody(int32_t type) {
-    switch (type) {
-        case kObjOriginBoss:
-        case kObjChaosBoss:
-        case kObjMirageBoss:
-        case kObjMirageMidBoss:
-        case kObjMebiusBoss:
-        case kObjMebiusGunBoss:
-        case kObjGuardian1:
-        case kObjGuardian2:
-        case kObjGuardian3:
-        case kObjEschatologyBoss:
-        case kObjFinalBoss:
-        case kObjRoamBoss:
-            return true;
-        default:
-            return false;
     }
 }
 
@@ -231,7 +168,7 @@ void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int
 const EnemyRecord* TouchableFinalBoss(const VumiEnemy& pool) {
     for (int32_t i = 0; i < pool.Capacity(); ++i) {
         const EnemyRecord& r = pool.Record(i);
-        if (r.type == kObjFinalBoss && r.counter > 30000 && r.counter <= 40000) return &r;
+        if (r.type == kObjFinalBoss && final_boss::Touchable(r.counter)) return &r;
     }
     return nullptr;
 }
@@ -248,10 +185,10 @@ bool FinalFight(const VumiEnemy& pool) {
 }
 
 // How far from its centre a wave's circles reach in its step with w steps left.
-int64_t WaveReach(int64_t w) {
+int64_t WaveReach(int32_t w) {
     int64_t reach = 0;
-    if (w > 40) reach = 3200 + 600 * (60 - w);
-    if (w < 50) reach = std::max<int64_t>(reach, 1280 + 320 * (50 - w));
+    if (w > VumiPlayer::kWaveRingEnd) reach = VumiPlayer::WaveRingRadius(w);
+    if (w < VumiPlayer::kWaveVortexStart) reach = std::max<int64_t>(reach, VumiPlayer::WaveVortexRadius(w));
     return reach;
 }
 
@@ -261,7 +198,7 @@ bool InsideWave(const VumiPlayer& ship, int i) {
     if (ship.state != kPlayerMaltheningWave) return false;
     const int64_t cx = int64_t{ship.waveX} * 100;
     const int64_t cy = int64_t{ship.waveY} * 100;
-    for (int64_t t = 1; t <= kLookAhead && ship.waveFrames - (t - 1) >= 1; ++t) {
+    for (int32_t t = 1; t <= kLookAhead && ship.waveFrames - (t - 1) >= 1; ++t) {
         int64_t x, y;
         CandidateAt(ship.x, ship.y, ship.speedX, i, t, &x, &y);
         const int64_t room = WaveReach(ship.waveFrames - (t - 1)) - g_config.playerHitRadius - kMargin;
@@ -284,10 +221,8 @@ std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
 }  // namespace
 
 std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& pool, const VumiHits& hits) {
-    // Read every frame, so that the next frame can tell its entries from these.
-    ReadList(*hits.bulletList, pool, viewsFresh, &bulletView, &bullets);
-    ReadList(*hits.enemyList, pool, viewsFresh, &enemyView, &enemies);
-    viewsFresh = true;
+    ReadList(*hits.bulletList, pool, &bullets);
+    ReadList(*hits.enemyList, pool, &enemies);
 
     const bool shielded = FinalFight(pool);
     if (goal == PilotGoal::Touch) {
@@ -370,8 +305,11 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     int32_t bestY = 0;
     bool first = true;
     int64_t danger[kCandidates];
-    // While the ship has no body after a hit, what would hit it then does not count.
-    const int64_t safe = ship.state == kPlayerInvulnerable ? std::max(18 - ship.stateFrames, 0) : 0;
+    // While the ship has no body after a hit, what would hit it then does not count (its last
+    // frames left out, for room).
+    const int64_t safe = ship.state == kPlayerInvulnerable
+                             ? std::max(VumiPlayer::kInvulnerableFrames - 2 - ship.stateFrames, 0)
+                             : 0;
     Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
            danger);
     // Inside the wave nothing can strike the ship.
@@ -416,16 +354,14 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     if (bestY > 0) keys.insert("Down");
 
     // The laser, one at a time, while the charge left after it still feeds the volley's outer
-    // shots (they need more than 10).
-    const int32_t laserCost = ship.type == kVidozOder ? 20 : 40;
-    if (target && ship.weapon == kTracingLaser && ship.weaponCooldown == 0 && ship.energy >= laserCost + 11)
+    // shots.
+    if (target && ship.weapon == kTracingLaser && ship.weaponCooldown == 0 &&
+        ship.energy > ship.WeaponCost() + VumiPlayer::kFullVolleyAbove)
         keys.insert("X");
     return keys;
 }
 
 std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
-    // Outside a stage the registry is not looked at, so the next look starts afresh.
-    if (window.state != kStateStage) viewsFresh = false;
     switch (window.state) {
         case kStateTitle:
             // A stored stage other than Origin is reached through the relogin command, one below.
@@ -442,10 +378,7 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
             return {};
         case kStateStage: {
             const VumiManagement* m = window.management;
-            if (!window.stage || !m || !m->player || !m->enemy || !m->hits) {
-                viewsFresh = false;
-                return {};
-            }
+            if (!window.stage || !m || !m->player || !m->enemy || !m->hits) return {};
             return Steer(*m->player, *m->enemy, *m->hits);
         }
         default:

@@ -27,14 +27,6 @@ struct PilotCircle {
     int32_t type;  // its record's type
 };
 
-// What the pilot saw of one list of the registry after the last frame, to tell which entries the
-// frame just run wrote: the registry keeps the entries' values after it empties a list.
-struct PilotListView {
-    std::vector<int32_t> x, y, radius, owner;
-    std::vector<int32_t> ownerX, ownerY;  // where the entry's record stood
-    std::vector<uint8_t> current;         // the entry was that frame's
-};
-
 class AutoPilot {
 public:
     explicit AutoPilot(PilotGoal goal = PilotGoal::Shoot) : goal(goal) {}
@@ -67,9 +59,6 @@ private:
     // The frame's circles, rebuilt on every steered frame; kept for their storage.
     std::vector<PilotCircle> bullets;
     std::vector<PilotCircle> enemies;
-    PilotListView bulletView;
-    PilotListView enemyView;
-    bool viewsFresh = false;  // the views are of the frame before the one just run
     int64_t steps = 0;
     int32_t lastMoveX = 0;  // -1, 0 or 1: the last chosen direction, kept unless another is better
     int32_t lastMoveY = 0;

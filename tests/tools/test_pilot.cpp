@@ -159,13 +159,51 @@ TEST_F(PilotTest, OfTwoEnemiesEquallyFarItLinesUpUnderTheOneRegisteredFirst) {
     }
 }
 
-TEST_F(PilotTest, StaleCirclesOfAnEarlierFrameAreNotSeen) {
-    // A bullet registered in an earlier frame at slot 0 and since moved on: the slot keeps its
-    // old numbers, which no longer match the record.
-    const int32_t index = Registered(true, 12000, 16000, 0, 300, kObjBullet);
-    pool.Record(index).y += 300;
+TEST_F(PilotTest, SeesOnlyTheCirclesOfTheFrameJustRun) {
+    // Two bullets closing on the ship from straight above, registered in one frame; in the next
+    // only the first registers again. The second one's entry keeps its numbers and its record
+    // stands where it was, but the frame did not register it.
+    struct Case {
+        const char* what;
+        bool secondAgain;  // the second bullet registers in the next frame too
+        bool dodges;
+    };
+    const Case cases[] = {
+        {"both registered again", true, true},
+        {"only the first registered again", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pool.Init();
+        hits.ClearAll();
+        AutoPilot pilot;
+        // The first bullet is a cube, which draws the ship rather than sends it away.
+        const int32_t cube = Registered(true, 2000, 2000, 0, 0, kObjCube);
+        const int32_t bullet = Registered(true, 12000, 16000, 0, 300, kObjBullet);
+        EXPECT_TRUE(Moves(Steer(pilot)));
+        EnemyRecord& r = pool.Record(cube);
+        r.hitSlot = hits.AddBullet(r.x, r.y, 400, r.type, cube);
+        if (c.secondAgain) {
+            EnemyRecord& b = pool.Record(bullet);
+            b.hitSlot = hits.AddBullet(b.x, b.y, 400, b.type, bullet);
+        }
+        EXPECT_EQ(Moves(Steer(pilot)), c.dodges);
+    }
+}
+
+TEST_F(PilotTest, SeesACircleAwayFromItsRecordInTheFirstFrameItLooks) {
+    // A bullet whose circle stands right above the ship, far from its record, in the first frame
+    // the pilot steers: it is the frame's, and the pilot gets out of its way.
+    EnemyRecord record{};
+    record.x = 3000;
+    record.y = 3000;
+    record.vy = 300;
+    record.type = kObjBullet;
+    pool.AddRecord(record);
+    EnemyRecord& r = pool.Record(0);
+    r.hitSlot = hits.AddBullet(12000, 16000, 400, r.type, 0);
     AutoPilot pilot;
-    EXPECT_EQ(Steer(pilot), Keys{"Z"});
+    EXPECT_TRUE(Moves(Steer(pilot)));
 }
 
 TEST_F(PilotTest, SendsALaserOnlyWhileTheChargeLeftKeepsTheFullVolley) {
