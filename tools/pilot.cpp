@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/enemies/boss_final.h"
+#include "game/enemies/boss_mebius.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
 #include "game/enemies/schedule.h"
@@ -45,6 +46,7 @@ constexpr int64_t kCubeWorth = 300;       // a cube on the way
 constexpr int32_t kTurnCost = 15;         // for changing the direction, against dithering
 constexpr int64_t kBossGap = 4500;        // the least room kept between a boss's circle and the ship
 constexpr int32_t kBodyClearance = 2000;  // room kept around an enemy's body
+constexpr int64_t kKeepOutCost = 5000;    // for coming nearer to a boss than its phase allows
 
 bool IsCube(int32_t type) {
     return type == kObjCube || type == kObjSmallCube;
@@ -68,7 +70,8 @@ void ReadList(const HitsRange& list, const VumiEnemy& pool, std::vector<PilotCir
     const int32_t n = std::clamp(list.FrameCount(), 0, list.capacity);
     for (int32_t i = 0; i < n; ++i) {
         if (const EnemyRecord* r = Looked(pool, list.owner[i]))
-            out->push_back({list.x[i], list.y[i], r->vx, r->vy, r->ax, r->ay, list.radius[i], i, r->type});
+            out->push_back({list.x[i], list.y[i], r->vx, r->vy, r->ax, r->ay, list.radius[i], i, r->type,
+                            r->counter, r->state});
     }
 }
 
@@ -207,6 +210,45 @@ bool InsideWave(const VumiPlayer& ship, int i) {
     return true;
 }
 
+// Where the ship waits under a boss whose phase answers where the ship is, and how near to the
+// boss it must not come; false for a phase that does not.
+struct BossAnswer {
+    int32_t waitX = 0, waitY = 0;  // where to wait
+    int32_t keepX = 0, keepY = 0;  // the point to keep away from, by keepOut
+    int64_t keepOut = 0;
+};
+bool AnswerToMebiusBoss(const PilotCircle& boss, BossAnswer* answer) {
+    using namespace mebius_boss;
+    if (boss.type != kObjMebiusBoss) return false;
+    const int32_t c = boss.counter;
+    // Where it stands once its slide is over.
+    const int32_t x = boss.state < 0 ? boss.ax : boss.x;
+    const int32_t y = boss.state < 0 ? boss.ay : boss.y;
+    if (c >= kCornersStart && c < kCornersEnd && y < 12000) {
+        // In an upper corner, or at the top centre: just beyond the distance it dodges from, it
+        // stays where it is. (A lower corner leaves no room below it: it is sent on.)
+        answer->keepOut = (kDodgeDistance + 3) * 100;
+    } else if (c > kCentreStart && c < kCentreEnd) {
+        // Beyond the distance at which it fires every frame.
+        int64_t d = 0;
+        while (d * d < kCloseFireDistance2) ++d;
+        answer->keepOut = (d + 2) * 100;
+    } else if (c > kOppositeStart && c < kOppositeEnd) {
+        // It goes to the point opposite the ship across the field's centre: on the centre line
+        // below the centre, the ship has it straight above, at the top.
+        answer->waitX = kCentre;
+        answer->waitY = static_cast<int32_t>(kCeiling + 1000);
+        return true;
+    } else {
+        return false;
+    }
+    answer->keepX = x;
+    answer->keepY = y;
+    answer->waitX = x;
+    answer->waitY = static_cast<int32_t>(std::min<int64_t>(y + answer->keepOut + 200, VumiPlayer::kFieldMax));
+    return true;
+}
+
 // Arrows that close on (x, y), leaving a small dead zone; no fire.
 std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
     constexpr int32_t kDeadZone = 300;
@@ -256,23 +298,24 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
             if (!IsBossBody(r.type) || r.hp <= 0 || r.y < 0 || r.y > VumiPlayer::kFieldMax - 500 || r.x < 0 ||
                 r.x > 24000)
                 continue;
-            unseen = {r.x, r.y, r.vx, r.vy, r.ax, r.ay, lastBossRadius, -1, r.type};
+            unseen = {r.x, r.y, r.vx, r.vy, r.ax, r.ay, lastBossRadius, -1, r.type, r.counter, r.state};
             boss = &unseen;
             break;
         }
     } else {
         lastBossRadius = boss->radius;
     }
-    // The final boss is moved by setting its place, not by a speed: its speed is read off its
-    // place in the frame before.
+    // The final boss and boss 1030 are moved by setting their place, not by a speed: the speed is
+    // read off the place in the frame before.
     int64_t bossVx = boss ? boss->vx : 0;
-    if (shielded && boss && lastBossSeen) bossVx = boss->x - lastBossX;
+    if (boss && lastBossSeen && (shielded || boss->type == kObjMebiusBoss)) bossVx = boss->x - lastBossX;
     lastBossSeen = boss != nullptr;
     if (boss) lastBossX = boss->x;
     // Otherwise the enemy to line up under: the nearest one above the ship on the screen (on a
     // tie, the one first in the registry's list).
     int32_t targetX = 12000;
     int32_t targetY = kHomeY;
+    BossAnswer answer;
     bool target = boss != nullptr;
     if (boss) {
         // Under the boss, as close as the whole volley hits, but never nearer than its body and a
@@ -284,6 +327,10 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
+        if (AnswerToMebiusBoss(*boss, &answer)) {
+            targetX = answer.waitX;
+            targetY = answer.waitY;
+        }
     } else {
         int64_t best = 0;
         int32_t bestSlot = 0;
@@ -335,6 +382,15 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         // The upper field is where enemies come in and fire from: no place to be caught in.
         const int64_t ceiling = std::min<int64_t>(kCeiling, targetY);
         if (sy < ceiling) cost += (ceiling - sy) / 2;
+        // Nor nearer than the boss's phase allows, now or at the move's end.
+        if (answer.keepOut > 0) {
+            const int64_t nx = ship.x + mx * step;
+            const int64_t ny = ship.y + my * step;
+            const int64_t keep2 = Square(answer.keepOut);
+            if (Square(sx - answer.keepX) + Square(sy - answer.keepY) < keep2 ||
+                Square(nx - answer.keepX) + Square(ny - answer.keepY) < keep2)
+                cost += kKeepOutCost;
+        }
         // Enemies are not to be rammed: keep clear of their bodies.
         for (const PilotCircle& e : enemies)
             if (Square(sx - e.x) + Square(sy - e.y) < Square(e.radius + kBodyClearance)) cost += 400;
@@ -408,18 +464,18 @@ void AutoPilot::Trace(const VumiWindow& window) {
             if (trace)
                 std::fprintf(trace.get(),
                              "run stage frame kills lines time reserve gauge boss hp shipx shipy "
-                             "bossx bossy energy\n");
+                             "bossx bossy energy bosscounter bossstate\n");
         }
     }
     const VumiManagement* m = window.management;
     if (!trace || window.state != kStateStage || !window.stage || !m || !m->player || !m->enemy) return;
     const VumiStage& stage = *window.stage;
     const EnemyRecord* boss = StrongestBoss(*m->enemy);
-    std::fprintf(trace.get(), "%lld %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n",
+    std::fprintf(trace.get(), "%lld %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n",
                  static_cast<long long>(steps), stage.stageCode, stage.frame, stage.kills,
                  stage.schedule ? stage.schedule->spawnCount : 0, m->timeLeft, m->timeReserve, m->gauge,
                  boss ? boss->type : 0, boss ? boss->hp : 0, m->player->x, m->player->y, boss ? boss->x : 0,
-                 boss ? boss->y : 0, m->player->energy);
+                 boss ? boss->y : 0, m->player->energy, boss ? boss->counter : 0, boss ? boss->state : 0);
 }
 
 void AutoPilot::Step(const VumiWindow& window, uint32_t nowMs) {

@@ -23,8 +23,10 @@ enum class PilotGoal { Shoot, Touch };
 // A circle the pool registered, with its record's motion; positions in 1/100 px.
 struct PilotCircle {
     int32_t x, y, vx, vy, ax, ay, radius;
-    int32_t slot;  // its index in the registry's list
-    int32_t type;  // its record's type
+    int32_t slot;     // its index in the registry's list
+    int32_t type;     // its record's type
+    int32_t counter;  // its record's phase counter and state
+    int32_t state;
 };
 
 class AutoPilot {

@@ -206,6 +206,48 @@ TEST_F(PilotTest, SeesACircleAwayFromItsRecordInTheFirstFrameItLooks) {
     EXPECT_TRUE(Moves(Steer(pilot)));
 }
 
+TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
+    // The boss (its circle 12 px) stands 60 px from the top. Where a phase sends it off from a ship
+    // within 100 px, or fires at one within 63 px, the pilot backs away; where the boss takes the
+    // point opposite the ship across the field's centre, the pilot goes to the centre line, away
+    // from the boss; otherwise, and under another boss, it closes in under it.
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t counter;
+        int32_t bossX;
+        int32_t shipX, shipY;
+        const char* wanted;
+        const char* unwanted;
+    };
+    const Case cases[] = {
+        {"dodging to the corners", kObjMebiusBoss, 300, 12000, 12000, 14000, "Down", "Up"},
+        {"firing at a ship close by", kObjMebiusBoss, 700, 12000, 12000, 12000, "Down", "Up"},
+        {"sliding opposite the ship", kObjMebiusBoss, 2200, 18000, 14000, 15000, "Left", "Right"},
+        {"the beam chase", kObjMebiusBoss, 1000, 12000, 12000, 14000, "Up", "Down"},
+        {"another boss", kObjOriginBoss, 300, 12000, 12000, 14000, "Up", "Down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pool.Init();
+        hits.ClearAll();
+        EnemyRecord boss{};
+        boss.x = c.bossX;
+        boss.y = 6000;
+        boss.type = c.type;
+        boss.counter = c.counter;
+        boss.hp = 1000;
+        pool.AddRecord(boss);
+        pool.Record(0).hitSlot = hits.AddEnemy(c.bossX, 6000, 1200, c.type, 0);
+        ship.x = c.shipX;
+        ship.y = c.shipY;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        EXPECT_TRUE(keys.count(c.wanted));
+        EXPECT_FALSE(keys.count(c.unwanted));
+    }
+}
+
 TEST_F(PilotTest, SendsALaserOnlyWhileTheChargeLeftKeepsTheFullVolley) {
     struct Case {
         uint8_t ship;
