@@ -118,7 +118,7 @@ void DrawFramed(Canvas& c, const PaintJob& job, const std::string& frame) {
 
 // text= the words (a '|' list gives one per number), scale=, small=1, tall=1,
 // frame=plate|bar|underline|bracket, align=left|centre, badge=1 (a square mark at the left, achievement
-// rows), dim=1 (unearned look).
+// rows), dim=1 (unearned look), vertical=1 (letters stacked, pitch= apart; shadow=0 without their shadow).
 void PaintText(Canvas& c, const PaintJob& job) {
     const CatalogueEntry& e = job.entry;
     const std::string text = e.ListItem("text", job.frame);
@@ -140,8 +140,13 @@ void PaintText(Canvas& c, const PaintJob& job) {
         const int pitch = static_cast<int>(e.Number("pitch", 8)) * scale;
         const int x = (c.Width() - 5 * scale) / 2;
         int y = (c.Height() - static_cast<int>(text.size()) * pitch) / 2;
+        // shadow=0 leaves the shadow out: a picture the game shrinks keeps, of two neighbouring
+        // pixels, the left one, and a shadow pixel beside a stroke would then take its place.
+        const bool shadow = e.Option("shadow", "1") != "0";
         for (char ch : text) {
-            DrawText5(c, std::string(1, ch), x + 1, y + 1, Scale(job.hue, 0.35f), scale, small, tall ? 1 : 0);
+            if (shadow)
+                DrawText5(c, std::string(1, ch), x + 1, y + 1, Scale(job.hue, 0.35f), scale, small,
+                          tall ? 1 : 0);
             DrawText5(c, std::string(1, ch), x, y, dim ? Scale(job.hue, 0.45f) : Mix(job.hue, kWhite, 0.55f),
                       scale, small, tall ? 1 : 0);
             y += pitch;

@@ -2,7 +2,7 @@
 // composed with the pictures over and under it, through the shipped blend tables and the game's
 // own display list, at the frames where the effect is brightest, and the letters are measured
 // against what lies right behind them (luminance ratio as the web accessibility guidelines
-// compute it).
+// compute it). A word the game scales must keep its letters at every size it is given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "orlix/orlix.h"
 #include "orlix/pattern.h"
 #include "orlix/rop.h"
+#include "orlix/tables.h"
 #include "platform/backend.h"
 #include "tests/assets/test_sound_paths.h"
 
@@ -163,9 +164,61 @@ protected:
         return worst;
     }
 
+    // The pixels of the letters of a lone picture: as bright as its brightest half, so its own
+    // shadow does not count.
+    std::vector<bool> Ink(const std::vector<uint8_t>& screen) const {
+        double brightest = 0;
+        for (uint8_t p : screen) brightest = std::max(brightest, Luminance(palette_.colours[p]));
+        std::vector<bool> ink(screen.size());
+        for (size_t i = 0; i < screen.size(); ++i)
+            ink[i] = brightest > 0 && Luminance(palette_.colours[screen[i]]) >= 0.5 * brightest;
+        return ink;
+    }
+
     static inline Orlix::ORLIX surface;
     assets::PaletteDesign palette_;
 };
+
+// The letters of a screen, top to bottom (each run of rows with ink), each told by its strokes:
+// how many strokes each row crosses and how many each column crosses, a repeat of the same number
+// written once. A letter that loses a bar or a bend to the scaling crosses other strokes (an E
+// without its middle bar crosses two in its right columns, not three; an O without its top one),
+// while a row or column that a scaled copy doubles, drops from a thick stroke or shifts by a pixel
+// changes nothing.
+std::vector<std::string> Letters(const std::vector<bool>& ink) {
+    auto at = [&ink](int x, int y) { return static_cast<bool>(ink[y * 240 + x]); };
+    auto rowHasInk = [&ink](int y) {
+        return std::any_of(ink.begin() + y * 240, ink.begin() + (y + 1) * 240, [](bool b) { return b; });
+    };
+    // The strokes along a line of n pixels: its runs of ink.
+    auto strokes = [](int n, const std::function<bool(int)>& lit) {
+        int runs = 0;
+        for (int i = 0; i < n; ++i) runs += lit(i) && (i == 0 || !lit(i - 1));
+        return runs;
+    };
+    auto add = [](std::string& out, int n) {
+        const char c = static_cast<char>('0' + n);
+        if (out.empty() || out.back() != c) out += c;
+    };
+    std::vector<std::string> letters;
+    for (int y = 0; y < 240;) {
+        if (!rowHasInk(y)) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < 240 && rowHasInk(y)) ++y;
+        const int bottom = y;
+        std::string rows, columns;
+        for (int r = top; r < bottom; ++r) add(rows, strokes(240, [&](int x) { return at(x, r); }));
+        for (int x = 0; x < 240; ++x) {
+            const int n = strokes(bottom - top, [&](int i) { return at(x, top + i); });
+            if (n > 0) add(columns, n);
+        }
+        letters.push_back("rows " + rows + ", columns " + columns);
+    }
+    return letters;
+}
 
 using namespace pat_title;
 
@@ -369,6 +422,34 @@ TEST_F(TextContrast, EveryTextStandsOutFromWhatLiesBehindItAtTheBrightestFrames)
         }
         std::printf("contrast %-44s %5.2f:1\n", c.name, worst);
         EXPECT_GE(worst, 3.0) << c.name << ": pattern " << at.pattern << " at " << at.x << ", " << at.y;
+    }
+}
+
+// Game over wobbles its side word between 0.75 and 1.25 of its size on each axis; each of its
+// letters must stay whole at every size the scene gives it, and at the ends of that range.
+TEST_F(TextContrast, TheGameOverSideWordKeepsEveryLetterThroughItsWobble) {
+    const auto alone = [this](int sx, int sy) {
+        return Letters(Ink(
+            Render({Words(220, 120, kPatGameOverSide, -1, 256, sx, sy)}, [](const Layer&) { return true; })));
+    };
+    const std::string word = "SESSIONLOST";
+    const std::vector<std::string> full = alone(256, 256);
+    ASSERT_EQ(full.size(), word.size()) << "letters that touch or fall apart at full size";
+    std::vector<std::pair<int, int>> scales;
+    for (int sx : {192, 256, 320})
+        for (int sy : {192, 256, 320}) scales.emplace_back(sx, sy);
+    for (int t = 0; t < 256; ++t)
+        scales.emplace_back(257 + g_sinTable[(29 * t) & 255] / 4,
+                            257 + g_sinTable[((31 * t) & 255) + 64] / 4);
+    for (const auto& [sx, sy] : scales) {
+        const std::vector<std::string> seen = alone(sx, sy);
+        if (seen.size() != full.size()) {
+            ADD_FAILURE() << seen.size() << " letters at " << sx << " x " << sy;
+            continue;
+        }
+        for (size_t i = 0; i < full.size(); ++i)
+            EXPECT_EQ(seen[i], full[i])
+                << "letter " << i + 1 << " (" << word[i] << ") at " << sx << " x " << sy;
     }
 }
 
