@@ -35,8 +35,8 @@ public:
 
     // Called after each game frame; the keys it changes apply from the next frame on. With
     // VUMI_PILOT_TRACE naming a file, every stage frame also writes one line there (stage, frame,
-    // kills, spawn lines, time, reserve, gauge, the strongest boss and its hit points, the ship), to
-    // measure what the pilot achieves.
+    // kills, spawn lines, time, reserve, gauge, the strongest boss and its hit points, the ship, the
+    // boss's place, the energy, the boss's counter and state), to measure what the pilot achieves.
     void Step(const VumiWindow& window, uint32_t nowMs);
 
     // The keys the pilot wants down after game frame n (exposed for tests). Deterministic: the
