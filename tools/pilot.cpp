@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/enemies/boss_final.h"
+#include "game/enemies/boss_mebius.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/object_types.h"
 #include "game/enemies/schedule.h"
@@ -44,6 +46,7 @@ constexpr int64_t kCubeWorth = 300;       // a cube on the way
 constexpr int32_t kTurnCost = 15;         // for changing the direction, against dithering
 constexpr int64_t kBossGap = 4500;        // the least room kept between a boss's circle and the ship
 constexpr int32_t kBodyClearance = 2000;  // room kept around an enemy's body
+constexpr int64_t kKeepOutCost = 5000;    // for coming nearer to a boss than its phase allows
 
 bool IsCube(int32_t type) {
     return type == kObjCube || type == kObjSmallCube;
@@ -59,79 +62,16 @@ const EnemyRecord* Looked(const VumiEnemy& pool, int32_t owner) {
     return &r;
 }
 
-bool SameEntry(const HitsRange& list, const PilotListView& view, int32_t i) {
-    return list.x[i] == view.x[i] && list.y[i] == view.y[i] && list.radius[i] == view.radius[i] &&
-           list.owner[i] == view.owner[i];
-}
-
 // The circles of one list that the frame just run registered, wherever they stand against their
-// records (a boss may register its circle away from its record's position). The registry empties
-// its lists after the frame's tests but keeps the entries' values, and a frame writes its entries
-// from the first on: every entry up to the last one that changed since the frame before is this
-// frame's. Beyond it an unchanged entry still counts when it counted then and its record has not
-// moved. Without a view of the frame before, only the entry a record names back at its own
-// position counts.
-void ReadList(const HitsRange& list, const VumiEnemy& pool, bool fresh, PilotListView* view,
-              std::vector<PilotCircle>* out) {
-    const size_t n = static_cast<size_t>(std::max(list.capacity, 0));
-    if (view->x.size() != n) {
-        for (std::vector<int32_t>* v :
-             {&view->x, &view->y, &view->radius, &view->owner, &view->ownerX, &view->ownerY})
-            v->assign(n, 0);
-        view->current.assign(n, 0);
-        fresh = false;
-    }
-    int32_t written = 0;
-    if (fresh) {
-        for (int32_t i = static_cast<int32_t>(n) - 1; i >= 0; --i) {
-            if (!SameEntry(list, *view, i)) {
-                written = i + 1;
-                break;
-            }
-        }
-    }
+// records (a boss may register its circle away from its record's position): the list's first
+// entries, as many as that frame wrote.
+void ReadList(const HitsRange& list, const VumiEnemy& pool, std::vector<PilotCircle>* out) {
     out->clear();
-    for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
-        const EnemyRecord* r = Looked(pool, list.owner[i]);
-        bool current = false;
-        if (r && !fresh) {
-            current = r->hitSlot == i && list.x[i] == r->x && list.y[i] == r->y;
-        } else if (r && i < written) {
-            current = true;
-        } else if (r) {
-            current = view->current[i] && SameEntry(list, *view, i) && view->ownerX[i] == r->x &&
-                      view->ownerY[i] == r->y;
-        }
-        if (current)
-            out->push_back({list.x[i], list.y[i], r->vx, r->vy, r->ax, r->ay, list.radius[i], i, r->type});
-        view->x[i] = list.x[i];
-        view->y[i] = list.y[i];
-        view->radius[i] = list.radius[i];
-        view->owner[i] = list.owner[i];
-        view->ownerX[i] = r ? r->x : 0;
-        view->ownerY[i] = r ? r->y : 0;
-        view->current[i] = current ? 1 : 0;
-    }
-}
-
-// A boss's body (not one of its parts), which the pilot closes in under.
-bool IsBossBody(int32_t type) {
-    switch (type) {
-        case kObjOriginBoss:
-        case kObjChaosBoss:
-        case kObjMirageBoss:
-        case kObjMirageMidBoss:
-        case kObjMebiusBoss:
-        case kObjMebiusGunBoss:
-        case kObjGuardian1:
-        case kObjGuardian2:
-        case kObjGuardian3:
-        case kObjEschatologyBoss:
-        case kObjFinalBoss:
-        case kObjRoamBoss:
-            return true;
-        default:
-            return false;
+    const int32_t n = std::clamp(list.FrameCount(), 0, list.capacity);
+    for (int32_t i = 0; i < n; ++i) {
+        if (const EnemyRecord* r = Looked(pool, list.owner[i]))
+            out->push_back({list.x[i], list.y[i], r->vx, r->vy, r->ax, r->ay, list.radius[i], i, r->type,
+                            r->counter, r->state});
     }
 }
 
@@ -231,7 +171,7 @@ void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int
 const EnemyRecord* TouchableFinalBoss(const VumiEnemy& pool) {
     for (int32_t i = 0; i < pool.Capacity(); ++i) {
         const EnemyRecord& r = pool.Record(i);
-        if (r.type == kObjFinalBoss && r.counter > 30000 && r.counter <= 40000) return &r;
+        if (r.type == kObjFinalBoss && final_boss::Touchable(r.counter)) return &r;
     }
     return nullptr;
 }
@@ -248,10 +188,10 @@ bool FinalFight(const VumiEnemy& pool) {
 }
 
 // How far from its centre a wave's circles reach in its step with w steps left.
-int64_t WaveReach(int64_t w) {
+int64_t WaveReach(int32_t w) {
     int64_t reach = 0;
-    if (w > 40) reach = 3200 + 600 * (60 - w);
-    if (w < 50) reach = std::max<int64_t>(reach, 1280 + 320 * (50 - w));
+    if (w > VumiPlayer::kWaveRingEnd) reach = VumiPlayer::WaveRingRadius(w);
+    if (w < VumiPlayer::kWaveVortexStart) reach = std::max<int64_t>(reach, VumiPlayer::WaveVortexRadius(w));
     return reach;
 }
 
@@ -261,12 +201,51 @@ bool InsideWave(const VumiPlayer& ship, int i) {
     if (ship.state != kPlayerMaltheningWave) return false;
     const int64_t cx = int64_t{ship.waveX} * 100;
     const int64_t cy = int64_t{ship.waveY} * 100;
-    for (int64_t t = 1; t <= kLookAhead && ship.waveFrames - (t - 1) >= 1; ++t) {
+    for (int32_t t = 1; t <= kLookAhead && ship.waveFrames - (t - 1) >= 1; ++t) {
         int64_t x, y;
         CandidateAt(ship.x, ship.y, ship.speedX, i, t, &x, &y);
         const int64_t room = WaveReach(ship.waveFrames - (t - 1)) - g_config.playerHitRadius - kMargin;
         if (room <= 0 || Square(x - cx) + Square(y - cy) >= Square(room)) return false;
     }
+    return true;
+}
+
+// Where the ship waits under a boss whose phase answers where the ship is, and how near to the
+// boss it must not come; false for a phase that does not.
+struct BossAnswer {
+    int32_t waitX = 0, waitY = 0;  // where to wait
+    int32_t keepX = 0, keepY = 0;  // the point to keep away from, by keepOut
+    int64_t keepOut = 0;
+};
+bool AnswerToMebiusBoss(const PilotCircle& boss, BossAnswer* answer) {
+    using namespace mebius_boss;
+    if (boss.type != kObjMebiusBoss) return false;
+    const int32_t c = boss.counter;
+    // Where it stands once its slide is over.
+    const int32_t x = boss.state < 0 ? boss.ax : boss.x;
+    const int32_t y = boss.state < 0 ? boss.ay : boss.y;
+    if (c >= kCornersStart && c < kCornersEnd && y < 12000) {
+        // In an upper corner, or at the top centre: just beyond the distance it dodges from, it
+        // stays where it is. (A lower corner leaves no room below it: it is sent on.)
+        answer->keepOut = (kDodgeDistance + 3) * 100;
+    } else if (c > kCentreStart && c < kCentreEnd) {
+        // Beyond the distance at which it fires every frame.
+        int64_t d = 0;
+        while (d * d < kCloseFireDistance2) ++d;
+        answer->keepOut = (d + 2) * 100;
+    } else if (c > kOppositeStart && c < kOppositeEnd) {
+        // It goes to the point opposite the ship across the field's centre: on the centre line
+        // below the centre, the ship has it straight above, at the top.
+        answer->waitX = kCentre;
+        answer->waitY = static_cast<int32_t>(kCeiling + 1000);
+        return true;
+    } else {
+        return false;
+    }
+    answer->keepX = x;
+    answer->keepY = y;
+    answer->waitX = x;
+    answer->waitY = static_cast<int32_t>(std::min<int64_t>(y + answer->keepOut + 200, VumiPlayer::kFieldMax));
     return true;
 }
 
@@ -284,10 +263,8 @@ std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
 }  // namespace
 
 std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& pool, const VumiHits& hits) {
-    // Read every frame, so that the next frame can tell its entries from these.
-    ReadList(*hits.bulletList, pool, viewsFresh, &bulletView, &bullets);
-    ReadList(*hits.enemyList, pool, viewsFresh, &enemyView, &enemies);
-    viewsFresh = true;
+    ReadList(*hits.bulletList, pool, &bullets);
+    ReadList(*hits.enemyList, pool, &enemies);
 
     const bool shielded = FinalFight(pool);
     if (goal == PilotGoal::Touch) {
@@ -321,23 +298,24 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
             if (!IsBossBody(r.type) || r.hp <= 0 || r.y < 0 || r.y > VumiPlayer::kFieldMax - 500 || r.x < 0 ||
                 r.x > 24000)
                 continue;
-            unseen = {r.x, r.y, r.vx, r.vy, r.ax, r.ay, lastBossRadius, -1, r.type};
+            unseen = {r.x, r.y, r.vx, r.vy, r.ax, r.ay, lastBossRadius, -1, r.type, r.counter, r.state};
             boss = &unseen;
             break;
         }
     } else {
         lastBossRadius = boss->radius;
     }
-    // The final boss is moved by setting its place, not by a speed: its speed is read off its
-    // place in the frame before.
+    // The final boss and boss 1030 are moved by setting their place, not by a speed: the speed is
+    // read off the place in the frame before.
     int64_t bossVx = boss ? boss->vx : 0;
-    if (shielded && boss && lastBossSeen) bossVx = boss->x - lastBossX;
+    if (boss && lastBossSeen && (shielded || boss->type == kObjMebiusBoss)) bossVx = boss->x - lastBossX;
     lastBossSeen = boss != nullptr;
     if (boss) lastBossX = boss->x;
     // Otherwise the enemy to line up under: the nearest one above the ship on the screen (on a
     // tie, the one first in the registry's list).
     int32_t targetX = 12000;
     int32_t targetY = kHomeY;
+    BossAnswer answer;
     bool target = boss != nullptr;
     if (boss) {
         // Under the boss, as close as the whole volley hits, but never nearer than its body and a
@@ -349,6 +327,10 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
+        if (AnswerToMebiusBoss(*boss, &answer)) {
+            targetX = answer.waitX;
+            targetY = answer.waitY;
+        }
     } else {
         int64_t best = 0;
         int32_t bestSlot = 0;
@@ -370,8 +352,11 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     int32_t bestY = 0;
     bool first = true;
     int64_t danger[kCandidates];
-    // While the ship has no body after a hit, what would hit it then does not count.
-    const int64_t safe = ship.state == kPlayerInvulnerable ? std::max(18 - ship.stateFrames, 0) : 0;
+    // While the ship has no body after a hit, what would hit it then does not count (its last
+    // frames left out, for room).
+    const int64_t safe = ship.state == kPlayerInvulnerable
+                             ? std::max(VumiPlayer::kInvulnerableFrames - 2 - ship.stateFrames, 0)
+                             : 0;
     Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
            danger);
     // Inside the wave nothing can strike the ship.
@@ -397,6 +382,15 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         // The upper field is where enemies come in and fire from: no place to be caught in.
         const int64_t ceiling = std::min<int64_t>(kCeiling, targetY);
         if (sy < ceiling) cost += (ceiling - sy) / 2;
+        // Nor nearer than the boss's phase allows, now or at the move's end.
+        if (answer.keepOut > 0) {
+            const int64_t nx = ship.x + mx * step;
+            const int64_t ny = ship.y + my * step;
+            const int64_t keep2 = Square(answer.keepOut);
+            if (Square(sx - answer.keepX) + Square(sy - answer.keepY) < keep2 ||
+                Square(nx - answer.keepX) + Square(ny - answer.keepY) < keep2)
+                cost += kKeepOutCost;
+        }
         // Enemies are not to be rammed: keep clear of their bodies.
         for (const PilotCircle& e : enemies)
             if (Square(sx - e.x) + Square(sy - e.y) < Square(e.radius + kBodyClearance)) cost += 400;
@@ -416,16 +410,14 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     if (bestY > 0) keys.insert("Down");
 
     // The laser, one at a time, while the charge left after it still feeds the volley's outer
-    // shots (they need more than 10).
-    const int32_t laserCost = ship.type == kVidozOder ? 20 : 40;
-    if (target && ship.weapon == kTracingLaser && ship.weaponCooldown == 0 && ship.energy >= laserCost + 11)
+    // shots.
+    if (target && ship.weapon == kTracingLaser && ship.weaponCooldown == 0 &&
+        ship.energy > ship.WeaponCost() + VumiPlayer::kFullVolleyAbove)
         keys.insert("X");
     return keys;
 }
 
 std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
-    // Outside a stage the registry is not looked at, so the next look starts afresh.
-    if (window.state != kStateStage) viewsFresh = false;
     switch (window.state) {
         case kStateTitle:
             // A stored stage other than Origin is reached through the relogin command, one below.
@@ -442,10 +434,7 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
             return {};
         case kStateStage: {
             const VumiManagement* m = window.management;
-            if (!window.stage || !m || !m->player || !m->enemy || !m->hits) {
-                viewsFresh = false;
-                return {};
-            }
+            if (!window.stage || !m || !m->player || !m->enemy || !m->hits) return {};
             return Steer(*m->player, *m->enemy, *m->hits);
         }
         default:
@@ -475,18 +464,18 @@ void AutoPilot::Trace(const VumiWindow& window) {
             if (trace)
                 std::fprintf(trace.get(),
                              "run stage frame kills lines time reserve gauge boss hp shipx shipy "
-                             "bossx bossy energy\n");
+                             "bossx bossy energy bosscounter bossstate\n");
         }
     }
     const VumiManagement* m = window.management;
     if (!trace || window.state != kStateStage || !window.stage || !m || !m->player || !m->enemy) return;
     const VumiStage& stage = *window.stage;
     const EnemyRecord* boss = StrongestBoss(*m->enemy);
-    std::fprintf(trace.get(), "%lld %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n",
+    std::fprintf(trace.get(), "%lld %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n",
                  static_cast<long long>(steps), stage.stageCode, stage.frame, stage.kills,
                  stage.schedule ? stage.schedule->spawnCount : 0, m->timeLeft, m->timeReserve, m->gauge,
                  boss ? boss->type : 0, boss ? boss->hp : 0, m->player->x, m->player->y, boss ? boss->x : 0,
-                 boss ? boss->y : 0, m->player->energy);
+                 boss ? boss->y : 0, m->player->energy, boss ? boss->counter : 0, boss ? boss->state : 0);
 }
 
 void AutoPilot::Step(const VumiWindow& window, uint32_t nowMs) {

@@ -23,16 +23,10 @@ enum class PilotGoal { Shoot, Touch };
 // A circle the pool registered, with its record's motion; positions in 1/100 px.
 struct PilotCircle {
     int32_t x, y, vx, vy, ax, ay, radius;
-    int32_t slot;  // its index in the registry's list
-    int32_t type;  // its record's type
-};
-
-// What the pilot saw of one list of the registry after the last frame, to tell which entries the
-// frame just run wrote: the registry keeps the entries' values after it empties a list.
-struct PilotListView {
-    std::vector<int32_t> x, y, radius, owner;
-    std::vector<int32_t> ownerX, ownerY;  // where the entry's record stood
-    std::vector<uint8_t> current;         // the entry was that frame's
+    int32_t slot;     // its index in the registry's list
+    int32_t type;     // its record's type
+    int32_t counter;  // its record's phase counter and state
+    int32_t state;
 };
 
 class AutoPilot {
@@ -41,8 +35,8 @@ public:
 
     // Called after each game frame; the keys it changes apply from the next frame on. With
     // VUMI_PILOT_TRACE naming a file, every stage frame also writes one line there (stage, frame,
-    // kills, spawn lines, time, reserve, gauge, the strongest boss and its hit points, the ship), to
-    // measure what the pilot achieves.
+    // kills, spawn lines, time, reserve, gauge, the strongest boss and its hit points, the ship, the
+    // boss's place, the energy, the boss's counter and state), to measure what the pilot achieves.
     void Step(const VumiWindow& window, uint32_t nowMs);
 
     // The keys the pilot wants down after game frame n (exposed for tests). Deterministic: the
@@ -67,9 +61,6 @@ private:
     // The frame's circles, rebuilt on every steered frame; kept for their storage.
     std::vector<PilotCircle> bullets;
     std::vector<PilotCircle> enemies;
-    PilotListView bulletView;
-    PilotListView enemyView;
-    bool viewsFresh = false;  // the views are of the frame before the one just run
     int64_t steps = 0;
     int32_t lastMoveX = 0;  // -1, 0 or 1: the last chosen direction, kept unless another is better
     int32_t lastMoveY = 0;

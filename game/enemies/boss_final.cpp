@@ -26,7 +26,6 @@ constexpr int32_t kCentre = 12000;
 constexpr int64_t kTouchDistance2 = int64_t{3200} * 3200;
 constexpr int32_t kTouched = 41000;
 constexpr int32_t kWingForms = 8000;
-constexpr int32_t kLastFormLoop = 40000;
 constexpr int32_t kTouchSilence = 45000;
 
 int32_t BodyFrame(int32_t age) {
@@ -200,7 +199,7 @@ void RunFinalBoss(const Turn& t) {
             t.CountPart();
             const int64_t ex = int64_t{r.x} - t.playerX;
             const int64_t ey = int64_t{r.y} - t.playerY;
-            if (c > 30000 && ex * ex + ey * ey <= kTouchDistance2) {
+            if (Touchable(c) && ex * ex + ey * ey <= kTouchDistance2) {
                 t.frame->pressure = -1500;
                 r.counter = kTouched;
             }
@@ -240,7 +239,7 @@ void Boss1050Pattern(const Turn& t) {
     } else if (c >= kWingForms && c < kLastFormLoop) {
         WingForms(t, aim);
     } else if (c == kLastFormLoop) {
-        r.counter = 30000;
+        r.counter = kFourthForm;
     } else if (c >= kTouchSilence) {
         StopLoops(t);
     }

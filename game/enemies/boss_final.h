@@ -23,6 +23,13 @@ inline constexpr int32_t kSeBeam = 15;
 inline constexpr int32_t kSeCharge = 17;
 inline constexpr int32_t kWings = 4;
 inline constexpr int32_t kSegments = 7;
+// The counter of the last (fourth) form: it starts at kFourthForm and loops back there from
+// kLastFormLoop; a touch ends the fight from the frame after its start to the loop.
+inline constexpr int32_t kFourthForm = 30000;
+inline constexpr int32_t kLastFormLoop = 40000;
+inline constexpr bool Touchable(int32_t counter) {
+    return counter > kFourthForm && counter <= kLastFormLoop;
+}
 
 struct Point {
     int32_t x;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kSecondForm = 8000;
 constexpr int32_t kThirdForm = 16000;
-constexpr int32_t kFourthForm = 30000;
 
 // Wings 0 and 2 lean right, 1 and 3 mirror them.
 bool Mirrored(int32_t wing) {

@@ -3,6 +3,8 @@
 // its death sequence 1130 warps in on the centre and ends the fight. Boss 1035 comes from the
 // schedule, assembles itself, fires from its gun point and side guns and releases drones 1036;
 // its death 1135 throws off four fragments 1137 and frees the record without ending the stage.
+#include "game/enemies/boss_mebius.h"
+
 #include <algorithm>
 
 #include "game/enemies/boss.h"
@@ -17,6 +19,7 @@
 using enemy::Cos;
 using enemy::IsHard;
 using enemy::Sin;
+using namespace mebius_boss;
 
 namespace {
 
@@ -102,9 +105,9 @@ void BeamCycle(const Turn& t, int32_t c) {
 // The point opposite the player on a circle of radius 9984 around the centre.
 void SlideOpposite(const Turn& t) {
     EnemyRecord& r = t.r;
-    const int32_t a = Direction(t.playerX - 12000, t.playerY - 12000) + 128;
+    const int32_t a = Direction(t.playerX - kCentre, t.playerY - kCentre) + 128;
     r.angle = a;
-    SlideTo(r, Cos(a) * 39 + 12000, Sin(a) * 39 + 12000);
+    SlideTo(r, Cos(a) * (kCircleRadius / 256) + kCentre, Sin(a) * (kCircleRadius / 256) + kCentre);
 }
 
 // Reflecting volleys thrown to both sides of the player's bearing from the centre.
@@ -137,7 +140,7 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
     VumiEnemy& pool = t.pool;
     const bool hard = IsHard();
     const int32_t s = r.state;
-    if (c < 80) {
+    if (c < kCornersStart) {
         if (s != 0) return;
         if (c < 20) {
             r.x = 16000;
@@ -150,8 +153,8 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
         } else {
             WarpTo(r, 12000, 6000);
         }
-    } else if (c < 480) {
-        if (dist2 < 10001 && s == 0) {
+    } else if (c < kCornersEnd) {
+        if (dist2 <= int64_t{kDodgeDistance} * kDodgeDistance && s == 0) {
             // The next corner counter-clockwise on the screen.
             static const int32_t kCorners[4][2] = {
                 {4000, 4000}, {4000, 20000}, {20000, 20000}, {20000, 4000}};
@@ -166,9 +169,9 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
             }
             *t.fired = true;
         }
-    } else if (c == 520) {
+    } else if (c == kCentreStart) {
         WarpTo(r, 12000, 6000);
-    } else if (c > 520 && c < 880) {
+    } else if (c > kCentreStart && c < kCentreEnd) {
         if (s == 0) {
             if (c % 4 == 0) {
                 const int32_t w = Fold((c / 4) % 24, 12, 24);
@@ -178,7 +181,7 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
             }
             if (c % (hard ? 5 : 8) == 0) LooseThree(t, 150, aim - 32, 64);
         }
-        if (dist2 < 4000) {
+        if (dist2 < kCloseFireDistance2) {
             pool.AddBullet(r.x, r.y, r.z, aim, 350, kObjBullet, kObjMebiusBoss);
             *t.fired = true;
         }
@@ -216,15 +219,15 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
     } else if (c > 1680 && c < 1980) {
         FigureEight(r, c - 1680, 8);
         if (s == 0 && c % 3 == 0) ClosingFan(t, c - 1680);
-    } else if (c == 1980) {
+    } else if (c == kOppositeStart) {
         r.vx = r.vy = 0;
-    } else if (c > 1980 && c < 2380) {
+    } else if (c > kOppositeStart && c < kOppositeEnd) {
         if (s == 0) SlideOpposite(t);
         // The slide has begun, so s is negative here: one or two volleys per slide.
         if (r.state % (hard ? 7 : 11) == 0) ReflectingVolleys(t);
         const bool linedUp = (t.dx < 2000 && t.dx > -2000) || (t.dy < 2000 && t.dy > -2000);
         if (linedUp && c % (hard ? 4 : 8) == 0) LooseThree(t, 180, 0, 64);
-    } else if (c >= 2380) {
+    } else if (c >= kOppositeEnd) {
         // Round again: the next frame is C 61, a warp home.
         r.counter = 60;
     }

@@ -11,41 +11,10 @@
 using namespace enemy;
 
 namespace {
+// Every boss body's death sequence (its type + 100), the drone's and the orb's.
 bool IsDeathSequenceThatStays(int32_t type) {
-    switch (type) {
-        case kObjOriginBossDeath:
-        case kObjChaosBossDeath:
-        case kObjMirageBossDeath:
-        case kObjMirageMidBossDeath:
-        case kObjMebiusBossDeath:
-        case kObjMebiusGunBossDeath:
-        case kObjMebiusDroneDeath:
-        case kObjGuardian1Death:
-        case kObjGuardian2Death:
-        case kObjGuardian3Death:
-        case kObjEschatologyBossDeath:
-        case kObjFinalBossDeath:
-        case kObjFinalOrbDeath:
-        case kObjRoamBossDeath:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool IsStageBoss(int32_t type) {
-    switch (type) {
-        case kObjOriginBoss:
-        case kObjChaosBoss:
-        case kObjMirageBoss:
-        case kObjMebiusBoss:
-        case kObjEschatologyBoss:
-        case kObjFinalBoss:
-        case kObjRoamBoss:
-            return true;
-        default:
-            return false;
-    }
+    return (type >= kObjOriginBossDeath && IsBossBody(type - 100)) || type == kObjMebiusDroneDeath ||
+           type == kObjFinalOrbDeath;
 }
 }  // namespace
 

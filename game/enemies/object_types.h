@@ -184,3 +184,33 @@ enum ObjType : int32_t {
 
     kObjSceneMarker = 2048,
 };
+
+// The boss whose fight ends its stage.
+constexpr bool IsStageBoss(int32_t type) {
+    switch (type) {
+        case kObjOriginBoss:
+        case kObjChaosBoss:
+        case kObjMirageBoss:
+        case kObjMebiusBoss:
+        case kObjEschatologyBoss:
+        case kObjFinalBoss:
+        case kObjRoamBoss:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A boss's body, not one of its parts: a stage's boss, a mid-boss or a guardian.
+constexpr bool IsBossBody(int32_t type) {
+    switch (type) {
+        case kObjMirageMidBoss:
+        case kObjMebiusGunBoss:
+        case kObjGuardian1:
+        case kObjGuardian2:
+        case kObjGuardian3:
+            return true;
+        default:
+            return IsStageBoss(type);
+    }
+}

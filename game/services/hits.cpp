@@ -29,6 +29,7 @@ int32_t HitsRange::Add(int32_t cx, int32_t cy, int32_t r, int32_t k, int32_t o) 
 }
 
 void HitsRange::Clear() {
+    countAtClear = count;
     count = 0;
     std::fill(kind.begin(), kind.end(), 0);
 }

@@ -13,10 +13,16 @@ public:
     int32_t Add(int32_t x, int32_t y, int32_t radius, int32_t kind, int32_t owner);
     // Empties the list and disables every entry.
     void Clear();
+    // How many entries the frame just run registered, read after its tests: those still held, or,
+    // where the tests emptied the list, those it held then.
+    int32_t FrameCount() const { return count > 0 ? count : countAtClear; }
     // Disables one entry; the count stays.
     void Remove(int32_t index);
 
     int32_t count = 0;
+    // What count was when the list was last emptied: after a frame's tests, how many entries that
+    // frame registered (Clear keeps their values, only disabled).
+    int32_t countAtClear = 0;
     int32_t capacity;
     std::vector<int32_t> x;
     std::vector<int32_t> y;

@@ -131,7 +131,7 @@ void VumiPlayer::SteeringBlock() {
     WeaponStep();
     if ((bits & VumiControl::kButtonC) && state != kPlayerMaltheningWave) {
         state = kPlayerMaltheningWave;
-        waveFrames = 60;
+        waveFrames = kWaveFrames;
         waveX = x / 100;
         waveY = y / 100;
     }
@@ -152,7 +152,7 @@ void VumiPlayer::BankAndDraw(bool bodyCircle) {
         const int32_t rop = stateFrames % 2 == 0 ? 23 : 22;
         draw->PutCenteredRop(sx, sy, glow, rop, kShipPriority);
         draw->PutCenteredRop(sx, sy, body, rop, kShipPriority);
-        if (++stateFrames > 20) state = kPlayerNormal;
+        if (++stateFrames > kInvulnerableFrames) state = kPlayerNormal;
         return;
     }
     draw->PutCenteredRop(sx, sy, glow, 17, kShipPriority);
@@ -168,17 +168,17 @@ void VumiPlayer::WaveStep() {
         sound->PlaySe(kSeWave, 0);
         g_console.AddLine(" running Malthening Wave.", 0);
     }
-    if (w > 40) {
+    if (w > kWaveRingEnd) {
         const int32_t s = 32 + 60 * (60 - w);
         draw->PutCenteredScaledRop(waveX, waveY, s, s, kPatExplosionRing, 10 + (w - 40) / 2, 256);
-        hits->AddPlayerCircle(100 * waveX, 100 * waveY, 3200 + 600 * (60 - w), VumiHits::kShipRing, 1);
+        hits->AddPlayerCircle(100 * waveX, 100 * waveY, WaveRingRadius(w), VumiHits::kShipRing, 1);
     }
-    if (w < 50) {
+    if (w < kWaveVortexStart) {
         const int32_t z = 64 + 32 * (50 - w);
         const int32_t rop = 9 + w / 5;
         draw->PutRotateDepthRop(waveX, waveY, kPatVortexFlash, rop, w * w / 5 + w / 2 + 24, z);
         draw->PutRotateDepthRop(waveX, waveY, kPatVortexFlash, rop, w * w / 7 - 24 - w / 2, z);
-        hits->AddPlayerCircle(100 * waveX, 100 * waveY, 1280 + 320 * (50 - w), VumiHits::kShipRing, 1);
+        hits->AddPlayerCircle(100 * waveX, 100 * waveY, WaveVortexRadius(w), VumiHits::kShipRing, 1);
     }
     if (--waveFrames < 1) state = kPlayerNormal;
 }

@@ -50,6 +50,17 @@ public:
     static constexpr int32_t kEnergyMax = 320;
     static constexpr int32_t kFieldMin = 1000;  // 1/100 px: the ship and the cursor stay in 10 to 230 px
     static constexpr int32_t kFieldMax = 23000;
+    // After a hit the ship blinks without a body until its state's frame count passes this.
+    static constexpr int32_t kInvulnerableFrames = 20;
+    // The Malthening Wave's frames, and its two circles by the frames w it has left (1/100 px):
+    // the ring while w > kWaveRingEnd, the vortex while w < kWaveVortexStart.
+    static constexpr int32_t kWaveFrames = 60;
+    static constexpr int32_t kWaveRingEnd = 40;
+    static constexpr int32_t kWaveVortexStart = 50;
+    static constexpr int32_t WaveRingRadius(int32_t w) { return 3200 + 600 * (kWaveFrames - w); }
+    static constexpr int32_t WaveVortexRadius(int32_t w) { return 1280 + 320 * (kWaveVortexStart - w); }
+    // The volley's last two rows fire only while the energy is above this.
+    static constexpr int32_t kFullVolleyAbove = 10;
 
     VumiPlayer(VumiDraw* draw, VumiControl* control, VumiHits* hits, VumiEnemy* enemy, VumiSound* sound);
     ~VumiPlayer();
@@ -66,6 +77,8 @@ public:
     void FireShots();
     // True on exactly the first frame after the weapon button is let go.
     static bool WeaponButtonReleased(const VumiControl* pad);
+    // The energy a tracing laser, or the first step of a charge, takes.
+    int32_t WeaponCost() const { return IsVidoz() ? 20 : 40; }
 
     VumiDraw* draw;
     VumiControl* control;

@@ -21,7 +21,7 @@ constexpr int32_t kXButton = 5;  // repeat counter of the weapon button
 struct VolleyRow {
     int32_t dx, dy, angle, variant;
 };
-// The last two rows of each ship fire only while the energy is above 10.
+// The last two rows of each ship fire only while the energy is above kFullVolleyAbove.
 constexpr VolleyRow kRazidVolley[6] = {{0, 0, 183, 2}, {-400, 0, 192, 0}, {400, 0, 192, 4},
                                        {0, 0, 201, 6}, {0, 0, 210, 7},    {0, 0, 174, 3}};
 constexpr VolleyRow kVidozVolley[6] = {{-200, 0, 192, 0},  {200, 0, 192, 4},     {-800, 200, 192, 0},
@@ -63,7 +63,7 @@ void VumiPlayer::FireShots() {
     const VolleyRow* rows = IsVidoz() ? kVidozVolley : kRazidVolley;
     const int32_t shotType = IsVidoz() ? kObjVidozShot : kObjRazidShot;
     const int32_t speed = IsVidoz() ? 2000 : 1000;
-    const int32_t n = energy > 10 ? 6 : 4;
+    const int32_t n = energy > kFullVolleyAbove ? 6 : 4;
     for (int32_t i = 0; i < n; ++i)
         enemy->AddBulletEx(x + rows[i].dx, y + rows[i].dy, 256, rows[i].angle, speed, shotType, 0,
                            rows[i].variant);
@@ -91,7 +91,7 @@ void VumiPlayer::LaserStep() {
         --weaponCooldown;
         return;
     }
-    const int32_t cost = IsVidoz() ? 20 : 40;
+    const int32_t cost = WeaponCost();
     if (energy >= cost && (control->current & VumiControl::kButtonB)) {
         laser->Fire(x, y);
         weaponCooldown = 5;
@@ -118,7 +118,7 @@ void VumiPlayer::OrodStep() {
         if (bits & VumiControl::kRight) cursorX += 600;
         cursorX = std::clamp(cursorX, kFieldMin, kFieldMax);
         cursorY = std::clamp(cursorY, kFieldMin, kFieldMax);
-        const int32_t cost = IsVidoz() ? 20 : 40;
+        const int32_t cost = WeaponCost();
         if (energy >= cost) {
             if (bombPower == 0) {
                 bombPower = IsVidoz() ? 40 : 30;

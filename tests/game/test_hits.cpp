@@ -28,6 +28,31 @@ TEST(HitsRange, AddFillsAndRefusesWhenFull) {
     EXPECT_EQ(list.kind[0], 0);
 }
 
+TEST(HitsRange, FrameCountIsWhatTheFrameRegisteredBeforeOrAfterItsTests) {
+    // Frames in turn: what each registers, whether its tests empty the list, what it then reports.
+    struct Frame {
+        int32_t added;
+        bool tested;
+        int32_t frameCount;
+    };
+    const Frame frames[] = {
+        {3, true, 3},   // emptied by the tests: the count they saw
+        {1, true, 1},   // fewer than before: the entries beyond are the earlier frame's
+        {0, true, 0},   // none at all
+        {2, false, 2},  // not tested (a stage's last frame): what it holds
+        {1, false, 3},  // still not emptied: the frames' entries follow each other
+        {0, true, 3},   // the tests of what it held
+    };
+    HitsRange list(8);
+    int32_t n = 0;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(n++);
+        for (int32_t i = 0; i < f.added; ++i) list.Add(i, i, 100, 1, i);
+        if (f.tested) list.Clear();
+        EXPECT_EQ(list.FrameCount(), f.frameCount);
+    }
+}
+
 TEST(VumiHits, TouchingAtExactlyTheSumOfRadii) {
     struct Case {
         int32_t dx, dy, r1, r2;

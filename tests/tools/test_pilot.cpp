@@ -159,13 +159,93 @@ TEST_F(PilotTest, OfTwoEnemiesEquallyFarItLinesUpUnderTheOneRegisteredFirst) {
     }
 }
 
-TEST_F(PilotTest, StaleCirclesOfAnEarlierFrameAreNotSeen) {
-    // A bullet registered in an earlier frame at slot 0 and since moved on: the slot keeps its
-    // old numbers, which no longer match the record.
-    const int32_t index = Registered(true, 12000, 16000, 0, 300, kObjBullet);
-    pool.Record(index).y += 300;
+TEST_F(PilotTest, SeesOnlyTheCirclesOfTheFrameJustRun) {
+    // Two bullets closing on the ship from straight above, registered in one frame; in the next
+    // only the first registers again. The second one's entry keeps its numbers and its record
+    // stands where it was, but the frame did not register it.
+    struct Case {
+        const char* what;
+        bool secondAgain;  // the second bullet registers in the next frame too
+        bool dodges;
+    };
+    const Case cases[] = {
+        {"both registered again", true, true},
+        {"only the first registered again", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pool.Init();
+        hits.ClearAll();
+        AutoPilot pilot;
+        // The first bullet is a cube, which draws the ship rather than sends it away.
+        const int32_t cube = Registered(true, 2000, 2000, 0, 0, kObjCube);
+        const int32_t bullet = Registered(true, 12000, 16000, 0, 300, kObjBullet);
+        EXPECT_TRUE(Moves(Steer(pilot)));
+        EnemyRecord& r = pool.Record(cube);
+        r.hitSlot = hits.AddBullet(r.x, r.y, 400, r.type, cube);
+        if (c.secondAgain) {
+            EnemyRecord& b = pool.Record(bullet);
+            b.hitSlot = hits.AddBullet(b.x, b.y, 400, b.type, bullet);
+        }
+        EXPECT_EQ(Moves(Steer(pilot)), c.dodges);
+    }
+}
+
+TEST_F(PilotTest, SeesACircleAwayFromItsRecordInTheFirstFrameItLooks) {
+    // A bullet whose circle stands right above the ship, far from its record, in the first frame
+    // the pilot steers: it is the frame's, and the pilot gets out of its way.
+    EnemyRecord record{};
+    record.x = 3000;
+    record.y = 3000;
+    record.vy = 300;
+    record.type = kObjBullet;
+    pool.AddRecord(record);
+    EnemyRecord& r = pool.Record(0);
+    r.hitSlot = hits.AddBullet(12000, 16000, 400, r.type, 0);
     AutoPilot pilot;
-    EXPECT_EQ(Steer(pilot), Keys{"Z"});
+    EXPECT_TRUE(Moves(Steer(pilot)));
+}
+
+TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
+    // The boss (its circle 12 px) stands 60 px from the top. Where a phase sends it off from a ship
+    // within 100 px, or fires at one within 63 px, the pilot backs away; where the boss takes the
+    // point opposite the ship across the field's centre, the pilot goes to the centre line, away
+    // from the boss; otherwise, and under another boss, it closes in under it.
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t counter;
+        int32_t bossX;
+        int32_t shipX, shipY;
+        const char* wanted;
+        const char* unwanted;
+    };
+    const Case cases[] = {
+        {"dodging to the corners", kObjMebiusBoss, 300, 12000, 12000, 14000, "Down", "Up"},
+        {"firing at a ship close by", kObjMebiusBoss, 700, 12000, 12000, 12000, "Down", "Up"},
+        {"sliding opposite the ship", kObjMebiusBoss, 2200, 18000, 14000, 15000, "Left", "Right"},
+        {"the beam chase", kObjMebiusBoss, 1000, 12000, 12000, 14000, "Up", "Down"},
+        {"another boss", kObjOriginBoss, 300, 12000, 12000, 14000, "Up", "Down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pool.Init();
+        hits.ClearAll();
+        EnemyRecord boss{};
+        boss.x = c.bossX;
+        boss.y = 6000;
+        boss.type = c.type;
+        boss.counter = c.counter;
+        boss.hp = 1000;
+        pool.AddRecord(boss);
+        pool.Record(0).hitSlot = hits.AddEnemy(c.bossX, 6000, 1200, c.type, 0);
+        ship.x = c.shipX;
+        ship.y = c.shipY;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        EXPECT_TRUE(keys.count(c.wanted));
+        EXPECT_FALSE(keys.count(c.unwanted));
+    }
 }
 
 TEST_F(PilotTest, SendsALaserOnlyWhileTheChargeLeftKeepsTheFullVolley) {

@@ -1,0 +1,25 @@
+#pragma once
+// Boss 1030's first loop, by its counter: the phases whose moves depend on where the ship is.
+#include <cstdint>
+
+namespace mebius_boss {
+
+// From kCornersStart to kCornersEnd it slides on to the next corner whenever, standing still, it
+// finds the ship within kDodgeDistance pixels.
+inline constexpr int32_t kCornersStart = 80;
+inline constexpr int32_t kCornersEnd = 480;
+inline constexpr int32_t kDodgeDistance = 100;
+// After kCentreStart, until kCentreEnd, it stands at the top centre and fires at a ship within
+// kCloseFireDistance2 (squared pixels) every frame.
+inline constexpr int32_t kCentreStart = 520;
+inline constexpr int32_t kCentreEnd = 880;
+inline constexpr int32_t kCloseFireDistance2 = 4000;
+// After kOppositeStart, until kOppositeEnd, it slides again and again to the point opposite the
+// ship on a circle around the field's centre.
+inline constexpr int32_t kOppositeStart = 1980;
+inline constexpr int32_t kOppositeEnd = 2380;
+// The circle it slides opposite the ship on (1/100 px), about the field's centre.
+inline constexpr int32_t kCircleRadius = 39 * 256;
+inline constexpr int32_t kCentre = 12000;
+
+}  // namespace mebius_boss
