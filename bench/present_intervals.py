@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Frame intervals from a present_times.c log: the share within 25 +/- 2 ms, the longest gaps, and
-the frames while a piece of music was opened and just after it started. When the log has the
+the frames while a piece of music was opened and just after it started (a MIDI piece: around its
+start, which is all the log holds of it). When the log has the
 presents' starts ("begin"), also how long a present took, and for each interval longer than
 27 ms whether its present started late (the frame came late) or took long (the present did)."""
 import sys
@@ -36,10 +37,20 @@ print(f"presents {len(times)}  span {(times[-1] - t0) / 1e6:.1f} s  "
 worst = sorted(range(len(gaps)), key=lambda i: -gaps[i])[:5]
 print("longest: " + ", ".join(f"{gaps[i]:.1f} ms at {(times[i] - t0) / 1e6:.1f} s" for i in sorted(worst)))
 # A music start: from the opening of the piece to one second after it began to play.
+opened = set()
 for start, end in loads:
     play = next((p for p in plays if p >= end), end)
+    opened.add(play)
     during = [g for g, b in zip(gaps, times[1:]) if start <= b <= play + 1000000]
     print(f"music opened at {(start - t0) / 1e6:.2f} s in {(end - start) / 1000:.0f} ms: {len(during)} frames, "
+          f"within {share(during):.1f} %, longest {max(during, default=0):.1f} ms")
+# A MIDI piece logs only its play: its open came just before it, so the frames from one second
+# before the play to one second after.
+for play in plays:
+    if play in opened:
+        continue
+    during = [g for g, b in zip(gaps, times[1:]) if play - 1000000 <= b <= play + 1000000]
+    print(f"music started at {(play - t0) / 1e6:.2f} s: {len(during)} frames, "
           f"within {share(during):.1f} %, longest {max(during, default=0):.1f} ms")
 # Where the late frames came from: an interval is the previous present's end to this one's end,
 # so it is long either because this present started late or because it took long.

@@ -1,8 +1,9 @@
 /* LD_PRELOAD shim: logs the time of every SDL_RenderPresent (CLOCK_MONOTONIC, microseconds, one
  * per line, taken when the present returns) to the file named by PRESENT_TIMES_LOG, and its start
  * as "begin <time>" on the line before, so that a late frame can be told from a slow present.
- * Music starts are logged too, as "load <start> <end>" (opening a piece, on whichever thread
- * does it) and "play <time>", so that present_intervals.py can tell whether a gap falls on one.
+ * Music starts are logged too, as "load <start> <end>" (the mixer opening an Ogg piece, on
+ * whichever thread does it) and "play <time>" (an Ogg piece started, or a MIDI piece, which plays
+ * through a music hook), so that present_intervals.py can tell whether a gap falls on one.
  *   gcc -shared -fPIC -O2 -o present_times.so bench/present_times.c -ldl -lpthread
  *   PRESENT_TIMES_LOG=times.txt LD_PRELOAD=./present_times.so ./vumi */
 #define _GNU_SOURCE
@@ -67,4 +68,12 @@ int Mix_PlayMusic(void* music, int loops) {
     int result = real(music, loops);
     Log("play", Now(), -1);
     return result;
+}
+
+/* MIDI pieces play through a hook of our own; removing the hook is no start. */
+void Mix_HookMusic(void (*mix)(void*, unsigned char*, int), void* arg) {
+    static void (*real)(void (*)(void*, unsigned char*, int), void*) = NULL;
+    if (!real) real = (void (*)(void (*)(void*, unsigned char*, int), void*))dlsym(RTLD_NEXT, "Mix_HookMusic");
+    real(mix, arg);
+    if (mix) Log("play", Now(), -1);
 }

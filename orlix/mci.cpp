@@ -74,7 +74,7 @@ void GMci::Run(Work& work) {
     }
 }
 
-uint32_t GMci::Open(const char* deviceType, const char* elementName, bool wait) {
+uint32_t GMci::Open(const char* deviceType, const char* elementName) {
     if (opened) {
         // The caller's flags are for this open and the play after it, not for closing the old one.
         uint32_t callerFlags = std::exchange(pendingFlags, 0);
@@ -101,8 +101,8 @@ uint32_t GMci::Open(const char* deviceType, const char* elementName, bool wait) 
         RunOpen(work);
         return result;
     }
+    // An open only reads and checks a small file: its answer is worth the wait.
     Hand(std::move(work));
-    if (!wait) return 0;
     WaitDone();
     return result;
 }

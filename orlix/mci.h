@@ -1,6 +1,7 @@
 #pragma once
 // One music device driven through the platform's command interface, on a worker thread of its
-// own when the system has a MIDI output, so that slow opens and commands never stall the caller.
+// own when the system has a MIDI output, so that slow commands never stall the caller; an open and
+// a status query wait for their answer.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -47,11 +48,10 @@ public:
     GMci(const GMci&) = delete;
     GMci& operator=(const GMci&) = delete;
 
-    // The error code (0 = success). A pending MCI_NOTIFY is not spent on the open: it stays
-    // pending, with the callback, for the next command (the play), so a notice always reports
-    // how a play ended, never that an open finished. Without wait on the worker the answer is 0
-    // at once and deviceId is set once the open has run; commands handed over meanwhile follow it.
-    uint32_t Open(const char* deviceType, const char* elementName, bool wait = true);
+    // The error code (0 = success); on the worker the caller waits for it. A pending MCI_NOTIFY
+    // is not spent on the open: it stays pending, with the callback, for the next command (the
+    // play), so a notice always reports how a play ended, never that an open finished.
+    uint32_t Open(const char* deviceType, const char* elementName);
     // Without wait on the worker the answer is 0 at once.
     uint32_t SendCommand(uint32_t command, bool wait);
     // The status value, 0 on failure.

@@ -176,6 +176,41 @@ FILE* OpenFileWithin(const std::string& path, uint64_t largest) {
     return file;
 }
 
+bool ReadWithin(FILE* file, uint64_t largest, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    uint8_t block[16384];
+    for (;;) {
+        // One byte past the bound is enough to tell a larger file.
+        const uint64_t left = largest - bytes->size();
+        const size_t want = left < sizeof block ? static_cast<size_t>(left) + 1 : sizeof block;
+        const size_t n = std::fread(block, 1, want, file);
+        bytes->insert(bytes->end(), block, block + n);
+        if (bytes->size() > largest) {
+            bytes->clear();
+            errno = EFBIG;
+            return false;
+        }
+        if (n < want) break;
+    }
+    if (std::ferror(file)) {
+        bytes->clear();
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+bool ReadFileWithin(const std::string& path, uint64_t largest, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    FILE* file = OpenFileWithin(path, largest);
+    if (!file) return false;
+    const bool read = ReadWithin(file, largest, bytes);
+    const int error = errno;
+    std::fclose(file);
+    errno = error;
+    return read;
+}
+
 bool FileExists(const std::string& path) {
     return Exists(ResolvePath(path));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -23,6 +24,12 @@ FILE* OpenFile(const std::string& path, const char* mode);
 // OpenFile to read, refusing a file larger than `largest` bytes (errno EFBIG) before anything of
 // it is read: a reader that takes its file whole takes no more than its kind can sensibly hold.
 FILE* OpenFileWithin(const std::string& path, uint64_t largest);
+// Reads the rest of an open file into *bytes, never more than largest + 1 bytes: false (errno
+// EFBIG) when there was more than `largest`, as in a file that grew after its size was checked,
+// and false (errno EIO) when reading failed; *bytes is empty then.
+bool ReadWithin(FILE* file, uint64_t largest, std::vector<uint8_t>* bytes);
+// OpenFileWithin, then ReadWithin, then closed: the whole file, or false with errno saying why.
+bool ReadFileWithin(const std::string& path, uint64_t largest, std::vector<uint8_t>* bytes);
 bool FileExists(const std::string& path);
 
 enum class ReplaceResult { Replaced, NotCreated, NotWritten };

@@ -70,7 +70,10 @@ uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& 
         } else if (running) {
             status = running;
         } else {
-            return tick;  // data without a status: the track is unreadable from here
+            // Data without a status (a meta or system-exclusive message ends running status):
+            // this event is unreadable, the track goes on at the next status byte.
+            while (r.Has(1) && !(r.Peek() & 0x80)) r.Skip(1);
+            if (!r.Byte(&status)) return tick;
         }
         if (status == 0xFF) {
             uint8_t type;
@@ -106,9 +109,12 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
     if (!file.Has(14) || std::memcmp(file.At(), "MThd", 4) != 0) return std::nullopt;
     const uint32_t headerLength = Be(file.At() + 4, 4);
     if (headerLength < 6 || !file.Has(8 + static_cast<size_t>(headerLength))) return std::nullopt;
+    const uint16_t format = static_cast<uint16_t>(Be(file.At() + 8, 2));
     const uint16_t division = static_cast<uint16_t>(Be(file.At() + 12, 2));
     file.Skip(8 + headerLength);
-    if ((division & 0x7FFF) == 0) return std::nullopt;
+    const bool timeCode = (division & 0x8000) != 0;
+    // No ticks in a quarter note or in a frame: no time can be counted.
+    if (timeCode ? (division & 0xFF) == 0 : division == 0) return std::nullopt;
 
     std::vector<Timed> timed;
     std::vector<TempoChange> tempi;
@@ -126,6 +132,8 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
             endTick = std::max(endTick, ReadTrack(Reader(file.At(), available), timed, tempi));
         }
         file.Skip(available);
+        // Independent sequences, one a track: the first one is the piece.
+        if (format == 2 && tracks == 1) break;
     }
     if (tracks == 0) return std::nullopt;
 
@@ -135,20 +143,23 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
     std::stable_sort(tempi.begin(), tempi.end(),
                      [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
 
-    // Ticks to microseconds: a tempo map for quarter-note divisions, a fixed rate for time-code ones.
-    const bool timeCode = (division & 0x8000) != 0;
-    const double ticksPerUnit = timeCode ? double(256 - (division >> 8)) * (division & 0xFF) : division;
+    // Ticks to microseconds: a tempo map for quarter-note divisions, a fixed rate for time-code
+    // ones (-29 frames a second is the drop-frame rate, 30000 / 1001).
+    const int framesPerSecond = 256 - (division >> 8);
+    const double ticksPerSecond = framesPerSecond == 29 ? 30000.0 / 1001.0 * (division & 0xFF)
+                                                        : double(framesPerSecond) * (division & 0xFF);
     size_t next = 0;
     uint64_t segmentTick = 0;
-    double segmentUs = 0, usPerTick = timeCode ? 1e6 / ticksPerUnit : 500000.0 / ticksPerUnit;
+    double segmentUs = 0, usPerTick = timeCode ? 1e6 / ticksPerSecond : 500000.0 / division;
     auto toUs = [&](uint64_t tick) {
         while (!timeCode && next < tempi.size() && tempi[next].tick <= tick) {
             segmentUs += double(tempi[next].tick - segmentTick) * usPerTick;
             segmentTick = tempi[next].tick;
-            usPerTick = tempi[next].usPerQuarter / ticksPerUnit;
+            usPerTick = double(tempi[next].usPerQuarter) / division;
             ++next;
         }
-        return static_cast<uint64_t>(std::llround(segmentUs + double(tick - segmentTick) * usPerTick));
+        const double us = segmentUs + double(tick - segmentTick) * usPerTick;
+        return us >= double(kMidiLatestUs) ? kMidiLatestUs : static_cast<uint64_t>(std::llround(us));
     };
     MidiPiece piece;
     piece.messages.reserve(timed.size());

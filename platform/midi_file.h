@@ -19,9 +19,15 @@ struct MidiPiece {
     uint64_t lengthUs = 0;              // the latest end of track (or message), the piece's length
 };
 
-// Nothing when the bytes are no Standard MIDI File (no header, no track, a division of 0). A track
-// cut short keeps what it held up to the cut; system exclusive and meta messages other than the
-// tempo are not kept.
+// Times past this (about 12.7 days) are kept at it, so that a time in microseconds times any
+// sample rate still fits 64 bits.
+constexpr uint64_t kMidiLatestUs = uint64_t{1} << 40;
+
+// Nothing when the bytes are no Standard MIDI File (no header, no track, no ticks in a quarter
+// note or a time-code frame). A track cut short keeps what it held up to the cut; data where a
+// status byte belongs is skipped up to the next status byte; system exclusive and meta messages
+// other than the tempo are not kept. Of a file of independent sequences (format 2) the first
+// sequence is the piece.
 std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes);
 
 }  // namespace plat

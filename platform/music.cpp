@@ -6,12 +6,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend_ops.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/midi_file.h"
 #include "platform/music_engine.h"
 #include "platform/window.h"
 
@@ -121,13 +125,23 @@ uint32_t OpenDevice(uint32_t flags, MciOpenParams* p) {
     if (kind == Kind::Cd) {
         if (g_cdDevice != 0) return mci::ErrHardware;  // one drive, opened once
         if (uint32_t err = Music().CdOpen(&g_toc)) return err;
+    } else if (kind == Kind::Sequencer) {
+        if (element.empty()) return mci::ErrFileNotFound;
+        if (Music().MidiOutputs() == 0) return mci::ErrCannotLoadDriver;
+        // A folder or a FIFO in place of the piece is no piece: a FIFO must never block the game.
+        std::vector<uint8_t> bytes;
+        if (!ReadFileWithin(element, kLargestMidiFile, &bytes))
+            return errno == EFBIG || errno == EIO ? mci::ErrInvalidFile : mci::ErrFileNotFound;
+        std::optional<MidiPiece> piece = ReadMidiFile(bytes);
+        if (!piece) return mci::ErrInvalidFile;
+        if (uint32_t err =
+                Music().LoadMidi(std::make_shared<const MidiPiece>(std::move(*piece)), &device.stream))
+            return err;
     } else {
         if (element.empty()) return mci::ErrFileNotFound;
-        if (kind == Kind::Sequencer && Music().MidiOutputs() == 0) return mci::ErrCannotLoadDriver;
-        // A folder or a FIFO in place of the piece is no piece: a FIFO must never block the game.
-        FILE* file = OpenFileWithin(element, kind == Kind::Sequencer ? kLargestMidiFile : kLargestOggFile);
+        FILE* file = OpenFileWithin(element, kLargestOggFile);
         if (!file) return errno == EFBIG ? mci::ErrInvalidFile : mci::ErrFileNotFound;
-        if (uint32_t err = Music().LoadStream(file, kind == Kind::Sequencer, &device.stream)) return err;
+        if (uint32_t err = Music().LoadOgg(file, &device.stream)) return err;
     }
     uint16_t id = g_nextId;
     while (id == 0 || g_devices.count(id)) ++id;

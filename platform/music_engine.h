@@ -3,8 +3,11 @@
 // includes this. Streams (MIDI and Ogg files) share one output: starting one ends the other.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/midi_file.h"
 
 namespace plat {
 
@@ -17,9 +20,12 @@ class MusicEngine {
 public:
     virtual ~MusicEngine() = default;
     virtual int MidiOutputs() = 0;
-    // 0 or an mci::Err code; *handle is the engine's own. The engine takes the opened file (a
-    // regular one: nothing else reaches it) and closes it, whatever the result.
-    virtual uint32_t LoadStream(FILE* file, bool midi, void** handle) = 0;
+    // 0 or an mci::Err code; *handle is the engine's own. A MIDI piece comes read and checked by
+    // the devices, so every engine refuses the same files.
+    virtual uint32_t LoadMidi(std::shared_ptr<const MidiPiece> piece, void** handle) = 0;
+    // The engine takes the opened Ogg file (a regular one: nothing else reaches it) and closes it,
+    // whatever the result.
+    virtual uint32_t LoadOgg(FILE* file, void** handle) = 0;
     virtual void FreeStream(void* handle) = 0;
     // play numbers this play (never 0): the engine hands it back with the play's end.
     virtual uint32_t StartStream(void* handle, bool repeat, uint32_t fromMs, uint32_t play) = 0;

@@ -28,12 +28,14 @@ bool GroupCount(const int32_t* counts, int32_t g, int32_t* count) {
     return true;
 }
 
-std::vector<char> ReadWhole(FILE* f) {
-    std::vector<char> data;
-    char block[16384];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.insert(data.end(), block, block + n);
-    return data;
+// The whole file, read within the bound; one that cannot be read (or is larger) is logged and
+// leaves an empty table.
+bool ReadSchedule(VumiEnemyControl& control, const char* path, std::vector<uint8_t>* text) {
+    if (plat::ReadFileWithin(path, VumiEnemyControl::kLargestFile, text)) return true;
+    VumiEnemyControl::LogLoadError(VumiEnemyControl::kLoadFailed);
+    control.lineCount = 0;
+    control.spawnCount = 0;
+    return false;
 }
 
 }  // namespace
@@ -119,35 +121,21 @@ void VumiEnemyControl::ParseText(const char* text, size_t n) {
 }
 
 bool VumiEnemyControl::Load(const char* path) {
-    FILE* f = plat::OpenFileWithin(path, kLargestFile);
-    if (!f) {
-        LogLoadError(kLoadFailed);
-        lineCount = 0;
-        spawnCount = 0;
-        return false;
-    }
-    const std::vector<char> text = ReadWhole(f);
-    std::fclose(f);
-    ParseText(text.data(), text.size());
+    std::vector<uint8_t> text;
+    if (!ReadSchedule(*this, path, &text)) return false;
+    ParseText(reinterpret_cast<const char*>(text.data()), text.size());
     return true;
 }
 
 bool VumiEnemyControl::LoadWithDigest(const char* path, uint8_t digest[16]) {
-    FILE* f = plat::OpenFileWithin(path, kLargestFile);
-    if (!f) {
-        LogLoadError(kLoadFailed);
-        lineCount = 0;
-        spawnCount = 0;
-        return false;
-    }
+    std::vector<uint8_t> text;
+    if (!ReadSchedule(*this, path, &text)) return false;
+    // One reading for both, so the digest is of the very bytes the table was made from.
     Md5Context md5;
     Md5Init(&md5);
-    uint8_t block[16384];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) Md5Update(&md5, block, n);
+    Md5Update(&md5, text.data(), text.size());
     Md5Final(digest, &md5);
-    std::fclose(f);
-    Load(path);
+    ParseText(reinterpret_cast<const char*>(text.data()), text.size());
     return true;
 }
 

@@ -60,8 +60,7 @@ VumiSound::VumiSound() : cd(std::make_unique<Orlix::GMci>()) {
     }
     for (int i = 0; i < kPieces; ++i) {
         music[i] = new Orlix::GMci;
-        // Loaded by each piece's worker meanwhile; a play handed over waits there for its load.
-        if (Preloading()) music[i]->Open("sequencer", kMidiFiles[i], false);
+        if (Preloading()) music[i]->Open("sequencer", kMidiFiles[i]);
     }
     voxLibrary = false;
     if (g_config.bgm == kBgmOgg) LoadVox(nullptr);
@@ -124,8 +123,7 @@ bool VumiSound::PlayBgm(BgmNumber n) {
                     m.params.callback = notifyWindow;
                     m.pendingFlags |= MCI_NOTIFY;
                 }
-                // Loading a piece takes several frames: the worker loads it, then plays it.
-                if (!Preloading()) m.Open("sequencer", kMidiFiles[n], false);
+                if (!Preloading()) m.Open("sequencer", kMidiFiles[n]);
                 m.params.from = 0;
                 m.pendingFlags |= MCI_FROM;
                 m.SendCommand(MCI_PLAY, false);

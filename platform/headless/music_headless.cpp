@@ -19,8 +19,12 @@ RecordLog g_log;
 class HeadlessEngine : public MusicEngine {
 public:
     int MidiOutputs() override { return midiOutputs; }
-    uint32_t LoadStream(FILE* file, bool, void** handle) override {
+    uint32_t LoadMidi(std::shared_ptr<const MidiPiece>, void** handle) override { return Load(handle); }
+    uint32_t LoadOgg(FILE* file, void** handle) override {
         std::fclose(file);
+        return Load(handle);
+    }
+    uint32_t Load(void** handle) {
         {
             // A held load waits as a slow one would, until released (or a while has passed, so
             // that a test that fails does not hang).

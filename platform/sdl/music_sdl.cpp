@@ -4,8 +4,6 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "platform/midi_file.h"
 #include "platform/music.h"
@@ -44,50 +42,38 @@ struct Stream {
     std::shared_ptr<const MidiPiece> midi;
 };
 
-std::vector<uint8_t> ReadAll(FILE* file) {
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[16384];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    return bytes;
-}
-
 class SdlEngine : public MusicEngine {
 public:
     int MidiOutputs() override { return SoundFontPath().empty() || MidiUnavailable() ? 0 : 1; }
 
-    uint32_t LoadStream(FILE* file, bool midi, void** handle) override {
+    uint32_t LoadMidi(std::shared_ptr<const MidiPiece> piece, void** handle) override {
+        if (!MixerAcquire()) return mci::ErrCannotLoadDriver;
+        // The soundfont is read once, in the background.
+        MidiPrepare();
+        auto stream = std::make_unique<Stream>();
+        stream->midi = std::move(piece);
+        *handle = stream.release();
+        return 0;
+    }
+    uint32_t LoadOgg(FILE* file, void** handle) override {
         if (!MixerAcquire()) {
             std::fclose(file);
-            return midi ? mci::ErrCannotLoadDriver : mci::ErrHardware;
+            return mci::ErrHardware;
         }
-        auto stream = std::make_unique<Stream>();
-        if (midi) {
-            // Only the file is read here: the soundfont is read once, in the background.
-            std::optional<MidiPiece> piece = ReadMidiFile(ReadAll(file));
+        Mix_HookMusicFinished(OnMusicFinished);
+        SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
+        if (!source) {
             std::fclose(file);
-            if (!piece) {
-                MixerRelease();
-                return mci::ErrInvalidFile;
-            }
-            MidiPrepare();
-            stream->midi = std::make_shared<const MidiPiece>(std::move(*piece));
-        } else {
-            Mix_HookMusicFinished(OnMusicFinished);
-            SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
-            if (!source) {
-                std::fclose(file);
-                MixerRelease();
-                return mci::ErrInvalidFile;
-            }
-            // The mixer owns the source from here, also when it refuses it; it tells the
-            // file's kind by its content.
-            stream->music = Mix_LoadMUSType_RW(source, MUS_NONE, 1);
-            if (!stream->music) {
-                MixerRelease();
-                return mci::ErrInvalidFile;
-            }
+            MixerRelease();
+            return mci::ErrInvalidFile;
+        }
+        // The mixer owns the source from here, also when it refuses it; it tells the file's kind
+        // by its content.
+        auto stream = std::make_unique<Stream>();
+        stream->music = Mix_LoadMUSType_RW(source, MUS_NONE, 1);
+        if (!stream->music) {
+            MixerRelease();
+            return mci::ErrInvalidFile;
         }
         *handle = stream.release();
         return 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "settings/config.h"
+#include "tests/orlix/sound_fixtures.h"
 #include "tests/temp_files.h"
 
 namespace {
@@ -91,7 +93,7 @@ protected:
             std::ofstream out(dir / f, std::ios::binary);
             out.write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
         }
-        for (const char* f : VumiSound::kMidiFiles) std::ofstream(dir / f) << "MThd";
+        for (const char* f : VumiSound::kMidiFiles) WriteFileBytes(dir / f, MakeMidi());
         for (const char* f : VumiSound::kOggFiles) std::ofstream(dir / f) << "OggS";
         previous = fs::current_path();
         fs::current_path(dir);
@@ -191,39 +193,46 @@ TEST_F(SoundManager, MidiPreloadingOpensOnceAndNeverCloses) {
     EXPECT_TRUE(first == (Log{"play # from 0", "stop #"}) || first == Log{"stop #"}) << first.size();
 }
 
-// A piece is loaded on its device's worker: the frame that starts it goes on at once, and the
-// piece plays as soon as it is loaded.
-TEST_F(SoundManager, MidiPieceLoadsOffTheCallersThreadThenPlays) {
+// A piece is opened on its device's worker, and the frame that starts it waits for the open's
+// answer (a slow load holds it); the play then goes on without the caller.
+TEST_F(SoundManager, MidiPieceOpensOnItsWorkerBeforeTheFrameGoesOn) {
     g_config.bgm = kBgmMidi;
     VumiSound s;
     s.notifyWindow = window;
     Start();
     plat::headless::HoldMusicLoads(true);
-    EXPECT_TRUE(s.PlayBgm(3));  // returns while the load is still held
+    std::atomic<bool> returned{false};
+    uint16_t idAtReturn = 0;
+    std::thread frame([&] {
+        EXPECT_TRUE(s.PlayBgm(3));
+        idAtReturn = s.music[3]->deviceId;
+        returned = true;
+    });
     bool loading = false;
     for (int i = 0; i < 2000 && !loading; ++i) {
         loading = plat::headless::HeldMusicLoads() == 1;
         if (!loading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(loading) << "the load ran on the caller's thread";
-    EXPECT_EQ(s.current, 3);
-    EXPECT_EQ(s.GetBgmDeviceId(), 0);  // not named until loaded
+    // A frame that did not wait for the open would be back by now, its piece not yet named.
+    for (int i = 0; i < 200 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool returnedWhileLoading = returned;
     plat::headless::HoldMusicLoads(false);
+    frame.join();
+    EXPECT_FALSE(returnedWhileLoading);
+    EXPECT_EQ(s.current, 3);
+    EXPECT_NE(idAtReturn, 0);
     WaitForDevice(s, 3);
-    const uint16_t id = s.GetBgmDeviceId();
-    EXPECT_NE(id, 0);
-    const std::string d = std::to_string(id);
+    const std::string d = std::to_string(idAtReturn);
     EXPECT_EQ(MusicCommands(), (Log{"open " + d + " sequencer bgm/result.mid", "play " + d + " from 0 notify",
                                     "status " + d + " item 4 = 526"}));
 
-    // Switching pieces while the first still loads: the newer piece is the one that sounds, however
-    // the two workers take their turns.
+    // Switching pieces at once: the newer piece is the one that sounds, however the two workers
+    // take their turns with the plays.
     for (int round = 0; round < 20; ++round) {
         s.StopBgm(-1);
-        plat::headless::HoldMusicLoads(true);
         s.PlayBgm(4);
         s.PlayBgm(5);
-        plat::headless::HoldMusicLoads(false);
         WaitForDevice(s, 4);
         WaitForDevice(s, 5);
         EXPECT_EQ(s.current, 5);

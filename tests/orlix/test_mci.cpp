@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -114,7 +115,8 @@ TEST_F(MciTest, PiecesLargerThanAnyPieceAreInvalidFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " of " << c.size << " bytes");
-        WriteFileBytes(dir / c.name, {'M', 'T', 'h', 'd'});
+        WriteFileBytes(dir / c.name,
+                       c.type[0] == 's' ? MakeMidi() : std::vector<uint8_t>{'O', 'g', 'g', 'S'});
         ASSERT_EQ(truncate(Path(c.name).c_str(), static_cast<off_t>(c.size)), 0);
         Orlix::GMci mci;
         EXPECT_EQ(mci.Open(c.type, Path(c.name).c_str()), c.result);
@@ -162,41 +164,39 @@ bool LoadHeld() {
     return false;
 }
 
-// An open that the caller does not wait for: the caller goes on, the commands it hands over
-// meanwhile run after the open, and the device is named once it is open.
-TEST_F(MciTest, AnOpenWithoutWaitRunsBeforeWhatFollowsIt) {
+// An open runs on the device's worker and the caller waits for its answer: the device is named
+// and a damaged piece's error is known when the open returns, also while the load is slow.
+TEST_F(MciTest, AnOpenWaitsForTheWorkersAnswer) {
     Orlix::GMci mci;
+    ASSERT_EQ(mci.midiPresent, 1);
     mci.params.callback = window;
     mci.pendingFlags |= MCI_NOTIFY;
     plat::headless::HoldMusicLoads(true);
-    EXPECT_EQ(mci.Open("sequencer", Path("a.mid").c_str(), false), 0u);
+    std::atomic<bool> returned{false};
+    uint32_t result = 1;
+    uint16_t idAtReturn = 0;
+    std::thread caller([&] {
+        result = mci.Open("sequencer", Path("a.mid").c_str());
+        idAtReturn = mci.deviceId;
+        returned = true;
+    });
+    ASSERT_TRUE(LoadHeld());
+    // An open that did not wait would be back by now, its device not yet named.
+    for (int i = 0; i < 200 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool returnedWhileHeld = returned;
+    plat::headless::HoldMusicLoads(false);
+    caller.join();
+    EXPECT_FALSE(returnedWhileHeld);
+    EXPECT_EQ(result, 0u);
+    EXPECT_NE(idAtReturn, 0);
     EXPECT_EQ(mci.pendingFlags, MCI_NOTIFY);  // kept for the play
-    mci.pendingFlags |= MCI_FROM;
-    EXPECT_EQ(mci.SendCommand(MCI_PLAY, false), 0u);
-    ASSERT_TRUE(LoadHeld());
-    EXPECT_EQ(mci.deviceId, 0);
-    plat::headless::HoldMusicLoads(false);
-    EXPECT_EQ(Mode(mci), plat::mci::ModePlay);
-    const std::string d = std::to_string(mci.deviceId);
-    EXPECT_NE(mci.deviceId, 0);
-    EXPECT_EQ(Log(),
-              (std::vector<std::string>{"open " + d + " sequencer " + Path("a.mid"),
-                                        "play " + d + " from 0 notify", "status " + d + " item 4 = 526"}));
+    const std::string d = std::to_string(idAtReturn);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"open " + d + " sequencer " + Path("a.mid")}));
 
-    // Closed before its open has run: the device is never named, and it is closed all the same.
-    Orlix::GMci other;
-    plat::headless::HoldMusicLoads(true);
-    EXPECT_EQ(other.Open("sequencer", Path("b.mid").c_str(), false), 0u);
-    ASSERT_TRUE(LoadHeld());
-    other.Close();
-    plat::headless::HoldMusicLoads(false);
-    EXPECT_EQ(Mode(other), 0u);
-    EXPECT_EQ(other.deviceId, 0);
-    const auto log = Log();
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[0].rfind("open ", 0), 0u);
-    EXPECT_EQ(log[1].rfind("stop ", 0), 0u);
-    EXPECT_EQ(log[2].rfind("close ", 0), 0u);
+    // The worker's error is the open's answer.
+    WriteFileBytes(dir / "zeros.mid", std::vector<uint8_t>(4096, 0));
+    EXPECT_EQ(mci.Open("sequencer", Path("zeros.mid").c_str()), plat::mci::ErrInvalidFile);
+    EXPECT_EQ(mci.deviceId, 0);
 }
 
 TEST_F(MciTest, NaturalEndSupersedingAndAbortingNotices) {

@@ -53,11 +53,12 @@ Bytes Tempo(uint32_t delta, uint32_t usPerQuarter) {
                       static_cast<uint8_t>(usPerQuarter >> 8), static_cast<uint8_t>(usPerQuarter)});
 }
 
-// "time:status:data1", one per message, to compare whole pieces at a glance.
+// "time:status:data1:data2", one per message, to compare whole pieces at a glance.
 std::string Describe(const plat::MidiPiece& p) {
     std::string s;
     for (const auto& m : p.messages)
-        s += std::to_string(m.atUs) + ":" + std::to_string(m.status) + ":" + std::to_string(m.data1) + " ";
+        s += std::to_string(m.atUs) + ":" + std::to_string(m.status) + ":" + std::to_string(m.data1) + ":" +
+             std::to_string(m.data2) + " ";
     return s + "| " + std::to_string(p.lengthUs);
 }
 
@@ -73,31 +74,58 @@ TEST(MidiFile, PiecesAsAPlayerCountsThem) {
         f.resize(f.size() - 6);  // the note-off's last byte and the end of track are lost
         return f;
     }();
+    const std::string latest = std::to_string(plat::kMidiLatestUs);
+    const std::string slowest = latest + ":144:60:1 " + latest + ":128:60:0 | " + latest;
     const std::vector<Case> cases = {
         {"120 bpm by default, running status, the end of track sets the length",
-         File(96, {Track({Ev(0, {0x90, 60, 100}), Ev(48, {62, 100}), Ev(48, {0x80, 60, 0})}, 96)}),
-         "0:144:60 250000:144:62 500000:128:60 | 1000000"},
+         File(96, {Track({Ev(0, {0x90, 60, 100}), Ev(48, {62, 101}), Ev(48, {0x80, 60, 64})}, 96)}),
+         "0:144:60:100 250000:144:62:101 500000:128:60:64 | 1000000"},
         {"a tempo change counts from its own tick",
          File(96, {Track({Ev(0, {0x90, 60, 100}), Tempo(96, 1000000), Ev(96, {0x80, 60, 0})})}),
-         "0:144:60 1500000:128:60 | 1500000"},
+         "0:144:60:100 1500000:128:60:0 | 1500000"},
         {"tracks merge by time, the earlier track first at equal times; the longest sets the length",
          File(96, {Track({Tempo(0, 250000)}), Track({Ev(0, {0xC1, 5}), Ev(96, {0x91, 64, 90})}),
-                   Track({Ev(96, {0x92, 67, 90})}, 96)}),
-         "0:193:5 250000:145:64 250000:146:67 | 500000"},
+                   Track({Ev(96, {0x92, 67, 91})}, 96)}),
+         "0:193:5:0 250000:145:64:90 250000:146:67:91 | 500000"},
+        {"every kind of channel message keeps all its bytes",
+         File(96, {Track({Ev(0, {0xA3, 61, 33}), Ev(0, {0xB4, 7, 99}), Ev(0, {0xD5, 44}),
+                          Ev(0, {0xE6, 0x01, 0x7F}), Ev(0, {0xE6, 0x7F, 0x40})})}),
+         "0:163:61:33 0:180:7:99 0:213:44:0 0:230:1:127 0:230:127:64 | 0"},
+        {"a message's data bytes lose a top bit set in them",
+         File(96, {Track({Ev(0, {0x90, 0x80 | 60, 0x80 | 100})})}), "0:144:60:100 | 0"},
         {"system exclusive and other meta messages are skipped",
          File(96, {Track({Ev(0, {0xF0, 0x03, 0x7E, 0x09, 0xF7}), Ev(0, {0xFF, 0x03, 0x02, 'h', 'i'}),
                           Ev(96, {0xB0, 7, 100})})}),
-         "500000:176:7 | 500000"},
+         "500000:176:7:100 | 500000"},
+        // The skipped event's bytes run up to the next status byte, the delta of the event that
+        // status begins with them.
+        {"data after a text meta message, with no running status, is skipped, not the track",
+         File(96, {Track({Ev(0, {0x90, 60, 100}), Ev(0, {0xFF, 0x01, 0x02, 'h', 'i'}), Ev(96, {62, 100}),
+                          Ev(96, {0x80, 60, 0}), Ev(96, {0x90, 64, 80})})}),
+         "0:144:60:100 500000:128:60:0 1000000:144:64:80 | 1000000"},
+        {"data after a system exclusive message is skipped the same way",
+         File(96, {Track({Ev(0, {0xF0, 0x01, 0xF7}), Ev(0, {62, 100}), Ev(96, {0x90, 64, 80})})}),
+         "0:144:64:80 | 0"},
+        {"data before any status is skipped up to the next status byte",
+         File(96, {Track({Ev(0, {60, 100}), Ev(96, {0x90, 60, 1})})}), "0:144:60:1 | 0"},
         {"time-code division: 25 frames of 40 ticks a second",
-         File(0xE728, {Track({Ev(1000, {0x90, 60, 1})})}), "1000000:144:60 | 1000000"},
-        {"a track cut short keeps what it held", cut, "0:144:60 | 500000"},
+         File(0xE728, {Track({Ev(1000, {0x90, 60, 1})})}), "1000000:144:60:1 | 1000000"},
+        {"time-code division: -29 is the drop-frame rate of 29.97 frames a second",
+         File(0xE364, {Track({Ev(3000, {0x90, 60, 1})})}), "1001000:144:60:1 | 1001000"},
+        {"the largest delta at the slowest tempo stays at the latest time, in order",
+         File(1, {Track({Tempo(0, 0xFFFFFF), Ev(0x0FFFFFFF, {0x90, 60, 1}), Ev(0x0FFFFFFF, {0x80, 60, 0})})}),
+         slowest.c_str()},
+        {"independent sequences: the first one is the piece",
+         File(96, {Track({Ev(0, {0x90, 60, 100})}, 96), Track({Ev(0, {0x91, 64, 90})}, 192)}, 2),
+         "0:144:60:100 | 500000"},
+        {"a track cut short keeps what it held", cut, "0:144:60:100 | 500000"},
         {"a track without an end lasts to its last message",
          File(96, {Track({Ev(0, {0x90, 60, 1}), Ev(192, {0x80, 60, 0})}, -1)}),
-         "0:144:60 1000000:128:60 | 1000000"},
-        {"data before any status ends the track",
-         File(96, {Track({Ev(0, {60, 100}), Ev(96, {0x90, 60, 1})})}), "| 0"},
+         "0:144:60:1 1000000:128:60:0 | 1000000"},
         {"no header", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}, nullptr},
         {"a division of 0", File(0, {Track({})}), nullptr},
+        {"a time-code division of 0 ticks a frame", File(0xE700, {Track({Ev(0, {0x90, 60, 1})})}), nullptr},
+        {"a time-code division of 0 ticks and frames", File(0x8000, {Track({})}), nullptr},
         {"no track", File(96, {}), nullptr},
         {"a header cut short", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, nullptr},
     };

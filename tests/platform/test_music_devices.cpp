@@ -173,16 +173,42 @@ TEST_P(MusicDevices, AStoppedPieceReportsOnlyItsStop) {
     if (Sdl()) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Notices(), std::vector<Notice>{});
     EXPECT_EQ(Mode(id), mci::ModeStop);
-    // A file that is no MIDI file is refused when it is opened.
-    WriteFileBytes(dir / "noise.mid", {'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    plat::MciOpenParams p;
-    p.deviceType = "sequencer";
-    const std::string path = (dir / "noise.mid").string();
-    p.elementName = path.c_str();
-    const uint32_t err = plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &p);
-    if (Sdl()) {
-        EXPECT_EQ(err, mci::ErrInvalidFile);
+    Command(id, mci::Close);
+}
+
+// The pieces are read once, above the back ends: both refuse the same damaged files.
+TEST_P(MusicDevices, ADamagedPieceIsAnInvalidFileOnEitherBackEnd) {
+    const std::vector<uint8_t> good = MakeMidi(48);
+    const std::vector<uint8_t> header(good.begin(), good.begin() + 14);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> noTicks = good;
+    noTicks[12] = 0xE7;  // 25 frames a second of 0 ticks
+    noTicks[13] = 0;
+    const std::vector<Case> cases = {
+        {"no MIDI file", {'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"as many zeros as a piece may hold", std::vector<uint8_t>(plat::kLargestMidiFile, 0)},
+        {"a header without a track", header},
+        {"cut inside its track's header", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
+        {"a time-code division of no ticks", noTicks},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(dir / "broken.mid", c.bytes);
+        plat::MciOpenParams p;
+        p.deviceType = "sequencer";
+        const std::string path = (dir / "broken.mid").string();
+        p.elementName = path.c_str();
+        EXPECT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &p),
+                  mci::ErrInvalidFile);
+        EXPECT_EQ(p.deviceId, 0);
     }
+    // The good piece still opens after them.
+    const uint16_t id = Open("short.mid");
+    EXPECT_NE(id, 0);
     Command(id, mci::Close);
 }
 

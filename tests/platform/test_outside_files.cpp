@@ -150,6 +150,61 @@ TEST(RegularFiles, ABoundedOpenRefusesALargerFileUnread) {
     EXPECT_EQ(errno, ENOENT);
 }
 
+TEST(RegularFiles, ABoundedReadStopsOneBytePastTheBound) {
+    // An open file already past its size check, as one that grew after it: the reader takes at
+    // most one byte more than the bound, whatever the file holds.
+    const std::string big(40000, 'x');
+    struct Case {
+        size_t size;
+        uint64_t largest;
+        bool read;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{1, 0, false}, Case{10, 10, true}, Case{11, 10, false},
+                          Case{40000, 16383, false}, Case{40000, 16384, false}, Case{40000, 39999, false},
+                          Case{40000, 40000, true}, Case{40000, 1 << 20, true}}) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes within " + std::to_string(c.largest));
+        FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(big.data(), 1, c.size, f);
+        std::rewind(f);
+        std::vector<uint8_t> bytes{1, 2, 3};
+        errno = 0;
+        EXPECT_EQ(plat::ReadWithin(f, c.largest, &bytes), c.read);
+        if (c.read) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big.substr(0, c.size));
+            EXPECT_EQ(std::ftell(f), static_cast<long>(c.size));
+        } else {
+            EXPECT_EQ(errno, EFBIG);
+            EXPECT_TRUE(bytes.empty());
+            EXPECT_EQ(std::ftell(f), static_cast<long>(c.largest + 1));
+        }
+        std::fclose(f);
+    }
+}
+
+TEST(RegularFiles, AFileReadWithinABoundIsWholeOrRefused) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    Write(s.dir / "Ten", "0123456789");
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(plat::ReadFileWithin((s.dir / "TEN").string(), 10, &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+    errno = 0;
+    EXPECT_FALSE(plat::ReadFileWithin((s.dir / "Ten").string(), 9, &bytes));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(plat::ReadFileWithin((s.dir / "missing").string(), 100, &bytes));
+    EXPECT_EQ(errno, ENOENT);
+    // A regular file whose size says 0 and that holds more: refused while it is read.
+    struct stat st;
+    ASSERT_EQ(stat("/proc/self/status", &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+    EXPECT_FALSE(plat::ReadFileWithin("/proc/self/status", 16, &bytes));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_TRUE(plat::ReadFileWithin("/proc/self/status", 1 << 20, &bytes));
+    EXPECT_GT(bytes.size(), 16u);
+}
+
 TEST(ReplaceFile, ReplacesWholeKeepsThePermissionsAndLeavesNoTemporary) {
     Scratch s;
     const fs::path path = s.dir / "score.dat";
