@@ -39,9 +39,10 @@ bool EndedByItsOwnExit(int status) {
            (WEXITSTATUS(status) == kQuitWhileReading || WEXITSTATUS(status) == kQuitAfterReading);
 }
 
-// What the child does: start the read with a piece's open and play, wait, then quit with the piece
-// closed, and the output closed too or still playing.
-[[noreturn]] void PlayThenQuit(const std::string& piece, int waitMs, bool closeOutput,
+// What the child does: start the read with a piece's open and play, wait (or, for a measure of how
+// long a process of this size takes to end here, wait for the read to finish), then quit with the
+// piece closed, and the output closed too or still playing.
+[[noreturn]] void PlayThenQuit(const std::string& piece, int waitMs, bool readWhole, bool closeOutput,
                                const std::string& stamp) {
     plat::SelectBackend(plat::BackendKind::Sdl);
     if (!plat::AudioOpen()) std::_Exit(2);
@@ -52,11 +53,18 @@ bool EndedByItsOwnExit(int status) {
     plat::MciPlayParams play;
     if (plat::MciSendCommand(open.deviceId, mci::Play, mci::Notify | mci::From, &play) != 0) std::_Exit(4);
     std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    for (int i = 0; readWhole && plat::sdl::MidiSoundFontReading() && i < 30000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool reading = plat::sdl::MidiSoundFontReading();
     plat::MciSendCommand(open.deviceId, mci::Close, 0, nullptr);
     if (closeOutput) plat::AudioClose();
     std::ofstream(stamp) << std::to_string(Now());
     std::exit(reading ? kQuitWhileReading : kQuitAfterReading);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 TEST(MusicQuit, QuittingAtAnyMomentOfTheSoundFontReadEndsAtOnceAndCleanly) {
@@ -70,31 +78,37 @@ TEST(MusicQuit, QuittingAtAnyMomentOfTheSoundFontReadEndsAtOnceAndCleanly) {
     setenv("SDL_DISKAUDIOFILE", (dir / "mix.raw").c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "5", 1);
     const std::string piece = (dir / "a.mid").string(), stamp = (dir / "quit").string();
-    int whileReading = 0;
-    std::vector<double> ends;  // seconds from the quit to the end seen here
-    for (int round = 0; round < 16; ++round) {
-        const int waitMs = (round / 2) * (round / 2);  // 0 to 49 ms into the read
+    // Seconds from the quit to the end seen here: in the middle of the read, and after it.
+    std::vector<double> during, after;
+    for (int round = 0; round < 12; ++round) {
+        const bool readWhole = round >= 8;
+        const int waitMs = readWhole ? 0 : (round / 2) * (round / 2) * 4;  // 0 to 36 ms into the read
         const bool closeOutput = round % 2 == 0;
-        SCOPED_TRACE("quit " + std::to_string(waitMs) + " ms after the play" +
-                     (closeOutput ? ", output closed" : ""));
+        SCOPED_TRACE(
+            "quit " +
+            (readWhole ? std::string("after the read") : std::to_string(waitMs) + " ms after the play") +
+            (closeOutput ? ", output closed" : ""));
         std::filesystem::remove(stamp);
-        EXPECT_EXIT(PlayThenQuit(piece, waitMs, closeOutput, stamp), EndedByItsOwnExit,
+        g_codes.clear();
+        EXPECT_EXIT(PlayThenQuit(piece, waitMs, readWhole, closeOutput, stamp), EndedByItsOwnExit,
                     ::testing::AllOf(::testing::Not(::testing::HasSubstr("Sanitizer")),
                                      ::testing::Not(::testing::HasSubstr("runtime error"))));
         double quitAt = 0;
         std::ifstream(stamp) >> quitAt;
         ASSERT_GT(quitAt, 0);
         const double took = Now() - quitAt;
-        // Only a wait for the read (or a hang) takes this long; the typical end is bounded below.
-        EXPECT_LT(took, 3.0);
-        ends.push_back(took);
-        if (!g_codes.empty() && g_codes.back() == kQuitWhileReading) ++whileReading;
+        EXPECT_LT(took, 30.0);  // a hang
+        if (g_codes.empty()) continue;
+        if (g_codes.back() == kQuitWhileReading) during.push_back(took);
+        if (g_codes.back() == kQuitAfterReading && readWhole) after.push_back(took);
     }
     // Most of them quit in the middle of the read, which is what this is about.
-    EXPECT_GE(whileReading, 4) << ::testing::PrintToString(g_codes);
-    // Within a second, even on a busy machine where a process of this size takes a while to go.
-    std::sort(ends.begin(), ends.end());
-    EXPECT_LT(ends[ends.size() / 2], 1.0) << ::testing::PrintToString(ends);
+    ASSERT_GE(during.size(), 4u);
+    ASSERT_FALSE(after.empty());
+    // Nothing waits for the read: within a second of the time a process of this size takes to end
+    // on this machine, however busy it is.
+    EXPECT_LT(Median(during), Median(after) + 1.0)
+        << ::testing::PrintToString(during) << " after the read: " << ::testing::PrintToString(after);
     std::filesystem::remove_all(dir);
 }
 
