@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "configtool/desktop.h"
+#include "tests/program_start.h"
 #include "tests/temp_files.h"
 #include "tests/x_server.h"
 
@@ -151,30 +152,13 @@ TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
         fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
         std::ofstream(game / "Config.inf", std::ios::binary) << file;
 
-        // Everything the child needs is made before the fork.
         std::vector<std::string> env = {std::string("QT_QPA_PLATFORM=") + c.platform,
                                         "XDG_RUNTIME_DIR=" + run.string()};
         if (c.display) env.push_back("DISPLAY=" + server.Name());
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            bool replaced = false;
-            for (const char* name : {"QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=", "DISPLAY=", "WAYLAND_DISPLAY="})
-                replaced |= entry.rfind(name, 0) == 0;
-            if (!replaced) env.push_back(entry);
-        }
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string folder = game.string();
         const std::string errors = (root / "stderr.txt").string();
-        const pid_t pid = fork();
+        const pid_t pid = vumi_test::StartProgram(VUMICFG_PATH, "vumicfg", game.string(), env,
+                                                  {"DISPLAY=", "WAYLAND_DISPLAY="}, errors);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int log = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (log >= 0 && dup2(log, 2) == 2 && chdir(folder.c_str()) == 0)
-                execle(VUMICFG_PATH, "vumicfg", static_cast<char*>(nullptr), envp.data());
-            _exit(127);
-        }
         int status = 0;
         bool ended = false;
         const auto exited = [&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); };

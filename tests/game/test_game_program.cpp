@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program_start.h"
 #include "tests/temp_files.h"
 #include "tests/x_server.h"
 
@@ -82,31 +83,13 @@ TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
         const auto old = fs::last_write_time(score) - std::chrono::hours(24);
         fs::last_write_time(score, old);
 
-        // Everything the child needs is made before the fork.
-        std::vector<std::string> env = {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11",
-                                        "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + run.string(),
-                                        "ASAN_OPTIONS=detect_leaks=0"};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            bool replaced = false;
-            for (const char* name : {"DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "XDG_RUNTIME_DIR=",
-                                     "ASAN_OPTIONS=", "SDL_RENDER_DRIVER="})
-                replaced |= entry.rfind(name, 0) == 0;
-            if (!replaced) env.push_back(entry);
-        }
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string folder = game.string();
+        const std::vector<std::string> env = {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11",
+                                              "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + run.string(),
+                                              "ASAN_OPTIONS=detect_leaks=0"};
         const std::string errors = (root / "stderr.txt").string();
-        const pid_t pid = fork();
+        const pid_t pid =
+            vumi_test::StartProgram(VUMI_PATH, "vumi", game.string(), env, {"SDL_RENDER_DRIVER="}, errors);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int log = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (log >= 0 && dup2(log, 2) == 2 && chdir(folder.c_str()) == 0)
-                execle(VUMI_PATH, "vumi", static_cast<char*>(nullptr), envp.data());
-            _exit(127);
-        }
         int status = 0;
         bool ended = false;
         const auto exited = [&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); };
