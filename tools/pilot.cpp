@@ -217,7 +217,8 @@ struct BossAnswer {
     int32_t keepX = 0, keepY = 0;  // the point to keep away from, by keepOut
     int64_t keepOut = 0;
 };
-bool AnswerToMebiusBoss(const PilotCircle& boss, BossAnswer* answer) {
+// lead: the frames the shots take to reach it; gap: how far below it the ship flies.
+bool AnswerToMebiusBoss(const PilotCircle& boss, int64_t lead, int64_t gap, BossAnswer* answer) {
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return false;
     const int32_t c = boss.counter;
@@ -238,6 +239,16 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, BossAnswer* answer) {
         // below the centre, the ship has it straight above, at the top.
         answer->waitX = kCentre;
         answer->waitY = static_cast<int32_t>(kCeiling + 1000);
+        return true;
+    } else if (c >= kRoundStart && c < kRoundEnd) {
+        // It rounds the centre on a path known ahead: lined up under the point where the shots
+        // will meet it, and no higher than home, where the stream it aims at the ship would wall
+        // the ship in inside its circle.
+        int32_t px = 0, py = 0;
+        RoundPoint(static_cast<int32_t>(c + std::max<int64_t>(lead, 0)), &px, &py);
+        answer->waitX = px;
+        answer->waitY =
+            static_cast<int32_t>(std::clamp<int64_t>(boss.y + gap, kHomeY, VumiPlayer::kFieldMax));
         return true;
     } else {
         return false;
@@ -327,7 +338,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
-        if (AnswerToMebiusBoss(*boss, &answer)) {
+        if (AnswerToMebiusBoss(*boss, flight, gap, &answer)) {
             targetX = answer.waitX;
             targetY = answer.waitY;
         }

@@ -261,10 +261,8 @@ void LastLoop(const Turn& t, int32_t c, int32_t aim) {
         }
     } else if (c == 3440) {
         SlideTo(r, 22000, 12000);
-    } else if (c >= 3480 && c < 4080) {
-        const int32_t u = (c - 3480) % 256;
-        r.x = Cos(u) * 39 + 12000;
-        r.y = Sin(u) * 39 + 12000;
+    } else if (c >= kRoundStart && c < kRoundEnd) {
+        RoundPoint(c, &r.x, &r.y);
         if (c % 4 == 0) {
             for (int32_t i = -2; i < 3; i += hard ? 1 : 2) {
                 pool.AddBullet(r.x, r.y, r.z, 12 * i + aim, 200, kObjBullet, kObjMebiusBoss);
@@ -382,6 +380,12 @@ void ReleaseDrone(const Turn& t) {
 }
 
 }  // namespace
+
+void mebius_boss::RoundPoint(int32_t c, int32_t* x, int32_t* y) {
+    const int32_t u = (c - kRoundStart) % 256;
+    *x = Cos(u) * (kCircleRadius / 256) + kCentre;
+    *y = Sin(u) * (kCircleRadius / 256) + kCentre;
+}
 
 void RunMebiusBoss(const Turn& t) {
     Boss1030Pattern(t);

@@ -21,5 +21,11 @@ inline constexpr int32_t kOppositeEnd = 2380;
 // The circle it slides opposite the ship on (1/100 px), about the field's centre.
 inline constexpr int32_t kCircleRadius = 39 * 256;
 inline constexpr int32_t kCentre = 12000;
+// Boss 1030's last loop: from kRoundStart until kRoundEnd it rounds the field's centre on that
+// circle, clockwise on the screen, a lap in 256 frames.
+inline constexpr int32_t kRoundStart = 3480;
+inline constexpr int32_t kRoundEnd = 4080;
+// Where it stands in that phase at counter c.
+void RoundPoint(int32_t c, int32_t* x, int32_t* y);
 
 }  // namespace mebius_boss
