@@ -87,19 +87,19 @@ void ChargeGlows(const Turn& t) {
 
 // The beam chase's cycle of 80 frames: 40 of charge, 40 of beam, each with its looping sound.
 void BeamCycle(const Turn& t, int32_t c) {
-    const int32_t m = (c - 940) % 80;
-    if (m < 40) {
+    const int32_t m = (c - kBeamStart) % kBeamCycle;
+    if (m < kBeamCharge) {
         if (m == 0) t.LoopSe(kSeCharge);
         ChargeGlows(t);
         return;
     }
-    if (m == 40) {
+    if (m == kBeamCharge) {
         t.StopSe(kSeCharge);
         t.LoopSe(kSeBeam);
     }
     // Seven one-frame blasts in a column below the body.
     t.BlastChain(t.r.x, t.r.y, t.r.z, 64, 7, 0, 2816, c);
-    if (m == 79) t.StopSe(kSeBeam);
+    if (m == kBeamCycle - 1) t.StopSe(kSeBeam);
 }
 
 // The point opposite the player on a circle of radius 9984 around the centre.
@@ -185,7 +185,7 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
             pool.AddBullet(r.x, r.y, r.z, aim, 350, kObjBullet, kObjMebiusBoss);
             *t.fired = true;
         }
-    } else if (c >= 940 && c < 1280) {
+    } else if (c >= kBeamStart && c < kBeamEnd) {
         // Steps of 80 toward the ship's column; closer than that it steps past and back.
         if (r.x < t.playerX) {
             r.x += 80;

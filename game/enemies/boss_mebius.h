@@ -14,6 +14,12 @@ inline constexpr int32_t kDodgeDistance = 100;
 inline constexpr int32_t kCentreStart = 520;
 inline constexpr int32_t kCentreEnd = 880;
 inline constexpr int32_t kCloseFireDistance2 = 4000;
+// From kBeamStart until kBeamEnd it steps toward the ship's column and, in cycles of
+// kBeamCycle frames, charges for kBeamCharge of them, then fires a beam down its column.
+inline constexpr int32_t kBeamStart = 940;
+inline constexpr int32_t kBeamEnd = 1280;
+inline constexpr int32_t kBeamCycle = 80;
+inline constexpr int32_t kBeamCharge = 40;
 // After kOppositeStart, until kOppositeEnd, it slides again and again to the point opposite the
 // ship on a circle around the field's centre.
 inline constexpr int32_t kOppositeStart = 1980;
