@@ -217,7 +217,14 @@ struct BossAnswer {
     int32_t keepX = 0, keepY = 0;  // the point to keep away from, by keepOut
     int64_t keepOut = 0;
 };
-bool AnswerToMebiusBoss(const PilotCircle& boss, BossAnswer* answer) {
+// lead: the frames the shots take to reach it; gap: how far below it the ship flies.
+bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, int64_t gap,
+                        BossAnswer* answer) {
+    // Frames before the beam that the ship starts to leave its column, and how far off it waits.
+    constexpr int32_t kBeamWarning = 14;
+    constexpr int32_t kBeamSideStep = 3500;
+    // What a hit must add to the gauge (a twentieth of it) for the beam to be worth dodging.
+    constexpr int32_t kBeamDodgeDamage = 50000;
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return false;
     const int32_t c = boss.counter;
@@ -238,6 +245,26 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, BossAnswer* answer) {
         // below the centre, the ship has it straight above, at the top.
         answer->waitX = kCentre;
         answer->waitY = static_cast<int32_t>(kCeiling + 1000);
+        return true;
+    } else if (c >= kBeamStart && c < kBeamEnd && g_config.damage >= kBeamDodgeDamage &&
+               (c - kBeamStart) % kBeamCycle >= kBeamCharge - kBeamWarning) {
+        // Its beam strikes the whole column below it the frame it appears: where a hit costs
+        // much, off that column before the charge ends, on the side the ship is on, until the beam
+        // is over. (Where hits cost little, the column is where the most damage is dealt.)
+        const int32_t side = boss.x < kCentre ? 1 : -1;
+        const int32_t sideNow = ship.x > boss.x ? 1 : ship.x < boss.x ? -1 : side;
+        answer->waitX = boss.x + sideNow * kBeamSideStep;
+        answer->waitY = static_cast<int32_t>(std::min<int64_t>(boss.y + gap, VumiPlayer::kFieldMax));
+        return true;
+    } else if (c >= kRoundStart && c < kRoundEnd) {
+        // It rounds the centre on a path known ahead: lined up under the point where the shots
+        // will meet it, and no higher than home, where the stream it aims at the ship would wall
+        // the ship in inside its circle.
+        int32_t px = 0, py = 0;
+        RoundPoint(static_cast<int32_t>(c + std::max<int64_t>(lead, 0)), &px, &py);
+        answer->waitX = px;
+        answer->waitY =
+            static_cast<int32_t>(std::clamp<int64_t>(boss.y + gap, kHomeY, VumiPlayer::kFieldMax));
         return true;
     } else {
         return false;
@@ -327,7 +354,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
-        if (AnswerToMebiusBoss(*boss, &answer)) {
+        if (AnswerToMebiusBoss(*boss, ship, flight, gap, &answer)) {
             targetX = answer.waitX;
             targetY = answer.waitY;
         }

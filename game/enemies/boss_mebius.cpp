@@ -87,19 +87,19 @@ void ChargeGlows(const Turn& t) {
 
 // The beam chase's cycle of 80 frames: 40 of charge, 40 of beam, each with its looping sound.
 void BeamCycle(const Turn& t, int32_t c) {
-    const int32_t m = (c - 940) % 80;
-    if (m < 40) {
+    const int32_t m = (c - kBeamStart) % kBeamCycle;
+    if (m < kBeamCharge) {
         if (m == 0) t.LoopSe(kSeCharge);
         ChargeGlows(t);
         return;
     }
-    if (m == 40) {
+    if (m == kBeamCharge) {
         t.StopSe(kSeCharge);
         t.LoopSe(kSeBeam);
     }
     // Seven one-frame blasts in a column below the body.
     t.BlastChain(t.r.x, t.r.y, t.r.z, 64, 7, 0, 2816, c);
-    if (m == 79) t.StopSe(kSeBeam);
+    if (m == kBeamCycle - 1) t.StopSe(kSeBeam);
 }
 
 // The point opposite the player on a circle of radius 9984 around the centre.
@@ -185,7 +185,7 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
             pool.AddBullet(r.x, r.y, r.z, aim, 350, kObjBullet, kObjMebiusBoss);
             *t.fired = true;
         }
-    } else if (c >= 940 && c < 1280) {
+    } else if (c >= kBeamStart && c < kBeamEnd) {
         // Steps of 80 toward the ship's column; closer than that it steps past and back.
         if (r.x < t.playerX) {
             r.x += 80;
@@ -261,10 +261,8 @@ void LastLoop(const Turn& t, int32_t c, int32_t aim) {
         }
     } else if (c == 3440) {
         SlideTo(r, 22000, 12000);
-    } else if (c >= 3480 && c < 4080) {
-        const int32_t u = (c - 3480) % 256;
-        r.x = Cos(u) * 39 + 12000;
-        r.y = Sin(u) * 39 + 12000;
+    } else if (c >= kRoundStart && c < kRoundEnd) {
+        RoundPoint(c, &r.x, &r.y);
         if (c % 4 == 0) {
             for (int32_t i = -2; i < 3; i += hard ? 1 : 2) {
                 pool.AddBullet(r.x, r.y, r.z, 12 * i + aim, 200, kObjBullet, kObjMebiusBoss);
@@ -382,6 +380,12 @@ void ReleaseDrone(const Turn& t) {
 }
 
 }  // namespace
+
+void mebius_boss::RoundPoint(int32_t c, int32_t* x, int32_t* y) {
+    const int32_t u = (c - kRoundStart) % 256;
+    *x = Cos(u) * (kCircleRadius / 256) + kCentre;
+    *y = Sin(u) * (kCircleRadius / 256) + kCentre;
+}
 
 void RunMebiusBoss(const Turn& t) {
     Boss1030Pattern(t);

@@ -14,6 +14,12 @@ inline constexpr int32_t kDodgeDistance = 100;
 inline constexpr int32_t kCentreStart = 520;
 inline constexpr int32_t kCentreEnd = 880;
 inline constexpr int32_t kCloseFireDistance2 = 4000;
+// From kBeamStart until kBeamEnd it steps toward the ship's column and, in cycles of
+// kBeamCycle frames, charges for kBeamCharge of them, then fires a beam down its column.
+inline constexpr int32_t kBeamStart = 940;
+inline constexpr int32_t kBeamEnd = 1280;
+inline constexpr int32_t kBeamCycle = 80;
+inline constexpr int32_t kBeamCharge = 40;
 // After kOppositeStart, until kOppositeEnd, it slides again and again to the point opposite the
 // ship on a circle around the field's centre.
 inline constexpr int32_t kOppositeStart = 1980;
@@ -21,5 +27,11 @@ inline constexpr int32_t kOppositeEnd = 2380;
 // The circle it slides opposite the ship on (1/100 px), about the field's centre.
 inline constexpr int32_t kCircleRadius = 39 * 256;
 inline constexpr int32_t kCentre = 12000;
+// Boss 1030's last loop: from kRoundStart until kRoundEnd it rounds the field's centre on that
+// circle, clockwise on the screen, a lap in 256 frames.
+inline constexpr int32_t kRoundStart = 3480;
+inline constexpr int32_t kRoundEnd = 4080;
+// Where it stands in that phase at counter c.
+void RoundPoint(int32_t c, int32_t* x, int32_t* y);
 
 }  // namespace mebius_boss

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/enemies/boss_mebius.h"
 #include "game/enemies/schedule.h"
 #include "game/services/flag_class.h"
 #include "tests/game/player_fixture.h"
@@ -210,7 +211,9 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     // The boss (its circle 12 px) stands 60 px from the top. Where a phase sends it off from a ship
     // within 100 px, or fires at one within 63 px, the pilot backs away; where the boss takes the
     // point opposite the ship across the field's centre, the pilot goes to the centre line, away
-    // from the boss; otherwise, and under another boss, it closes in under it.
+    // from the boss; where it rounds the centre on a known path, the pilot leads it along that path
+    // and stays low; where its beam is about to strike its column and a hit costs much, the pilot
+    // leaves the column; otherwise, and under another boss, it closes in under it.
     struct Case {
         const char* what;
         int32_t type;
@@ -219,16 +222,28 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         int32_t shipX, shipY;
         const char* wanted;
         const char* unwanted;
+        int32_t damage = 10000;  // what a hit adds to the gauge
     };
     const Case cases[] = {
         {"dodging to the corners", kObjMebiusBoss, 300, 12000, 12000, 14000, "Down", "Up"},
         {"firing at a ship close by", kObjMebiusBoss, 700, 12000, 12000, 12000, "Down", "Up"},
         {"sliding opposite the ship", kObjMebiusBoss, 2200, 18000, 14000, 15000, "Left", "Right"},
         {"the beam chase", kObjMebiusBoss, 1000, 12000, 12000, 14000, "Up", "Down"},
+        // 20 frames into the beam of the cycle from 960.
+        {"the beam striking, a hit dear", kObjMebiusBoss, 1000, 12000, 12500, 14000, "Right", "Left", 50000},
+        {"the beam striking, a hit cheap", kObjMebiusBoss, 1000, 12000, 12500, 14000, "Up", "Right", 10000},
+        {"the beam charging, a hit dear", kObjMebiusBoss, 960, 12000, 12500, 14000, "Up", "Right", 50000},
+        // At the top of its round, moving right: 11 frames of the shots' flight ahead it is 26 px on.
+        {"rounding the centre, led", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000, 12000, 17000,
+         "Right", "Left"},
+        {"rounding the centre, kept low", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000, 14650, 17000,
+         "Down", "Up"},
         {"another boss", kObjOriginBoss, 300, 12000, 12000, 14000, "Up", "Down"},
     };
+    const int savedDamage = g_config.damage;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        g_config.damage = c.damage;
         pool.Init();
         hits.ClearAll();
         EnemyRecord boss{};
@@ -246,6 +261,7 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         EXPECT_TRUE(keys.count(c.wanted));
         EXPECT_FALSE(keys.count(c.unwanted));
     }
+    g_config.damage = savedDamage;
 }
 
 TEST_F(PilotTest, SendsALaserOnlyWhileTheChargeLeftKeepsTheFullVolley) {
