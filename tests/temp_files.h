@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vumi_test {
 
@@ -92,5 +93,25 @@ private:
     std::filesystem::path previous_;
     bool ok_ = false;
 };
+
+// A folder of its own, made like TempFolder's, that lives until the process that made it ends,
+// for fixtures that hand out paths: a forked child that ends through exit() leaves it to its
+// parent. Empty when no folder could be made.
+inline std::filesystem::path ProcessTempFolder(const std::string& prefix) {
+    struct Made {
+        pid_t owner = getpid();
+        std::vector<std::filesystem::path> paths;
+        ~Made() {
+            if (getpid() != owner) return;
+            std::error_code ignored;
+            for (const auto& p : paths) std::filesystem::remove_all(p, ignored);
+        }
+    };
+    static Made made;
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    made.paths.push_back(pattern);
+    return pattern;
+}
 
 }  // namespace vumi_test

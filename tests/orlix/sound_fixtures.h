@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_files.h"
+
 inline void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -64,13 +66,7 @@ inline std::vector<uint8_t> MakeMidi(uint32_t ticks = 48) {
 }
 
 inline std::filesystem::path SoundTempDir(const char* what) {
-    static int counter = 0;
-    auto dir =
-        std::filesystem::temp_directory_path() /
-        (std::string("vumi_") + what + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return vumi_test::ProcessTempFolder(std::string("vumi_") + what);
 }
 
 inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

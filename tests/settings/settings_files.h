@@ -7,14 +7,10 @@
 #include <iterator>
 #include <string>
 
+#include "tests/temp_files.h"
+
 inline std::filesystem::path SettingsTempDir() {
-    static int counter = 0;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("vumi_settings_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return vumi_test::ProcessTempFolder("vumi_settings");
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
