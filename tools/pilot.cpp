@@ -7,7 +7,9 @@
 
 #include "game/enemies/boss_final.h"
 #include "game/enemies/boss_mebius.h"
+#include "game/enemies/boss_mirage.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
 #include "game/enemies/schedule.h"
 #include "game/program/window.h"
@@ -276,6 +278,49 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     return true;
 }
 
+// Mirage's bosses: how far below the boss the ship waits in each phase, in 1/100 px (0 where the
+// usual gap serves). Close under it where its bullets leave room; farther where the rings and fans
+// it aims at the ship need the room that distance opens between their bullets (the harder
+// difficulties fire twice as many).
+int64_t MirageGap(const PilotCircle& boss, int32_t age) {
+    const bool hard = enemy::IsHard();
+    if (boss.type == kObjMirageMidBoss) {
+        using namespace mirage_mid_boss;
+        const int32_t c = boss.counter;
+        if (c >= kFansStart && c < kFansEnd) return 8000;
+        if (c >= kFansEnd && c < kRingsStart) return 3200;
+        if (c >= kRingsStart && c < kRingsEnd) return 3500;
+        if (c >= kRingsEnd && c < kRepeat) return 8000;
+        return 0;
+    }
+    using namespace mirage_boss;
+    if (age >= kFountainStart && age < kFountainEnd) return 3500;
+    // From the quiet frames before the stacked rings.
+    if (age >= kTripleRingsEnd && age < kStackedRingsEnd) return hard ? 8000 : 3500;
+    if (age >= kSweepsEnd && age < kStreamsStart) return 3000;
+    if (age >= kStreamsStart && age < kLoopEnd) return 2800;
+    // Once the bullets are cleared, close in until the spirals begin.
+    if (age >= kLastPhase && age < kLastPhase + kSpiralsStart) return 2800;
+    if (age >= kLastPhase + kSpiralsStart) return hard ? 8000 : 4500;
+    return 0;
+}
+
+// age: the boss's own clock (boss 1020's jumps; its counter does not).
+bool AnswerToMirageBoss(const PilotCircle& boss, int32_t age, int64_t lead, BossAnswer* answer) {
+    // In the quiet frames before its weave, the ship moves this far to the side it will set off to.
+    constexpr int32_t kWeaveSetOff = 1500;
+    if (boss.type != kObjMirageMidBoss && boss.type != kObjMirageBoss) return false;
+    const int64_t gap = MirageGap(boss, age);
+    if (gap == 0) return false;
+    answer->waitX = boss.x + static_cast<int32_t>(std::clamp<int64_t>(boss.vx * lead, -3000, 3000));
+    answer->waitY = static_cast<int32_t>(std::min<int64_t>(boss.y + gap, VumiPlayer::kFieldMax));
+    // In the quiet frames before its weave it stands still, then sets off rightward at full speed.
+    if (boss.type == kObjMirageMidBoss && boss.counter >= mirage_mid_boss::kFansEnd &&
+        boss.counter < mirage_mid_boss::kWeaveStart)
+        answer->waitX = boss.x + kWeaveSetOff;
+    return true;
+}
+
 // Arrows that close on (x, y), leaving a small dead zone; no fire.
 std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
     constexpr int32_t kDeadZone = 300;
@@ -355,6 +400,13 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         const int64_t flight = (ship.y - boss->y) / 1000;
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
         if (AnswerToMebiusBoss(*boss, ship, flight, gap, &answer)) {
+            targetX = answer.waitX;
+            targetY = answer.waitY;
+        }
+        // Mirage's bosses, by their own clocks.
+        const int32_t age =
+            boss->slot >= 0 ? pool.Record(hits.enemyList->owner[boss->slot]).age : boss->counter;
+        if (AnswerToMirageBoss(*boss, age, flight, &answer)) {
             targetX = answer.waitX;
             targetY = answer.waitY;
         }

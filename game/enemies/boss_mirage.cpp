@@ -2,6 +2,8 @@
 // shrinking glows, carries three fixed parts and releases diving parts; at a quarter of its hit
 // points it cancels the bullets and fires four spiral streams. Its death sequence 1120 ends the
 // fight; the parts burst with it (1121, 1122).
+#include "game/enemies/boss_mirage.h"
+
 #include "game/enemies/boss.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
@@ -12,10 +14,9 @@
 using enemy::Cos;
 using enemy::IsHard;
 using enemy::Sin;
+using namespace mirage_boss;
 
 namespace {
-
-constexpr int32_t kLastPhase = 3000;
 
 void Glow(const Turn& t, int32_t x, int32_t y) {
     EnemyRecord g{};
@@ -133,13 +134,13 @@ void Boss1020Pattern(const Turn& t, int32_t aim) {
         r.y = 24000 - 3000 * (a - 60);
         SidePair(t, aim, 50, 0, 8, 0);
         if (r.y >= 18000) SplashOf(t, Splash::kUp);
-    } else if (a >= 80 && a < 120) {
+    } else if (a >= kFountainStart && a < 120) {
         r.x = 12000;
         r.y = 8000 - 8 * (120 - a) * (120 - a);
         t.Fountain(aim);
-    } else if (a >= 120 && a < 200) {
+    } else if (a >= 120 && a < kFountainEnd) {
         t.Fountain(aim);
-    } else if (a == 240) {
+    } else if (a == kDivers) {
         for (int32_t k = 0; k < 8; k += hard ? 1 : 2) {
             EnemyRecord d{};
             d.x = r.x;
@@ -152,18 +153,18 @@ void Boss1020Pattern(const Turn& t, int32_t aim) {
             d.param = t.index;
             t.pool.AddRecord(d);
         }
-    } else if (a >= 200 && a < 640) {
+    } else if (a >= kFountainEnd && a < kTripleRingsEnd) {
         const int32_t p = hard ? 45 : 60;
         if (a % p == 0) Ring(t, r.x, r.y - 800, aim, 0, 8, 250);
         if (a % p == p / 3) Ring(t, SatAdd(r.x, 1400), r.y, aim, 0, 8, 250);
         if (a % p == 2 * p / 3) Ring(t, r.x - 1400, r.y, aim, 0, 8, 250);
-    } else if (a >= 640 && a < 680) {
+    } else if (a >= kTripleRingsEnd && a < kStackedRingsStart) {
         if (r.hp <= r.maxHp / 4) r.age = kLastPhase;
-    } else if (a >= 680 && a < 1040) {
+    } else if (a >= kStackedRingsStart && a < kStackedRingsEnd) {
         const int32_t m = a % 30;
         if (m == 0 || m == 6 || m == 12) Ring(t, r.x, r.y, aim, m, hard ? 16 : 32, 4 * m + 200);
         if (a > 960 && a % 2 == 0) SprayDrops(t);
-    } else if (a == 1040) {
+    } else if (a == kStackedRingsEnd) {
         r.vy = -800;
         Glow(t, 18000, 4000);
     } else if (a >= 1060 && a < 1100) {
@@ -206,11 +207,11 @@ void Boss1020Pattern(const Turn& t, int32_t aim) {
         r.x = 12000 - k * k * k / 4;
         r.y = k * k * k / 2 + 8000;
         if (r.y >= 16000 && r.y <= 24000) SplashOf(t, Splash::kUp);
-    } else if (a >= 1440 && a < 1840) {
+    } else if (a >= kSweepsEnd && a < kFastRingsEnd) {
         const int32_t m = a % 20;
         if (m == 0 || m == 8 || m == 16) Ring(t, r.x, r.y - 800, aim, m, hard ? 16 : 32, 5 * m + 200);
-    } else if (a >= 1880 && a < 2240) {
-        const int32_t i = a - 1880;
+    } else if (a >= kStreamsStart && a < kStreamsEnd) {
+        const int32_t i = a - kStreamsStart;
         const int32_t m = a % 12;
         for (int32_t k = -2; k < 3; k += hard ? 1 : 2) {
             if (m == 0) {
@@ -222,13 +223,13 @@ void Boss1020Pattern(const Turn& t, int32_t aim) {
                 t.Fire(r.x, r.y - 800, 10 * (i - k) + 128, 250, kObjBullet);
             }
         }
-    } else if (a >= 2280 && a < 2480) {
+    } else if (a >= kSecondFountainStart && a < kLoopEnd) {
         t.Fountain(aim);
-    } else if (a == 2480) {
-        r.age = 200;
-    } else if (a == kLastPhase + 2) {
+    } else if (a == kLoopEnd) {
+        r.age = kFountainEnd;
+    } else if (a == kLastPhase + kCancel) {
         t.pool.CancelBullets();
-    } else if (a >= kLastPhase + 80) {
+    } else if (a >= kLastPhase + kSpiralsStart) {
         const int32_t i = a - kLastPhase;
         if (i % (hard ? 2 : 3) == 0) {
             t.Fire(SatAdd(r.x, 1400), r.y, 3 * i + 128, 300, kObjBullet);
@@ -238,7 +239,7 @@ void Boss1020Pattern(const Turn& t, int32_t aim) {
         }
     }
     // The sweeps of 1040 to 1440 run to their end before the last phase.
-    if ((a < 1040 || a > 1440) && a < kLastPhase && r.hp <= r.maxHp / 4) r.age = kLastPhase;
+    if ((a < kStackedRingsEnd || a > kSweepsEnd) && a < kLastPhase && r.hp <= r.maxHp / 4) r.age = kLastPhase;
 }
 
 void RunMirageFixedPart(const Turn& t) {

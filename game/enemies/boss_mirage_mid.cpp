@@ -1,6 +1,7 @@
 // Boss 1025, sent by a schedule: it rises out of the depth, runs its attack phases twice and
 // withdraws. Killed, it drops its pods and bursts without ending the stage (1125).
 #include "game/enemies/boss.h"
+#include "game/enemies/boss_mirage.h"
 #include "game/enemies/enemy_steps.h"
 #include "game/enemies/object_types.h"
 #include "game/patterns.h"
@@ -9,6 +10,7 @@
 using enemy::Cos;
 using enemy::IsHard;
 using enemy::Sin;
+using namespace mirage_mid_boss;
 
 namespace {
 
@@ -55,13 +57,13 @@ void Boss1025Pattern(const Turn& t, int32_t aim) {
         Glide(r, 80 - c);
     } else if (c >= 80 && c < 120) {
         r.z = 25600;
-    } else if (c >= 120 && c < 400) {
+    } else if (c >= kFansStart && c < kFansEnd) {
         const int32_t m = c % 40;
         const int32_t d = m < 20 ? 20 - m : m - 20;
         if (c % 8 == 0)
             for (int32_t k = -12; k < 13; k += hard ? 6 : 12) t.Fire(aim + d + k - 10, 250, kObjBullet);
-    } else if (c >= 440 && c < 952) {
-        r.vx = 2 * Cos(c - 440) / 3;
+    } else if (c >= kWeaveStart && c < kWeaveEnd) {
+        r.vx = 2 * Cos(c - kWeaveStart) / 3;
         r.vy = Cos((2 * c - 880) / 3) / 3;
         const int32_t side = c % 20 == 0 ? 2400 : c % 20 == 10 ? -2400 : 0;
         if (side != 0) {
@@ -70,10 +72,10 @@ void Boss1025Pattern(const Turn& t, int32_t aim) {
                 t.Fire(SatAdd(r.x, side), SatAdd(r.y, 2400), 64, 150 + 20 * i, kObjBullet);
             }
         }
-    } else if (c == 952) {
+    } else if (c == kWeaveEnd) {
         r.vx = 0;
         r.vy = Cos(85) / 3;
-    } else if (c >= 960 && c < 1080) {
+    } else if (c >= kRingsStart && c < kRingsEnd) {
         const int32_t m = c % 40;
         for (int32_t j = 0; j < 256; j += hard ? 8 : 16) {
             const int32_t a = aim + j;
@@ -88,9 +90,9 @@ void Boss1025Pattern(const Turn& t, int32_t aim) {
             }
         }
         if (m == 0 || m == 5 || m == 20 || m == 25) *t.fired = true;
-    } else if (c == 1080) {
+    } else if (c == kRingsEnd) {
         r.vy = 0;
-    } else if (c > 1080 && c < 1480) {
+    } else if (c > kRingsEnd && c < kSpiralsEnd) {
         // Held at y 8000; it shakes by a pixel there.
         if (r.y < 8000) {
             r.y = 8000;
@@ -100,14 +102,14 @@ void Boss1025Pattern(const Turn& t, int32_t aim) {
         t.pool.AddBulletV(r.x, r.y, r.z, 15 * c, Sin(15 * c), Cos(7 * c), kObjBullet, r.type, 0);
         t.pool.AddBulletV(r.x, r.y, r.z, 13 * c, Sin(-13 * c), Cos(7 * c), kObjBullet, r.type, 0);
         *t.fired = true;
-    } else if (c == 1520) {
+    } else if (c == kRepeat) {
         if (r.state == 0) {
             // The run frame makes it 120: the phases run once more.
-            r.counter = 119;
+            r.counter = kFansStart - 1;
             r.state = 1;
         }
-    } else if (c > 1520 && c < kGone) {
-        Glide(r, c - 1520);
+    } else if (c > kRepeat && c < kGone) {
+        Glide(r, c - kRepeat);
     }
 }
 

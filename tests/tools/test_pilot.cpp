@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/enemies/boss_mebius.h"
+#include "game/enemies/boss_mirage.h"
 #include "game/enemies/schedule.h"
 #include "game/services/flag_class.h"
 #include "tests/game/player_fixture.h"
@@ -42,6 +43,21 @@ protected:
         EnemyRecord& r = pool.Record(index);
         r.hitSlot = bullet ? hits.AddBullet(x, y, 400, type, index) : hits.AddEnemy(x, y, 1200, type, index);
         return index;
+    }
+
+    // A boss alone in the pool, 60 px from the top, that registered its circle (12 px) there.
+    void BossAlone(int32_t type, int32_t x, int32_t counter, int32_t age) {
+        pool.Init();
+        hits.ClearAll();
+        EnemyRecord boss{};
+        boss.x = x;
+        boss.y = 6000;
+        boss.type = type;
+        boss.counter = counter;
+        boss.age = age;
+        boss.hp = 1000;
+        pool.AddRecord(boss);
+        pool.Record(0).hitSlot = hits.AddEnemy(x, 6000, 1200, type, 0);
     }
 
     // The keys after the frame's tests have emptied the registry, as the pilot finds it.
@@ -244,16 +260,7 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_config.damage = c.damage;
-        pool.Init();
-        hits.ClearAll();
-        EnemyRecord boss{};
-        boss.x = c.bossX;
-        boss.y = 6000;
-        boss.type = c.type;
-        boss.counter = c.counter;
-        boss.hp = 1000;
-        pool.AddRecord(boss);
-        pool.Record(0).hitSlot = hits.AddEnemy(c.bossX, 6000, 1200, c.type, 0);
+        BossAlone(c.type, c.bossX, c.counter, c.counter);
         ship.x = c.shipX;
         ship.y = c.shipY;
         AutoPilot pilot;
@@ -262,6 +269,54 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         EXPECT_FALSE(keys.count(c.unwanted));
     }
     g_config.damage = savedDamage;
+}
+
+TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
+    // The boss (its circle 12 px) stands 60 px from the top; the usual wait is 57 px below it. Where
+    // the boss's bullets leave room the pilot comes closer, as far as the room kept around its body
+    // allows; where it aims rings and fans at the ship
+    // it stays farther, the farther on the harder difficulty, which fires twice as many. Boss 1025
+    // goes by its counter, boss 1020 by its age, which jumps where its counter does not.
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t counter;
+        int32_t age;
+        int32_t shipX, shipY;
+        const char* wanted;
+        const char* unwanted;
+        int32_t difficult = 1;
+    };
+    using namespace mirage_boss;
+    using namespace mirage_mid_boss;
+    const Case cases[] = {
+        {"1025's aimed fans", kObjMirageMidBoss, 200, 200, 12000, 13000, "Down", "Up"},
+        {"1025's weave", kObjMirageMidBoss, 600, 600, 12000, 12000, "Up", "Down"},
+        {"1025 before its weave", kObjMirageMidBoss, 420, 420, 12000, 9200, "Right", "Left"},
+        {"1025's aimed rings", kObjMirageMidBoss, 1000, 1000, 12000, 12000, "Up", "Down"},
+        {"1025's spirals", kObjMirageMidBoss, 1200, 1200, 12000, 13000, "Down", "Up"},
+        {"1020's fountain", kObjMirageBoss, 150, 150, 12000, 12000, "Up", "Down"},
+        {"1020's stacked rings", kObjMirageBoss, 800, 800, 12000, 12000, "Up", "Down"},
+        {"1020's stacked rings, harder", kObjMirageBoss, 800, 800, 12000, 13000, "Down", "Up", 2},
+        {"1020's streams", kObjMirageBoss, 2000, 2000, 12000, 12000, "Up", "Down"},
+        {"1020 after the clearing, by its age", kObjMirageBoss, 1500, kLastPhase + 40, 12000, 12000, "Up",
+         "Down"},
+        {"1020's last spirals, harder", kObjMirageBoss, 1500, kLastPhase + 200, 12000, 13000, "Down", "Up",
+         2},
+    };
+    const int savedDifficult = g_config.difficult;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_config.difficult = c.difficult;
+        BossAlone(c.type, 12000, c.counter, c.age);
+        ship.x = c.shipX;
+        ship.y = c.shipY;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        EXPECT_TRUE(keys.count(c.wanted));
+        EXPECT_FALSE(keys.count(c.unwanted));
+    }
+    g_config.difficult = savedDifficult;
 }
 
 TEST_F(PilotTest, SendsALaserOnlyWhileTheChargeLeftKeepsTheFullVolley) {
