@@ -287,6 +287,10 @@ int64_t MirageGap(const PilotCircle& boss, int32_t age) {
     if (boss.type == kObjMirageMidBoss) {
         using namespace mirage_mid_boss;
         const int32_t c = boss.counter;
+        // Arrived, it holds its fire for a while: close in, and back off to the usual gap in time
+        // for the fans.
+        constexpr int32_t kBackOffFrames = 16;
+        if (c >= kArrived && c < kFansStart - kBackOffFrames) return 4500;
         if (c >= kFansStart && c < kFansEnd) return 8000;
         if (c >= kFansEnd && c < kRingsStart) return 3200;
         if (c >= kRingsStart && c < kRingsEnd) return 3500;

@@ -5,7 +5,9 @@
 // Boss 1025, by its counter (its attack phases run twice: the counter goes back to kFansStart).
 namespace mirage_mid_boss {
 
-// From kFansStart until kFansEnd it stands still and fires fans aimed at the ship every few frames.
+// From kArrived on it stands at the top centre, where it can be hit; from kFansStart until kFansEnd
+// it stands still and fires fans aimed at the ship every few frames.
+inline constexpr int32_t kArrived = 80;
 inline constexpr int32_t kFansStart = 120;
 inline constexpr int32_t kFansEnd = 400;
 // From kWeaveStart until kWeaveEnd it weaves across the field, setting off rightward at full

@@ -53,9 +53,9 @@ void Boss1025Pattern(const Turn& t, int32_t aim) {
     enemy::MotionStep(r);
     const int32_t c = r.counter;
     const bool hard = IsHard();
-    if (c >= 0 && c < 80) {
-        Glide(r, 80 - c);
-    } else if (c >= 80 && c < 120) {
+    if (c >= 0 && c < kArrived) {
+        Glide(r, kArrived - c);
+    } else if (c >= kArrived && c < kFansStart) {
         r.z = 25600;
     } else if (c >= kFansStart && c < kFansEnd) {
         const int32_t m = c % 40;

@@ -290,6 +290,7 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
     using namespace mirage_boss;
     using namespace mirage_mid_boss;
     const Case cases[] = {
+        {"1025 arrived, holding its fire", kObjMirageMidBoss, 90, 90, 12000, 13000, "Up", "Down"},
         {"1025's aimed fans", kObjMirageMidBoss, 200, 200, 12000, 13000, "Down", "Up"},
         {"1025's weave", kObjMirageMidBoss, 600, 600, 12000, 12000, "Up", "Down"},
         {"1025 before its weave", kObjMirageMidBoss, 420, 420, 12000, 9200, "Right", "Left"},
