@@ -301,7 +301,9 @@ int64_t MirageGap(const PilotCircle& boss, int32_t age) {
     if (age >= kFountainStart && age < kFountainEnd) return 3500;
     // From the quiet frames before the stacked rings.
     if (age >= kTripleRingsEnd && age < kStackedRingsEnd) return hard ? 8000 : 3500;
-    if (age >= kSweepsEnd && age < kStreamsStart) return 3000;
+    // Its fast rings, doubled on the harder difficulties, leave room close under it only on the
+    // easier ones.
+    if (age >= kSweepsEnd && age < kStreamsStart) return hard ? 0 : 3000;
     if (age >= kStreamsStart && age < kLoopEnd) return 2800;
     // Once the bullets are cleared, close in until the spirals begin.
     if (age >= kLastPhase && age < kLastPhase + kSpiralsStart) return 2800;

@@ -299,6 +299,8 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         {"1020's fountain", kObjMirageBoss, 150, 150, 12000, 12000, "Up", "Down"},
         {"1020's stacked rings", kObjMirageBoss, 800, 800, 12000, 12000, "Up", "Down"},
         {"1020's stacked rings, harder", kObjMirageBoss, 800, 800, 12000, 13000, "Down", "Up", 2},
+        {"1020's fast rings", kObjMirageBoss, 1600, 1600, 12000, 12000, "Up", "Down"},
+        {"1020's fast rings, harder", kObjMirageBoss, 1600, 1600, 12000, 10000, "Down", "Up", 2},
         {"1020's streams", kObjMirageBoss, 2000, 2000, 12000, 12000, "Up", "Down"},
         {"1020 after the clearing, by its age", kObjMirageBoss, 1500, kLastPhase + 40, 12000, 12000, "Up",
          "Down"},
