@@ -264,6 +264,51 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     g_config.damage = savedDamage;
 }
 
+TEST_F(PilotTest, UnderBoss1035ItFliesByWhatItsFightAnswersTo) {
+    // The boss stands 60 px from the top and is hit only at its gun point, a 20 px circle 20 px
+    // lower. While it assembles, without a circle, the pilot holds its fire and laser, which
+    // charges the laser faster; once it can be hit the pilot fires both, and waits 45 px below the
+    // gun point (nearer than under another boss of that size), where it settles with short moves.
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool circle;
+        int32_t shipX, shipY;
+        Keys wanted;
+        Keys unwanted;
+    };
+    const Case cases[] = {
+        {"assembling", kObjMebiusGunBoss, false, 12000, 12500, {}, {"Z", "X"}},
+        {"assembled", kObjMebiusGunBoss, true, 12000, 12500, {"Z", "X"}, {}},
+        {"closing in below the gun point", kObjMebiusGunBoss, true, 12000, 14000, {"Up"}, {"Down"}},
+        {"settling under the gun point", kObjMebiusGunBoss, true, 13000, 12500, {"Left"}, {"Right"}},
+        {"another boss, held off", kObjOriginBoss, true, 12000, 12500, {"Down"}, {"Up"}},
+        {"another boss, not settled", kObjOriginBoss, true, 13000, 14500, {}, {"Left", "Right"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pool.Init();
+        hits.ClearAll();
+        EnemyRecord boss{};
+        boss.x = 12000;
+        boss.y = 6000;
+        boss.type = c.type;
+        boss.hp = 1000;
+        boss.counter = 200;
+        pool.AddRecord(boss);
+        if (c.circle)
+            pool.Record(0).hitSlot =
+                hits.AddEnemy(12000, 6000 + mebius_gun_boss::kGunPointBelow, 2000, c.type, 0);
+        ship.x = c.shipX;
+        ship.y = c.shipY;
+        ship.energy = VumiPlayer::kEnergyMax;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        for (const std::string& key : c.wanted) EXPECT_TRUE(keys.count(key)) << key;
+        for (const std::string& key : c.unwanted) EXPECT_FALSE(keys.count(key)) << key;
+    }
+}
+
 TEST_F(PilotTest, SendsALaserOnlyWhileTheChargeLeftKeepsTheFullVolley) {
     struct Case {
         uint8_t ship;
