@@ -282,17 +282,19 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
 
 // Boss 1035 stands where it came in, and is hit only at its gun point, the circle it fires from:
 // close under it, where every shot of the volley hits, with short moves, which slip between the
-// fans it aims at the ship and settle back under it. While it assembles it has no circle yet; its
+// fans it aims at the ship and settle back under it; shorter still once its fans are over, to slip
+// between the bullets of its rings, closer together. While it assembles it has no circle yet; its
 // gun point will be below its place.
 bool AnswerToMebiusGunBoss(const PilotCircle& boss, BossAnswer* answer) {
     constexpr int32_t kGunGap = 4500;
-    constexpr int64_t kGunMoveFrames = 5;
+    constexpr int64_t kFanMoveFrames = 5;
+    constexpr int64_t kRingMoveFrames = 4;
     using namespace mebius_gun_boss;
     if (boss.type != kObjMebiusGunBoss) return false;
     const int32_t gunY = boss.slot < 0 ? boss.y + kGunPointBelow : boss.y;
     answer->waitX = boss.x;
     answer->waitY = static_cast<int32_t>(std::min<int64_t>(gunY + kGunGap, VumiPlayer::kFieldMax));
-    answer->moveFrames = kGunMoveFrames;
+    answer->moveFrames = boss.counter < kFansEnd ? kFanMoveFrames : kRingMoveFrames;
     return true;
 }
 

@@ -268,22 +268,32 @@ TEST_F(PilotTest, UnderBoss1035ItFliesByWhatItsFightAnswersTo) {
     // The boss stands 60 px from the top and is hit only at its gun point, a 20 px circle 20 px
     // lower. While it assembles, without a circle, the pilot holds its fire and laser, which
     // charges the laser faster; once it can be hit the pilot fires both, and waits 45 px below the
-    // gun point (nearer than under another boss of that size), where it settles with short moves.
+    // gun point (nearer than under another boss of that size), where it settles with short moves,
+    // shorter once the boss's fans are over.
     struct Case {
         const char* what;
         int32_t type;
+        int32_t counter;
         bool circle;
         int32_t shipX, shipY;
         Keys wanted;
         Keys unwanted;
     };
     const Case cases[] = {
-        {"assembling", kObjMebiusGunBoss, false, 12000, 12500, {}, {"Z", "X"}},
-        {"assembled", kObjMebiusGunBoss, true, 12000, 12500, {"Z", "X"}, {}},
-        {"closing in below the gun point", kObjMebiusGunBoss, true, 12000, 14000, {"Up"}, {"Down"}},
-        {"settling under the gun point", kObjMebiusGunBoss, true, 13000, 12500, {"Left"}, {"Right"}},
-        {"another boss, held off", kObjOriginBoss, true, 12000, 12500, {"Down"}, {"Up"}},
-        {"another boss, not settled", kObjOriginBoss, true, 13000, 14500, {}, {"Left", "Right"}},
+        {"assembling", kObjMebiusGunBoss, 60, false, 12000, 12500, {}, {"Z", "X"}},
+        {"assembled", kObjMebiusGunBoss, 200, true, 12000, 12500, {"Z", "X"}, {}},
+        {"closing in below the gun point", kObjMebiusGunBoss, 200, true, 12000, 14000, {"Up"}, {"Down"}},
+        {"settling under the gun point", kObjMebiusGunBoss, 200, true, 13000, 12500, {"Left"}, {"Right"}},
+        {"settling closer after the fans",
+         kObjMebiusGunBoss,
+         mebius_gun_boss::kFansEnd + 100,
+         true,
+         12600,
+         12500,
+         {"Left"},
+         {"Right"}},
+        {"another boss, held off", kObjOriginBoss, 200, true, 12000, 12500, {"Down"}, {"Up"}},
+        {"another boss, not settled", kObjOriginBoss, 200, true, 13000, 14500, {}, {"Left", "Right"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,7 +304,7 @@ TEST_F(PilotTest, UnderBoss1035ItFliesByWhatItsFightAnswersTo) {
         boss.y = 6000;
         boss.type = c.type;
         boss.hp = 1000;
-        boss.counter = 200;
+        boss.counter = c.counter;
         pool.AddRecord(boss);
         if (c.circle)
             pool.Record(0).hitSlot =
