@@ -298,6 +298,13 @@ bool AnswerToMebiusGunBoss(const PilotCircle& boss, BossAnswer* answer) {
     return true;
 }
 
+// The third ring guardian of the last stage turns the eight arms of its volleys round with its
+// counter: shorter moves slip between the arms where the long ones run into the next.
+void AnswerToThirdGuardian(const PilotCircle& boss, BossAnswer* answer) {
+    constexpr int64_t kArmMoveFrames = 5;
+    if (boss.type == kObjGuardian3) answer->moveFrames = kArmMoveFrames;
+}
+
 // While boss 1035 assembles it has no circle yet.
 bool ChargesForMebiusGunBoss(const PilotCircle& boss) {
     return boss.type == kObjMebiusGunBoss && boss.slot < 0;
@@ -393,6 +400,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
             targetX = answer.waitX;
             targetY = answer.waitY;
         }
+        AnswerToThirdGuardian(*boss, &answer);
     } else {
         int64_t best = 0;
         int32_t bestSlot = 0;

@@ -51,6 +51,21 @@ protected:
         return pilot.Steer(ship, pool, hits);
     }
 
+    // A pool with only a boss, on the given counter, standing at (120, y / 100) px; with a circle of
+    // the radius, circleBelow lower, or none for a radius of 0.
+    void OnlyBoss(int32_t type, int32_t y, int32_t counter, int32_t radius, int32_t circleBelow) {
+        pool.Init();
+        hits.ClearAll();
+        EnemyRecord boss{};
+        boss.x = 12000;
+        boss.y = y;
+        boss.type = type;
+        boss.hp = 1000;
+        boss.counter = counter;
+        pool.AddRecord(boss);
+        if (radius > 0) pool.Record(0).hitSlot = hits.AddEnemy(12000, y + circleBelow, radius, type, 0);
+    }
+
     static bool Moves(const Keys& keys) {
         return keys.count("Left") || keys.count("Right") || keys.count("Up") || keys.count("Down");
     }
@@ -297,18 +312,7 @@ TEST_F(PilotTest, UnderBoss1035ItFliesByWhatItsFightAnswersTo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pool.Init();
-        hits.ClearAll();
-        EnemyRecord boss{};
-        boss.x = 12000;
-        boss.y = 6000;
-        boss.type = c.type;
-        boss.hp = 1000;
-        boss.counter = c.counter;
-        pool.AddRecord(boss);
-        if (c.circle)
-            pool.Record(0).hitSlot =
-                hits.AddEnemy(12000, 6000 + mebius_gun_boss::kGunPointBelow, 2000, c.type, 0);
+        OnlyBoss(c.type, 6000, c.counter, c.circle ? 2000 : 0, mebius_gun_boss::kGunPointBelow);
         ship.x = c.shipX;
         ship.y = c.shipY;
         ship.energy = VumiPlayer::kEnergyMax;
@@ -316,6 +320,29 @@ TEST_F(PilotTest, UnderBoss1035ItFliesByWhatItsFightAnswersTo) {
         const Keys keys = Steer(pilot);
         for (const std::string& key : c.wanted) EXPECT_TRUE(keys.count(key)) << key;
         for (const std::string& key : c.unwanted) EXPECT_FALSE(keys.count(key)) << key;
+    }
+}
+
+TEST_F(PilotTest, UnderTheThirdRingGuardianItSettlesWithShortMoves) {
+    // 10 px right of where it waits under the guardian (its circle 60 px), the pilot moves back
+    // under the third one, with its short moves; under the first it holds still, its moves as long
+    // as under any boss.
+    struct Case {
+        int32_t type;
+        bool left;
+    };
+    const Case cases[] = {{kObjGuardian3, true}, {kObjGuardian1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        OnlyBoss(c.type, 7000, 300, 6000, 0);
+        // Every shot of the volley hits that circle from 154 px below; the pilot waits at three
+        // quarters of that.
+        ship.x = 13000;
+        ship.y = 7000 + 15435 * 3 / 4;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        EXPECT_EQ(keys.count("Left") == 1, c.left);
+        EXPECT_FALSE(keys.count("Right") || keys.count("Up") || keys.count("Down"));
     }
 }
 
