@@ -91,11 +91,12 @@ int64_t Square(int64_t v) {
 }
 
 // The candidate moves, in the order they are tried: holding still, then the eight directions for
-// kMoveFrames, then the same for twice as long, which shows the ways out of a closing pattern (on
-// a tie the earlier wins; the second holding still is the first again and is left out).
+// kMoveFrames (or as long as a boss's answer asks), then the same for twice as long, which shows the
+// ways out of a closing pattern (on a tie the earlier wins; the second holding still is the first
+// again and is left out).
 constexpr int kCandidates = 18;
-constexpr int64_t MoveFramesOf(int i) {
-    return i < 9 ? kMoveFrames : 2 * kMoveFrames;
+constexpr int64_t MoveFramesOf(int i, int64_t shortMove = kMoveFrames) {
+    return i < 9 ? shortMove : 2 * shortMove;
 }
 constexpr int32_t CandidateX(int i) {
     i %= 9;
@@ -107,8 +108,9 @@ constexpr int32_t CandidateY(int i) {
 }
 
 // Where candidate i puts the ship t frames from now.
-void CandidateAt(int64_t px, int64_t py, int64_t step, int i, int64_t t, int64_t* x, int64_t* y) {
-    const int64_t moved = std::min(t, MoveFramesOf(i)) * step;
+void CandidateAt(int64_t px, int64_t py, int64_t step, int i, int64_t t, int64_t* x, int64_t* y,
+                 int64_t shortMove = kMoveFrames) {
+    const int64_t moved = std::min(t, MoveFramesOf(i, shortMove)) * step;
     *x = std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
     *y = std::clamp<int64_t>(py + CandidateY(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
 }
@@ -116,12 +118,13 @@ void CandidateAt(int64_t px, int64_t py, int64_t step, int i, int64_t t, int64_t
 // How bad it is to make each candidate move from (px, py) with the given bullets about. The
 // bullets' paths do not depend on the move, so each is followed once for all the candidates.
 void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int32_t step, int32_t shipRadius,
-            int64_t nearCost, int64_t safeFrames, int64_t (&cost)[kCandidates]) {
+            int64_t nearCost, int64_t safeFrames, int64_t shortMove, int64_t (&cost)[kCandidates]) {
     // Where each candidate puts the ship after t frames, and the box round all of them.
     int64_t shipX[kLookAhead + 1][kCandidates], shipY[kLookAhead + 1][kCandidates];
     int64_t left[kLookAhead + 1], right[kLookAhead + 1], top[kLookAhead + 1], bottom[kLookAhead + 1];
     for (int64_t t = 1; t <= kLookAhead; ++t) {
-        for (int i = 0; i < kCandidates; ++i) CandidateAt(px, py, step, i, t, &shipX[t][i], &shipY[t][i]);
+        for (int i = 0; i < kCandidates; ++i)
+            CandidateAt(px, py, step, i, t, &shipX[t][i], &shipY[t][i], shortMove);
         left[t] = *std::min_element(shipX[t], shipX[t] + kCandidates);
         right[t] = *std::max_element(shipX[t], shipX[t] + kCandidates);
         top[t] = *std::min_element(shipY[t], shipY[t] + kCandidates);
@@ -218,6 +221,7 @@ struct BossAnswer {
     int32_t waitX = 0, waitY = 0;  // where to wait
     int32_t keepX = 0, keepY = 0;  // the point to keep away from, by keepOut
     int64_t keepOut = 0;
+    int64_t moveFrames = kMoveFrames;  // how long the short candidate moves last
 };
 // lead: the frames the shots take to reach it; gap: how far below it the ship flies.
 bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, int64_t gap,
@@ -327,6 +331,36 @@ bool AnswerToMirageBoss(const PilotCircle& boss, int32_t age, int64_t lead, Boss
     return true;
 }
 
+// Boss 1035 stands where it came in, and is hit only at its gun point, the circle it fires from:
+// close under it, where every shot of the volley hits, with short moves, which slip between the
+// fans it aims at the ship and settle back under it; shorter still once its fans are over, to slip
+// between the bullets of its rings, closer together. While it assembles it has no circle yet; its
+// gun point will be below its place.
+bool AnswerToMebiusGunBoss(const PilotCircle& boss, BossAnswer* answer) {
+    constexpr int32_t kGunGap = 4500;
+    constexpr int64_t kFanMoveFrames = 5;
+    constexpr int64_t kRingMoveFrames = 4;
+    using namespace mebius_gun_boss;
+    if (boss.type != kObjMebiusGunBoss) return false;
+    const int32_t gunY = boss.slot < 0 ? boss.y + kGunPointBelow : boss.y;
+    answer->waitX = boss.x;
+    answer->waitY = static_cast<int32_t>(std::min<int64_t>(gunY + kGunGap, VumiPlayer::kFieldMax));
+    answer->moveFrames = boss.counter < kFansEnd ? kFanMoveFrames : kRingMoveFrames;
+    return true;
+}
+
+// The third ring guardian of the last stage turns the eight arms of its volleys round with its
+// counter: shorter moves slip between the arms where the long ones run into the next.
+void AnswerToThirdGuardian(const PilotCircle& boss, BossAnswer* answer) {
+    constexpr int64_t kArmMoveFrames = 5;
+    if (boss.type == kObjGuardian3) answer->moveFrames = kArmMoveFrames;
+}
+
+// While boss 1035 assembles it has no circle yet.
+bool ChargesForMebiusGunBoss(const PilotCircle& boss) {
+    return boss.type == kObjMebiusGunBoss && boss.slot < 0;
+}
+
 // Arrows that close on (x, y), leaving a small dead zone; no fire.
 std::set<std::string> ArrowsTo(const VumiPlayer& ship, int32_t x, int32_t y) {
     constexpr int32_t kDeadZone = 300;
@@ -383,6 +417,10 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
     } else {
         lastBossRadius = boss->radius;
     }
+    // Boss 1035 cannot be hit while it assembles: the pilot holds its fire, which charges the laser
+    // three times as fast, and spends the charge once the boss can be hit.
+    const bool charging = boss && ChargesForMebiusGunBoss(*boss);
+    if (charging) keys.erase("Z");
     // The final boss and boss 1030 are moved by setting their place, not by a speed: the speed is
     // read off the place in the frame before.
     int64_t bossVx = boss ? boss->vx : 0;
@@ -416,6 +454,11 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
             targetX = answer.waitX;
             targetY = answer.waitY;
         }
+        if (AnswerToMebiusGunBoss(*boss, &answer)) {
+            targetX = answer.waitX;
+            targetY = answer.waitY;
+        }
+        AnswerToThirdGuardian(*boss, &answer);
     } else {
         int64_t best = 0;
         int32_t bestSlot = 0;
@@ -443,7 +486,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
                              ? std::max(VumiPlayer::kInvulnerableFrames - 2 - ship.stateFrames, 0)
                              : 0;
     Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
-           danger);
+           answer.moveFrames, danger);
     // Inside the wave nothing can strike the ship.
     if (shielded)
         for (int i = 0; i < kCandidates; ++i)
@@ -455,7 +498,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         int64_t cost = danger[i];
         // Where the move ends; behind the wave, where no move is needed to get away, only the next
         // frame's place, so that the ship can settle exactly where it wants to be.
-        const int64_t moved = (shielded ? 1 : MoveFramesOf(i)) * step;
+        const int64_t moved = (shielded ? 1 : MoveFramesOf(i, answer.moveFrames)) * step;
         const int64_t sx =
             std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         const int64_t sy =
@@ -496,7 +539,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
 
     // The laser, one at a time, while the charge left after it still feeds the volley's outer
     // shots.
-    if (target && ship.weapon == kTracingLaser && ship.weaponCooldown == 0 &&
+    if (target && !charging && ship.weapon == kTracingLaser && ship.weaponCooldown == 0 &&
         ship.energy > ship.WeaponCost() + VumiPlayer::kFullVolleyAbove)
         keys.insert("X");
     return keys;

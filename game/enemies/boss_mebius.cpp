@@ -20,6 +20,7 @@ using enemy::Cos;
 using enemy::IsHard;
 using enemy::Sin;
 using namespace mebius_boss;
+using namespace mebius_gun_boss;
 
 namespace {
 
@@ -499,7 +500,7 @@ void RunMebiusGunBoss(const Turn& t) {
     draw->PutCentered(r.x / 100, r.y / 100, body, priority);
     draw->PutCenteredRop(r.x / 100, r.y / 100, pat_mebius::kPatGunBossCore, 17, priority - 1);
     // The body is hit at its gun point, 20 pixels below its centre.
-    r.hitSlot = t.hits->AddEnemy(r.x, SatAdd(r.y, 2000), 2000, r.type, t.index);
+    r.hitSlot = t.hits->AddEnemy(r.x, SatAdd(r.y, kGunPointBelow), 2000, r.type, t.index);
     t.CountAndPlate(kPatBossPlateB);
 }
 
@@ -509,10 +510,10 @@ void Boss1035Pattern(const Turn& t) {
     const bool hard = IsHard();
     const int32_t c = r.counter;
     const int32_t gx = r.x;
-    const int32_t gy = SatAdd(r.y, 2000);
+    const int32_t gy = SatAdd(r.y, kGunPointBelow);
     const int32_t aim = Direction(SatSub(t.playerX, gx), SatSub(t.playerY, gy));
     bool fire = false;
-    if (c >= 160 && c < 360) {
+    if (c >= kFansStart && c < kFansEnd) {
         if (c % 40 == 0) {
             const int32_t rows = hard ? 8 : 6;
             const int32_t side = hard ? 2 : 1;

@@ -35,3 +35,13 @@ inline constexpr int32_t kRoundEnd = 4080;
 void RoundPoint(int32_t c, int32_t* x, int32_t* y);
 
 }  // namespace mebius_boss
+
+// Boss 1035 is hit, and fires, at its gun point, this far below its place (1/100 px).
+namespace mebius_gun_boss {
+
+inline constexpr int32_t kGunPointBelow = 2000;
+// From kFansStart until kFansEnd, by its counter, it fires fans aimed at the ship, every 40 frames.
+inline constexpr int32_t kFansStart = 160;
+inline constexpr int32_t kFansEnd = 360;
+
+}  // namespace mebius_gun_boss

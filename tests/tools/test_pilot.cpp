@@ -45,19 +45,21 @@ protected:
         return index;
     }
 
-    // A boss alone in the pool, 60 px from the top, that registered its circle (12 px) there.
-    void BossAlone(int32_t type, int32_t x, int32_t counter, int32_t age) {
+    // A boss alone in the pool, by default 60 px from the top, that registered its circle (12 px by
+    // default; none for a radius of 0) circleBelow under its place.
+    void BossAlone(int32_t type, int32_t x, int32_t counter, int32_t age, int32_t y = 6000,
+                   int32_t radius = 1200, int32_t circleBelow = 0) {
         pool.Init();
         hits.ClearAll();
         EnemyRecord boss{};
         boss.x = x;
-        boss.y = 6000;
+        boss.y = y;
         boss.type = type;
         boss.counter = counter;
         boss.age = age;
         boss.hp = 1000;
         pool.AddRecord(boss);
-        pool.Record(0).hitSlot = hits.AddEnemy(x, 6000, 1200, type, 0);
+        if (radius > 0) pool.Record(0).hitSlot = hits.AddEnemy(x, y + circleBelow, radius, type, 0);
     }
 
     // The keys after the frame's tests have emptied the registry, as the pilot finds it.
@@ -320,6 +322,73 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         EXPECT_FALSE(keys.count(c.unwanted));
     }
     g_config.difficult = savedDifficult;
+}
+
+TEST_F(PilotTest, UnderBoss1035ItFliesByWhatItsFightAnswersTo) {
+    // The boss stands 60 px from the top and is hit only at its gun point, a 20 px circle 20 px
+    // lower. While it assembles, without a circle, the pilot holds its fire and laser, which
+    // charges the laser faster; once it can be hit the pilot fires both, and waits 45 px below the
+    // gun point (nearer than under another boss of that size), where it settles with short moves,
+    // shorter once the boss's fans are over.
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t counter;
+        bool circle;
+        int32_t shipX, shipY;
+        Keys wanted;
+        Keys unwanted;
+    };
+    const Case cases[] = {
+        {"assembling", kObjMebiusGunBoss, 60, false, 12000, 12500, {}, {"Z", "X"}},
+        {"assembled", kObjMebiusGunBoss, 200, true, 12000, 12500, {"Z", "X"}, {}},
+        {"closing in below the gun point", kObjMebiusGunBoss, 200, true, 12000, 14000, {"Up"}, {"Down"}},
+        {"settling under the gun point", kObjMebiusGunBoss, 200, true, 13000, 12500, {"Left"}, {"Right"}},
+        {"settling closer after the fans",
+         kObjMebiusGunBoss,
+         mebius_gun_boss::kFansEnd + 100,
+         true,
+         12600,
+         12500,
+         {"Left"},
+         {"Right"}},
+        {"another boss, held off", kObjOriginBoss, 200, true, 12000, 12500, {"Down"}, {"Up"}},
+        {"another boss, not settled", kObjOriginBoss, 200, true, 13000, 14500, {}, {"Left", "Right"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BossAlone(c.type, 12000, c.counter, 0, 6000, c.circle ? 2000 : 0, mebius_gun_boss::kGunPointBelow);
+        ship.x = c.shipX;
+        ship.y = c.shipY;
+        ship.energy = VumiPlayer::kEnergyMax;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        for (const std::string& key : c.wanted) EXPECT_TRUE(keys.count(key)) << key;
+        for (const std::string& key : c.unwanted) EXPECT_FALSE(keys.count(key)) << key;
+    }
+}
+
+TEST_F(PilotTest, UnderTheThirdRingGuardianItSettlesWithShortMoves) {
+    // 10 px right of where it waits under the guardian (its circle 60 px), the pilot moves back
+    // under the third one, with its short moves; under the first it holds still, its moves as long
+    // as under any boss.
+    struct Case {
+        int32_t type;
+        bool left;
+    };
+    const Case cases[] = {{kObjGuardian3, true}, {kObjGuardian1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BossAlone(c.type, 12000, 300, 0, 7000, 6000);
+        // Every shot of the volley hits that circle from 154 px below; the pilot waits at three
+        // quarters of that.
+        ship.x = 13000;
+        ship.y = 7000 + 15435 * 3 / 4;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        EXPECT_EQ(keys.count("Left") == 1, c.left);
+        EXPECT_FALSE(keys.count("Right") || keys.count("Up") || keys.count("Down"));
+    }
 }
 
 TEST_F(PilotTest, SendsALaserOnlyWhileTheChargeLeftKeepsTheFullVolley) {
