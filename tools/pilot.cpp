@@ -225,6 +225,11 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     constexpr int32_t kBeamSideStep = 3500;
     // What a hit must add to the gauge (a twentieth of it) for the beam to be worth dodging.
     constexpr int32_t kBeamDodgeDamage = 50000;
+    // How far below it the ship waits in the phases that answer nothing it does: within the whole
+    // volley's reach (the outer pair, 18 angle steps out, strikes its circle of 12 px only from
+    // within 38 px below), or within the reach of the pairs 9 steps out (80 px).
+    constexpr int32_t kCloseBelow = 3500;
+    constexpr int32_t kFarBelow = 7500;
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return false;
     const int32_t c = boss.counter;
@@ -267,7 +272,13 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
             static_cast<int32_t>(std::clamp<int64_t>(boss.y + gap, kHomeY, VumiPlayer::kFieldMax));
         return true;
     } else {
-        return false;
+        // Elsewhere it answers nothing the ship does, and its circle is small: the volley's outer
+        // pair strikes it only from close below, where a hit costs little; where a hit costs much,
+        // as far below as the inner pairs still strike it, with more room for its bullets.
+        const bool cheap = g_config.damage < kBeamDodgeDamage;
+        answer->waitY = static_cast<int32_t>(
+            std::min<int64_t>(y + (cheap ? kCloseBelow : kFarBelow), VumiPlayer::kFieldMax));
+        return true;
     }
     answer->keepX = x;
     answer->keepY = y;
@@ -354,6 +365,8 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
+        answer.waitX = targetX;
+        answer.waitY = targetY;
         if (AnswerToMebiusBoss(*boss, ship, flight, gap, &answer)) {
             targetX = answer.waitX;
             targetY = answer.waitY;

@@ -213,7 +213,8 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     // point opposite the ship across the field's centre, the pilot goes to the centre line, away
     // from the boss; where it rounds the centre on a known path, the pilot leads it along that path
     // and stays low; where its beam is about to strike its column and a hit costs much, the pilot
-    // leaves the column; otherwise, and under another boss, it closes in under it.
+    // leaves the column; where the phase answers nothing the ship does, it waits close below where a
+    // hit is cheap and farther where it is dear; under another boss it closes in under it.
     struct Case {
         const char* what;
         int32_t type;
@@ -232,12 +233,17 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         // 20 frames into the beam of the cycle from 960.
         {"the beam striking, a hit dear", kObjMebiusBoss, 1000, 12000, 12500, 14000, "Right", "Left", 50000},
         {"the beam striking, a hit cheap", kObjMebiusBoss, 1000, 12000, 12500, 14000, "Up", "Right", 10000},
-        {"the beam charging, a hit dear", kObjMebiusBoss, 960, 12000, 12500, 14000, "Up", "Right", 50000},
+        {"the beam charging, a hit dear", kObjMebiusBoss, 960, 12000, 12500, 16000, "Up", "Right", 50000},
         // At the top of its round, moving right: 11 frames of the shots' flight ahead it is 26 px on.
         {"rounding the centre, led", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000, 12000, 17000,
          "Right", "Left"},
         {"rounding the centre, kept low", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000, 14650, 17000,
          "Down", "Up"},
+        // In its figure-eight drift it answers nothing the ship does: 60 px below it, the ship closes
+        // in to where the whole volley strikes where a hit is cheap, and backs off to 75 px where
+        // it is dear.
+        {"answering nothing, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 12000, "Up", "Down"},
+        {"answering nothing, a hit dear", kObjMebiusBoss, 1400, 12000, 12000, 12000, "Down", "Up", 50000},
         {"another boss", kObjOriginBoss, 300, 12000, 12000, 14000, "Up", "Down"},
     };
     const int savedDamage = g_config.damage;
