@@ -216,6 +216,7 @@ struct BossAnswer {
     int32_t waitX = 0, waitY = 0;  // where to wait
     int32_t keepX = 0, keepY = 0;  // the point to keep away from, by keepOut
     int64_t keepOut = 0;
+    int64_t dangerDivisor = 1;  // how many times less a predicted hit weighs against the place
 };
 // lead: the frames the shots take to reach it; gap: how far below it the ship flies.
 bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, int64_t gap,
@@ -230,9 +231,17 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // within 38 px below), or within the reach of the pairs 9 steps out (80 px).
     constexpr int32_t kCloseBelow = 3500;
     constexpr int32_t kFarBelow = 7500;
+    // Where a hit costs little, a predicted hit weighs this over what it adds to the gauge times
+    // less than elsewhere (100 times on Easy, 250 on VeryEasy): enough to stay under the boss
+    // through a near pass, not so much that the ship runs into its bullets.
+    constexpr int64_t kCheapHitScale = 2500000;
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return false;
     const int32_t c = boss.counter;
+    // Its circle is small, so that a few pixels off it the shots miss; its bullets come thick
+    // around it, so that, weighed as elsewhere, they keep the ship too far off.
+    if (g_config.damage < kBeamDodgeDamage)
+        answer->dangerDivisor = kCheapHitScale / std::max(g_config.damage, 1);
     // Where it stands once its slide is over.
     const int32_t x = boss.state < 0 ? boss.ax : boss.x;
     const int32_t y = boss.state < 0 ? boss.ay : boss.y;
@@ -399,6 +408,8 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
                              : 0;
     Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
            danger);
+    if (answer.dangerDivisor > 1)
+        for (int64_t& d : danger) d /= answer.dangerDivisor;
     // Inside the wave nothing can strike the ship.
     if (shielded)
         for (int i = 0; i < kCandidates; ++i)

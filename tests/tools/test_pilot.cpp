@@ -223,7 +223,8 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         int32_t shipX, shipY;
         const char* wanted;
         const char* unwanted;
-        int32_t damage = 10000;  // what a hit adds to the gauge
+        int32_t damage = 10000;                          // what a hit adds to the gauge
+        int32_t bulletX = 0, bulletY = 0, bulletVy = 0;  // a bullet falling, if bulletVy is not 0
     };
     const Case cases[] = {
         {"dodging to the corners", kObjMebiusBoss, 300, 12000, 12000, 14000, "Down", "Up"},
@@ -244,6 +245,11 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         // it is dear.
         {"answering nothing, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 12000, "Up", "Down"},
         {"answering nothing, a hit dear", kObjMebiusBoss, 1400, 12000, 12000, 12000, "Down", "Up", 50000},
+        // Waiting there, a bullet falling 2 px beside the ship would strike it in about 18 frames:
+        // weighed as elsewhere it sends the ship aside (to the left); where a hit is cheap, the
+        // ship stays under the boss for it.
+        {"a late hit, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 9500, "Z", "Left", 25000, 11800, 6500,
+         150},
         {"another boss", kObjOriginBoss, 300, 12000, 12000, 14000, "Up", "Down"},
     };
     const int savedDamage = g_config.damage;
@@ -260,6 +266,7 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         boss.hp = 1000;
         pool.AddRecord(boss);
         pool.Record(0).hitSlot = hits.AddEnemy(c.bossX, 6000, 1200, c.type, 0);
+        if (c.bulletVy != 0) Registered(true, c.bulletX, c.bulletY, 0, c.bulletVy, kObjBullet);
         ship.x = c.shipX;
         ship.y = c.shipY;
         AutoPilot pilot;
