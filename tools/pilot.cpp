@@ -232,9 +232,9 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     constexpr int32_t kCloseBelow = 3500;
     constexpr int32_t kFarBelow = 7500;
     // Where a hit costs little, a predicted hit weighs this over what it adds to the gauge times
-    // less than elsewhere (100 times on Easy, 250 on VeryEasy): enough to stay under the boss
+    // less than elsewhere (160 times on Easy, 400 on VeryEasy): enough to stay under the boss
     // through a near pass, not so much that the ship runs into its bullets.
-    constexpr int64_t kCheapHitScale = 2500000;
+    constexpr int64_t kCheapHitScale = 4000000;
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return false;
     const int32_t c = boss.counter;
