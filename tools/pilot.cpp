@@ -217,6 +217,7 @@ struct BossAnswer {
     int32_t keepX = 0, keepY = 0;  // the point to keep away from, by keepOut
     int64_t keepOut = 0;
     int64_t dangerDivisor = 1;  // how many times less a predicted hit weighs against the place
+    bool settle = false;        // the place weighed is the next frame's, not the move's end
 };
 // lead: the frames the shots take to reach it; gap: how far below it the ship flies.
 bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, int64_t gap,
@@ -235,6 +236,8 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // less than elsewhere (160 times on Easy, 400 on VeryEasy): enough to stay under the boss
     // through a near pass, not so much that the ship runs into its bullets.
     constexpr int64_t kCheapHitScale = 4000000;
+    // How many times less still a predicted hit by its aimed fans weighs, where a hit costs little.
+    constexpr int64_t kFanHitScale = 4;
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return false;
     const int32_t c = boss.counter;
@@ -287,6 +290,15 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
         const bool cheap = g_config.damage < kBeamDodgeDamage;
         answer->waitY = static_cast<int32_t>(
             std::min<int64_t>(y + (cheap ? kCloseBelow : kFarBelow), VumiPlayer::kFieldMax));
+        if (cheap) {
+            // In its last loop it drifts slowly: the ship settles exactly at its place, which the
+            // end of a long move would overshoot.
+            answer->settle = c >= kLastLoopStart && c < kRoundStart;
+            // Its fans come aimed at the ship and pass close by it: where a hit costs little,
+            // weighed still less, so that they do not push the ship out from below it.
+            if ((c > kFirstFanStart && c < kOppositeStart) || (c >= kLastFanStart && c < kLastAimedEnd))
+                answer->dangerDivisor *= kFanHitScale;
+        }
         return true;
     }
     answer->keepX = x;
@@ -421,7 +433,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         int64_t cost = danger[i];
         // Where the move ends; behind the wave, where no move is needed to get away, only the next
         // frame's place, so that the ship can settle exactly where it wants to be.
-        const int64_t moved = (shielded ? 1 : MoveFramesOf(i)) * step;
+        const int64_t moved = (shielded || answer.settle ? 1 : MoveFramesOf(i)) * step;
         const int64_t sx =
             std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         const int64_t sy =

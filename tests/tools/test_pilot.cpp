@@ -214,7 +214,8 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     // from the boss; where it rounds the centre on a known path, the pilot leads it along that path
     // and stays low; where its beam is about to strike its column and a hit costs much, the pilot
     // leaves the column; where the phase answers nothing the ship does, it waits close below where a
-    // hit is cheap and farther where it is dear; under another boss it closes in under it.
+    // hit is cheap (the boss's aimed fans weighed less there, and settling exactly in its last loop)
+    // and farther where it is dear; under another boss it closes in under it.
     struct Case {
         const char* what;
         int32_t type;
@@ -250,6 +251,17 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         // ship stays under the boss for it.
         {"a late hit, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 9500, "Z", "Left", 25000, 11800, 6500,
          150},
+        // The same bullet, sooner: it sends the ship aside, but not in the drift where the boss's fans
+        // come aimed at the ship.
+        {"a sooner hit, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 9500, "Left", "Right", 25000, 11800,
+         7500, 150},
+        {"a sooner hit by its fans, a hit cheap", kObjMebiusBoss, 1800, 12000, 12000, 9500, "Z", "Left",
+         25000, 11800, 7500, 150},
+        // 12 px below the place to wait, a long move would overshoot it: in its first loop the ship
+        // holds still; in its last loop, where the boss drifts slowly, it settles exactly there.
+        {"drifting, first loop", kObjMebiusBoss, 1400, 12000, 12000, 10700, "Z", "Up", 25000},
+        {"drifting, last loop", kObjMebiusBoss, mebius_boss::kLastLoopStart + 49, 12000, 12000, 10700, "Up",
+         "Down", 25000},
         {"another boss", kObjOriginBoss, 300, 12000, 12000, 14000, "Up", "Down"},
     };
     const int savedDamage = g_config.damage;
