@@ -222,6 +222,8 @@ struct BossAnswer {
     int32_t keepX = 0, keepY = 0;  // the point to keep away from, by keepOut
     int64_t keepOut = 0;
     int64_t moveFrames = kMoveFrames;  // how long the short candidate moves last
+    int64_t dangerDivisor = 1;         // how many times less a predicted hit weighs against the place
+    bool settle = false;               // the place weighed is the next frame's, not the move's end
 };
 // lead: the frames the shots take to reach it; gap: how far below it the ship flies.
 bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, int64_t gap,
@@ -231,9 +233,24 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     constexpr int32_t kBeamSideStep = 3500;
     // What a hit must add to the gauge (a twentieth of it) for the beam to be worth dodging.
     constexpr int32_t kBeamDodgeDamage = 50000;
+    // How far below it the ship waits in the phases that answer nothing it does: within the whole
+    // volley's reach (the outer pair, 18 angle steps out, strikes its circle of 12 px only from
+    // within 38 px below), or within the reach of the pairs 9 steps out (80 px).
+    constexpr int32_t kCloseBelow = 3500;
+    constexpr int32_t kFarBelow = 7500;
+    // Where a hit costs little, a predicted hit weighs this over what it adds to the gauge times
+    // less than elsewhere (160 times on Easy, 400 on VeryEasy): enough to stay under the boss
+    // through a near pass, not so much that the ship runs into its bullets.
+    constexpr int64_t kCheapHitScale = 4000000;
+    // How many times less still a predicted hit by its aimed fans weighs, where a hit costs little.
+    constexpr int64_t kFanHitScale = 4;
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return false;
     const int32_t c = boss.counter;
+    // Its circle is small, so that a few pixels off it the shots miss; its bullets come thick
+    // around it, so that, weighed as elsewhere, they keep the ship too far off.
+    if (g_config.damage < kBeamDodgeDamage)
+        answer->dangerDivisor = kCheapHitScale / std::max(g_config.damage, 1);
     // Where it stands once its slide is over.
     const int32_t x = boss.state < 0 ? boss.ax : boss.x;
     const int32_t y = boss.state < 0 ? boss.ay : boss.y;
@@ -273,7 +290,22 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
             static_cast<int32_t>(std::clamp<int64_t>(boss.y + gap, kHomeY, VumiPlayer::kFieldMax));
         return true;
     } else {
-        return false;
+        // Elsewhere it answers nothing the ship does, and its circle is small: the volley's outer
+        // pair strikes it only from close below, where a hit costs little; where a hit costs much,
+        // as far below as the inner pairs still strike it, with more room for its bullets.
+        const bool cheap = g_config.damage < kBeamDodgeDamage;
+        answer->waitY = static_cast<int32_t>(
+            std::min<int64_t>(y + (cheap ? kCloseBelow : kFarBelow), VumiPlayer::kFieldMax));
+        if (cheap) {
+            // In its last loop it drifts slowly: the ship settles exactly at its place, which the
+            // end of a long move would overshoot.
+            answer->settle = c >= kLastLoopStart && c < kRoundStart;
+            // Its fans come aimed at the ship and pass close by it: where a hit costs little,
+            // weighed still less, so that they do not push the ship out from below it.
+            if ((c > kFirstFanStart && c < kOppositeStart) || (c >= kLastFanStart && c < kLastAimedEnd))
+                answer->dangerDivisor *= kFanHitScale;
+        }
+        return true;
     }
     answer->keepX = x;
     answer->keepY = y;
@@ -443,6 +475,8 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
+        answer.waitX = targetX;
+        answer.waitY = targetY;
         if (AnswerToMebiusBoss(*boss, ship, flight, gap, &answer)) {
             targetX = answer.waitX;
             targetY = answer.waitY;
@@ -487,6 +521,8 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
                              : 0;
     Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
            answer.moveFrames, danger);
+    if (answer.dangerDivisor > 1)
+        for (int64_t& d : danger) d /= answer.dangerDivisor;
     // Inside the wave nothing can strike the ship.
     if (shielded)
         for (int i = 0; i < kCandidates; ++i)
@@ -498,7 +534,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         int64_t cost = danger[i];
         // Where the move ends; behind the wave, where no move is needed to get away, only the next
         // frame's place, so that the ship can settle exactly where it wants to be.
-        const int64_t moved = (shielded ? 1 : MoveFramesOf(i, answer.moveFrames)) * step;
+        const int64_t moved = (shielded || answer.settle ? 1 : MoveFramesOf(i, answer.moveFrames)) * step;
         const int64_t sx =
             std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         const int64_t sy =

@@ -24,8 +24,6 @@ using namespace mebius_gun_boss;
 
 namespace {
 
-// The phase of the last loop; the counter is sent there once, below 30 % of the hit points.
-constexpr int32_t kLastPhase = 3001;
 // The beam's looping sounds: the charge, then the beam itself.
 constexpr int32_t kSeCharge = 17;
 constexpr int32_t kSeBeam = 15;
@@ -240,7 +238,7 @@ void LastLoop(const Turn& t, int32_t c, int32_t aim) {
     VumiEnemy& pool = t.pool;
     const bool hard = IsHard();
     const int32_t s = r.state;
-    if (c == kLastPhase) {
+    if (c == kLastLoopStart) {
         SlideTo(r, 12000, 5000);
         t.StopSe(kSeCharge);
         t.StopSe(kSeBeam);
@@ -408,10 +406,10 @@ void Boss1030Pattern(const Turn& t) {
         quadrant = r.y < 12000 ? 3 : 2;
     }
     int32_t c = r.counter;
-    if (BelowThirtyPercent(r.hp, r.maxHp) && c < kLastPhase) {
-        r.counter = kLastPhase;
+    if (BelowThirtyPercent(r.hp, r.maxHp) && c < kLastLoopStart) {
+        r.counter = kLastLoopStart;
         t.pool.CancelBullets();
-        c = kLastPhase;
+        c = kLastLoopStart;
     }
     if (c <= 3000) {
         FirstLoop(t, c, aim, dist2, quadrant);

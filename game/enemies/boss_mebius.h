@@ -27,6 +27,14 @@ inline constexpr int32_t kOppositeEnd = 2380;
 // The circle it slides opposite the ship on (1/100 px), about the field's centre.
 inline constexpr int32_t kCircleRadius = 39 * 256;
 inline constexpr int32_t kCentre = 12000;
+// From kFirstFanStart until kOppositeStart it drifts in a figure eight and fires fans of six aimed
+// at the ship that close in.
+inline constexpr int32_t kFirstFanStart = 1680;
+// The counter is sent to kLastLoopStart once, below 30 % of the hit points. From kLastFanStart until
+// kLastAimedEnd it drifts in a figure eight again, firing fans aimed at the ship.
+inline constexpr int32_t kLastLoopStart = 3001;
+inline constexpr int32_t kLastFanStart = 3080;
+inline constexpr int32_t kLastAimedEnd = 3440;
 // Boss 1030's last loop: from kRoundStart until kRoundEnd it rounds the field's centre on that
 // circle, clockwise on the screen, a lap in 256 frames.
 inline constexpr int32_t kRoundStart = 3480;

@@ -231,7 +231,9 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     // point opposite the ship across the field's centre, the pilot goes to the centre line, away
     // from the boss; where it rounds the centre on a known path, the pilot leads it along that path
     // and stays low; where its beam is about to strike its column and a hit costs much, the pilot
-    // leaves the column; otherwise, and under another boss, it closes in under it.
+    // leaves the column; where the phase answers nothing the ship does, it waits close below where a
+    // hit is cheap (the boss's aimed fans weighed less there, and settling exactly in its last loop)
+    // and farther where it is dear; under another boss it closes in under it.
     struct Case {
         const char* what;
         int32_t type;
@@ -240,7 +242,8 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         int32_t shipX, shipY;
         const char* wanted;
         const char* unwanted;
-        int32_t damage = 10000;  // what a hit adds to the gauge
+        int32_t damage = 10000;                          // what a hit adds to the gauge
+        int32_t bulletX = 0, bulletY = 0, bulletVy = 0;  // a bullet falling, if bulletVy is not 0
     };
     const Case cases[] = {
         {"dodging to the corners", kObjMebiusBoss, 300, 12000, 12000, 14000, "Down", "Up"},
@@ -250,12 +253,33 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         // 20 frames into the beam of the cycle from 960.
         {"the beam striking, a hit dear", kObjMebiusBoss, 1000, 12000, 12500, 14000, "Right", "Left", 50000},
         {"the beam striking, a hit cheap", kObjMebiusBoss, 1000, 12000, 12500, 14000, "Up", "Right", 10000},
-        {"the beam charging, a hit dear", kObjMebiusBoss, 960, 12000, 12500, 14000, "Up", "Right", 50000},
+        {"the beam charging, a hit dear", kObjMebiusBoss, 960, 12000, 12500, 16000, "Up", "Right", 50000},
         // At the top of its round, moving right: 11 frames of the shots' flight ahead it is 26 px on.
         {"rounding the centre, led", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000, 12000, 17000,
          "Right", "Left"},
         {"rounding the centre, kept low", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000, 14650, 17000,
          "Down", "Up"},
+        // In its figure-eight drift it answers nothing the ship does: 60 px below it, the ship closes
+        // in to where the whole volley strikes where a hit is cheap, and backs off to 75 px where
+        // it is dear.
+        {"answering nothing, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 12000, "Up", "Down"},
+        {"answering nothing, a hit dear", kObjMebiusBoss, 1400, 12000, 12000, 12000, "Down", "Up", 50000},
+        // Waiting there, a bullet falling 2 px beside the ship would strike it in about 18 frames:
+        // weighed as elsewhere it sends the ship aside (to the left); where a hit is cheap, the
+        // ship stays under the boss for it.
+        {"a late hit, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 9500, "Z", "Left", 25000, 11800, 6500,
+         150},
+        // The same bullet, sooner: it sends the ship aside, but not in the drift where the boss's fans
+        // come aimed at the ship.
+        {"a sooner hit, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 9500, "Left", "Right", 25000, 11800,
+         7500, 150},
+        {"a sooner hit by its fans, a hit cheap", kObjMebiusBoss, 1800, 12000, 12000, 9500, "Z", "Left",
+         25000, 11800, 7500, 150},
+        // 12 px below the place to wait, a long move would overshoot it: in its first loop the ship
+        // holds still; in its last loop, where the boss drifts slowly, it settles exactly there.
+        {"drifting, first loop", kObjMebiusBoss, 1400, 12000, 12000, 10700, "Z", "Up", 25000},
+        {"drifting, last loop", kObjMebiusBoss, mebius_boss::kLastLoopStart + 49, 12000, 12000, 10700, "Up",
+         "Down", 25000},
         {"another boss", kObjOriginBoss, 300, 12000, 12000, 14000, "Up", "Down"},
     };
     const int savedDamage = g_config.damage;
@@ -263,6 +287,7 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         SCOPED_TRACE(c.what);
         g_config.damage = c.damage;
         BossAlone(c.type, c.bossX, c.counter, c.counter);
+        if (c.bulletVy != 0) Registered(true, c.bulletX, c.bulletY, 0, c.bulletVy, kObjBullet);
         ship.x = c.shipX;
         ship.y = c.shipY;
         AutoPilot pilot;
