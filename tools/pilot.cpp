@@ -225,9 +225,10 @@ struct BossAnswer {
     int64_t dangerDivisor = 1;         // how many times less a predicted hit weighs against the place
     bool settle = false;               // the place weighed is the next frame's, not the move's end
 };
-// lead: the frames the shots take to reach it; gap: how far below it the ship flies.
+// lead: the frames the shots take to reach it; gap: how far below it the ship flies; gauge: the
+// damage gauge.
 bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, int64_t gap,
-                        BossAnswer* answer) {
+                        int32_t gauge, BossAnswer* answer) {
     // Frames before the beam that the ship starts to leave its column, and how far off it waits.
     constexpr int32_t kBeamWarning = 14;
     constexpr int32_t kBeamSideStep = 3500;
@@ -242,6 +243,9 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // less than elsewhere (160 times on Easy, 400 on VeryEasy): enough to stay under the boss
     // through a near pass, not so much that the ship runs into its bullets.
     constexpr int64_t kCheapHitScale = 4000000;
+    // Below this gauge (of 1,000,000) the ship settles in the beam where a hit costs little: the
+    // chase adds about a quarter of the gauge so.
+    constexpr int32_t kBeamSettleGauge = 500000;
     // How many times less still a predicted hit by its aimed fans weighs, where a hit costs little.
     constexpr int64_t kFanHitScale = 4;
     using namespace mebius_boss;
@@ -297,9 +301,12 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
         answer->waitY = static_cast<int32_t>(
             std::min<int64_t>(y + (cheap ? kCloseBelow : kFarBelow), VumiPlayer::kFieldMax));
         if (cheap) {
-            // In its last loop it drifts slowly: the ship settles exactly at its place, which the
-            // end of a long move would overshoot.
-            answer->settle = c >= kLastLoopStart && c < kRoundStart;
+            // In its last loop it drifts slowly, and in its beam chase it steps slowly toward the
+            // ship's column: the ship settles exactly at its place, which the end of a long move
+            // would overshoot (in the beam it takes a hit now and then but deals the most damage
+            // there, as long as the gauge has room for the hits).
+            answer->settle = (c >= kLastLoopStart && c < kRoundStart) ||
+                             (c >= kBeamStart && c < kBeamEnd && gauge < kBeamSettleGauge);
             // Its fans come aimed at the ship and pass close by it: where a hit costs little,
             // weighed still less, so that they do not push the ship out from below it.
             if ((c > kFirstFanStart && c < kOppositeStart) || (c >= kLastFanStart && c < kLastAimedEnd))
@@ -477,7 +484,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
         answer.waitX = targetX;
         answer.waitY = targetY;
-        if (AnswerToMebiusBoss(*boss, ship, flight, gap, &answer)) {
+        if (AnswerToMebiusBoss(*boss, ship, flight, gap, gauge, &answer)) {
             targetX = answer.waitX;
             targetY = answer.waitY;
         }
@@ -599,6 +606,7 @@ std::set<std::string> AutoPilot::KeysFor(const VumiWindow& window, int64_t n) {
         case kStateStage: {
             const VumiManagement* m = window.management;
             if (!window.stage || !m || !m->player || !m->enemy || !m->hits) return {};
+            gauge = m->gauge;
             return Steer(*m->player, *m->enemy, *m->hits);
         }
         default:

@@ -48,6 +48,9 @@ public:
     std::set<std::string> Steer(const VumiPlayer& ship, const VumiEnemy& pool, const VumiHits& hits);
 
     PilotGoal goal;
+    // The damage gauge as last read (KeysFor reads it before it steers): some answers risk a hit
+    // only while the gauge has room.
+    int32_t gauge = 0;
 
 private:
     void Trace(const VumiWindow& window);

@@ -232,8 +232,9 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     // from the boss; where it rounds the centre on a known path, the pilot leads it along that path
     // and stays low; where its beam is about to strike its column and a hit costs much, the pilot
     // leaves the column; where the phase answers nothing the ship does, it waits close below where a
-    // hit is cheap (the boss's aimed fans weighed less there, and settling exactly in its last loop)
-    // and farther where it is dear; under another boss it closes in under it.
+    // hit is cheap (the boss's aimed fans weighed less there, and settling exactly in its last loop
+    // and, while the gauge has room, in its beam chase) and farther where it is dear; under another
+    // boss it closes in under it.
     struct Case {
         const char* what;
         int32_t type;
@@ -244,6 +245,7 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         const char* unwanted;
         int32_t damage = 10000;                          // what a hit adds to the gauge
         int32_t bulletX = 0, bulletY = 0, bulletVy = 0;  // a bullet falling, if bulletVy is not 0
+        int32_t gauge = 0;                               // the damage gauge
     };
     const Case cases[] = {
         {"dodging to the corners", kObjMebiusBoss, 300, 12000, 12000, 14000, "Down", "Up"},
@@ -280,6 +282,12 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         {"drifting, first loop", kObjMebiusBoss, 1400, 12000, 12000, 10700, "Z", "Up", 25000},
         {"drifting, last loop", kObjMebiusBoss, mebius_boss::kLastLoopStart + 49, 12000, 12000, 10700, "Up",
          "Down", 25000},
+        // In its beam chase, where a hit is cheap, it settles there too while the gauge has room,
+        // and holds still once the gauge is high.
+        {"the beam chase, the gauge low", kObjMebiusBoss, 1000, 12000, 12000, 10700, "Up", "Down", 25000, 0,
+         0, 0, 400000},
+        {"the beam chase, the gauge high", kObjMebiusBoss, 1000, 12000, 12000, 10700, "Z", "Up", 25000, 0, 0,
+         0, 600000},
         {"another boss", kObjOriginBoss, 300, 12000, 12000, 14000, "Up", "Down"},
     };
     const int savedDamage = g_config.damage;
@@ -291,6 +299,7 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         ship.x = c.shipX;
         ship.y = c.shipY;
         AutoPilot pilot;
+        pilot.gauge = c.gauge;
         const Keys keys = Steer(pilot);
         EXPECT_TRUE(keys.count(c.wanted));
         EXPECT_FALSE(keys.count(c.unwanted));
