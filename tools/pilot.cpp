@@ -335,6 +335,9 @@ int64_t MirageGap(const PilotCircle& boss, int32_t age) {
         constexpr int32_t kBackOffFrames = 16;
         if (c >= kArrived && c < kFansStart - kBackOffFrames) return 4500;
         if (c >= kFansStart && c < kFansEnd) return 8000;
+        // In its weave it drops its curtains 24 px either side of it: close under it, between them,
+        // where every shot hits it (a little farther on the harder difficulties).
+        if (c >= kWeaveStart && c < kWeaveEnd) return hard ? 2500 : 2000;
         if (c >= kFansEnd && c < kRingsStart) return 3200;
         if (c >= kRingsStart && c < kRingsEnd) return 3500;
         if (c >= kRingsEnd && c < kRepeat) return 8000;
@@ -358,6 +361,8 @@ int64_t MirageGap(const PilotCircle& boss, int32_t age) {
 bool AnswerToMirageBoss(const PilotCircle& boss, int32_t age, int64_t lead, BossAnswer* answer) {
     // In the quiet frames before its weave, the ship moves this far to the side it will set off to.
     constexpr int32_t kWeaveSetOff = 1500;
+    // In its weave the short moves keep up with it without overshooting into its curtains.
+    constexpr int64_t kWeaveMoveFrames = 5;
     if (boss.type != kObjMirageMidBoss && boss.type != kObjMirageBoss) return false;
     const int64_t gap = MirageGap(boss, age);
     if (gap == 0) return false;
@@ -367,6 +372,9 @@ bool AnswerToMirageBoss(const PilotCircle& boss, int32_t age, int64_t lead, Boss
     if (boss.type == kObjMirageMidBoss && boss.counter >= mirage_mid_boss::kFansEnd &&
         boss.counter < mirage_mid_boss::kWeaveStart)
         answer->waitX = boss.x + kWeaveSetOff;
+    if (boss.type == kObjMirageMidBoss && boss.counter >= mirage_mid_boss::kWeaveStart &&
+        boss.counter < mirage_mid_boss::kWeaveEnd)
+        answer->moveFrames = kWeaveMoveFrames;
     return true;
 }
 

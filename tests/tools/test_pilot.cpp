@@ -322,6 +322,7 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         const char* wanted;
         const char* unwanted;
         int32_t difficult = 1;
+        int32_t radius = 1200;  // 0: no circle, so no room kept around its body
     };
     using namespace mirage_boss;
     using namespace mirage_mid_boss;
@@ -330,6 +331,12 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         {"1025's aimed fans", kObjMirageMidBoss, 200, 200, 12000, 13000, "Down", "Up"},
         {"1025's weave", kObjMirageMidBoss, 600, 600, 12000, 12000, "Up", "Down"},
         {"1025 before its weave", kObjMirageMidBoss, 420, 420, 12000, 9200, "Right", "Left"},
+        // In its weave: 20 px under it, between its curtains (25 px on the harder difficulty), with
+        // short moves, which a 9 px step aside is worth.
+        {"1025's weave, close under it", kObjMirageMidBoss, 600, 600, 12000, 9200, "Up", "Down", 1, 0},
+        {"1025's weave, harder", kObjMirageMidBoss, 600, 600, 12000, 9600, "Up", "Down", 2, 0},
+        {"1025's weave, harder, not as close", kObjMirageMidBoss, 600, 600, 12000, 7800, "Down", "Up", 2, 0},
+        {"1025's weave, short moves", kObjMirageMidBoss, 600, 600, 12875, 8000, "Left", "Right", 1, 0},
         {"1025's aimed rings", kObjMirageMidBoss, 1000, 1000, 12000, 12000, "Up", "Down"},
         {"1025's spirals", kObjMirageMidBoss, 1200, 1200, 12000, 13000, "Down", "Up"},
         {"1020's fountain", kObjMirageBoss, 150, 150, 12000, 12000, "Up", "Down"},
@@ -347,7 +354,7 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_config.difficult = c.difficult;
-        BossAlone(c.type, 12000, c.counter, c.age);
+        BossAlone(c.type, 12000, c.counter, c.age, 6000, c.radius);
         ship.x = c.shipX;
         ship.y = c.shipY;
         AutoPilot pilot;
