@@ -335,9 +335,9 @@ int64_t MirageGap(const PilotCircle& boss, int32_t age) {
         constexpr int32_t kBackOffFrames = 16;
         if (c >= kArrived && c < kFansStart - kBackOffFrames) return 4500;
         if (c >= kFansStart && c < kFansEnd) return 8000;
-        // In its weave it drops its curtains 24 px either side of it: close under it, between them,
-        // where every shot hits it (a little farther on the harder difficulties).
-        if (c >= kWeaveStart && c < kWeaveEnd) return hard ? 2500 : 2000;
+        // In its weave it drops its curtains 24 px either side of it: where a hit costs little,
+        // close under it, between them, where every shot hits it.
+        if (c >= kWeaveStart && c < kWeaveEnd && !hard) return 2000;
         if (c >= kFansEnd && c < kRingsStart) return 3200;
         if (c >= kRingsStart && c < kRingsEnd) return 3500;
         if (c >= kRingsEnd && c < kRepeat) return 8000;
@@ -373,7 +373,7 @@ bool AnswerToMirageBoss(const PilotCircle& boss, int32_t age, int64_t lead, Boss
         boss.counter < mirage_mid_boss::kWeaveStart)
         answer->waitX = boss.x + kWeaveSetOff;
     if (boss.type == kObjMirageMidBoss && boss.counter >= mirage_mid_boss::kWeaveStart &&
-        boss.counter < mirage_mid_boss::kWeaveEnd)
+        boss.counter < mirage_mid_boss::kWeaveEnd && !enemy::IsHard())
         answer->moveFrames = kWeaveMoveFrames;
     return true;
 }

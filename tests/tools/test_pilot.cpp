@@ -331,11 +331,10 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         {"1025's aimed fans", kObjMirageMidBoss, 200, 200, 12000, 13000, "Down", "Up"},
         {"1025's weave", kObjMirageMidBoss, 600, 600, 12000, 12000, "Up", "Down"},
         {"1025 before its weave", kObjMirageMidBoss, 420, 420, 12000, 9200, "Right", "Left"},
-        // In its weave: 20 px under it, between its curtains (25 px on the harder difficulty), with
-        // short moves, which a 9 px step aside is worth.
+        // In its weave: 20 px under it, between its curtains, with short moves, which a 9 px step
+        // aside is worth; on the harder difficulty, where a hit costs more, the usual 32 px.
         {"1025's weave, close under it", kObjMirageMidBoss, 600, 600, 12000, 9200, "Up", "Down", 1, 0},
-        {"1025's weave, harder", kObjMirageMidBoss, 600, 600, 12000, 9600, "Up", "Down", 2, 0},
-        {"1025's weave, harder, not as close", kObjMirageMidBoss, 600, 600, 12000, 7800, "Down", "Up", 2, 0},
+        {"1025's weave, harder, the usual gap", kObjMirageMidBoss, 600, 600, 12000, 8600, "Down", "Up", 2, 0},
         {"1025's weave, short moves", kObjMirageMidBoss, 600, 600, 12875, 8000, "Left", "Right", 1, 0},
         {"1025's aimed rings", kObjMirageMidBoss, 1000, 1000, 12000, 12000, "Up", "Down"},
         {"1025's spirals", kObjMirageMidBoss, 1200, 1200, 12000, 13000, "Down", "Up"},
