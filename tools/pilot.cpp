@@ -64,6 +64,11 @@ const EnemyRecord* Looked(const VumiEnemy& pool, int32_t owner) {
     return &r;
 }
 
+// A circle at (x, y) with its record's motion, type and clocks.
+PilotCircle CircleOf(const EnemyRecord& r, int32_t x, int32_t y, int32_t radius, int32_t slot) {
+    return {x, y, r.vx, r.vy, r.ax, r.ay, radius, slot, r.type, r.counter, r.state, r.age};
+}
+
 // The circles of one list that the frame just run registered, wherever they stand against their
 // records (a boss may register its circle away from its record's position): the list's first
 // entries, as many as that frame wrote.
@@ -72,8 +77,7 @@ void ReadList(const HitsRange& list, const VumiEnemy& pool, std::vector<PilotCir
     const int32_t n = std::clamp(list.FrameCount(), 0, list.capacity);
     for (int32_t i = 0; i < n; ++i) {
         if (const EnemyRecord* r = Looked(pool, list.owner[i]))
-            out->push_back({list.x[i], list.y[i], r->vx, r->vy, r->ax, r->ay, list.radius[i], i, r->type,
-                            r->counter, r->state});
+            out->push_back(CircleOf(*r, list.x[i], list.y[i], list.radius[i], i));
     }
 }
 
@@ -227,7 +231,7 @@ struct BossAnswer {
 };
 // lead: the frames the shots take to reach it; gap: how far below it the ship flies; gauge: the
 // damage gauge.
-bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, int64_t gap,
+void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, int64_t gap,
                         int32_t gauge, BossAnswer* answer) {
     // Frames before the beam that the ship starts to leave its column, and how far off it waits.
     constexpr int32_t kBeamWarning = 14;
@@ -249,12 +253,12 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // How many times less still a predicted hit by its aimed fans weighs, where a hit costs little.
     constexpr int64_t kFanHitScale = 4;
     using namespace mebius_boss;
-    if (boss.type != kObjMebiusBoss) return false;
+    if (boss.type != kObjMebiusBoss) return;
     const int32_t c = boss.counter;
+    const bool cheap = g_config.damage < kBeamDodgeDamage;
     // Its circle is small, so that a few pixels off it the shots miss; its bullets come thick
     // around it, so that, weighed as elsewhere, they keep the ship too far off.
-    if (g_config.damage < kBeamDodgeDamage)
-        answer->dangerDivisor = kCheapHitScale / std::max(g_config.damage, 1);
+    if (cheap) answer->dangerDivisor = kCheapHitScale / std::max(g_config.damage, 1);
     // Where it stands once its slide is over.
     const int32_t x = boss.state < 0 ? boss.ax : boss.x;
     const int32_t y = boss.state < 0 ? boss.ay : boss.y;
@@ -272,8 +276,8 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
         // below the centre, the ship has it straight above, at the top.
         answer->waitX = kCentre;
         answer->waitY = static_cast<int32_t>(kCeiling + 1000);
-        return true;
-    } else if (c >= kBeamStart && c < kBeamEnd && g_config.damage >= kBeamDodgeDamage &&
+        return;
+    } else if (c >= kBeamStart && c < kBeamEnd && !cheap &&
                (c - kBeamStart) % kBeamCycle >= kBeamCharge - kBeamWarning) {
         // Its beam strikes the whole column below it the frame it appears: where a hit costs
         // much, off that column before the charge ends, on the side the ship is on, until the beam
@@ -282,7 +286,7 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
         const int32_t sideNow = ship.x > boss.x ? 1 : ship.x < boss.x ? -1 : side;
         answer->waitX = boss.x + sideNow * kBeamSideStep;
         answer->waitY = static_cast<int32_t>(std::min<int64_t>(boss.y + gap, VumiPlayer::kFieldMax));
-        return true;
+        return;
     } else if (c >= kRoundStart && c < kRoundEnd) {
         // It rounds the centre on a path known ahead: lined up under the point where the shots
         // will meet it, and no higher than home, where the stream it aims at the ship would wall
@@ -292,12 +296,11 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
         answer->waitX = px;
         answer->waitY =
             static_cast<int32_t>(std::clamp<int64_t>(boss.y + gap, kHomeY, VumiPlayer::kFieldMax));
-        return true;
+        return;
     } else {
         // Elsewhere it answers nothing the ship does, and its circle is small: the volley's outer
         // pair strikes it only from close below, where a hit costs little; where a hit costs much,
         // as far below as the inner pairs still strike it, with more room for its bullets.
-        const bool cheap = g_config.damage < kBeamDodgeDamage;
         answer->waitY = static_cast<int32_t>(
             std::min<int64_t>(y + (cheap ? kCloseBelow : kFarBelow), VumiPlayer::kFieldMax));
         if (cheap) {
@@ -312,13 +315,12 @@ bool AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
             if ((c > kFirstFanStart && c < kOppositeStart) || (c >= kLastFanStart && c < kLastAimedEnd))
                 answer->dangerDivisor *= kFanHitScale;
         }
-        return true;
+        return;
     }
     answer->keepX = x;
     answer->keepY = y;
     answer->waitX = x;
     answer->waitY = static_cast<int32_t>(std::min<int64_t>(y + answer->keepOut + 200, VumiPlayer::kFieldMax));
-    return true;
 }
 
 // Mirage's bosses: how far below the boss the ship waits in each phase, in 1/100 px (0 where the
@@ -357,15 +359,15 @@ int64_t MirageGap(const PilotCircle& boss, int32_t age) {
     return 0;
 }
 
-// age: the boss's own clock (boss 1020's jumps; its counter does not).
-bool AnswerToMirageBoss(const PilotCircle& boss, int32_t age, int64_t lead, BossAnswer* answer) {
+// Boss 1020 goes by its age, which jumps where its counter does not.
+void AnswerToMirageBoss(const PilotCircle& boss, int64_t lead, BossAnswer* answer) {
     // In the quiet frames before its weave, the ship moves this far to the side it will set off to.
     constexpr int32_t kWeaveSetOff = 1500;
     // In its weave the short moves keep up with it without overshooting into its curtains.
     constexpr int64_t kWeaveMoveFrames = 5;
-    if (boss.type != kObjMirageMidBoss && boss.type != kObjMirageBoss) return false;
-    const int64_t gap = MirageGap(boss, age);
-    if (gap == 0) return false;
+    if (boss.type != kObjMirageMidBoss && boss.type != kObjMirageBoss) return;
+    const int64_t gap = MirageGap(boss, boss.age);
+    if (gap == 0) return;
     answer->waitX = boss.x + static_cast<int32_t>(std::clamp<int64_t>(boss.vx * lead, -3000, 3000));
     answer->waitY = static_cast<int32_t>(std::min<int64_t>(boss.y + gap, VumiPlayer::kFieldMax));
     // In the quiet frames before its weave it stands still, then sets off rightward at full speed.
@@ -375,7 +377,6 @@ bool AnswerToMirageBoss(const PilotCircle& boss, int32_t age, int64_t lead, Boss
     if (boss.type == kObjMirageMidBoss && boss.counter >= mirage_mid_boss::kWeaveStart &&
         boss.counter < mirage_mid_boss::kWeaveEnd && !enemy::IsHard())
         answer->moveFrames = kWeaveMoveFrames;
-    return true;
 }
 
 // Boss 1035 stands where it came in, and is hit only at its gun point, the circle it fires from:
@@ -383,17 +384,16 @@ bool AnswerToMirageBoss(const PilotCircle& boss, int32_t age, int64_t lead, Boss
 // fans it aims at the ship and settle back under it; shorter still once its fans are over, to slip
 // between the bullets of its rings, closer together. While it assembles it has no circle yet; its
 // gun point will be below its place.
-bool AnswerToMebiusGunBoss(const PilotCircle& boss, BossAnswer* answer) {
+void AnswerToMebiusGunBoss(const PilotCircle& boss, BossAnswer* answer) {
     constexpr int32_t kGunGap = 4500;
     constexpr int64_t kFanMoveFrames = 5;
     constexpr int64_t kRingMoveFrames = 4;
     using namespace mebius_gun_boss;
-    if (boss.type != kObjMebiusGunBoss) return false;
+    if (boss.type != kObjMebiusGunBoss) return;
     const int32_t gunY = boss.slot < 0 ? boss.y + kGunPointBelow : boss.y;
     answer->waitX = boss.x;
     answer->waitY = static_cast<int32_t>(std::min<int64_t>(gunY + kGunGap, VumiPlayer::kFieldMax));
     answer->moveFrames = boss.counter < kFansEnd ? kFanMoveFrames : kRingMoveFrames;
-    return true;
 }
 
 // The third ring guardian of the last stage turns the eight arms of its volleys round with its
@@ -457,7 +457,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
             if (!IsBossBody(r.type) || r.hp <= 0 || r.y < 0 || r.y > VumiPlayer::kFieldMax - 500 || r.x < 0 ||
                 r.x > 24000)
                 continue;
-            unseen = {r.x, r.y, r.vx, r.vy, r.ax, r.ay, lastBossRadius, -1, r.type, r.counter, r.state};
+            unseen = CircleOf(r, r.x, r.y, lastBossRadius, -1);
             boss = &unseen;
             break;
         }
@@ -490,24 +490,15 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         targetY = static_cast<int32_t>(std::min<int64_t>(boss->y + gap, VumiPlayer::kFieldMax));
         const int64_t flight = (ship.y - boss->y) / 1000;
         targetX = static_cast<int32_t>(boss->x + std::clamp<int64_t>(bossVx * flight, -3000, 3000));
+        // A boss whose phases answer where the ship is, or leave it room, moves the wait.
         answer.waitX = targetX;
         answer.waitY = targetY;
-        if (AnswerToMebiusBoss(*boss, ship, flight, gap, gauge, &answer)) {
-            targetX = answer.waitX;
-            targetY = answer.waitY;
-        }
-        // Mirage's bosses, by their own clocks.
-        const int32_t age =
-            boss->slot >= 0 ? pool.Record(hits.enemyList->owner[boss->slot]).age : boss->counter;
-        if (AnswerToMirageBoss(*boss, age, flight, &answer)) {
-            targetX = answer.waitX;
-            targetY = answer.waitY;
-        }
-        if (AnswerToMebiusGunBoss(*boss, &answer)) {
-            targetX = answer.waitX;
-            targetY = answer.waitY;
-        }
+        AnswerToMebiusBoss(*boss, ship, flight, gap, gauge, &answer);
+        AnswerToMirageBoss(*boss, flight, &answer);
+        AnswerToMebiusGunBoss(*boss, &answer);
         AnswerToThirdGuardian(*boss, &answer);
+        targetX = answer.waitX;
+        targetY = answer.waitY;
     } else {
         int64_t best = 0;
         int32_t bestSlot = 0;

@@ -25,8 +25,9 @@ struct PilotCircle {
     int32_t x, y, vx, vy, ax, ay, radius;
     int32_t slot;     // its index in the registry's list
     int32_t type;     // its record's type
-    int32_t counter;  // its record's phase counter and state
+    int32_t counter;  // its record's phase counter, state and age
     int32_t state;
+    int32_t age;
 };
 
 class AutoPilot {

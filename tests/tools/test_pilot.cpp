@@ -310,9 +310,9 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
 TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
     // The boss (its circle 12 px) stands 60 px from the top; the usual wait is 57 px below it. Where
     // the boss's bullets leave room the pilot comes closer, as far as the room kept around its body
-    // allows; where it aims rings and fans at the ship
-    // it stays farther, the farther on the harder difficulty, which fires twice as many. Boss 1025
-    // goes by its counter, boss 1020 by its age, which jumps where its counter does not.
+    // allows; where it aims rings and fans at the ship it stays farther, the farther on the harder
+    // difficulty, which fires twice as many. Boss 1025 goes by its counter, boss 1020 by its age,
+    // which jumps where its counter does not.
     struct Case {
         const char* what;
         int32_t type;
