@@ -252,6 +252,18 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     constexpr int32_t kBeamSettleGauge = 500000;
     // How many times less still a predicted hit by its aimed fans weighs, where a hit costs little.
     constexpr int64_t kFanHitScale = 4;
+    // ... and by what it fires at the top centre: from where all but the outer pair strike it, the
+    // ship gives way to its streams only where they would surely hit.
+    constexpr int64_t kCentreHitScale = 16;
+    // Where a hit costs little: how far to the side of a corner the ship waits, so that beyond the
+    // distance it dodges from, one of the pairs 9 steps out strikes it beside the straight shots.
+    constexpr int32_t kCornerSide = 1000;
+    // ... and where the ship stands while the boss slides opposite it: a step left of the centre line
+    // and this far below the centre, it sends the boss 12 px to the right of its column, where the
+    // right-hand pair strikes it too (a step either way sends it beyond its reach, so the ship
+    // settles there; on the right of the line its bullets would come at the ship).
+    constexpr int32_t kOppositeLeft = 250;
+    constexpr int32_t kOppositeBelow = 2750;
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return;
     const int32_t c = boss.counter;
@@ -262,20 +274,35 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // Where it stands once its slide is over.
     const int32_t x = boss.state < 0 ? boss.ax : boss.x;
     const int32_t y = boss.state < 0 ? boss.ay : boss.y;
+    int32_t side = 0;
     if (c >= kCornersStart && c < kCornersEnd && y < 12000) {
         // In an upper corner, or at the top centre: just beyond the distance it dodges from, it
-        // stays where it is. (A lower corner leaves no room below it: it is sent on.)
+        // stays where it is. (A lower corner leaves no room below it: it is sent on.) Where a hit
+        // costs little, the ship settles beside it, on the side of the field's centre.
         answer->keepOut = (kDodgeDistance + 3) * 100;
+        if (cheap) {
+            side = x < kCentre ? kCornerSide : -kCornerSide;
+            answer->settle = true;
+        }
     } else if (c > kCentreStart && c < kCentreEnd) {
         // Beyond the distance at which it fires every frame.
         int64_t d = 0;
         while (d * d < kCloseFireDistance2) ++d;
         answer->keepOut = (d + 2) * 100;
+        if (cheap) {
+            answer->settle = true;
+            answer->dangerDivisor *= kCentreHitScale;
+        }
     } else if (c > kOppositeStart && c < kOppositeEnd) {
         // It goes to the point opposite the ship across the field's centre: on the centre line
         // below the centre, the ship has it straight above, at the top.
         answer->waitX = kCentre;
         answer->waitY = static_cast<int32_t>(kCeiling + 1000);
+        if (cheap) {
+            answer->waitX = kCentre - kOppositeLeft;
+            answer->waitY = kCentre + kOppositeBelow;
+            answer->settle = true;
+        }
         return;
     } else if (c >= kBeamStart && c < kBeamEnd && !cheap &&
                (c - kBeamStart) % kBeamCycle >= kBeamCharge - kBeamWarning) {
@@ -319,7 +346,7 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     }
     answer->keepX = x;
     answer->keepY = y;
-    answer->waitX = x;
+    answer->waitX = x + side;
     answer->waitY = static_cast<int32_t>(std::min<int64_t>(y + answer->keepOut + 200, VumiPlayer::kFieldMax));
 }
 
@@ -541,10 +568,14 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         // Where the move ends; behind the wave, where no move is needed to get away, only the next
         // frame's place, so that the ship can settle exactly where it wants to be.
         const int64_t moved = (shielded || answer.settle ? 1 : MoveFramesOf(i, answer.moveFrames)) * step;
+        // The keys chosen now move the ship only after the move chosen a frame ago: settling, the
+        // ship weighs the place that move leaves it at, or it circles round the place it wants.
+        const int64_t fromX = answer.settle ? ship.x + lastMoveX * step : ship.x;
+        const int64_t fromY = answer.settle ? ship.y + lastMoveY * step : ship.y;
         const int64_t sx =
-            std::clamp<int64_t>(ship.x + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+            std::clamp<int64_t>(fromX + mx * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         const int64_t sy =
-            std::clamp<int64_t>(ship.y + my * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+            std::clamp<int64_t>(fromY + my * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
         // Per pixel: 20 towards a boss's line and as much to its distance; 4 towards an enemy
         // lined up under, 1 towards the middle; 5 towards home; above the ceiling 50 more.
         cost += std::abs(sx - targetX) / (boss ? 5 : target ? 25 : 100);

@@ -288,6 +288,20 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
          0, 0, 400000},
         {"the beam chase, the gauge high", kObjMebiusBoss, 1000, 12000, 12000, 10700, "Z", "Up", 25000, 0, 0,
          0, 600000},
+        // Where a hit is cheap, in a corner the ship waits 10 px to the side of the field's centre,
+        // where one of the pairs 9 steps out strikes too, and settles there; at the top centre it
+        // settles, and a bullet that would strike soon does not send it aside; sliding opposite the
+        // ship, the boss is sent 12 px to the side by a ship that holds a step left of the line.
+        {"the corners, beside it, a hit cheap", kObjMebiusBoss, 300, 4000, 4000, 16500, "Right", "Left",
+         25000},
+        {"the corners, below it, a hit dear", kObjMebiusBoss, 300, 4000, 4000, 16500, "Z", "Right", 50000},
+        {"the corners, settling", kObjMebiusBoss, 300, 4000, 5000, 17700, "Up", "Down", 25000},
+        {"the top centre, settling", kObjMebiusBoss, 700, 12000, 12000, 14000, "Up", "Down", 25000},
+        {"a sooner hit at the top centre, a hit cheap", kObjMebiusBoss, 700, 12000, 12000, 12800, "Z", "Left",
+         25000, 11800, 10300, 150},
+        {"sliding opposite, a step off the line", kObjMebiusBoss, 2200, 18000, 12000, 15000, "Left", "Right",
+         25000},
+        {"sliding opposite, a hit dear", kObjMebiusBoss, 2200, 18000, 12000, 15000, "Z", "Left", 50000},
         {"another boss", kObjOriginBoss, 300, 12000, 12000, 14000, "Up", "Down"},
     };
     const int savedDamage = g_config.damage;
@@ -304,6 +318,25 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         EXPECT_TRUE(keys.count(c.wanted));
         EXPECT_FALSE(keys.count(c.unwanted));
     }
+    g_config.damage = savedDamage;
+}
+
+TEST_F(PilotTest, SettlingItCountsTheMoveStillToCome) {
+    // Keys chosen now move the ship only after those chosen a frame ago. Settling beside boss 1030
+    // in a corner (the place to wait 105 px below it, 10 px to the right), 5 px below that place,
+    // the ship chooses Up; a frame on, 2.5 px below it, the Up still to come brings it there, and
+    // another would take it past.
+    const int savedDamage = g_config.damage;
+    g_config.damage = 25000;
+    AutoPilot pilot;
+    BossAlone(kObjMebiusBoss, 4000, 300, 300);
+    ship.x = 5000;
+    ship.y = 17000;
+    EXPECT_TRUE(Steer(pilot).count("Up"));
+    BossAlone(kObjMebiusBoss, 4000, 300, 300);
+    ship.y = 16750;
+    const Keys keys = Steer(pilot);
+    EXPECT_FALSE(Moves(keys)) << "moved on";
     g_config.damage = savedDamage;
 }
 
