@@ -252,6 +252,10 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     constexpr int32_t kBeamSettleGauge = 500000;
     // How many times less still a predicted hit by its aimed fans weighs, where a hit costs little.
     constexpr int64_t kFanHitScale = 4;
+    // ... and by the arms of its spiral, which sweep past below it, while the gauge has room for the
+    // hits (so on VeryEasy, where a hit adds least, nearly always; on Easy seldom).
+    constexpr int64_t kSpiralHitScale = 4;
+    constexpr int32_t kSpiralGauge = 400000;
     // ... and by what it fires at the top centre: from where all but the outer pair strike it, the
     // ship gives way to its streams only where they would surely hit.
     constexpr int64_t kCentreHitScale = 16;
@@ -341,6 +345,8 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
             // weighed still less, so that they do not push the ship out from below it.
             if ((c > kFirstFanStart && c < kOppositeStart) || (c >= kLastFanStart && c < kLastAimedEnd))
                 answer->dangerDivisor *= kFanHitScale;
+            if (c >= kSpiralStart && c < kFirstFanStart && gauge < kSpiralGauge)
+                answer->dangerDivisor *= kSpiralHitScale;
         }
         return;
     }

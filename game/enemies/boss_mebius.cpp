@@ -199,19 +199,20 @@ void FirstLoop(const Turn& t, int32_t c, int32_t aim, int64_t dist2, int32_t qua
             *t.fired = true;
         }
         BeamCycle(t, c);
-    } else if (c >= 1280 && c < 1320) {
+    } else if (c >= 1280 && c < kSpiralStart) {
         t.StopSe(kSeBeam);
         t.StopSe(kSeCharge);
-    } else if (c >= 1320 && c < 1680) {
-        FigureEight(r, c - 1320, 12);
+    } else if (c >= kSpiralStart && c < kFirstFanStart) {
+        FigureEight(r, c - kSpiralStart, 12);
         if (c % 5 != 0) {
             const int32_t step = hard ? 64 : 86;
             for (int32_t j = 0; j < 256; j += step) {
-                pool.AddBullet(r.x, r.y, r.z, 10 * c + j, (c - 1320) / 2 + 200, kObjBullet, kObjMebiusBoss);
+                pool.AddBullet(r.x, r.y, r.z, 10 * c + j, (c - kSpiralStart) / 2 + 200, kObjBullet,
+                               kObjMebiusBoss);
             }
             *t.fired = true;
         }
-    } else if (c == 1680) {
+    } else if (c == kFirstFanStart) {
         WarpTo(r, 12000, 6000);
         r.vx = r.vy = 0;
         r.angle = aim;

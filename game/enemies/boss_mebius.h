@@ -27,6 +27,9 @@ inline constexpr int32_t kOppositeEnd = 2380;
 // The circle it slides opposite the ship on (1/100 px), about the field's centre.
 inline constexpr int32_t kCircleRadius = 39 * 256;
 inline constexpr int32_t kCentre = 12000;
+// From kSpiralStart until kFirstFanStart it drifts in a small figure eight and throws out a
+// turning spiral of three arms.
+inline constexpr int32_t kSpiralStart = 1320;
 // From kFirstFanStart until kOppositeStart it drifts in a figure eight and fires fans of six aimed
 // at the ship that close in.
 inline constexpr int32_t kFirstFanStart = 1680;

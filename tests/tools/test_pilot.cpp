@@ -232,9 +232,9 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     // from the boss; where it rounds the centre on a known path, the pilot leads it along that path
     // and stays low; where its beam is about to strike its column and a hit costs much, the pilot
     // leaves the column; where the phase answers nothing the ship does, it waits close below where a
-    // hit is cheap (the boss's aimed fans weighed less there, and settling exactly in its last loop
-    // and, while the gauge has room, in its beam chase) and farther where it is dear; under another
-    // boss it closes in under it.
+    // hit is cheap (the boss's aimed fans weighed less there, and its spiral while the gauge has
+    // room; settling exactly in its last loop and, while the gauge has room, in its beam chase) and
+    // farther where it is dear; under another boss it closes in under it.
     struct Case {
         const char* what;
         int32_t type;
@@ -272,11 +272,13 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         {"a late hit, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 9500, "Z", "Left", 25000, 11800, 6500,
          150},
         // The same bullet, sooner: it sends the ship aside, but not in the drift where the boss's fans
-        // come aimed at the ship.
+        // come aimed at the ship, nor in its spiral while the gauge has room.
         {"a sooner hit, a hit cheap", kObjMebiusBoss, 1400, 12000, 12000, 9500, "Left", "Right", 25000, 11800,
-         7500, 150},
+         7500, 150, 600000},
         {"a sooner hit by its fans, a hit cheap", kObjMebiusBoss, 1800, 12000, 12000, 9500, "Z", "Left",
          25000, 11800, 7500, 150},
+        {"a sooner hit by its spiral, the gauge low", kObjMebiusBoss, 1400, 12000, 12000, 9500, "Z", "Left",
+         25000, 11800, 7500, 150, 300000},
         // 12 px below the place to wait, a long move would overshoot it: in its first loop the ship
         // holds still; in its last loop, where the boss drifts slowly, it settles exactly there.
         {"drifting, first loop", kObjMebiusBoss, 1400, 12000, 12000, 10700, "Z", "Up", 25000},
