@@ -256,9 +256,13 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // hits (so on VeryEasy, where a hit adds least, nearly always; on Easy seldom).
     constexpr int64_t kSpiralHitScale = 4;
     constexpr int32_t kSpiralGauge = 400000;
-    // ... and by what it fires at the top centre: from where all but the outer pair strike it, the
-    // ship gives way to its streams only where they would surely hit.
-    constexpr int64_t kCentreHitScale = 16;
+    // ... and where the ship holds a place from which more of the volley strikes than from a step
+    // off (at the top centre, and a step off the line while it slides opposite the ship): the ship
+    // gives way only to what would surely hit.
+    constexpr int64_t kHoldHitScale = 16;
+    // Those two weigh a hit less only while the gauge has room for the hits they bring: on Easy a
+    // fight takes some 30, and a few more at a high gauge end the session.
+    constexpr int32_t kRiskGauge = 700000;
     // Where a hit costs little: how far to the side of a corner the ship waits, so that beyond the
     // distance it dodges from, one of the pairs 9 steps out strikes it beside the straight shots.
     constexpr int32_t kCornerSide = 1000;
@@ -295,7 +299,7 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
         answer->keepOut = (d + 2) * 100;
         if (cheap) {
             answer->settle = true;
-            answer->dangerDivisor *= kCentreHitScale;
+            if (gauge < kRiskGauge) answer->dangerDivisor *= kHoldHitScale;
         }
     } else if (c > kOppositeStart && c < kOppositeEnd) {
         // It goes to the point opposite the ship across the field's centre: on the centre line
@@ -306,6 +310,7 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
             answer->waitX = kCentre - kOppositeLeft;
             answer->waitY = kCentre + kOppositeBelow;
             answer->settle = true;
+            if (gauge < kRiskGauge) answer->dangerDivisor *= kHoldHitScale;
         }
         return;
     } else if (c >= kBeamStart && c < kBeamEnd && !cheap &&
@@ -343,7 +348,8 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
                              (c >= kBeamStart && c < kBeamEnd && gauge < kBeamSettleGauge);
             // Its fans come aimed at the ship and pass close by it: where a hit costs little,
             // weighed still less, so that they do not push the ship out from below it.
-            if ((c > kFirstFanStart && c < kOppositeStart) || (c >= kLastFanStart && c < kLastAimedEnd))
+            if (((c > kFirstFanStart && c < kOppositeStart) || (c >= kLastFanStart && c < kLastAimedEnd)) &&
+                gauge < kRiskGauge)
                 answer->dangerDivisor *= kFanHitScale;
             if (c >= kSpiralStart && c < kFirstFanStart && gauge < kSpiralGauge)
                 answer->dangerDivisor *= kSpiralHitScale;

@@ -277,6 +277,8 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
          7500, 150, 600000},
         {"a sooner hit by its fans, a hit cheap", kObjMebiusBoss, 1800, 12000, 12000, 9500, "Z", "Left",
          25000, 11800, 7500, 150},
+        {"a sooner hit by its fans, the gauge high", kObjMebiusBoss, 1800, 12000, 12000, 9500, "Left",
+         "Right", 25000, 11800, 7500, 150, 800000},
         {"a sooner hit by its spiral, the gauge low", kObjMebiusBoss, 1400, 12000, 12000, 9500, "Z", "Left",
          25000, 11800, 7500, 150, 300000},
         // 12 px below the place to wait, a long move would overshoot it: in its first loop the ship
@@ -292,8 +294,9 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
          0, 600000},
         // Where a hit is cheap, in a corner the ship waits 10 px to the side of the field's centre,
         // where one of the pairs 9 steps out strikes too, and settles there; at the top centre it
-        // settles, and a bullet that would strike soon does not send it aside; sliding opposite the
-        // ship, the boss is sent 12 px to the side by a ship that holds a step left of the line.
+        // settles, and a bullet that would strike soon does not send it aside while the gauge has
+        // room (nor do the fans); sliding opposite the ship, the boss is sent 12 px to the side by a
+        // ship that holds a step left of the line.
         {"the corners, beside it, a hit cheap", kObjMebiusBoss, 300, 4000, 4000, 16500, "Right", "Left",
          25000},
         {"the corners, below it, a hit dear", kObjMebiusBoss, 300, 4000, 4000, 16500, "Z", "Right", 50000},
@@ -301,6 +304,8 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         {"the top centre, settling", kObjMebiusBoss, 700, 12000, 12000, 14000, "Up", "Down", 25000},
         {"a sooner hit at the top centre, a hit cheap", kObjMebiusBoss, 700, 12000, 12000, 12800, "Z", "Left",
          25000, 11800, 10300, 150},
+        {"a sooner hit at the top centre, the gauge high", kObjMebiusBoss, 700, 12000, 12000, 12800, "Left",
+         "Right", 25000, 11800, 10300, 150, 800000},
         {"sliding opposite, a step off the line", kObjMebiusBoss, 2200, 18000, 12000, 15000, "Left", "Right",
          25000},
         {"sliding opposite, a hit dear", kObjMebiusBoss, 2200, 18000, 12000, 15000, "Z", "Left", 50000},
