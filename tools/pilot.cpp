@@ -268,6 +268,8 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // to dodge a stream running straight at the ship).
     constexpr int32_t kRoundBelow = 1500;
     constexpr int64_t kRoundHitScale = 24;
+    // The frames into its round whose point the ship waits under before the round starts.
+    constexpr int32_t kRunUpLead = 4;
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return;
     const int32_t c = boss.counter;
@@ -302,6 +304,17 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
         const int32_t sideNow = ship.x > boss.x ? 1 : ship.x < boss.x ? -1 : side;
         answer->waitX = boss.x + sideNow * kBeamSideStep;
         answer->waitY = static_cast<int32_t>(std::min<int64_t>(boss.y + gap, VumiPlayer::kFieldMax));
+        return;
+    } else if (cheap && c >= kLastAimedEnd && c < kRoundStart) {
+        // After its last fans it slides to where its round starts and waits there: where a hit
+        // costs little, the ship waits under the point of the round's first frames already, so as
+        // not to chase it across the field once it sets off.
+        int32_t px = 0, py = 0;
+        RoundPoint(kRoundStart + kRunUpLead, &px, &py);
+        answer->waitX = px;
+        answer->waitY = static_cast<int32_t>(std::min<int64_t>(py + kRoundBelow, VumiPlayer::kFieldMax));
+        answer->settle = true;
+        answer->downRight = true;
         return;
     } else if (c >= kRoundStart && c < kRoundEnd) {
         // It rounds the centre on a path known ahead: lined up under the point where the shots

@@ -231,7 +231,8 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     // point opposite the ship across the field's centre, the pilot goes to the centre line, away
     // from the boss; where it rounds the centre on a known path, the pilot leads it along that path
     // and stays low where a hit is dear, and follows close under it, settling exactly, down and to
-    // the right with it too, its stream weighed less, where a hit is cheap; where its beam is about to strike
+    // the right with it too, its stream weighed less, where a hit is cheap, there waiting under the
+    // round's start already while the boss slides to it; where its beam is about to strike
     // its column and a hit costs much, the pilot leaves the column; where the phase answers nothing the ship
     // does, it waits close below where a hit is cheap (the boss's aimed fans weighed less there, and settling
     // exactly in its last loop and, while the gauge has room, in its beam chase) and farther where it is
@@ -267,6 +268,13 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         // At the top of its round, moving right: 11 frames of the shots' flight ahead it is 26 px on.
         {"rounding the centre, led", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000, 12000, 17000,
          "Right", "Left"},
+        // After its last fans it slides to where its round starts, 100 px right of the centre: where
+        // a hit is cheap the ship sets off there before the round starts; where it is dear it waits
+        // under the boss's place.
+        {"sliding to its round, a hit cheap", kObjMebiusBoss, mebius_boss::kLastAimedEnd + 10, 12000, 12000,
+         12000, "Right", "Up", 25000, 0, 0, 0, 0, "Down"},
+        {"sliding to its round, a hit dear", kObjMebiusBoss, mebius_boss::kLastAimedEnd + 10, 12000, 12000,
+         12000, "Down", "Right", 50000},
         {"rounding the centre, a hit dear, kept low", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000,
          14650, 17000, "Down", "Up", 50000},
         {"rounding the centre, a hit cheap, close under it", kObjMebiusBoss, mebius_boss::kRoundStart + 192,
