@@ -267,7 +267,7 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // many times less still a predicted hit weighs there (too little to keep the ship off it, enough
     // to dodge a stream running straight at the ship).
     constexpr int32_t kRoundBelow = 1500;
-    constexpr int64_t kRoundHitScale = 24;
+    constexpr int64_t kRoundHitScale = 16;
     // The frames into its round whose point the ship waits under before the round starts.
     constexpr int32_t kRunUpLead = 4;
     using namespace mebius_boss;

@@ -285,11 +285,11 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
          mebius_boss::kRoundStart + 224, 12000, 15000, 5500, "Right", "Left", 10000, 0, 0, 0, 0, "Down"},
         {"rounding the centre, a hit cheap, settling", kObjMebiusBoss, mebius_boss::kRoundStart + 256, 12000,
          settleX, 8500, "Up", "Down", 25000},
-        // At the place to wait, a bullet falling 2 px beside the ship would strike it in about 11
+        // At the place to wait, a bullet falling 2 px beside the ship would strike it in about 13
         // frames: weighed as elsewhere where a hit is cheap, it sends the ship aside (to the left);
         // weighed less while the boss rounds the centre, the ship stays under it.
         {"rounding the centre, a hit cheap, a late hit", kObjMebiusBoss, mebius_boss::kRoundStart + 256,
-         12000, waitX, 7500, "Z", "Left", 25000, waitX - 200, 5400, 150},
+         12000, waitX, 7500, "Z", "Left", 25000, waitX - 200, 5100, 150},
         // In its figure-eight drift it answers nothing the ship does: 60 px below it, the ship closes
         // in to where the whole volley strikes where a hit is cheap, and backs off to 75 px where
         // it is dear.
