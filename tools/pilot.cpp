@@ -102,33 +102,43 @@ constexpr int kCandidates = 18;
 constexpr int64_t MoveFramesOf(int i, int64_t shortMove = kMoveFrames) {
     return i < 9 ? shortMove : 2 * shortMove;
 }
-constexpr int32_t CandidateX(int i) {
+// The directions walk the 3 x 3 grid from its first cell, so that the middle one, holding still
+// again, is left out and the last one, down and to the right, is never reached. A boss's answer that
+// has the ship follow a boss down and to the right asks for that one in the middle's place
+// (downRight).
+constexpr int kMiddleCell = 5;
+constexpr int32_t CandidateX(int i, bool downRight = false) {
     i %= 9;
+    if (downRight && i == kMiddleCell) return 1;
     return i == 0 ? 0 : (i - 1) % 3 - 1;
 }
-constexpr int32_t CandidateY(int i) {
+constexpr int32_t CandidateY(int i, bool downRight = false) {
     i %= 9;
+    if (downRight && i == kMiddleCell) return 1;
     return i == 0 ? 0 : (i - 1) / 3 - 1;
 }
 
 // Where candidate i puts the ship t frames from now.
 void CandidateAt(int64_t px, int64_t py, int64_t step, int i, int64_t t, int64_t* x, int64_t* y,
-                 int64_t shortMove = kMoveFrames) {
+                 int64_t shortMove = kMoveFrames, bool downRight = false) {
     const int64_t moved = std::min(t, MoveFramesOf(i, shortMove)) * step;
-    *x = std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
-    *y = std::clamp<int64_t>(py + CandidateY(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+    *x = std::clamp<int64_t>(px + CandidateX(i, downRight) * moved, VumiPlayer::kFieldMin,
+                             VumiPlayer::kFieldMax);
+    *y = std::clamp<int64_t>(py + CandidateY(i, downRight) * moved, VumiPlayer::kFieldMin,
+                             VumiPlayer::kFieldMax);
 }
 
 // How bad it is to make each candidate move from (px, py) with the given bullets about. The
 // bullets' paths do not depend on the move, so each is followed once for all the candidates.
 void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int32_t step, int32_t shipRadius,
-            int64_t nearCost, int64_t safeFrames, int64_t shortMove, int64_t (&cost)[kCandidates]) {
+            int64_t nearCost, int64_t safeFrames, int64_t shortMove, bool downRight,
+            int64_t (&cost)[kCandidates]) {
     // Where each candidate puts the ship after t frames, and the box round all of them.
     int64_t shipX[kLookAhead + 1][kCandidates], shipY[kLookAhead + 1][kCandidates];
     int64_t left[kLookAhead + 1], right[kLookAhead + 1], top[kLookAhead + 1], bottom[kLookAhead + 1];
     for (int64_t t = 1; t <= kLookAhead; ++t) {
         for (int i = 0; i < kCandidates; ++i)
-            CandidateAt(px, py, step, i, t, &shipX[t][i], &shipY[t][i], shortMove);
+            CandidateAt(px, py, step, i, t, &shipX[t][i], &shipY[t][i], shortMove, downRight);
         left[t] = *std::min_element(shipX[t], shipX[t] + kCandidates);
         right[t] = *std::max_element(shipX[t], shipX[t] + kCandidates);
         top[t] = *std::min_element(shipY[t], shipY[t] + kCandidates);
@@ -228,6 +238,7 @@ struct BossAnswer {
     int64_t moveFrames = kMoveFrames;  // how long the short candidate moves last
     int64_t dangerDivisor = 1;         // how many times less a predicted hit weighs against the place
     bool settle = false;               // the place weighed is the next frame's, not the move's end
+    bool downRight = false;            // a move down and to the right is tried (see CandidateX)
 };
 // lead: the frames the shots take to reach it; gap: how far below it the ship flies; gauge: the
 // damage gauge.
@@ -272,6 +283,13 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // settles there; on the right of the line its bullets would come at the ship).
     constexpr int32_t kOppositeLeft = 250;
     constexpr int32_t kOppositeBelow = 2750;
+    // Where a hit costs little: how far below it the ship waits while it rounds the centre, and how
+    // many times less still a predicted hit weighs there (too little to keep the ship off it, enough
+    // to dodge a stream running straight at the ship).
+    constexpr int32_t kRoundBelow = 1500;
+    constexpr int64_t kRoundHitScale = 16;
+    // The frames into its round whose point the ship waits under before the round starts.
+    constexpr int32_t kRunUpLead = 4;
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return;
     const int32_t c = boss.counter;
@@ -323,15 +341,41 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
         answer->waitX = boss.x + sideNow * kBeamSideStep;
         answer->waitY = static_cast<int32_t>(std::min<int64_t>(boss.y + gap, VumiPlayer::kFieldMax));
         return;
+    } else if (cheap && c >= kLastAimedEnd && c < kRoundStart) {
+        // After its last fans it slides to where its round starts and waits there: where a hit
+        // costs little, the ship waits under the point of the round's first frames already, so as
+        // not to chase it across the field once it sets off.
+        int32_t px = 0, py = 0;
+        RoundPoint(kRoundStart + kRunUpLead, &px, &py);
+        answer->waitX = px;
+        answer->waitY = static_cast<int32_t>(std::min<int64_t>(py + kRoundBelow, VumiPlayer::kFieldMax));
+        answer->settle = true;
+        answer->downRight = true;
+        return;
     } else if (c >= kRoundStart && c < kRoundEnd) {
         // It rounds the centre on a path known ahead: lined up under the point where the shots
-        // will meet it, and no higher than home, where the stream it aims at the ship would wall
-        // the ship in inside its circle.
+        // will meet it.
         int32_t px = 0, py = 0;
         RoundPoint(static_cast<int32_t>(c + std::max<int64_t>(lead, 0)), &px, &py);
         answer->waitX = px;
-        answer->waitY =
-            static_cast<int32_t>(std::clamp<int64_t>(boss.y + gap, kHomeY, VumiPlayer::kFieldMax));
+        if (cheap) {
+            // Where a hit costs little, close under it all the way round, nearer than the room kept
+            // around its body (32 px), at whose edge the ship then flies, where the whole volley
+            // strikes it: moving with it, the ship leaves the stream it aims at the ship behind,
+            // except while it climbs the left side, where a hit now and then is worth the damage.
+            // The ship settles where it is to be each frame, and moves down and to the right with
+            // it on its upper right quarter.
+            answer->waitY =
+                static_cast<int32_t>(std::min<int64_t>(boss.y + kRoundBelow, VumiPlayer::kFieldMax));
+            answer->settle = true;
+            answer->downRight = true;
+            answer->dangerDivisor *= kRoundHitScale;
+        } else {
+            // Elsewhere no higher than home, where the stream it aims at the ship would wall the
+            // ship in inside its circle.
+            answer->waitY =
+                static_cast<int32_t>(std::clamp<int64_t>(boss.y + gap, kHomeY, VumiPlayer::kFieldMax));
+        }
         return;
     } else {
         // Elsewhere it answers nothing the ship does, and its circle is small: the volley's outer
@@ -565,7 +609,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
                              ? std::max(VumiPlayer::kInvulnerableFrames - 2 - ship.stateFrames, 0)
                              : 0;
     Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
-           answer.moveFrames, danger);
+           answer.moveFrames, answer.downRight, danger);
     if (answer.dangerDivisor > 1)
         for (int64_t& d : danger) d /= answer.dangerDivisor;
     // Inside the wave nothing can strike the ship.
@@ -573,8 +617,8 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         for (int i = 0; i < kCandidates; ++i)
             if (InsideWave(ship, i)) danger[i] = 0;
     for (int32_t i = 0; i < kCandidates; ++i) {
-        const int32_t mx = CandidateX(i);
-        const int32_t my = CandidateY(i);
+        const int32_t mx = CandidateX(i, answer.downRight);
+        const int32_t my = CandidateY(i, answer.downRight);
         if (i > 0 && mx == 0 && my == 0) continue;
         int64_t cost = danger[i];
         // Where the move ends; behind the wave, where no move is needed to get away, only the next

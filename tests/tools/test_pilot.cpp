@@ -230,11 +230,14 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
     // within 100 px, or fires at one within 63 px, the pilot backs away; where the boss takes the
     // point opposite the ship across the field's centre, the pilot goes to the centre line, away
     // from the boss; where it rounds the centre on a known path, the pilot leads it along that path
-    // and stays low; where its beam is about to strike its column and a hit costs much, the pilot
-    // leaves the column; where the phase answers nothing the ship does, it waits close below where a
-    // hit is cheap (the boss's aimed fans weighed less there, and its spiral while the gauge has
-    // room; settling exactly in its last loop and, while the gauge has room, in its beam chase) and
-    // farther where it is dear; under another boss it closes in under it.
+    // and stays low where a hit is dear, and follows close under it, settling exactly, down and to
+    // the right with it too, its stream weighed less, where a hit is cheap, there waiting under the
+    // round's start already while the boss slides to it; where its beam is about to strike its
+    // column and a hit costs much, the pilot leaves the column; where the phase answers nothing the
+    // ship does, it waits close below where a hit is cheap (the boss's aimed fans weighed less
+    // there, and its spiral while the gauge has room; settling exactly in its last loop and, while
+    // the gauge has room, in its beam chase) and farther where it is dear; under another boss it
+    // closes in under it.
     struct Case {
         const char* what;
         int32_t type;
@@ -246,7 +249,14 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         int32_t damage = 10000;                          // what a hit adds to the gauge
         int32_t bulletX = 0, bulletY = 0, bulletVy = 0;  // a bullet falling, if bulletVy is not 0
         int32_t gauge = 0;                               // the damage gauge
+        const char* alsoWanted = nullptr;                // a second key wanted, if not null
     };
+    // Where it rounds the centre at the lap's start, moving straight down: the point the shots meet
+    // it at from 10 px below the place to wait (25 px under it, two frames of flight) and from that
+    // place (one frame).
+    int32_t settleX = 0, waitX = 0, unused = 0;
+    mebius_boss::RoundPoint(mebius_boss::kRoundStart + 258, &settleX, &unused);
+    mebius_boss::RoundPoint(mebius_boss::kRoundStart + 257, &waitX, &unused);
     const Case cases[] = {
         {"dodging to the corners", kObjMebiusBoss, 300, 12000, 12000, 14000, "Down", "Up"},
         {"firing at a ship close by", kObjMebiusBoss, 700, 12000, 12000, 12000, "Down", "Up"},
@@ -259,8 +269,28 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         // At the top of its round, moving right: 11 frames of the shots' flight ahead it is 26 px on.
         {"rounding the centre, led", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000, 12000, 17000,
          "Right", "Left"},
-        {"rounding the centre, kept low", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000, 14650, 17000,
-         "Down", "Up"},
+        // After its last fans it slides to where its round starts, 100 px right of the centre: where
+        // a hit is cheap the ship sets off there before the round starts; where it is dear it waits
+        // under the boss's place.
+        {"sliding to its round, a hit cheap", kObjMebiusBoss, mebius_boss::kLastAimedEnd + 10, 12000, 12000,
+         12000, "Right", "Up", 25000, 0, 0, 0, 0, "Down"},
+        {"sliding to its round, a hit dear", kObjMebiusBoss, mebius_boss::kLastAimedEnd + 10, 12000, 12000,
+         12000, "Down", "Right", 50000},
+        {"rounding the centre, a hit dear, kept low", kObjMebiusBoss, mebius_boss::kRoundStart + 192, 12000,
+         14650, 17000, "Down", "Up", 50000},
+        {"rounding the centre, a hit cheap, close under it", kObjMebiusBoss, mebius_boss::kRoundStart + 192,
+         12000, 14650, 17000, "Up", "Down"},
+        // On the upper right quarter of its round it moves down and to the right, 71 px right of the
+        // centre: the ship 40 px left of that and above the place to wait moves both ways at once.
+        {"rounding the centre, a hit cheap, down and to the right", kObjMebiusBoss,
+         mebius_boss::kRoundStart + 224, 12000, 15000, 5500, "Right", "Left", 10000, 0, 0, 0, 0, "Down"},
+        {"rounding the centre, a hit cheap, settling", kObjMebiusBoss, mebius_boss::kRoundStart + 256, 12000,
+         settleX, 8500, "Up", "Down", 25000},
+        // At the place to wait, a bullet falling 2 px beside the ship would strike it in about 13
+        // frames: weighed as elsewhere where a hit is cheap, it sends the ship aside (to the left);
+        // weighed less while the boss rounds the centre, the ship stays under it.
+        {"rounding the centre, a hit cheap, a late hit", kObjMebiusBoss, mebius_boss::kRoundStart + 256,
+         12000, waitX, 7500, "Z", "Left", 25000, waitX - 200, 5100, 150},
         // In its figure-eight drift it answers nothing the ship does: 60 px below it, the ship closes
         // in to where the whole volley strikes where a hit is cheap, and backs off to 75 px where
         // it is dear.
@@ -323,6 +353,7 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         pilot.gauge = c.gauge;
         const Keys keys = Steer(pilot);
         EXPECT_TRUE(keys.count(c.wanted));
+        if (c.alsoWanted) EXPECT_TRUE(keys.count(c.alsoWanted));
         EXPECT_FALSE(keys.count(c.unwanted));
     }
     g_config.damage = savedDamage;
