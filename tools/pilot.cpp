@@ -102,43 +102,34 @@ constexpr int kCandidates = 18;
 constexpr int64_t MoveFramesOf(int i, int64_t shortMove = kMoveFrames) {
     return i < 9 ? shortMove : 2 * shortMove;
 }
-// The directions walk the 3 x 3 grid from its first cell, so that the middle one, holding still
-// again, is left out and the last one, down and to the right, is never reached. A boss's answer that
-// has the ship follow a boss down and to the right asks for that one in the middle's place
-// (downRight).
-constexpr int kMiddleCell = 5;
-constexpr int32_t CandidateX(int i, bool downRight = false) {
-    i %= 9;
-    if (downRight && i == kMiddleCell) return 1;
-    return i == 0 ? 0 : (i - 1) % 3 - 1;
+// Holding still, then the eight directions, in the order a tie prefers them.
+constexpr int32_t kDirections[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                       {1, 1}, {1, 0},   {-1, 1}, {0, 1}};
+constexpr int32_t CandidateX(int i) {
+    return kDirections[i % 9][0];
 }
-constexpr int32_t CandidateY(int i, bool downRight = false) {
-    i %= 9;
-    if (downRight && i == kMiddleCell) return 1;
-    return i == 0 ? 0 : (i - 1) / 3 - 1;
+constexpr int32_t CandidateY(int i) {
+    return kDirections[i % 9][1];
 }
 
 // Where candidate i puts the ship t frames from now.
 void CandidateAt(int64_t px, int64_t py, int64_t step, int i, int64_t t, int64_t* x, int64_t* y,
-                 int64_t shortMove = kMoveFrames, bool downRight = false) {
+                 int64_t shortMove = kMoveFrames) {
     const int64_t moved = std::min(t, MoveFramesOf(i, shortMove)) * step;
-    *x = std::clamp<int64_t>(px + CandidateX(i, downRight) * moved, VumiPlayer::kFieldMin,
-                             VumiPlayer::kFieldMax);
-    *y = std::clamp<int64_t>(py + CandidateY(i, downRight) * moved, VumiPlayer::kFieldMin,
-                             VumiPlayer::kFieldMax);
+    *x = std::clamp<int64_t>(px + CandidateX(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
+    *y = std::clamp<int64_t>(py + CandidateY(i) * moved, VumiPlayer::kFieldMin, VumiPlayer::kFieldMax);
 }
 
 // How bad it is to make each candidate move from (px, py) with the given bullets about. The
 // bullets' paths do not depend on the move, so each is followed once for all the candidates.
 void Danger(const std::vector<PilotCircle>& bullets, int32_t px, int32_t py, int32_t step, int32_t shipRadius,
-            int64_t nearCost, int64_t safeFrames, int64_t shortMove, bool downRight,
-            int64_t (&cost)[kCandidates]) {
+            int64_t nearCost, int64_t safeFrames, int64_t shortMove, int64_t (&cost)[kCandidates]) {
     // Where each candidate puts the ship after t frames, and the box round all of them.
     int64_t shipX[kLookAhead + 1][kCandidates], shipY[kLookAhead + 1][kCandidates];
     int64_t left[kLookAhead + 1], right[kLookAhead + 1], top[kLookAhead + 1], bottom[kLookAhead + 1];
     for (int64_t t = 1; t <= kLookAhead; ++t) {
         for (int i = 0; i < kCandidates; ++i)
-            CandidateAt(px, py, step, i, t, &shipX[t][i], &shipY[t][i], shortMove, downRight);
+            CandidateAt(px, py, step, i, t, &shipX[t][i], &shipY[t][i], shortMove);
         left[t] = *std::min_element(shipX[t], shipX[t] + kCandidates);
         right[t] = *std::max_element(shipX[t], shipX[t] + kCandidates);
         top[t] = *std::min_element(shipY[t], shipY[t] + kCandidates);
@@ -238,7 +229,6 @@ struct BossAnswer {
     int64_t moveFrames = kMoveFrames;  // how long the short candidate moves last
     int64_t dangerDivisor = 1;         // how many times less a predicted hit weighs against the place
     bool settle = false;               // the place weighed is the next frame's, not the move's end
-    bool downRight = false;            // a move down and to the right is tried (see CandidateX)
 };
 // lead: the frames the shots take to reach it; gap: how far below it the ship flies; gauge: the
 // damage gauge.
@@ -249,6 +239,9 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     constexpr int32_t kBeamSideStep = 3500;
     // What a hit must add to the gauge (a twentieth of it) for the beam to be worth dodging.
     constexpr int32_t kBeamDodgeDamage = 50000;
+    // A hit costs little below that, and while the gauge has room for this many more: near the top
+    // the ship flies as where a hit costs much, for the last hit ends the session.
+    constexpr int32_t kRoomForHits = 6;
     // How far below it the ship waits in the phases that answer nothing it does: within the whole
     // volley's reach (the outer pair, 18 angle steps out, strikes its circle of 12 px only from
     // within 38 px below), or within the reach of the pairs 9 steps out (80 px).
@@ -293,7 +286,8 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return;
     const int32_t c = boss.counter;
-    const bool cheap = g_config.damage < kBeamDodgeDamage;
+    const bool cheap = g_config.damage < kBeamDodgeDamage &&
+                       int64_t{gauge} + int64_t{kRoomForHits} * g_config.damage < VumiObject::kGaugeFull;
     // Its circle is small, so that a few pixels off it the shots miss; its bullets come thick
     // around it, so that, weighed as elsewhere, they keep the ship too far off.
     if (cheap) answer->dangerDivisor = kCheapHitScale / std::max(g_config.damage, 1);
@@ -350,7 +344,6 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
         answer->waitX = px;
         answer->waitY = static_cast<int32_t>(std::min<int64_t>(py + kRoundBelow, VumiPlayer::kFieldMax));
         answer->settle = true;
-        answer->downRight = true;
         return;
     } else if (c >= kRoundStart && c < kRoundEnd) {
         // It rounds the centre on a path known ahead: lined up under the point where the shots
@@ -363,12 +356,10 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
             // around its body (32 px), at whose edge the ship then flies, where the whole volley
             // strikes it: moving with it, the ship leaves the stream it aims at the ship behind,
             // except while it climbs the left side, where a hit now and then is worth the damage.
-            // The ship settles where it is to be each frame, and moves down and to the right with
-            // it on its upper right quarter.
+            // The ship settles where it is to be each frame.
             answer->waitY =
                 static_cast<int32_t>(std::min<int64_t>(boss.y + kRoundBelow, VumiPlayer::kFieldMax));
             answer->settle = true;
-            answer->downRight = true;
             answer->dangerDivisor *= kRoundHitScale;
         } else {
             // Elsewhere no higher than home, where the stream it aims at the ship would wall the
@@ -609,7 +600,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
                              ? std::max(VumiPlayer::kInvulnerableFrames - 2 - ship.stateFrames, 0)
                              : 0;
     Danger(bullets, ship.x, ship.y, step, g_config.playerHitRadius, boss ? kBossNearCost : kNearCost, safe,
-           answer.moveFrames, answer.downRight, danger);
+           answer.moveFrames, danger);
     if (answer.dangerDivisor > 1)
         for (int64_t& d : danger) d /= answer.dangerDivisor;
     // Inside the wave nothing can strike the ship.
@@ -617,8 +608,8 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         for (int i = 0; i < kCandidates; ++i)
             if (InsideWave(ship, i)) danger[i] = 0;
     for (int32_t i = 0; i < kCandidates; ++i) {
-        const int32_t mx = CandidateX(i, answer.downRight);
-        const int32_t my = CandidateY(i, answer.downRight);
+        const int32_t mx = CandidateX(i);
+        const int32_t my = CandidateY(i);
         if (i > 0 && mx == 0 && my == 0) continue;
         int64_t cost = danger[i];
         // Where the move ends; behind the wave, where no move is needed to get away, only the next

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kGaugeFull = 1000000;
 constexpr int32_t kWarnTime = 30000;              // ms: the clock turns to the warning colours
 constexpr int32_t kWarnGauge = 900000;            // the gauge turns to the warning colours and blinks
 constexpr int32_t kDigitsA = kPatDigitsA;         // milliseconds, gauge decimals, multiplier

@@ -20,6 +20,9 @@ class VumiRanking;
 
 class VumiObject {
 public:
+    // The damage gauge's top: a hit that fills it ends the session.
+    static constexpr int32_t kGaugeFull = 1000000;
+
     // Takes the context's pointers and starts a fresh run score.
     explicit VumiObject(VumiManagement* context);
     virtual ~VumiObject() = default;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kGaugeFull = 1000000;
-
 struct ShotDamage {
     int32_t damage;
     int32_t flag;
