@@ -434,23 +434,37 @@ int64_t MirageGap(const PilotCircle& boss, int32_t age) {
 }
 
 // Boss 1020 goes by its age, which jumps where its counter does not.
-void AnswerToMirageBoss(const PilotCircle& boss, int64_t lead, BossAnswer* answer) {
+void AnswerToMirageBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, BossAnswer* answer) {
     // In the quiet frames before its weave, the ship moves this far to the side it will set off to.
     constexpr int32_t kWeaveSetOff = 1500;
+    // ... and, where a hit costs little, a predicted hit weighs this over what it adds to the gauge
+    // times less (160 times on Easy): the last fans it aimed at the ship still stream down between
+    // the ship and that side, and a ship that gives way to them misses its setting off.
+    constexpr int64_t kSetOffHitScale = 4000000;
     // In its weave the short moves keep up with it without overshooting into its curtains.
     constexpr int64_t kWeaveMoveFrames = 5;
+    // Its curtains leave its side 24 px out, going up from 8 px above its centre and down from 24 px
+    // below it, so that each leaves a gap at the height it was dropped from: a ship farther to the
+    // side than this is outside them and comes back in through that gap, 8 px below the centre.
+    constexpr int32_t kWeaveLane = 2000;
+    constexpr int32_t kCurtainGapBelow = 800;
     if (boss.type != kObjMirageMidBoss && boss.type != kObjMirageBoss) return;
     const int64_t gap = MirageGap(boss, boss.age);
     if (gap == 0) return;
     answer->waitX = boss.x + static_cast<int32_t>(std::clamp<int64_t>(boss.vx * lead, -3000, 3000));
     answer->waitY = static_cast<int32_t>(std::min<int64_t>(boss.y + gap, VumiPlayer::kFieldMax));
+    if (boss.type != kObjMirageMidBoss) return;
+    using namespace mirage_mid_boss;
+    const bool cheap = !enemy::IsHard();
     // In the quiet frames before its weave it stands still, then sets off rightward at full speed.
-    if (boss.type == kObjMirageMidBoss && boss.counter >= mirage_mid_boss::kFansEnd &&
-        boss.counter < mirage_mid_boss::kWeaveStart)
+    if (boss.counter >= kFansEnd && boss.counter < kWeaveStart) {
         answer->waitX = boss.x + kWeaveSetOff;
-    if (boss.type == kObjMirageMidBoss && boss.counter >= mirage_mid_boss::kWeaveStart &&
-        boss.counter < mirage_mid_boss::kWeaveEnd && !enemy::IsHard())
+        if (cheap) answer->dangerDivisor = kSetOffHitScale / std::max(g_config.damage, 1);
+    }
+    if (boss.counter >= kWeaveStart && boss.counter < kWeaveEnd && cheap) {
         answer->moveFrames = kWeaveMoveFrames;
+        if (std::abs(ship.x - boss.x) > kWeaveLane) answer->waitY = boss.y + kCurtainGapBelow;
+    }
 }
 
 // Boss 1035 stands where it came in, and is hit only at its gun point, the circle it fires from:
@@ -568,7 +582,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         answer.waitX = targetX;
         answer.waitY = targetY;
         AnswerToMebiusBoss(*boss, ship, flight, gap, gauge, &answer);
-        AnswerToMirageBoss(*boss, flight, &answer);
+        AnswerToMirageBoss(*boss, ship, flight, &answer);
         AnswerToMebiusGunBoss(*boss, &answer);
         AnswerToThirdGuardian(*boss, &answer);
         targetX = answer.waitX;

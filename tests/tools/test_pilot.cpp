@@ -394,6 +394,9 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         const char* unwanted;
         int32_t difficult = 1;
         int32_t radius = 1200;  // 0: no circle, so no room kept around its body
+        // A stream of its bullets falling at this x, 15 px apart, from 20 px under it to the ship's
+        // height (0: none).
+        int32_t streamX = 0;
     };
     using namespace mirage_boss;
     using namespace mirage_mid_boss;
@@ -407,6 +410,14 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         {"1025's weave, close under it", kObjMirageMidBoss, 600, 600, 12000, 9200, "Up", "Down", 1, 0},
         {"1025's weave, harder, the usual gap", kObjMirageMidBoss, 600, 600, 12000, 8600, "Down", "Up", 2, 0},
         {"1025's weave, short moves", kObjMirageMidBoss, 600, 600, 12875, 8000, "Left", "Right", 1, 0},
+        // Before its weave, where a hit costs little, through the last stream of its fans to the side
+        // it sets off to; on the harder difficulty it gives way to them (it only fires).
+        {"1025 before its weave, through its fans", kObjMirageMidBoss, 420, 420, 9000, 12000, "Right", "Left",
+         1, 0, 11000},
+        {"1025 before its weave, harder, giving way to its fans", kObjMirageMidBoss, 420, 420, 9000, 12000,
+         "Z", "Right", 2, 0, 11000},
+        // In its weave, outside its curtains, level with the gap they leave 8 px below its centre.
+        {"1025's weave, outside its curtains", kObjMirageMidBoss, 600, 600, 14500, 9000, "Up", "Down", 1, 0},
         {"1025's aimed rings", kObjMirageMidBoss, 1000, 1000, 12000, 12000, "Up", "Down"},
         {"1025's spirals", kObjMirageMidBoss, 1200, 1200, 12000, 13000, "Down", "Up"},
         {"1020's fountain", kObjMirageBoss, 150, 150, 12000, 12000, "Up", "Down"},
@@ -427,6 +438,9 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         BossAlone(c.type, 12000, c.counter, c.age, 6000, c.radius);
         ship.x = c.shipX;
         ship.y = c.shipY;
+        if (c.streamX != 0)
+            for (int32_t y = 8000; y <= c.shipY; y += 1500)
+                Registered(true, c.streamX, y, 0, 250, kObjBullet);
         AutoPilot pilot;
         const Keys keys = Steer(pilot);
         EXPECT_TRUE(keys.count(c.wanted));
