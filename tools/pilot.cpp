@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/enemies/boss_final.h"
+#include "game/enemies/boss_guardians.h"
 #include "game/enemies/boss_mebius.h"
 #include "game/enemies/boss_mirage.h"
 #include "game/enemies/enemy.h"
@@ -484,11 +485,29 @@ void AnswerToMebiusGunBoss(const PilotCircle& boss, BossAnswer* answer) {
     answer->moveFrames = boss.counter < kFansEnd ? kFanMoveFrames : kRingMoveFrames;
 }
 
-// The third ring guardian of the last stage turns the eight arms of its volleys round with its
-// counter: shorter moves slip between the arms where the long ones run into the next.
-void AnswerToThirdGuardian(const PilotCircle& boss, BossAnswer* answer) {
+// The ring guardians of the last stage stand still and fire volleys from the eight pieces of their
+// ring, in arms that sweep round and through the ship's place under them.
+void AnswerToRingGuardian(const PilotCircle& boss, uint8_t shipType, BossAnswer* answer) {
+    // 1042 turns its arms round with its counter: shorter moves slip between them where the long
+    // ones run into the next.
     constexpr int64_t kArmMoveFrames = 5;
+    // Where a hit costs little (it adds less than this to the gauge), a predicted hit weighs this
+    // many times less: the arms come by again and again, and, weighed in full, a hit still 20
+    // frames off drives the ship out from under the guardian into the next arm, so that it drifts
+    // off for good; weighed so, only one close at hand moves it, a short way.
+    constexpr int32_t kCheapHitDamage = 50000;
+    constexpr int64_t kCheapHitScale = 32;
+    if (boss.type != kObjGuardian1 && boss.type != kObjGuardian2 && boss.type != kObjGuardian3) return;
     if (boss.type == kObjGuardian3) answer->moveFrames = kArmMoveFrames;
+    if (g_config.damage >= kCheapHitDamage) return;
+    answer->dangerDivisor = kCheapHitScale;
+    // Before its first volley it has no circle yet, and the last one seen may have been a smaller
+    // boss's: the ship waits where its circle will want it, not closer, to back off once it fires.
+    if (boss.slot < 0) {
+        const int64_t r = ring_guardian::kRadius;
+        const int64_t gap = std::max<int64_t>(FanReach(shipType, r) * 3 / 4, r + kBossGap);
+        answer->waitY = static_cast<int32_t>(std::min<int64_t>(boss.y + gap, VumiPlayer::kFieldMax));
+    }
 }
 
 // While boss 1035 assembles it has no circle yet.
@@ -584,7 +603,7 @@ std::set<std::string> AutoPilot::Steer(const VumiPlayer& ship, const VumiEnemy& 
         AnswerToMebiusBoss(*boss, ship, flight, gap, gauge, &answer);
         AnswerToMirageBoss(*boss, ship, flight, &answer);
         AnswerToMebiusGunBoss(*boss, &answer);
-        AnswerToThirdGuardian(*boss, &answer);
+        AnswerToRingGuardian(*boss, ship.type, &answer);
         targetX = answer.waitX;
         targetY = answer.waitY;
     } else {

@@ -1,6 +1,8 @@
 // The ring guardians 1040, 1041 and 1042 of the last stage: a body in perspective inside a ring of
 // eight pieces that turns one way, then the other, firing volleys from every piece. They stand for
 // 2000 frames at most; their death sequences 1140 to 1142 collapse the ring and fly the body out.
+#include "game/enemies/boss_guardians.h"
+
 #include <algorithm>
 
 #include "game/enemies/boss.h"
@@ -16,9 +18,9 @@ using enemy::Sin;
 
 namespace {
 
-constexpr int32_t kRadius = 6000;
-constexpr int32_t kLifetime = 2000;
-constexpr int32_t kFirstVolley = 160;
+using ring_guardian::kFirstVolley;
+using ring_guardian::kLifetime;
+using ring_guardian::kRadius;
 constexpr int32_t kRingReach = 19;  // times the table's 256: 48.64 pixels
 
 struct Point {

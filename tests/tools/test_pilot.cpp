@@ -516,6 +516,52 @@ TEST_F(PilotTest, UnderTheThirdRingGuardianItSettlesWithShortMoves) {
     }
 }
 
+TEST_F(PilotTest, UnderTheRingGuardiansAHitWeighsLessWhereItIsCheap) {
+    // The guardians (their circles 60 px) stand 70 px from the top; the pilot waits 116 px below.
+    // A bullet falls 2 px beside the ship, 1.5 px a frame: 36 px above, it would strike the ship in
+    // 21 frames, which sends the ship from under the guardian only where a hit is dear; 18 px
+    // above, in 9 frames, which sends it aside wherever. Before its first volley a guardian has no
+    // circle yet: the pilot, which last saw a boss of 20 px, waits where the guardian's circle will
+    // want it where a hit is cheap, not closer, to back off once it fires; where a hit is dear it
+    // closes in by the circle last seen.
+    constexpr int32_t kBossY = 7000;
+    constexpr int32_t kWait = kBossY + 15435 * 3 / 4;
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t damage;  // what a hit adds to the gauge
+        int32_t radius;  // the guardian's circle, 0 for none yet
+        int32_t shipY;
+        int32_t bulletAbove;   // how far above the ship a bullet falls beside it, if not 0
+        const char* wanted;    // this key, or none of the arrows for "Z"
+        const char* unwanted;  // not this one (if not null)
+    };
+    const Case cases[] = {
+        {"a late hit, cheap, 1040", kObjGuardian1, 25000, 6000, kWait, 3600, "Z", nullptr},
+        {"a late hit, cheap, 1041", kObjGuardian2, 25000, 6000, kWait, 3600, "Z", nullptr},
+        {"a late hit, cheap, 1042", kObjGuardian3, 25000, 6000, kWait, 3600, "Z", nullptr},
+        {"a late hit, dear", kObjGuardian2, 50000, 6000, kWait, 3600, "Left", "Right"},
+        {"a sooner hit, cheap", kObjGuardian3, 25000, 6000, kWait, 1800, "Right", "Left"},
+        {"no circle yet, cheap", kObjGuardian1, 25000, 0, kBossY + 10000, 0, "Down", "Up"},
+        {"no circle yet, dear", kObjGuardian1, 50000, 0, kBossY + 10000, 0, "Up", "Down"},
+    };
+    const int savedDamage = g_config.damage;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_config.damage = c.damage;
+        BossAlone(c.type, 12000, 300, 300, kBossY, c.radius);
+        if (c.bulletAbove != 0) Registered(true, 11800, c.shipY - c.bulletAbove, 0, 150, kObjBullet);
+        ship.x = 12000;
+        ship.y = c.shipY;
+        AutoPilot pilot;
+        const Keys keys = Steer(pilot);
+        EXPECT_TRUE(keys.count(c.wanted));
+        if (c.unwanted) EXPECT_FALSE(keys.count(c.unwanted));
+        if (std::string(c.wanted) == "Z") EXPECT_FALSE(Moves(keys));
+    }
+    g_config.damage = savedDamage;
+}
+
 TEST_F(PilotTest, SendsALaserOnlyWhileTheChargeLeftKeepsTheFullVolley) {
     struct Case {
         uint8_t ship;
