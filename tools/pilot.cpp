@@ -95,6 +95,13 @@ int64_t Square(int64_t v) {
     return v * v;
 }
 
+// Whether a hit costs little: it adds less than a twentieth of the gauge (VeryEasy and Easy, not
+// Normal), so that under a boss a hit now and then is worth the damage of staying close.
+bool HitsAreCheap() {
+    constexpr int32_t kCheapHitDamage = 50000;
+    return g_config.damage < kCheapHitDamage;
+}
+
 // The candidate moves, in the order they are tried: holding still, then the eight directions for
 // kMoveFrames (or as long as a boss's answer asks), then the same for twice as long, which shows the
 // ways out of a closing pattern (on a tie the earlier wins; the second holding still is the first
@@ -238,10 +245,9 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // Frames before the beam that the ship starts to leave its column, and how far off it waits.
     constexpr int32_t kBeamWarning = 14;
     constexpr int32_t kBeamSideStep = 3500;
-    // What a hit must add to the gauge (a twentieth of it) for the beam to be worth dodging.
-    constexpr int32_t kBeamDodgeDamage = 50000;
-    // A hit costs little below that, and while the gauge has room for this many more: near the top
-    // the ship flies as where a hit costs much, for the last hit ends the session.
+    // Under it a hit costs little only while the gauge has room for this many more: near the top
+    // the ship flies as where a hit costs much, for the last hit ends the session. (Where a hit
+    // costs much, the beam is worth dodging.)
     constexpr int32_t kRoomForHits = 6;
     // How far below it the ship waits in the phases that answer nothing it does: within the whole
     // volley's reach (the outer pair, 18 angle steps out, strikes its circle of 12 px only from
@@ -287,8 +293,8 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     using namespace mebius_boss;
     if (boss.type != kObjMebiusBoss) return;
     const int32_t c = boss.counter;
-    const bool cheap = g_config.damage < kBeamDodgeDamage &&
-                       int64_t{gauge} + int64_t{kRoomForHits} * g_config.damage < VumiObject::kGaugeFull;
+    const bool cheap =
+        HitsAreCheap() && int64_t{gauge} + int64_t{kRoomForHits} * g_config.damage < VumiObject::kGaugeFull;
     // Its circle is small, so that a few pixels off it the shots miss; its bullets come thick
     // around it, so that, weighed as elsewhere, they keep the ship too far off.
     if (cheap) answer->dangerDivisor = kCheapHitScale / std::max(g_config.damage, 1);
@@ -456,7 +462,7 @@ void AnswerToMirageBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     answer->waitY = static_cast<int32_t>(std::min<int64_t>(boss.y + gap, VumiPlayer::kFieldMax));
     if (boss.type != kObjMirageMidBoss) return;
     using namespace mirage_mid_boss;
-    const bool cheap = !enemy::IsHard();
+    const bool cheap = HitsAreCheap();
     // In the quiet frames before its weave it stands still, then sets off rightward at full speed.
     if (boss.counter >= kFansEnd && boss.counter < kWeaveStart) {
         answer->waitX = boss.x + kWeaveSetOff;
@@ -491,16 +497,15 @@ void AnswerToRingGuardian(const PilotCircle& boss, uint8_t shipType, BossAnswer*
     // 1042 turns its arms round with its counter: shorter moves slip between them where the long
     // ones run into the next.
     constexpr int64_t kArmMoveFrames = 5;
-    // Where a hit costs little (it adds less than this to the gauge), a predicted hit weighs this
-    // many times less: the arms come by again and again, and, weighed in full, a hit still 20
-    // frames off drives the ship out from under the guardian into the next arm, so that it drifts
-    // off for good; weighed so, only one close at hand moves it, a short way.
-    constexpr int32_t kCheapHitDamage = 50000;
-    constexpr int64_t kCheapHitScale = 32;
+    // Where a hit costs little, a predicted hit weighs this many times less: the arms come by
+    // again and again, and, weighed in full, a hit still 20 frames off drives the ship out from
+    // under the guardian into the next arm, so that it drifts off for good; weighed so, only one
+    // close at hand moves it, a short way.
+    constexpr int64_t kArmHitScale = 32;
     if (boss.type != kObjGuardian1 && boss.type != kObjGuardian2 && boss.type != kObjGuardian3) return;
     if (boss.type == kObjGuardian3) answer->moveFrames = kArmMoveFrames;
-    if (g_config.damage >= kCheapHitDamage) return;
-    answer->dangerDivisor = kCheapHitScale;
+    if (!HitsAreCheap()) return;
+    answer->dangerDivisor = kArmHitScale;
     // Before its first volley it has no circle yet, and the last one seen may have been a smaller
     // boss's: the ship waits where its circle will want it, not closer, to back off once it fires.
     if (boss.slot < 0) {
