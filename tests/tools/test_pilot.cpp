@@ -11,6 +11,7 @@
 #include "game/enemies/boss_mirage.h"
 #include "game/enemies/schedule.h"
 #include "game/services/flag_class.h"
+#include "settings/config.h"
 #include "tests/game/player_fixture.h"
 #include "tools/pilot.h"
 
@@ -411,9 +412,10 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         {"1025's weave, harder, the usual gap", kObjMirageMidBoss, 600, 600, 12000, 8600, "Down", "Up", 2, 0},
         {"1025's weave, short moves", kObjMirageMidBoss, 600, 600, 12875, 8000, "Left", "Right", 1, 0},
         // Before its weave, where a hit costs little, through the last stream of its fans to the side
-        // it sets off to; on the harder difficulty it gives way to them (it only fires).
+        // it sets off to (on VeryEasy, where a hit weighs least, even through this thick one); on the
+        // harder difficulty it gives way to them (it only fires).
         {"1025 before its weave, through its fans", kObjMirageMidBoss, 420, 420, 9000, 12000, "Right", "Left",
-         1, 0, 11000},
+         0, 0, 11000},
         {"1025 before its weave, harder, giving way to its fans", kObjMirageMidBoss, 420, 420, 9000, 12000,
          "Z", "Right", 2, 0, 11000},
         // In its weave, outside its curtains, level with the gap they leave 8 px below its centre.
@@ -432,9 +434,12 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
          2},
     };
     const int savedDifficult = g_config.difficult;
+    const int savedDamage = g_config.damage;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The difficulty with what its preset makes a hit cost.
         g_config.difficult = c.difficult;
+        g_config.damage = g_difficultyPresets[c.difficult].damage;
         BossAlone(c.type, 12000, c.counter, c.age, 6000, c.radius);
         ship.x = c.shipX;
         ship.y = c.shipY;
@@ -447,6 +452,7 @@ TEST_F(PilotTest, UnderMiragesBossesItWaitsAsFarBelowAsThePhaseAllows) {
         EXPECT_FALSE(keys.count(c.unwanted));
     }
     g_config.difficult = savedDifficult;
+    g_config.damage = savedDamage;
 }
 
 TEST_F(PilotTest, UnderBoss1035ItFliesByWhatItsFightAnswersTo) {
