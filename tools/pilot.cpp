@@ -102,6 +102,13 @@ bool HitsAreCheap() {
     return g_config.damage < kCheapHitDamage;
 }
 
+// Where a hit costs little, how many times less a predicted hit weighs against the place under a
+// boss: 4,000,000 over what it adds to the gauge (160 times on Easy, 400 on VeryEasy).
+int64_t CheapHitDivisor() {
+    constexpr int64_t kCheapHitScale = 4000000;
+    return kCheapHitScale / std::max(g_config.damage, 1);
+}
+
 // The candidate moves, in the order they are tried: holding still, then the eight directions for
 // kMoveFrames (or as long as a boss's answer asks), then the same for twice as long, which shows the
 // ways out of a closing pattern (on a tie the earlier wins; the second holding still is the first
@@ -254,10 +261,6 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // within 38 px below), or within the reach of the pairs 9 steps out (80 px).
     constexpr int32_t kCloseBelow = 3500;
     constexpr int32_t kFarBelow = 7500;
-    // Where a hit costs little, a predicted hit weighs this over what it adds to the gauge times
-    // less than elsewhere (160 times on Easy, 400 on VeryEasy): enough to stay under the boss
-    // through a near pass, not so much that the ship runs into its bullets.
-    constexpr int64_t kCheapHitScale = 4000000;
     // Below this gauge (of 1,000,000) the ship settles in the beam where a hit costs little: the
     // chase adds about a quarter of the gauge so.
     constexpr int32_t kBeamSettleGauge = 500000;
@@ -296,8 +299,9 @@ void AnswerToMebiusBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     const bool cheap =
         HitsAreCheap() && int64_t{gauge} + int64_t{kRoomForHits} * g_config.damage < VumiObject::kGaugeFull;
     // Its circle is small, so that a few pixels off it the shots miss; its bullets come thick
-    // around it, so that, weighed as elsewhere, they keep the ship too far off.
-    if (cheap) answer->dangerDivisor = kCheapHitScale / std::max(g_config.damage, 1);
+    // around it, so that, weighed as elsewhere, they keep the ship too far off (weighed so, it stays
+    // under the boss through a near pass, and does not run into its bullets).
+    if (cheap) answer->dangerDivisor = CheapHitDivisor();
     // Where it stands once its slide is over.
     const int32_t x = boss.state < 0 ? boss.ax : boss.x;
     const int32_t y = boss.state < 0 ? boss.ay : boss.y;
@@ -420,7 +424,7 @@ int64_t MirageGap(const PilotCircle& boss, int32_t age) {
         if (c >= kFansStart && c < kFansEnd) return 8000;
         // In its weave it drops its curtains 24 px either side of it: where a hit costs little,
         // close under it, between them, where every shot hits it.
-        if (c >= kWeaveStart && c < kWeaveEnd && !hard) return 2000;
+        if (c >= kWeaveStart && c < kWeaveEnd && HitsAreCheap()) return 2000;
         if (c >= kFansEnd && c < kRingsStart) return 3200;
         if (c >= kRingsStart && c < kRingsEnd) return 3500;
         if (c >= kRingsEnd && c < kRepeat) return 8000;
@@ -442,12 +446,11 @@ int64_t MirageGap(const PilotCircle& boss, int32_t age) {
 
 // Boss 1020 goes by its age, which jumps where its counter does not.
 void AnswerToMirageBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t lead, BossAnswer* answer) {
-    // In the quiet frames before its weave, the ship moves this far to the side it will set off to.
+    // In the quiet frames before its weave, the ship moves this far to the side it will set off to
+    // (where a hit costs little, weighing a predicted hit less: the last fans it aimed at the ship
+    // still stream down between the ship and that side, and a ship that gives way to them misses
+    // its setting off).
     constexpr int32_t kWeaveSetOff = 1500;
-    // ... and, where a hit costs little, a predicted hit weighs this over what it adds to the gauge
-    // times less (160 times on Easy): the last fans it aimed at the ship still stream down between
-    // the ship and that side, and a ship that gives way to them misses its setting off.
-    constexpr int64_t kSetOffHitScale = 4000000;
     // In its weave the short moves keep up with it without overshooting into its curtains.
     constexpr int64_t kWeaveMoveFrames = 5;
     // Its curtains leave its side 24 px out, going up from 8 px above its centre and down from 24 px
@@ -466,7 +469,7 @@ void AnswerToMirageBoss(const PilotCircle& boss, const VumiPlayer& ship, int64_t
     // In the quiet frames before its weave it stands still, then sets off rightward at full speed.
     if (boss.counter >= kFansEnd && boss.counter < kWeaveStart) {
         answer->waitX = boss.x + kWeaveSetOff;
-        if (cheap) answer->dangerDivisor = kSetOffHitScale / std::max(g_config.damage, 1);
+        if (cheap) answer->dangerDivisor = CheapHitDivisor();
     }
     if (boss.counter >= kWeaveStart && boss.counter < kWeaveEnd && cheap) {
         answer->moveFrames = kWeaveMoveFrames;
