@@ -1,6 +1,7 @@
 #include "platform/music.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,71 @@ CdToc g_toc;
 PendingNotice g_streamNotice;
 PendingNotice g_cdNotice;
 
+// The piece read last, with what its file was then: the game closes a piece and opens it again at
+// every repeat, and a dense piece takes a good part of a second to read.
+struct ReadPiece {
+    std::string element;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{}, changed{};
+    std::shared_ptr<const MidiPiece> piece;
+
+    bool Same(const std::string& name, const struct stat& st) const {
+        return piece && element == name && device == st.st_dev && inode == st.st_ino && size == st.st_size &&
+               modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec == st.st_mtim.tv_nsec &&
+               changed.tv_sec == st.st_ctim.tv_sec && changed.tv_nsec == st.st_ctim.tv_nsec;
+    }
+};
+ReadPiece g_lastPiece;
+int g_pieceReads = 0;
+std::set<std::string> g_saidPieces;  // the pieces whose fault has been told in this run
+
+// A piece that cannot sound is told once a run, on stderr beside the soundfont's lines.
+void SayPieceFault(const std::string& element, const std::string& why) {
+    if (!g_saidPieces.insert(element).second) return;
+    std::fprintf(stderr, "MIDI music: cannot play %s: %s\n", element.c_str(), why.c_str());
+}
+
+// The piece of a "sequencer" open, read and checked, or an mci::Err code.
+uint32_t OpenPiece(const std::string& element, std::shared_ptr<const MidiPiece>* piece) {
+    // A folder or a FIFO in place of the piece is no piece: a FIFO must never block the game.
+    FILE* file = OpenFileWithin(element, kLargestMidiFile);
+    if (!file) {
+        if (errno == EIO) SayPieceFault(element, "it cannot be read");
+        if (errno == EFBIG)
+            SayPieceFault(element,
+                          "it is larger than the " + std::to_string(kLargestMidiFile) + " bytes allowed");
+        return errno == EFBIG || errno == EIO ? mci::ErrInvalidFile : mci::ErrFileNotFound;
+    }
+    struct stat st {};
+    const bool known = fstat(fileno(file), &st) == 0;
+    if (known && g_lastPiece.Same(element, st)) {
+        std::fclose(file);
+        *piece = g_lastPiece.piece;
+        return 0;
+    }
+    std::vector<uint8_t> bytes;
+    const bool read = ReadWithin(file, kLargestMidiFile, &bytes);
+    const int error = errno;
+    std::fclose(file);
+    ++g_pieceReads;
+    if (!read) {
+        SayPieceFault(element,
+                      error == EFBIG ? "it grew past the bound as it was read" : "it cannot be read");
+        return error == EFBIG || error == EIO ? mci::ErrInvalidFile : mci::ErrFileNotFound;
+    }
+    std::optional<MidiPiece> parsed = ReadMidiFile(bytes);
+    if (!parsed) {
+        SayPieceFault(element, "it is no Standard MIDI File (no header, no track or no time division)");
+        return mci::ErrInvalidFile;
+    }
+    *piece = std::make_shared<const MidiPiece>(std::move(*parsed));
+    g_lastPiece = {};
+    if (known) g_lastPiece = {element, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, *piece};
+    return 0;
+}
+
 void Log(uint16_t device, uint32_t command, uint32_t flags, const std::string& detail) {
     const char* name = command == mci::Open     ? "open"
                        : command == mci::Close  ? "close"
@@ -128,15 +195,9 @@ uint32_t OpenDevice(uint32_t flags, MciOpenParams* p) {
     } else if (kind == Kind::Sequencer) {
         if (element.empty()) return mci::ErrFileNotFound;
         if (Music().MidiOutputs() == 0) return mci::ErrCannotLoadDriver;
-        // A folder or a FIFO in place of the piece is no piece: a FIFO must never block the game.
-        std::vector<uint8_t> bytes;
-        if (!ReadFileWithin(element, kLargestMidiFile, &bytes))
-            return errno == EFBIG || errno == EIO ? mci::ErrInvalidFile : mci::ErrFileNotFound;
-        std::optional<MidiPiece> piece = ReadMidiFile(bytes);
-        if (!piece) return mci::ErrInvalidFile;
-        if (uint32_t err =
-                Music().LoadMidi(std::make_shared<const MidiPiece>(std::move(*piece)), &device.stream))
-            return err;
+        std::shared_ptr<const MidiPiece> piece;
+        if (uint32_t err = OpenPiece(element, &piece)) return err;
+        if (uint32_t err = Music().LoadMidi(element, std::move(piece), &device.stream)) return err;
     } else {
         if (element.empty()) return mci::ErrFileNotFound;
         FILE* file = OpenFileWithin(element, kLargestOggFile);
@@ -292,6 +353,11 @@ uint32_t MciSendCommand(uint16_t device, uint32_t command, uint32_t flags, void*
         PendingNotice::PostNotice(Callback(params), kMciNotifySuccessful, device);
     }
     return err;
+}
+
+int MidiPieceReads() {
+    std::lock_guard lock(g_mutex);
+    return g_pieceReads;
 }
 
 int MidiOutGetNumDevs() {

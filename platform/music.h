@@ -53,6 +53,10 @@ constexpr uint32_t ErrSeqPortInUse = 337;
 constexpr uint64_t kLargestMidiFile = uint64_t{4} << 20;
 constexpr uint64_t kLargestOggFile = uint64_t{32} << 20;
 
+// How often the "sequencer" device has read a piece from its file in this process: a piece opened
+// again while its file is unchanged is not read again.
+int MidiPieceReads();
+
 // Positions of the "cdaudio" device are minutes, seconds and frames (75 a second) packed into
 // the low three bytes; the other devices count milliseconds.
 inline uint32_t MakeMsf(uint32_t m, uint32_t s, uint32_t f) {

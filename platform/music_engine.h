@@ -21,8 +21,9 @@ public:
     virtual ~MusicEngine() = default;
     virtual int MidiOutputs() = 0;
     // 0 or an mci::Err code; *handle is the engine's own. A MIDI piece comes read and checked by
-    // the devices, so every engine refuses the same files.
-    virtual uint32_t LoadMidi(std::shared_ptr<const MidiPiece> piece, void** handle) = 0;
+    // the devices, so every engine refuses the same files; name is its file as the game named it.
+    virtual uint32_t LoadMidi(const std::string& name, std::shared_ptr<const MidiPiece> piece,
+                              void** handle) = 0;
     // The engine takes the opened Ogg file (a regular one: nothing else reaches it) and closes it,
     // whatever the result.
     virtual uint32_t LoadOgg(FILE* file, void** handle) = 0;

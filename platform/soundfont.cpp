@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 namespace plat {
 namespace {
@@ -50,9 +54,21 @@ std::string HeaderFault(int fd, uint64_t size) {
     return std::string();
 }
 
+std::mutex g_defaultMutex;
+std::optional<std::string> g_defaultForTests;
+
 }  // namespace
 
+void SetGeneralMidiSoundFontForTests(const std::string& path) {
+    std::lock_guard lock(g_defaultMutex);
+    g_defaultForTests = path;
+}
+
 std::string GeneralMidiSoundFont() {
+    {
+        std::lock_guard lock(g_defaultMutex);
+        if (g_defaultForTests) return *g_defaultForTests;
+    }
     // default-GM.sf2 is the alternative the distribution keeps pointed at its preferred font.
     const char* candidates[] = {
         "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
@@ -66,14 +82,11 @@ std::string GeneralMidiSoundFont() {
 }
 
 std::string MidiSoundFonts() {
-    if (const char* env = std::getenv("SDL_SOUNDFONTS"); env && *env) {
-        const std::string first(env, std::strcspn(env, ";:"));
-        if (IsFile(first.c_str())) return env;
-    }
+    if (const char* env = std::getenv("SDL_SOUNDFONTS"); env && *env) return env;
     return GeneralMidiSoundFont();
 }
 
-int OpenSoundFont(const char* path, std::string* why) {
+int OpenSoundFont(const char* path, std::string* why, uint64_t* size) {
     // Without O_NONBLOCK the open of a FIFO waits for a writer, for good.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -87,10 +100,53 @@ int OpenSoundFont(const char* path, std::string* why) {
     } else {
         fault = HeaderFault(fd, static_cast<uint64_t>(st.st_size));
     }
-    if (fault.empty()) return fd;
+    if (fault.empty()) {
+        if (size) *size = static_cast<uint64_t>(st.st_size);
+        return fd;
+    }
     *why = fault;
     close(fd);
     return -1;
+}
+
+SoundFontFile* SoundFontFile::Open(const char* path, std::string* why) {
+    uint64_t size = 0;
+    const int fd = OpenSoundFont(path, why, &size);
+    return fd < 0 ? nullptr : new SoundFontFile(fd, size);
+}
+
+SoundFontFile::~SoundFontFile() {
+    close(fd_);
+}
+
+bool SoundFontFile::Read(void* buffer, uint64_t count) {
+    if (count > size_ - at_) return false;
+    // In slices: the end of the process, which waits for a read under way, waits for one slice
+    // at most, and the sample data comes in one request.
+    constexpr uint64_t kSlice = uint64_t{1} << 20;
+    auto* out = static_cast<char*>(buffer);
+    while (count > 0) {
+        const ssize_t got =
+            pread(fd_, out, static_cast<size_t>(std::min(count, kSlice)), static_cast<off_t>(at_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;  // the file was cut short after the check
+        out += got;
+        at_ += static_cast<uint64_t>(got);
+        count -= static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+bool SoundFontFile::Seek(int64_t offset, int origin) {
+    const int64_t base = origin == SEEK_SET   ? 0
+                         : origin == SEEK_CUR ? static_cast<int64_t>(at_)
+                         : origin == SEEK_END ? static_cast<int64_t>(size_)
+                                              : -1;
+    if (base < 0) return false;
+    // Both lie within 0 to 2^63 (a file's size), so the sum cannot overflow.
+    if (offset < -base || offset > static_cast<int64_t>(size_) - base) return false;
+    at_ = static_cast<uint64_t>(base + offset);
+    return true;
 }
 
 }  // namespace plat

@@ -19,7 +19,9 @@ RecordLog g_log;
 class HeadlessEngine : public MusicEngine {
 public:
     int MidiOutputs() override { return midiOutputs; }
-    uint32_t LoadMidi(std::shared_ptr<const MidiPiece>, void** handle) override { return Load(handle); }
+    uint32_t LoadMidi(const std::string&, std::shared_ptr<const MidiPiece>, void** handle) override {
+        return Load(handle);
+    }
     uint32_t LoadOgg(FILE* file, void** handle) override {
         std::fclose(file);
         return Load(handle);

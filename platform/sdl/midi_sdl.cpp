@@ -3,13 +3,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,9 +44,11 @@ struct Synth {
     fluid_synth_t* synth = nullptr;
 
     std::shared_ptr<const MidiPiece> piece;
-    uint32_t play = 0;      // the number the devices gave this play, handed back with its end
-    bool playing = false;   // started (maybe waiting for the soundfont) and not at its end
-    bool starting = false;  // started, the synthesiser not yet reset for it
+    std::string name;             // the piece's file, as the game names it
+    std::set<std::string> heard;  // the pieces whose instruments have been looked for
+    uint32_t play = 0;            // the number the devices gave this play, handed back with its end
+    bool playing = false;         // started (maybe waiting for the soundfont) and not at its end
+    bool starting = false;        // started, the synthesiser not yet reset for it
     uint64_t fromUs = 0;
     size_t replay = 0;     // a seek's next message from before its start to send
     size_t next = 0;       // the next message to send
@@ -86,40 +88,28 @@ struct FontLoad {
 };
 thread_local FontLoad* t_load = nullptr;
 
-// The synthesiser reads every font through these: each open is checked first, and never blocks.
+// The synthesiser reads every font through these: each open is checked first, never blocks, and
+// reads the file no further than the size it was checked at.
 void* OpenFont(const char* path) {
     std::string why;
-    const int fd = OpenSoundFont(path, &why);
-    FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
-    if (!file) {
-        if (fd >= 0) close(fd);
-        if (t_load && t_load->why.empty()) t_load->why = why.empty() ? "cannot be read" : why;
-    }
+    SoundFontFile* file = SoundFontFile::Open(path, &why);
+    if (!file && t_load && t_load->why.empty()) t_load->why = why.empty() ? "cannot be read" : why;
     return file;
 }
 int ReadFont(void* buffer, fluid_long_long_t count, void* file) {
     if (count < 0) return FLUID_FAILED;
-    // The sample data comes in one request: read in slices, so that the end of the process, which
-    // waits for a read under way, waits for one slice at most.
-    constexpr size_t kSlice = size_t{1} << 20;
-    auto* at = static_cast<char*>(buffer);
-    for (auto left = static_cast<size_t>(count); left > 0;) {
-        const size_t n = std::min(left, kSlice);
-        if (std::fread(at, 1, n, static_cast<FILE*>(file)) != n) return FLUID_FAILED;
-        at += n;
-        left -= n;
-    }
-    return FLUID_OK;
+    return static_cast<SoundFontFile*>(file)->Read(buffer, static_cast<uint64_t>(count)) ? FLUID_OK
+                                                                                         : FLUID_FAILED;
 }
 int SeekFont(void* file, fluid_long_long_t offset, int origin) {
-    return fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), origin) == 0 ? FLUID_OK
-                                                                                     : FLUID_FAILED;
+    return static_cast<SoundFontFile*>(file)->Seek(offset, origin) ? FLUID_OK : FLUID_FAILED;
 }
 fluid_long_long_t TellFont(void* file) {
-    return ftello(static_cast<FILE*>(file));
+    return static_cast<fluid_long_long_t>(static_cast<SoundFontFile*>(file)->Tell());
 }
 int CloseFont(void* file) {
-    return std::fclose(static_cast<FILE*>(file)) == 0 ? FLUID_OK : FLUID_FAILED;
+    delete static_cast<SoundFontFile*>(file);
+    return FLUID_OK;
 }
 
 // Tried after the reader above, in place of the synthesiser's other readers, which would read a
@@ -173,41 +163,107 @@ int LoadFonts(fluid_settings_t* settings, fluid_synth_t* synth, const std::strin
     return loaded;
 }
 
-// The reading thread: it has its own copy of all it needs, and what it touches of the rest lives
-// as long as the process, so that the process may end at any moment of the read.
-void ReadSoundFont(int rate, std::string list) {
-    // The synthesiser's own messages would repeat what the lines below say.
-    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        fluid_set_log_function(level, nullptr, nullptr);
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_synth_t* synth = nullptr;
-    if (settings) {
-        fluid_settings_setnum(settings, "synth.sample-rate", rate);
-        // Every call on it is made under Synth::mutex.
-        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-        fluid_settings_setnum(settings, "synth.gain", kGain);
-        synth = new_fluid_synth(settings);
+// Where the soundfont has no instrument for some notes of the piece: "program P of bank B on
+// channel C", the first few; empty when every note finds one. The synthesiser looks each one up
+// as it would in play (its own fallbacks included); its channels are set anew when a play starts.
+std::string MissingInstruments(fluid_synth_t* synth, const MidiPiece& piece) {
+    struct Channel {
+        uint8_t msb = 0, lsb = 0, program = 0;
+    };
+    Channel channels[16];
+    std::set<uint32_t> voices;  // channel, bank and program of every note-on
+    for (const MidiMessage& m : piece.messages) {
+        Channel& c = channels[m.status & 0x0F];
+        switch (m.status & 0xF0) {
+            case 0xB0:
+                if (m.data1 == 0) c.msb = m.data2;
+                if (m.data1 == 32) c.lsb = m.data2;
+                break;
+            case 0xC0:
+                c.program = m.data1;
+                break;
+            case 0x90:
+                if (m.data2 > 0)
+                    voices.insert(uint32_t(m.status & 0x0F) << 24 | uint32_t(c.msb) << 16 |
+                                  uint32_t(c.lsb) << 8 | c.program);
+                break;
+        }
     }
-    std::vector<std::string> refused;
-    int loaded = 0;
-    if (synth) {
-        loaded = LoadFonts(settings, synth, list, &refused);
-        if (loaded == 0 && refused.empty()) refused.push_back(list + ": it names no file");
-    } else {
-        refused.push_back(list + ": the synthesiser cannot be made");
+    std::string missing;
+    int count = 0;
+    for (uint32_t v : voices) {
+        const int channel = static_cast<int>(v >> 24);
+        fluid_synth_cc(synth, channel, 0, (v >> 16) & 0x7F);
+        fluid_synth_cc(synth, channel, 32, (v >> 8) & 0x7F);
+        fluid_synth_program_change(synth, channel, static_cast<int>(v & 0x7F));
+        int font = 0, bank = 0, program = 0;
+        fluid_synth_get_program(synth, channel, &font, &bank, &program);
+        if (fluid_synth_get_channel_preset(synth, channel)) continue;
+        if (++count <= 3)
+            missing += std::string(missing.empty() ? "" : ", ") + "program " + std::to_string(v & 0x7F) +
+                       " of bank " + std::to_string(bank) + " on channel " + std::to_string(channel + 1);
     }
-    // One line for each font refused; the last says so when none is left to play through.
+    if (count > 3) missing += " and " + std::to_string(count - 3) + " more";
+    return missing;
+}
+
+// Looks for the instruments of the piece that plays, once a run for each piece; the line to say,
+// or empty. Under Synth::mutex, with the soundfont read.
+std::string HearOut(Synth& s) {
+    if (!s.synth || !s.piece || !s.heard.insert(s.name).second) return std::string();
+    const std::string missing = MissingInstruments(s.synth, *s.piece);
+    if (missing.empty()) return missing;
+    return "MIDI music: " + s.name +
+           " plays without some of its notes: the soundfont has no instrument for " + missing;
+}
+
+// Tells the refusals of one list, a line each; off marks the last when MIDI music has nothing left
+// to play through.
+void SayRefused(const std::vector<std::string>& refused, bool off) {
     for (size_t i = 0; i < refused.size(); ++i) {
-        const bool off = loaded == 0 && i + 1 == refused.size();
-        std::fprintf(stderr, "MIDI music%s: cannot read the soundfont %s\n", off ? " is off" : "",
+        const bool last = off && i + 1 == refused.size();
+        std::fprintf(stderr, "MIDI music%s: cannot read the soundfont %s\n", last ? " is off" : "",
                      refused[i].c_str());
     }
+}
+
+// The reading thread: it has its own copy of all it needs, and what it touches of the rest lives
+// as long as the process, so that the process may end at any moment of the read. It touches
+// nothing of SDL, which the main thread may shut down meanwhile: the settings come made.
+void ReadSoundFont(fluid_settings_t* settings, std::string list) {
+    fluid_synth_t* synth = settings ? new_fluid_synth(settings) : nullptr;
+    int loaded = 0;
+    if (synth) {
+        std::vector<std::string> refused;
+        loaded = LoadFonts(settings, synth, list, &refused);
+        if (loaded == 0 && refused.empty()) refused.push_back(list + ": it names no file");
+        // A list of the player's own with nothing in it to read: the system's font, said so.
+        std::string fallback = loaded == 0 ? GeneralMidiSoundFont() : "";
+        const std::vector<std::string> named = FontFiles(list);
+        if (std::find(named.begin(), named.end(), fallback) != named.end())
+            fallback.clear();  // refused already
+        SayRefused(refused, loaded == 0 && fallback.empty());
+        if (!fallback.empty()) {
+            std::fprintf(stderr,
+                         "MIDI music: no soundfont of SDL_SOUNDFONTS can be read: it plays through %s\n",
+                         fallback.c_str());
+            refused.clear();
+            loaded = LoadFonts(settings, synth, fallback, &refused);
+            SayRefused(refused, loaded == 0);
+        }
+    } else {
+        SayRefused({list + ": the synthesiser cannot be made"}, true);
+    }
     Synth& s = S();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     if (loaded > 0) {
         s.settings = settings;
         s.synth = synth;
         s.state = FontState::Ready;
+        // A piece that waited for the soundfont is looked at now.
+        const std::string said = s.playing ? HearOut(s) : std::string();
+        lock.unlock();
+        if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
         return;
     }
     if (synth) delete_fluid_synth(synth);
@@ -243,6 +299,16 @@ void Send(fluid_synth_t* synth, const MidiMessage& m) {
             fluid_synth_pitch_bend(synth, channel, m.data1 | (m.data2 << 7));
             break;
     }
+}
+
+// Every note let go as a key released, the sustain pedal first (a note under it would ring on):
+// the notes die away as their instruments let them.
+void ReleaseEverything(fluid_synth_t* synth) {
+    for (int channel = 0; channel < 16; ++channel) {
+        fluid_synth_cc(synth, channel, 64, 0);  // sustain
+        fluid_synth_cc(synth, channel, 66, 0);  // sostenuto
+    }
+    fluid_synth_all_notes_off(synth, -1);
 }
 
 bool IsNote(const MidiMessage& m) {
@@ -314,8 +380,9 @@ void Render(void*, Uint8* stream, int len) {
                 }
                 const uint64_t end = FrameAt(s, s.piece->lengthUs);
                 if (now >= end) {
-                    // What the budget held back is dropped with the piece: none of it rings on.
-                    if (s.next < messages.size()) fluid_synth_all_notes_off(s.synth, -1);
+                    // What the budget held back is dropped with the piece: none of it rings on,
+                    // also not under a pedal whose release was among it.
+                    if (s.next < messages.size()) ReleaseEverything(s.synth);
                     s.playing = false;
                     s.tailFrames = kTailSeconds * s.rate;
                     ended = true;
@@ -353,16 +420,31 @@ void Render(void*, Uint8* stream, int len) {
 
 void MidiPrepare() {
     Synth& s = S();
-    std::lock_guard lock(s.mutex);
-    if (s.state != FontState::NotRead) return;
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0) return;
-    s.state = FontState::Reading;
-    s.rate = rate;  // the synthesiser's for good: the mixer keeps one rate too
-    ++s.reads;
+    int rate = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.state != FontState::NotRead) return;
+        int channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&rate, &format, &channels) == 0) return;
+        s.state = FontState::Reading;
+        s.rate = rate;  // the synthesiser's for good: the mixer keeps one rate too
+        ++s.reads;
+    }
+    // The synthesiser's own messages would repeat what the reading thread says.
+    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, nullptr, nullptr);
+    // Made here, on the thread that holds the mixer open: the synthesiser's settings ask SDL for its
+    // audio devices as they are made, and the device list must not be freed under them.
+    fluid_settings_t* settings = new_fluid_settings();
+    if (settings) {
+        fluid_settings_setnum(settings, "synth.sample-rate", rate);
+        // Every call on it is made under Synth::mutex.
+        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+        fluid_settings_setnum(settings, "synth.gain", kGain);
+    }
     // Detached: nothing waits for a read of 150 MB, also not the end of the process.
-    std::thread(ReadSoundFont, rate, SoundFontPath()).detach();
+    std::thread(ReadSoundFont, settings, SoundFontPath()).detach();
 }
 
 bool MidiSoundFontReading() {
@@ -383,8 +465,10 @@ int MidiSoundFontReads() {
     return s.reads;
 }
 
-void MidiPlay(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs, uint32_t play) {
+void MidiPlay(std::shared_ptr<const MidiPiece> piece, const std::string& name, uint32_t fromMs,
+              uint32_t play) {
     Synth& s = S();
+    std::string said;
     {
         std::lock_guard lock(s.mutex);
         if (s.state == FontState::Failed) return;
@@ -406,7 +490,10 @@ void MidiPlay(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs, uint32_t 
         s.frame = 0;
         s.playing = true;
         s.starting = true;
+        s.name = name;
+        said = HearOut(s);
     }
+    if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
     Mix_HookMusic(Render, nullptr);
 }
 
@@ -416,8 +503,7 @@ void MidiStop() {
     if (!s.playing) return;
     s.playing = false;
     if (s.synth) {
-        for (int channel = 0; channel < 16; ++channel) fluid_synth_cc(s.synth, channel, 64, 0);
-        fluid_synth_all_notes_off(s.synth, -1);
+        ReleaseEverything(s.synth);
         s.tailFrames = kTailSeconds * s.rate;
     }
 }

@@ -4,6 +4,7 @@
 // opened; a piece started before it is ready begins when it is. Only platform/sdl/ includes this.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/midi_file.h"
 
@@ -19,8 +20,10 @@ bool MidiUnavailable();
 int MidiSoundFontReads();
 
 // Plays the piece from fromMs instead of what played before; its end is reported through
-// MusicStreamEnded with the number play. Takes over the mixer's music.
-void MidiPlay(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs, uint32_t play);
+// MusicStreamEnded with the number play. Takes over the mixer's music. A piece whose notes the
+// soundfont has no instrument for is told on stderr once a run, by its name.
+void MidiPlay(std::shared_ptr<const MidiPiece> piece, const std::string& name, uint32_t fromMs,
+              uint32_t play);
 // Ends the playing piece (its notes die away); nothing when none plays.
 void MidiStop();
 // Gives the mixer's music back to SDL_mixer's own player.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/midi_file.h"
 #include "platform/music.h"
@@ -40,18 +41,21 @@ void OnMusicFinished() {
 struct Stream {
     Mix_Music* music = nullptr;
     std::shared_ptr<const MidiPiece> midi;
+    std::string name;
 };
 
 class SdlEngine : public MusicEngine {
 public:
     int MidiOutputs() override { return SoundFontPath().empty() || MidiUnavailable() ? 0 : 1; }
 
-    uint32_t LoadMidi(std::shared_ptr<const MidiPiece> piece, void** handle) override {
+    uint32_t LoadMidi(const std::string& name, std::shared_ptr<const MidiPiece> piece,
+                      void** handle) override {
         if (!MixerAcquire()) return mci::ErrCannotLoadDriver;
         // The soundfont is read once, in the background.
         MidiPrepare();
         auto stream = std::make_unique<Stream>();
         stream->midi = std::move(piece);
+        stream->name = name;
         *handle = stream.release();
         return 0;
     }
@@ -91,7 +95,7 @@ public:
         if (stream->midi) {
             if (MidiUnavailable()) return mci::ErrCannotLoadDriver;
             Mix_HaltMusic();
-            MidiPlay(stream->midi, fromMs, play);
+            MidiPlay(stream->midi, stream->name, fromMs, play);
             return 0;
         }
         MidiRelease();

@@ -2,11 +2,16 @@
 // A small soundfont built in code: one preset (bank 0, program 0) that plays a looped square wave
 // at full pitch for A4, enough for the synthesiser to sound a piece.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/messages.h"
+#include "platform/music.h"
+#include "platform/window.h"
 #include "tests/orlix/sound_fixtures.h"
 
 namespace sf_fixture {
@@ -32,8 +37,8 @@ inline std::vector<uint8_t> List(const char* type, const std::vector<uint8_t>& c
 }
 
 // samples: the length of the one sample; claim, when not 0, is what the sample chunk says it
-// holds instead of its true size (a damaged or hostile file).
-inline std::vector<uint8_t> MakeSoundFont(uint32_t samples = 4410, uint32_t claim = 0) {
+// holds instead of its true size (a damaged or hostile file); bank holds the one preset.
+inline std::vector<uint8_t> MakeSoundFont(uint32_t samples = 4410, uint32_t claim = 0, uint16_t bank = 0) {
     std::vector<uint8_t> info;
     PutChunk(info, "ifil", {2, 0, 1, 0});
     PutChunk(info, "isng", {'E', 'M', 'U', '8', '0', '0', '0', 0});
@@ -59,7 +64,7 @@ inline std::vector<uint8_t> MakeSoundFont(uint32_t samples = 4410, uint32_t clai
     for (int i = 0; i < 2; ++i) {  // the preset, then the closing record
         PutName(phdr, i == 0 ? "square" : "EOP");
         PutLe16(phdr, 0);                         // program
-        PutLe16(phdr, 0);                         // bank
+        PutLe16(phdr, i == 0 ? bank : 0);         // bank
         PutLe16(phdr, static_cast<uint16_t>(i));  // first zone
         PutLe32(phdr, 0);
         PutLe32(phdr, 0);
@@ -119,6 +124,28 @@ inline std::vector<uint8_t> MakeSoundFont(uint32_t samples = 4410, uint32_t clai
     PutLe32(out, static_cast<uint32_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
+}
+
+// Opens the piece on the "sequencer" device and plays it to its end (at most 30 s); the device,
+// still open, or 0 when it could not be opened. *ended says whether the end was reported.
+inline uint16_t PlayToItsEnd(const std::string& piece, bool* ended) {
+    *ended = false;
+    plat::MciOpenParams open;
+    open.deviceType = "sequencer";
+    open.elementName = piece.c_str();
+    if (plat::MciSendCommand(0, plat::mci::Open, plat::mci::OpenType | plat::mci::OpenElement, &open) != 0)
+        return 0;
+    plat::MciPlayParams play;
+    if (plat::MciSendCommand(open.deviceId, plat::mci::Play, plat::mci::Notify | plat::mci::From, &play) != 0)
+        return open.deviceId;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!*ended && std::chrono::steady_clock::now() < until) {
+        plat::Msg m;
+        while (plat::PeekMessage(&m, true))
+            if (m.message == plat::msg::MciNotify && m.wParam == plat::kMciNotifySuccessful) *ended = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return open.deviceId;
 }
 
 }  // namespace sf_fixture

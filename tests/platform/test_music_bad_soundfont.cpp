@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/music.h"
 #include "platform/sdl/midi_sdl.h"
+#include "platform/soundfont.h"
 #include "platform/window.h"
 #include "tests/disk_audio.h"
 #include "tests/orlix/sound_fixtures.h"
@@ -47,7 +48,9 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     WriteFileBytes(dir / "font.sf2", std::vector<uint8_t>(4096, 0x5A));
     WriteFileBytes(dir / "a.mid", MakeMidi(48));
     const std::string piece = (dir / "a.mid").string();
-    setenv("SDL_SOUNDFONTS", (dir / "font.sf2").c_str(), 1);
+    // The system's own font is the bad one: there is nothing else to fall back on.
+    unsetenv("SDL_SOUNDFONTS");
+    plat::SetGeneralMidiSoundFontForTests((dir / "font.sf2").string());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "5", 1);

@@ -39,6 +39,26 @@ std::vector<uint8_t> DenseMidi(uint32_t notes) {
     return out;
 }
 
+// Of length 0: one moment with a pedal pressed, a note under it, many controller messages, the
+// note's release and the pedal's last, so that the piece ends with the two still unsent.
+std::vector<uint8_t> PedalMidi(uint32_t fillers) {
+    std::vector<uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0xB0, 64, 127, 0x00, 0x90, 69, 127};
+    for (uint32_t i = 0; i < fillers; ++i)
+        for (uint8_t b : {0x00, 0xB0, 91, 0}) track.push_back(b);  // reverb send, 0: nothing heard
+    for (uint8_t b : {0x00, 0x80, 69, 0, 0x00, 0xB0, 64, 0, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
+    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(track.size() >> (8 * i)));
+    out.insert(out.end(), track.begin(), track.end());
+    return out;
+}
+
+// A million notes at time 0 and nothing after: a piece of length 0.
+std::vector<uint8_t> DenseMidiOfNoLength(uint32_t notes) {
+    std::vector<uint8_t> out = DenseMidi(notes);
+    out[out.size() - 4] = 0x00;  // the end of the track at 0, not a beat later
+    return out;
+}
+
 class MusicDense : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,10 +79,10 @@ protected:
         plat::SelectBackend(plat::BackendKind::Headless);
         std::filesystem::remove_all(dir);
     }
-    uint16_t OpenAndPlay() {
+    uint16_t OpenAndPlay(const char* name = "dense.mid") {
         plat::MciOpenParams open;
         open.deviceType = "sequencer";
-        const std::string piece = (dir / "dense.mid").string();
+        const std::string piece = (dir / name).string();
         open.elementName = piece.c_str();
         EXPECT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &open), 0u);
         plat::MciPlayParams play;
@@ -122,6 +142,47 @@ TEST_F(MusicDense, AStopWhileItPlaysComesAtOnce) {
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
     EXPECT_LE(plat::sdl::MidiMostMessagesInOneBuffer(), 256);
+}
+
+// The end comes with the pedal's release among what was held back: the pedal is let go with the
+// notes, and nothing rings on through the tail.
+TEST_F(MusicDense, AnEndThatDropsThePedalsReleaseLetsTheNotesGo) {
+    WriteFileBytes(dir / "pedal.mid", PedalMidi(600));
+    const uint16_t id = OpenAndPlay("pedal.mid");
+    bool ended = false;
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (!ended && Clock::now() < until) {
+        ended = Ended();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(ended);
+    // The tail lasts two seconds of audio; the disk driver writes them in well under one.
+    const size_t end = std::filesystem::file_size(audio);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    constexpr size_t kSecond = 44100 * 4;
+    EXPECT_LT(DiskAudioPeak(audio, end + kSecond / 4, end + 2 * kSecond), 200);
+    EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
+}
+
+// A dense piece of length 0 ends at once, and the game opens it again at each end: it repeats
+// without its file being read again.
+TEST_F(MusicDense, ADensePieceOfNoLengthRepeatsWithoutBeingReadAgain) {
+    WriteFileBytes(dir / "zero.mid", DenseMidiOfNoLength(1000000));
+    const int reads = plat::MidiPieceReads();
+    uint16_t id = OpenAndPlay("zero.mid");
+    int repeats = 0;
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (repeats < 40 && Clock::now() < until) {
+        if (Ended()) {
+            ++repeats;
+            EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
+            id = OpenAndPlay("zero.mid");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(repeats, 40);
+    EXPECT_EQ(plat::MidiPieceReads() - reads, 1);
+    EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The MIDI sequencer as the sound manager drives it, on both back ends: the headless one ends a
 // piece when told to, the SDL one plays it through the synthesiser into SDL's disk driver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,6 +217,106 @@ TEST_P(MusicDevices, ADamagedPieceIsAnInvalidFileOnEitherBackEnd) {
     const uint16_t id = Open("short.mid");
     EXPECT_NE(id, 0);
     Command(id, mci::Close);
+}
+
+// A piece that cannot sound says so once a run, on stderr, by its name and why.
+TEST(MusicDevicesHeadless, ADamagedPieceIsToldOnceARun) {
+    plat::SelectBackend(BackendKind::Headless);
+    plat::headless::SetMidiOutputs(1);
+    auto dir = SoundTempDir("told_pieces");
+    const std::vector<uint8_t> good = MakeMidi(48);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"noise.mid", std::vector<uint8_t>(3000, 0xA5), "it is no Standard MIDI File"},
+        {"zeros.mid", std::vector<uint8_t>(3000, 0), "it is no Standard MIDI File"},
+        {"cut.mid", std::vector<uint8_t>(good.begin(), good.begin() + 20), "it is no Standard MIDI File"},
+        {"large.mid", std::vector<uint8_t>(plat::kLargestMidiFile + 1, 0),
+         "larger than the 4194304 bytes allowed"},
+    };
+    for (const Case& c : cases) WriteFileBytes(dir / c.name, c.bytes);
+    auto openAll = [&] {
+        for (const Case& c : cases) {
+            plat::MciOpenParams p;
+            p.deviceType = "sequencer";
+            const std::string path = (dir / c.name).string();
+            p.elementName = path.c_str();
+            EXPECT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &p),
+                      mci::ErrInvalidFile)
+                << c.name;
+        }
+    };
+    ::testing::internal::CaptureStderr();
+    openAll();
+    const std::string first = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    openAll();  // the game tries again at every repeat: told once
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    size_t at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t end = first.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << first;
+        const std::string line = first.substr(at, end - at);
+        EXPECT_EQ(line.rfind("MIDI music: cannot play " + (dir / c.name).string() + ": ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.why), std::string::npos) << line;
+        at = end + 1;
+    }
+    EXPECT_EQ(at, first.size()) << first;
+    std::filesystem::remove_all(dir);
+}
+
+// The game closes a piece at its end and opens it again: a piece whose file is unchanged is not
+// read again, one that changed is.
+TEST(MusicDevicesHeadless, APieceOpenedAgainIsReadOnlyWhenItsFileChanged) {
+    plat::SelectBackend(BackendKind::Headless);
+    plat::headless::SetMidiOutputs(1);
+    auto dir = SoundTempDir("piece_reads");
+    WriteFileBytes(dir / "a.mid", MakeMidi(48));
+    WriteFileBytes(dir / "b.mid", MakeMidi(96));
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        const char* piece;
+        int reads;  // what the open reads
+    };
+    const auto a = dir / "a.mid";
+    const std::vector<Step> steps = {
+        {"the first open", [] {}, "a.mid", 1},
+        {"again, unchanged", [] {}, "a.mid", 0},
+        {"and again", [] {}, "a.mid", 0},
+        {"rewritten in place, the same size",
+         [&] {
+             WriteFileBytes(a, MakeMidi(49));
+             const timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+         },
+         "a.mid", 1},
+        {"replaced by another file",
+         [&] {
+             WriteFileBytes(dir / "new.mid", MakeMidi(50));
+             std::filesystem::rename(dir / "new.mid", a);
+         },
+         "a.mid", 1},
+        {"another piece", [] {}, "b.mid", 1},
+        {"the first again, after the other", [] {}, "a.mid", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        const int before = plat::MidiPieceReads();
+        plat::MciOpenParams p;
+        p.deviceType = "sequencer";
+        const std::string path = (dir / step.piece).string();
+        p.elementName = path.c_str();
+        ASSERT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &p), 0u);
+        EXPECT_EQ(plat::MidiPieceReads() - before, step.reads);
+        EXPECT_EQ(plat::MciSendCommand(p.deviceId, mci::Close, 0, nullptr), 0u);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The end of a play that arrives after the next play has begun (the audio thread posts it after

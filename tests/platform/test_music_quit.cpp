@@ -1,10 +1,13 @@
 // The process ends while the soundfont is being read, at many moments of the read, in a process of
 // its own each time: it ends at once (nothing waits for the read), with an exit code of its own
-// and no sanitizer report.
+// and no sanitizer report, also when SDL hands its audio device names back slowly to any thread
+// but the first (the quit frees them: only the thread that holds the output may ask).
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +22,15 @@
 #include "platform/music.h"
 #include "platform/sdl/midi_sdl.h"
 #include "tests/platform/soundfont_fixture.h"
+
+// Found before SDL's own by every library of the process (the executable exports it).
+extern "C" const char* SDL_GetAudioDeviceName(int index, int iscapture) {
+    using Real = const char* (*)(int, int);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GetAudioDeviceName"));
+    const char* name = real ? real(index, iscapture) : nullptr;
+    if (gettid() != getpid()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return name;
+}
 
 namespace {
 

@@ -1,6 +1,6 @@
-// A soundfont list with bad entries after a good one, in a process of its own (the soundfont is
-// read once a process): each bad entry is refused with one line of its own and nothing else on
-// stderr, and MIDI music plays through the good one.
+// A soundfont list with bad entries before and after a good one, in a process of its own (the
+// soundfont is read once a process): each bad entry is refused with one line of its own and nothing
+// else on stderr, and MIDI music plays through the good one, not through the system's font.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -46,8 +46,13 @@ TEST(MusicSoundFontList, BadEntriesAreRefusedOnceAndTheGoodOnePlays) {
     damaged.resize(damaged.size() - 60);  // the presets' last records cut off
     WriteFileBytes(dir / "damaged.sf2", damaged);
     WriteFileBytes(dir / "a.mid", MakeMidi(96));
-    const std::string list = (dir / "good.sf2").string() + ":" + (dir / "fifo.sf2").string() + ";" +
+    std::filesystem::create_directory(dir / "folder.sf2");
+    // The first entry is no file: the rest are read all the same.
+    const std::string list = (dir / "fifo.sf2").string() + ":" + (dir / "good.sf2").string() + ";" +
+                             (dir / "folder.sf2").string() + ":" + (dir / "missing.sf2").string() + ":" +
                              (dir / "huge.sf2").string() + ":" + (dir / "damaged.sf2").string();
+    // Were the list dropped, the piece would play through this, which cannot be read.
+    plat::SetGeneralMidiSoundFontForTests((dir / "damaged.sf2").string());
     setenv("SDL_SOUNDFONTS", list.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
@@ -57,31 +62,21 @@ TEST(MusicSoundFontList, BadEntriesAreRefusedOnceAndTheGoodOnePlays) {
 
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(plat::MidiOutGetNumDevs(), 1);
-    plat::MciOpenParams open;
-    open.deviceType = "sequencer";
-    const std::string piece = (dir / "a.mid").string();
-    open.elementName = piece.c_str();
-    ASSERT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &open), 0u);
-    plat::MciPlayParams play;
-    ASSERT_EQ(plat::MciSendCommand(open.deviceId, mci::Play, mci::Notify | mci::From, &play), 0u);
     // The piece ends by itself, heard.
     bool ended = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!ended && std::chrono::steady_clock::now() < until) {
-        plat::Msg m;
-        while (plat::PeekMessage(&m, true))
-            if (m.message == plat::msg::MciNotify && m.wParam == plat::kMciNotifySuccessful) ended = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const uint16_t id = sf_fixture::PlayToItsEnd((dir / "a.mid").string(), &ended);
+    ASSERT_NE(id, 0);
     EXPECT_TRUE(ended);
     EXPECT_FALSE(plat::sdl::MidiUnavailable());
     EXPECT_GT(DiskAudioPeak(audio), 300);
-    ASSERT_EQ(plat::MciSendCommand(open.deviceId, mci::Close, 0, nullptr), 0u);
+    ASSERT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
     const std::string said = ::testing::internal::GetCapturedStderr();
 
     const std::string prefix = "MIDI music: cannot read the soundfont ";
     const std::vector<std::string> expected = {
         prefix + (dir / "fifo.sf2").string() + ": not a regular file",
+        prefix + (dir / "folder.sf2").string() + ": not a regular file",
+        prefix + (dir / "missing.sf2").string() + ": cannot be opened: No such file or directory",
         prefix + (dir / "huge.sf2").string() + ": its sample data claims 1887436812 bytes, more than the " +
             std::to_string(plat::kLargestSoundFontSamples) + " allowed",
         prefix + (dir / "damaged.sf2").string() + ": damaged",

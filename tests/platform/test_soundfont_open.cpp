@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,47 @@ TEST(SoundFontOpen, OnlyRegularFontsWithinTheBoundPass) {
     std::string why;
     EXPECT_EQ(plat::OpenSoundFont((dir / "at_bound.sf2").c_str(), &why), -1);
     EXPECT_NE(why.find("runs past the end"), std::string::npos) << why;
+    std::filesystem::remove_all(dir);
+}
+
+// A font rewritten in place after its check (a larger one in the same file) is read as it was
+// checked: its end is where the check measured it, and nothing past that is read.
+TEST(SoundFontOpen, AFontRewrittenAfterItsCheckIsReadAsChecked) {
+    auto dir = SoundTempDir("soundfont_rewritten");
+    const auto path = dir / "font.sf2";
+    const std::vector<uint8_t> good = sf_fixture::MakeSoundFont();
+    WriteFileBytes(path, good);
+    std::string why;
+    std::unique_ptr<plat::SoundFontFile> file(plat::SoundFontFile::Open(path.c_str(), &why));
+    ASSERT_TRUE(file) << why;
+    const uint64_t checked = good.size();
+    EXPECT_EQ(file->Size(), checked);
+    // The same file (the same inode), four times as long now.
+    std::vector<uint8_t> larger = sf_fixture::MakeSoundFont(4 * 4410);
+    ASSERT_GT(larger.size(), 2 * checked);
+    WriteFileBytes(path, larger);
+    ASSERT_EQ(std::filesystem::file_size(path), larger.size());
+
+    // How the synthesiser's reader measures a file: a seek to its end.
+    ASSERT_TRUE(file->Seek(0, SEEK_END));
+    EXPECT_EQ(file->Tell(), checked);
+    EXPECT_FALSE(file->Seek(1, SEEK_END));
+    EXPECT_FALSE(file->Seek(-1, SEEK_SET));
+    ASSERT_TRUE(file->Seek(0, SEEK_SET));
+    std::vector<uint8_t> bytes(checked + 1);
+    EXPECT_FALSE(file->Read(bytes.data(), checked + 1));  // one byte past the measured end
+    ASSERT_TRUE(file->Seek(-8, SEEK_END));
+    EXPECT_FALSE(file->Read(bytes.data(), 9));
+    ASSERT_TRUE(file->Seek(0, SEEK_SET));
+    ASSERT_TRUE(file->Read(bytes.data(), checked));
+    EXPECT_EQ(file->Tell(), checked);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 8, larger.begin()));  // what is there now
+
+    // Cut short instead: a read that finds less than the check measured fails.
+    std::unique_ptr<plat::SoundFontFile> again(plat::SoundFontFile::Open(path.c_str(), &why));
+    ASSERT_TRUE(again) << why;
+    std::filesystem::resize_file(path, 100);
+    EXPECT_FALSE(again->Read(bytes.data(), 200));
     std::filesystem::remove_all(dir);
 }
 
