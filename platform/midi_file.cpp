@@ -59,6 +59,8 @@ uint32_t Be(const uint8_t* p, int n) {
 // Reads one track's messages and tempo changes; returns the tick of its end.
 uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& tempi) {
     uint64_t tick = 0;
+    // Running status: the last channel message's status. Sequencers carry it over meta and
+    // system-exclusive events, and so do the readers that play their files.
     uint8_t running = 0;
     for (;;) {
         uint32_t delta;
@@ -70,10 +72,10 @@ uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& 
         } else if (running) {
             status = running;
         } else {
-            // Data without a status (a meta or system-exclusive message ends running status):
-            // this event is unreadable, the track goes on at the next status byte.
-            while (r.Has(1) && !(r.Peek() & 0x80)) r.Skip(1);
-            if (!r.Byte(&status)) return tick;
+            // Data with no channel message before it in the track: nothing says how long this
+            // event is, so where the next one starts is unknown. Skipping to a byte with its top
+            // bit set would take a delta time for a status; the track ends here instead.
+            return tick;
         }
         if (status == 0xFF) {
             uint8_t type;
@@ -82,11 +84,9 @@ uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& 
             if (type == 0x2F) return tick;
             if (type == 0x51 && length == 3) tempi.push_back({tick, Be(r.At(), 3)});
             r.Skip(length);
-            running = 0;
         } else if (status == 0xF0 || status == 0xF7) {
             uint32_t length;
             if (!r.Quantity(&length) || !r.Skip(length)) return tick;
-            running = 0;
         } else if (status >= 0x80 && status < 0xF0) {
             MidiMessage m;
             m.status = status;
@@ -110,6 +110,7 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
     const uint32_t headerLength = Be(file.At() + 4, 4);
     if (headerLength < 6 || !file.Has(8 + static_cast<size_t>(headerLength))) return std::nullopt;
     const uint16_t format = static_cast<uint16_t>(Be(file.At() + 8, 2));
+    const uint16_t trackCount = static_cast<uint16_t>(Be(file.At() + 10, 2));
     const uint16_t division = static_cast<uint16_t>(Be(file.At() + 12, 2));
     file.Skip(8 + headerLength);
     const bool timeCode = (division & 0x8000) != 0;
@@ -119,8 +120,10 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
     std::vector<Timed> timed;
     std::vector<TempoChange> tempi;
     uint64_t endTick = 0;
+    // As many tracks as the header counts: chunks past them are not this piece (a file stored
+    // twice over holds a second header and its tracks there). Chunks of other kinds do not count.
     int tracks = 0;
-    while (file.Has(8)) {
+    while (tracks < trackCount && file.Has(8)) {
         const bool track = std::memcmp(file.At(), "MTrk", 4) == 0;
         const uint32_t length = Be(file.At() + 4, 4);
         file.Skip(8);

@@ -24,10 +24,13 @@ struct MidiPiece {
 constexpr uint64_t kMidiLatestUs = uint64_t{1} << 40;
 
 // Nothing when the bytes are no Standard MIDI File (no header, no track, no ticks in a quarter
-// note or a time-code frame). A track cut short keeps what it held up to the cut; data where a
-// status byte belongs is skipped up to the next status byte; system exclusive and meta messages
-// other than the tempo are not kept. Of a file of independent sequences (format 2) the first
-// sequence is the piece.
+// note or a time-code frame). The tracks are the first ones the header counts (other chunks
+// between them are passed over); a file with fewer is read as far as it goes. A track cut short
+// keeps what it held up to the cut. Running status (data where a status byte belongs) repeats the
+// track's last channel status, across meta and system-exclusive events too; with no channel
+// message before it the track ends there, keeping what came before. System exclusive and meta
+// messages other than the tempo are not kept. Of a file of independent sequences (format 2) the
+// first sequence is the piece.
 std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes);
 
 }  // namespace plat

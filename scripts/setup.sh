@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev fluid-soundfont-gm libvorbis-dev libfluidsynth-dev zlib1g-dev
           qt6-base-dev fonts-ipafont-gothic xfonts-base xfonts-intl-japanese
-          xvfb xauth xdotool ccache)
+          xvfb xauth xdotool ccache python3-mido)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -38,11 +38,12 @@ Bytes Track(const std::vector<Bytes>& events, int endDelta = 0) {
     return out;
 }
 
-Bytes File(uint16_t division, const std::vector<Bytes>& tracks, uint16_t format = 1) {
+// The header counts the chunks given unless told another count.
+Bytes File(uint16_t division, const std::vector<Bytes>& tracks, uint16_t format = 1, int count = -1) {
     Bytes out{'M', 'T', 'h', 'd'};
     Be(out, 6, 4);
     Be(out, format, 2);
-    Be(out, static_cast<uint32_t>(tracks.size()), 2);
+    Be(out, count >= 0 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(tracks.size()), 2);
     Be(out, division, 2);
     for (const Bytes& t : tracks) out.insert(out.end(), t.begin(), t.end());
     return out;
@@ -67,6 +68,19 @@ struct Case {
     Bytes file;
     const char* expected;  // Describe() of the piece, or null when the file is refused
 };
+
+void ExpectPieces(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto piece = plat::ReadMidiFile(c.file);
+        if (!c.expected) {
+            EXPECT_FALSE(piece.has_value());
+            continue;
+        }
+        ASSERT_TRUE(piece.has_value());
+        EXPECT_EQ(Describe(*piece), c.expected);
+    }
+}
 
 TEST(MidiFile, PiecesAsAPlayerCountsThem) {
     const Bytes cut = [] {
@@ -97,17 +111,17 @@ TEST(MidiFile, PiecesAsAPlayerCountsThem) {
          File(96, {Track({Ev(0, {0xF0, 0x03, 0x7E, 0x09, 0xF7}), Ev(0, {0xFF, 0x03, 0x02, 'h', 'i'}),
                           Ev(96, {0xB0, 7, 100})})}),
          "500000:176:7:100 | 500000"},
-        // The skipped event's bytes run up to the next status byte, the delta of the event that
-        // status begins with them.
-        {"data after a text meta message, with no running status, is skipped, not the track",
+        {"running status goes on after a text meta message",
          File(96, {Track({Ev(0, {0x90, 60, 100}), Ev(0, {0xFF, 0x01, 0x02, 'h', 'i'}), Ev(96, {62, 100}),
                           Ev(96, {0x80, 60, 0}), Ev(96, {0x90, 64, 80})})}),
-         "0:144:60:100 500000:128:60:0 1000000:144:64:80 | 1000000"},
-        {"data after a system exclusive message is skipped the same way",
-         File(96, {Track({Ev(0, {0xF0, 0x01, 0xF7}), Ev(0, {62, 100}), Ev(96, {0x90, 64, 80})})}),
-         "0:144:64:80 | 0"},
-        {"data before any status is skipped up to the next status byte",
-         File(96, {Track({Ev(0, {60, 100}), Ev(96, {0x90, 60, 1})})}), "0:144:60:1 | 0"},
+         "0:144:60:100 500000:144:62:100 1000000:128:60:0 1500000:144:64:80 | 1500000"},
+        {"data before any channel message, after a system exclusive one, ends the track",
+         File(96, {Track({Ev(0, {0xF0, 0x01, 0xF7}), Ev(0, {62, 100}), Ev(96, {0x90, 64, 80})})}), "| 0"},
+        {"data before any status ends the track",
+         File(96, {Track({Ev(0, {60, 100}), Ev(96, {0x90, 60, 1})})}), "| 0"},
+        {"a header counting more tracks than there are: those there are",
+         File(96, {Track({Ev(0, {0x90, 60, 1})}), Track({Ev(96, {0x91, 61, 2})})}, 1, 4),
+         "0:144:60:1 500000:145:61:2 | 500000"},
         {"time-code division: 25 frames of 40 ticks a second",
          File(0xE728, {Track({Ev(1000, {0x90, 60, 1})})}), "1000000:144:60:1 | 1000000"},
         {"time-code division: -29 is the drop-frame rate of 29.97 frames a second",
@@ -129,16 +143,56 @@ TEST(MidiFile, PiecesAsAPlayerCountsThem) {
         {"no track", File(96, {}), nullptr},
         {"a header cut short", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto piece = plat::ReadMidiFile(c.file);
-        if (!c.expected) {
-            EXPECT_FALSE(piece.has_value());
-            continue;
-        }
-        ASSERT_TRUE(piece.has_value());
-        EXPECT_EQ(Describe(*piece), c.expected);
-    }
+    ExpectPieces(cases);
+}
+
+// Running status as sequencers write it, over meta and system-exclusive events, never taking a
+// delta time for a status; and only the tracks the header counts.
+TEST(MidiFile, RunningStatusAndTheHeadersTracks) {
+    const Bytes twice = [] {
+        Bytes f = File(96, {Track({Ev(0, {0x90, 60, 100}), Ev(96, {0x80, 60, 0})})}, 0);
+        Bytes again = f;
+        f.insert(f.end(), again.begin(), again.end());
+        return f;
+    }();
+    const Bytes other = [] {
+        Bytes c{'X', 'Y', 'Z', 'W'};
+        Be(c, 4, 4);
+        c.insert(c.end(), {0x90, 0x3C, 0x64, 0x00});
+        return c;
+    }();
+    const std::vector<Case> cases = {
+        {"a text meta message between note-ons of one running status, a delta of two bytes after",
+         File(96,
+              {Track({Bytes{0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x01, 0x02, 0x68, 0x69, 0x00, 0x3E, 0x64,
+                            0x81, 0x00, 0x80, 0x3C, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
+                     -1)},
+              0),
+         "0:144:60:100 0:144:62:100 666667:128:60:0 666667:128:62:0 | 666667"},
+        {"running status after system exclusive, then a delta of two bytes",
+         File(96, {Track({Ev(0, {0x91, 60, 100}), Ev(0, {0xF0, 0x02, 0x7E, 0xF7}), Ev(0, {62, 100}),
+                          Ev(128, {60, 0}), Ev(0, {0xF7, 0x01, 0x7F}), Ev(0, {62, 0})})}),
+         "0:145:60:100 0:145:62:100 666667:145:60:0 666667:145:62:0 | 666667"},
+        {"a one-byte message's running status after a tempo change, which still applies",
+         File(96, {Track({Ev(0, {0xC2, 5}), Tempo(0, 1000000), Ev(200, {6}), Ev(0, {0xFF, 0x03, 0x00}),
+                          Ev(0, {7})})}),
+         "0:194:5:0 2083333:194:6:0 2083333:194:7:0 | 2083333"},
+        {"data after a meta message and no channel message: the track ends, no delta read as a status",
+         File(96, {Track({Ev(0, {0xFF, 0x01, 0x00}), Ev(0, {60, 100}), Ev(128, {0x90, 62, 100})})}), "| 0"},
+        {"a track ended at data without a status keeps its tempo; the next track plays",
+         File(96, {Track({Tempo(0, 1000000), Ev(0, {60, 100}), Ev(384, {0x90, 62, 100})}),
+                   Track({Ev(96, {0x90, 64, 80})})}),
+         "1000000:144:64:80 | 1000000"},
+        {"a file stored twice over plays once", twice, "0:144:60:100 500000:128:60:0 | 500000"},
+        {"tracks past the header's count are not read; other chunks do not count",
+         File(96,
+              {Track({Ev(0, {0x90, 60, 1})}), other, Track({Ev(96, {0x91, 61, 2})}),
+               Track({Ev(192, {0x92, 62, 3})}, 96)},
+              1, 2),
+         "0:144:60:1 500000:145:61:2 | 500000"},
+        {"a header counting no track", File(96, {Track({Ev(0, {0x90, 60, 1})})}, 1, 0), nullptr},
+    };
+    ExpectPieces(cases);
 }
 
 }  // namespace
