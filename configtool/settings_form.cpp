@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
+#include <QValidator>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -36,6 +38,18 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// Whether every character of part stands in whole, in the same order: what is left when
+// characters are only taken away.
+bool OnlyTakenFrom(const QString& part, const QString& whole) {
+    qsizetype at = 0;
+    for (QChar c : part) {
+        at = whole.indexOf(c, at);
+        if (at < 0) return false;
+        ++at;
+    }
+    return true;
+}
+
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QRect& bounds, const char* caption) {
     auto* group = new QGroupBox(Text(caption), parent);
     group->setObjectName(name);
@@ -54,6 +68,37 @@ QRadioButton* MakeOption(QStyle* style, QGroupBox* group, QButtonGroup* buttons,
 }
 
 }  // namespace
+
+// Typing in the name box leaves at most three characters: a longer name from the file may be
+// shortened, but nothing is put into it while it would still be longer than that. The line edit
+// consults this on every change and takes back a user's change it refuses. Its own undo and redo
+// only bring back texts the box has held, which are allowed, so that a refusal is never held
+// against the next edit.
+class LoginNameValidator : public QValidator {
+public:
+    explicit LoginNameValidator(QLineEdit* edit) : QValidator(edit), current(edit->text()) {
+        Held(current);
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            current = text;
+            Held(text);
+        });
+    }
+
+    // Given before a name is set from outside, so that it is not taken for typing.
+    void Held(const QString& text) {
+        if (text.size() > kLoginLength) held.insert(text);
+    }
+
+    State validate(QString& input, int&) const override {
+        if (input.size() <= kLoginLength || held.contains(input) || OnlyTakenFrom(input, current))
+            return Acceptable;
+        return Invalid;
+    }
+
+private:
+    QString current;     // the text before the change being checked
+    QSet<QString> held;  // every text longer than three characters the box has shown
+};
 
 const char* const TForm1::kHelpTexts[9] = {
     "難易度を設定します。\n\u3000[５段階]",
@@ -106,6 +151,8 @@ void TForm1::Build() {
     AutoLoginName->setGeometry(8, 16, 73, 32);
     AutoLoginName->setMaxLength(kLoginLength);
     AutoLoginName->setFont(FixedFont(24));
+    loginValidator = new LoginNameValidator(AutoLoginName);
+    AutoLoginName->setValidator(loginValidator);
 
     auto* difficult = new QButtonGroup(this);
     Difficult = MakeGroup(this, "Difficult", QRect(0, 0, 89, 137), "難易度");
@@ -222,17 +269,19 @@ void TForm1::FormCreate() {
         desktop.message(this, Text(kUnreadableText));
     } else if (!loaded) {
         desktop.message(this, Text("設定ファイルがありません。\n初期設定で保存します。"));
-        config.Store();
-        if (!config.Write(kConfigFile)) desktop.message(this, Text(config.errorText));
+        StoreAndWrite();
     }
     Select(bgmChoice);
     Select(soundChoice);
     Select(autoLoginChoice);
     // The edit takes three characters as typed, but a longer name from the file is shown whole
-    // (the limit would cut it), so that an edit starts from the name the file holds.
+    // (the limit would cut it), so that an edit starts from the name the file holds. Set text
+    // leaves the cursor after its end, which scrolls the start of a long name out of the box.
     const QString login = Text(config.defaultLogin);
     AutoLoginName->setMaxLength(std::max<int>(kLoginLength, login.size()));
+    loginValidator->Held(login);
     AutoLoginName->setText(login);
+    AutoLoginName->setCursorPosition(0);
     Select(preloadChoice);
     Select(screenChoice);
     Select(difficultChoice);
@@ -291,7 +340,13 @@ void TForm1::SaveEndClick() {
     const size_t length = std::min<size_t>(bytes.size(), sizeof config.defaultLogin - 1);
     std::memcpy(config.defaultLogin, bytes.constData(), length);
     config.defaultLogin[length] = '\0';
+    StoreAndWrite();
+}
+
+void TForm1::StoreAndWrite() {
     config.Store();
+    // A request to end that came in while a box was open (or before the save began) saves nothing.
+    if (desktop.ending()) return;
     // The store writes beside the old file and renames, so a failed write leaves it whole.
     if (!config.Write(kConfigFile)) desktop.message(this, Text(config.errorText));
 }

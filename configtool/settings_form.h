@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TForm2;
+class LoginNameValidator;
 
 class TForm1 : public QWidget {
 public:
@@ -77,8 +78,11 @@ private:
     void Build();
     void SetUpMouse();
     void Select(const Choice& choice);
+    // Puts the settings into the store and writes Config.inf, saying so when that fails.
+    void StoreAndWrite();
 
     ConfigDesktop desktop;
+    LoginNameValidator* loginValidator;
     Choice difficultChoice, bgmChoice, soundChoice, autoLoginChoice, preloadChoice, screenChoice;
     // Help text of each control that has one; -1 for those that change nothing.
     QHash<QObject*, int> helpOf;
