@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSet>
 #include <QValidator>
 #include <algorithm>
 #include <cstring>
@@ -71,33 +70,25 @@ QRadioButton* MakeOption(QStyle* style, QGroupBox* group, QButtonGroup* buttons,
 
 // Typing in the name box leaves at most three characters: a longer name from the file may be
 // shortened, but nothing is put into it while it would still be longer than that. The line edit
-// consults this on every change and takes back a user's change it refuses. Its own undo and redo
-// only bring back texts the box has held, which are allowed, so that a refusal is never held
-// against the next edit.
+// consults this on every change and takes back a user's change it refuses. A text set from
+// outside (the edit then has no history) and what its undo brings back (the undone edit is left
+// to redo) are not typing; refusing them would also keep the edit from taking back the next
+// change. A redo repeats an edit that was allowed from the same text.
 class LoginNameValidator : public QValidator {
 public:
-    explicit LoginNameValidator(QLineEdit* edit) : QValidator(edit), current(edit->text()) {
-        Held(current);
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            current = text;
-            Held(text);
-        });
-    }
-
-    // Given before a name is set from outside, so that it is not taken for typing.
-    void Held(const QString& text) {
-        if (text.size() > kLoginLength) held.insert(text);
+    explicit LoginNameValidator(QLineEdit* edit) : QValidator(edit), edit(edit), current(edit->text()) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { current = text; });
     }
 
     State validate(QString& input, int&) const override {
-        if (input.size() <= kLoginLength || held.contains(input) || OnlyTakenFrom(input, current))
-            return Acceptable;
+        const bool typed = edit->isUndoAvailable() && !edit->isRedoAvailable();
+        if (!typed || input.size() <= kLoginLength || OnlyTakenFrom(input, current)) return Acceptable;
         return Invalid;
     }
 
 private:
-    QString current;     // the text before the change being checked
-    QSet<QString> held;  // every text longer than three characters the box has shown
+    QLineEdit* edit;
+    QString current;  // the text before the change being checked
 };
 
 const char* const TForm1::kHelpTexts[9] = {
@@ -151,8 +142,7 @@ void TForm1::Build() {
     AutoLoginName->setGeometry(8, 16, 73, 32);
     AutoLoginName->setMaxLength(kLoginLength);
     AutoLoginName->setFont(FixedFont(24));
-    loginValidator = new LoginNameValidator(AutoLoginName);
-    AutoLoginName->setValidator(loginValidator);
+    AutoLoginName->setValidator(new LoginNameValidator(AutoLoginName));
 
     auto* difficult = new QButtonGroup(this);
     Difficult = MakeGroup(this, "Difficult", QRect(0, 0, 89, 137), "難易度");
@@ -279,7 +269,6 @@ void TForm1::FormCreate() {
     // leaves the cursor after its end, which scrolls the start of a long name out of the box.
     const QString login = Text(config.defaultLogin);
     AutoLoginName->setMaxLength(std::max<int>(kLoginLength, login.size()));
-    loginValidator->Held(login);
     AutoLoginName->setText(login);
     AutoLoginName->setCursorPosition(0);
     Select(preloadChoice);

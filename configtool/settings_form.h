@@ -15,7 +15,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TForm2;
-class LoginNameValidator;
 
 class TForm1 : public QWidget {
 public:
@@ -82,7 +81,6 @@ private:
     void StoreAndWrite();
 
     ConfigDesktop desktop;
-    LoginNameValidator* loginValidator;
     Choice difficultChoice, bgmChoice, soundChoice, autoLoginChoice, preloadChoice, screenChoice;
     // Help text of each control that has one; -1 for those that change nothing.
     QHash<QObject*, int> helpOf;

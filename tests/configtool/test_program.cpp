@@ -278,7 +278,10 @@ TEST(ConfigProgram, RequestToEndDuringTheMissingFileNoticeWritesNothing) {
         kill(program.pid, c.signal);
         ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
         EXPECT_TRUE(program.EndedWithZero());
-        EXPECT_TRUE(fs::is_empty(program.game)) << "no Config.inf, no file beside it";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(program.game))
+            left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{}) << "no Config.inf, no file beside it";
     }
 }
 

@@ -308,6 +308,13 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
         QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClicks(e, "XYZ");
     };
+    // Typing back what was taken off is typing all the same.
+    const Edit typeBack = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, "DE");
+    };
     const Edit replaceWithXY = [](QLineEdit* e) {
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
@@ -330,18 +337,24 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
         e->setSelection(0, 6);
         QTest::keyClicks(e, "XY");
     };
-    // Qt's own undo brings back what the box held; typing is refused as before.
+    // Qt's own undo brings back what the box held, and its redo what was undone; typing is
+    // refused after either as before.
     const Edit undoThenZ = [](QLineEdit* e) {
         QTest::keyClick(e, Qt::Key_End);
         QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClicks(e, "Z");
     };
     const Edit undoRedoThenZ = [](QLineEdit* e) {
         QTest::keyClick(e, Qt::Key_End);
         QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
-        QTest::keyClicks(e, "Z");
         QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClicks(e, "Z");
     };
@@ -367,10 +380,11 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
         {"ABCD", typeAtTheEnd, "typed at the end", "ABCD", "ABCD"},
         {"ABCDE", shortenThenType, "two off, three typed", "ABC", "ABC"},
         {"ABCD", endBackspaceZ, "End, BackSpace, Z", "ABC", "ABC"},
+        {"ABCDE", typeBack, "two off, typed back", "ABC", "ABC"},
         {"ABCDEFG", middleReplaced, "CDE replaced by Z", "ABCDEFG", "ABCDEFG"},
         {"ABCDEFG", frontReplaced, "ABCDEF replaced by XY", "XYG", "XYG"},
-        {"ABCD", undoThenZ, "BackSpace undone, Z", "ABCD", "ABCD"},
-        {"ABCD", undoRedoThenZ, "BackSpace undone and redone, Z", "ABC", "ABC"},
+        {"ABCDEF", undoThenZ, "two off, Delete undone, Z", "ABCD", "ABCD"},
+        {"ABCDEF", undoRedoThenZ, "two off, Delete undone and redone, Z", "BCD", "BCD"},
         {"ABCDE", shortenThenInsert, "three off, XYZ put in", "AB", "AB"},
         {"QW", typeAtTheEnd, "typed at the end", "QWX", "QWX"},
         {"ABCDEFG", replaceWithXY, "replaced", "XY", "XY"},
