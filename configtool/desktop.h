@@ -1,7 +1,7 @@
 #pragma once
-// What the two forms ask of the desktop: a message box and opening a web address. The program
-// uses the real calls; the tests put recorders in their place, so no test shows a box or
-// starts a browser.
+// What the two forms ask of the desktop: a message box, opening a web address, and whether the
+// program has been asked to end. The program uses the real calls; the tests put recorders in
+// their place, so no test shows a box or starts a browser.
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -16,6 +16,8 @@ struct ConfigDesktop {
     std::function<void(QWidget* parent, const QString& text)> message;
     // Opens the address with whatever the desktop uses for it; where nothing can, nothing happens.
     std::function<void(const QUrl& address)> open;
+    // True once a request to end (SIGTERM, Ctrl+C) has come in: from then on nothing is saved.
+    std::function<bool()> ending = [] { return false; };
 };
 
 ConfigDesktop RealDesktop();

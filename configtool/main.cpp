@@ -45,14 +45,19 @@ private:
 // Written by the signal handler, read in the event loop.
 int g_endPipe[2] = {-1, -1};
 bool g_ending = false;
+// Set by the handler itself, so that a save which has not started yet is never made after the
+// request, even before the event loop has seen it.
+volatile sig_atomic_t g_endRequested = 0;
 
 void OnEndSignal(int) {
+    g_endRequested = 1;
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = write(g_endPipe[1], &byte, 1);
 }
 
 // A request to end (kill, Ctrl+C in a terminal) ends the program as closing its window does:
-// nothing is saved and it returns 0. A dialog that is open at the time ends with it.
+// nothing is saved and it returns 0. A dialog that is open at the time ends with it, and so does
+// the start-up's notice about a missing file, without writing the defaults.
 void EndOnSignals(QApplication& application) {
     if (pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(g_endPipe[0], QSocketNotifier::Read, &application);
@@ -78,7 +83,8 @@ int main(int argc, char** argv) {
     application.setWindowIcon(ProgramIcon());
     application.installEventFilter(new ScreenColormap(&application));
     EndOnSignals(application);
-    const ConfigDesktop desktop = RealDesktop();
+    ConfigDesktop desktop = RealDesktop();
+    desktop.ending = [] { return g_endRequested != 0; };
     try {
         TForm1 form1(desktop);
         form1.show();

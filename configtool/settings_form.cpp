@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QValidator>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -36,6 +37,18 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// Whether every character of part stands in whole, in the same order: what is left when
+// characters are only taken away.
+bool OnlyTakenFrom(const QString& part, const QString& whole) {
+    qsizetype at = 0;
+    for (QChar c : part) {
+        at = whole.indexOf(c, at);
+        if (at < 0) return false;
+        ++at;
+    }
+    return true;
+}
+
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QRect& bounds, const char* caption) {
     auto* group = new QGroupBox(Text(caption), parent);
     group->setObjectName(name);
@@ -54,6 +67,29 @@ QRadioButton* MakeOption(QStyle* style, QGroupBox* group, QButtonGroup* buttons,
 }
 
 }  // namespace
+
+// Typing in the name box leaves at most three characters: a longer name from the file may be
+// shortened, but nothing is put into it while it would still be longer than that. The line edit
+// consults this on every change and takes back a user's change it refuses. A text set from
+// outside (the edit then has no history) and what its undo brings back (the undone edit is left
+// to redo) are not typing; refusing them would also keep the edit from taking back the next
+// change. A redo repeats an edit that was allowed from the same text.
+class LoginNameValidator : public QValidator {
+public:
+    explicit LoginNameValidator(QLineEdit* edit) : QValidator(edit), edit(edit), current(edit->text()) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { current = text; });
+    }
+
+    State validate(QString& input, int&) const override {
+        const bool typed = edit->isUndoAvailable() && !edit->isRedoAvailable();
+        if (!typed || input.size() <= kLoginLength || OnlyTakenFrom(input, current)) return Acceptable;
+        return Invalid;
+    }
+
+private:
+    QLineEdit* edit;
+    QString current;  // the text before the change being checked
+};
 
 const char* const TForm1::kHelpTexts[9] = {
     "難易度を設定します。\n\u3000[５段階]",
@@ -106,6 +142,7 @@ void TForm1::Build() {
     AutoLoginName->setGeometry(8, 16, 73, 32);
     AutoLoginName->setMaxLength(kLoginLength);
     AutoLoginName->setFont(FixedFont(24));
+    AutoLoginName->setValidator(new LoginNameValidator(AutoLoginName));
 
     auto* difficult = new QButtonGroup(this);
     Difficult = MakeGroup(this, "Difficult", QRect(0, 0, 89, 137), "難易度");
@@ -222,17 +259,18 @@ void TForm1::FormCreate() {
         desktop.message(this, Text(kUnreadableText));
     } else if (!loaded) {
         desktop.message(this, Text("設定ファイルがありません。\n初期設定で保存します。"));
-        config.Store();
-        if (!config.Write(kConfigFile)) desktop.message(this, Text(config.errorText));
+        StoreAndWrite();
     }
     Select(bgmChoice);
     Select(soundChoice);
     Select(autoLoginChoice);
     // The edit takes three characters as typed, but a longer name from the file is shown whole
-    // (the limit would cut it), so that an edit starts from the name the file holds.
+    // (the limit would cut it), so that an edit starts from the name the file holds. Set text
+    // leaves the cursor after its end, which scrolls the start of a long name out of the box.
     const QString login = Text(config.defaultLogin);
     AutoLoginName->setMaxLength(std::max<int>(kLoginLength, login.size()));
     AutoLoginName->setText(login);
+    AutoLoginName->setCursorPosition(0);
     Select(preloadChoice);
     Select(screenChoice);
     Select(difficultChoice);
@@ -291,7 +329,13 @@ void TForm1::SaveEndClick() {
     const size_t length = std::min<size_t>(bytes.size(), sizeof config.defaultLogin - 1);
     std::memcpy(config.defaultLogin, bytes.constData(), length);
     config.defaultLogin[length] = '\0';
+    StoreAndWrite();
+}
+
+void TForm1::StoreAndWrite() {
     config.Store();
+    // A request to end that came in while a box was open (or before the save began) saves nothing.
+    if (desktop.ending()) return;
     // The store writes beside the old file and renames, so a failed write leaves it whole.
     if (!config.Write(kConfigFile)) desktop.message(this, Text(config.errorText));
 }

@@ -77,6 +77,8 @@ private:
     void Build();
     void SetUpMouse();
     void Select(const Choice& choice);
+    // Puts the settings into the store and writes Config.inf, saying so when that fails.
+    void StoreAndWrite();
 
     ConfigDesktop desktop;
     Choice difficultChoice, bgmChoice, soundChoice, autoLoginChoice, preloadChoice, screenChoice;

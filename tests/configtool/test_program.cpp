@@ -1,6 +1,6 @@
 // The settings program itself, started as a player starts it in the game's folder, on each
 // platform the toolkit offers here: it shows its window, and closed from outside it ends with 0
-// and leaves the file as it was.
+// and leaves the folder as it was, also while its notice about a missing file is open.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -122,6 +122,66 @@ private:
     xcb_connection_t* connection;
 };
 
+// The program started as a player starts it, in a folder "game" of its own, with a runtime folder
+// of its own beside it and its standard error kept.
+class Started {
+public:
+    // display: the DISPLAY it is given, "" for none.
+    Started(const char* platform, const std::string& display, const std::string& file) {
+        if (root.Path().empty()) return;
+        fs::create_directory(game);
+        fs::create_directory(run);
+        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+        if (!file.empty()) std::ofstream(game / "Config.inf", std::ios::binary) << file;
+        std::vector<std::string> env = {std::string("QT_QPA_PLATFORM=") + platform,
+                                        "XDG_RUNTIME_DIR=" + run.string()};
+        if (!display.empty()) env.push_back("DISPLAY=" + display);
+        pid = vumi_test::StartProgram(VUMICFG_PATH, "vumicfg", game.string(), env,
+                                      {"DISPLAY=", "WAYLAND_DISPLAY="}, errors.string());
+    }
+    ~Started() {
+        if (pid > 0 && !Exited()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    bool Exited() { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); }
+    std::string Said() const { return Slurp(errors); }
+    // Its end is in hand: it has a handler for the signal (or it has ended already).
+    bool Ready(int signal) {
+        return PollFor(120, [&] { return Exited() || Catches(pid, signal); });
+    }
+    // Waits for its end; a program that goes on is killed, and false says so.
+    bool Ends() {
+        if (PollFor(60, [&] { return Exited(); })) return true;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ended = true;
+        return false;
+    }
+    // Whether it ended by itself with 0, saying what it wrote to standard error where not.
+    testing::AssertionResult EndedWithZero() const {
+        if (!WIFEXITED(status))
+            return testing::AssertionFailure() << "ended by signal " << WTERMSIG(status) << "\n" << Said();
+        if (WEXITSTATUS(status) != 0)
+            return testing::AssertionFailure() << "exit status " << WEXITSTATUS(status) << "\n" << Said();
+        return testing::AssertionSuccess();
+    }
+
+    const vumi_test::TempFolder root{"vumicfg-program"};
+    const fs::path game = root / "game";
+    pid_t pid = -1;
+
+private:
+    const fs::path run = root / "run";
+    const fs::path errors = root / "stderr.txt";
+    int status = 0;
+    bool ended = false;
+};
+
 enum class Ending { kCloseBox, kTerminate, kInterrupt };
 
 TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
@@ -143,38 +203,22 @@ TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
     const std::string file = "DIFFICULT=3\nSOUND=0\nDEFAULTLOGIN=ABCD\nCOLOR=blue\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const vumi_test::TempFolder root("vumicfg-program");
-        ASSERT_FALSE(root.Path().empty());
-        const fs::path game = root / "game";
-        const fs::path run = root / "run";
-        fs::create_directory(game);
-        fs::create_directory(run);
-        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
-        std::ofstream(game / "Config.inf", std::ios::binary) << file;
-
-        std::vector<std::string> env = {std::string("QT_QPA_PLATFORM=") + c.platform,
-                                        "XDG_RUNTIME_DIR=" + run.string()};
-        if (c.display) env.push_back("DISPLAY=" + server.Name());
-        const std::string errors = (root / "stderr.txt").string();
-        const pid_t pid = vumi_test::StartProgram(VUMICFG_PATH, "vumicfg", game.string(), env,
-                                                  {"DISPLAY=", "WAYLAND_DISPLAY="}, errors);
-        ASSERT_GE(pid, 0);
-        int status = 0;
-        bool ended = false;
-        const auto exited = [&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); };
-        const auto said = [&] { return Slurp(errors); };
+        Started program(c.platform, c.display ? server.Name() : "", file);
+        ASSERT_GE(program.pid, 0);
 
         // Running: its end is in hand, and on the display the window is there. Elsewhere nothing
         // outside the program sees its window; the window is shown before the event loop that
         // serves the end request runs, so an end with 0 means the showing went through.
         const int ask = c.ending == Ending::kInterrupt ? SIGINT : SIGTERM;
-        const bool ready = PollFor(120, [&] { return exited() || Catches(pid, ask); });
-        if (ready && !exited() && std::string(c.platform) == "xcb") {
+        const bool ready = program.Ready(ask);
+        if (ready && !program.Exited() && std::string(c.platform) == "xcb") {
             DisplayClient client(server.Name());
             EXPECT_TRUE(client.Connected());
             xcb_window_t window = 0;
             if (client.Connected())
-                PollFor(120, [&] { return exited() || (window = client.ShownWindow(kConfigCaption)) != 0; });
+                PollFor(120, [&] {
+                    return program.Exited() || (window = client.ShownWindow(kConfigCaption)) != 0;
+                });
             EXPECT_NE(window, 0u) << "the window is shown on the display";
             // The toolkit may miss a close box clicked in the first moments after its window
             // appears, so the click is made again, as a player would, until the program ends.
@@ -182,23 +226,62 @@ TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
             if (window && c.ending == Ending::kCloseBox)
                 PollFor(60, [&] {
                     if (polls++ % 10 == 0) client.ClickCloseBox(window);
-                    return exited();
+                    return program.Exited();
                 });
         }
-        if (!ended && c.ending != Ending::kCloseBox) kill(pid, ask);
-        if (!PollFor(60, exited)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program goes on\n" << said();
+        if (!program.Exited() && c.ending != Ending::kCloseBox) kill(program.pid, ask);
+        if (!program.Ends()) {
+            ADD_FAILURE() << "the program goes on\n" << program.Said();
             continue;
         }
         EXPECT_TRUE(ready) << "started";
-        if (!WIFEXITED(status)) {
-            ADD_FAILURE() << "ended by signal " << WTERMSIG(status) << "\n" << said();
-            continue;
+        EXPECT_TRUE(program.EndedWithZero());
+        EXPECT_EQ(Slurp(program.game / "Config.inf"), file) << "closing saves nothing";
+    }
+}
+
+// Started where there is no Config.inf, the program says so before it writes the defaults; a request
+// to end that comes while that notice is open, or before it opens, ends it as at any other moment:
+// with 0, and nothing written.
+TEST(ConfigProgram, RequestToEndDuringTheMissingFileNoticeWritesNothing) {
+    vumi_test::XServer server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    struct Case {
+        const char* what;
+        const char* platform;
+        int signal;
+    };
+    const Case cases[] = {
+        {"X11, SIGTERM while the notice is shown", "xcb", SIGTERM},
+        {"X11, Ctrl+C while the notice is shown", "xcb", SIGINT},
+        // Nothing outside sees the notice here: the request comes as soon as it can be served.
+        {"offscreen, SIGTERM at the start", "offscreen", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool x11 = std::string(c.platform) == "xcb";
+        Started program(c.platform, x11 ? server.Name() : "", "");
+        ASSERT_GE(program.pid, 0);
+        ASSERT_TRUE(program.Ready(c.signal)) << program.Said();
+        ASSERT_FALSE(program.Exited()) << program.Said();
+        if (x11) {
+            // The settings window is shown only after the notice is closed, so the one window of
+            // that caption is the notice.
+            DisplayClient client(server.Name());
+            ASSERT_TRUE(client.Connected());
+            xcb_window_t notice = 0;
+            PollFor(120,
+                    [&] { return program.Exited() || (notice = client.ShownWindow(kConfigCaption)) != 0; });
+            ASSERT_NE(notice, 0u) << "the notice is shown\n" << program.Said();
+            EXPECT_FALSE(fs::exists(program.game / "Config.inf")) << "nothing is written before it is closed";
         }
-        EXPECT_EQ(WEXITSTATUS(status), 0) << said();
-        EXPECT_EQ(Slurp(game / "Config.inf"), file) << "closing saves nothing";
+        kill(program.pid, c.signal);
+        ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
+        EXPECT_TRUE(program.EndedWithZero());
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(program.game))
+            left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{}) << "no Config.inf, no file beside it";
     }
 }
 

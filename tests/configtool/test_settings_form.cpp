@@ -4,14 +4,17 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -279,8 +282,9 @@ TEST_F(ConfigToolTest, FailedWriteIsReportedAndKeepsTheOldFile) {
     }
 }
 
-// A name longer than the three characters the edit takes is shown whole, an edit starts from
-// it and takes it no further, and the save checks and writes what the edit holds.
+// A name longer than the three characters the edit takes is shown whole; an edit may shorten
+// it, typing puts nothing in that would leave more than three characters, and the save checks
+// and writes what the edit holds.
 TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
     // As long as a line of the store holds it beside the key.
     const std::string longest(240, 'W');
@@ -304,6 +308,13 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
         QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClicks(e, "XYZ");
     };
+    // Typing back what was taken off is typing all the same.
+    const Edit typeBack = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, "DE");
+    };
     const Edit replaceWithXY = [](QLineEdit* e) {
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
@@ -312,6 +323,46 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
     const Edit empty = [](QLineEdit* e) {
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
+    };
+    const Edit endBackspaceZ = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, "Z");
+    };
+    const Edit middleReplaced = [](QLineEdit* e) {
+        e->setSelection(2, 3);
+        QTest::keyClicks(e, "Z");
+    };
+    const Edit frontReplaced = [](QLineEdit* e) {
+        e->setSelection(0, 6);
+        QTest::keyClicks(e, "XY");
+    };
+    // Qt's own undo brings back what the box held, and its redo what was undone; typing is
+    // refused after either as before.
+    const Edit undoThenZ = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClicks(e, "Z");
+    };
+    const Edit undoRedoThenZ = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClicks(e, "Z");
+    };
+    // What a paste puts in.
+    const Edit shortenThenInsert = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(e, Qt::Key_Backspace);
+        e->insert("XYZ");
     };
     struct Case {
         std::string file;
@@ -327,7 +378,15 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
         {"ABCD", endBackspace, "End, BackSpace", "ABC", "ABC"},
         {"ABCD", homeDelete, "Home, Delete", "BCD", "BCD"},
         {"ABCD", typeAtTheEnd, "typed at the end", "ABCD", "ABCD"},
-        {"ABCDE", shortenThenType, "two off, three typed", "ABCXY", "ABCXY"},
+        {"ABCDE", shortenThenType, "two off, three typed", "ABC", "ABC"},
+        {"ABCD", endBackspaceZ, "End, BackSpace, Z", "ABC", "ABC"},
+        {"ABCDE", typeBack, "two off, typed back", "ABC", "ABC"},
+        {"ABCDEFG", middleReplaced, "CDE replaced by Z", "ABCDEFG", "ABCDEFG"},
+        {"ABCDEFG", frontReplaced, "ABCDEF replaced by XY", "XYG", "XYG"},
+        {"ABCDEF", undoThenZ, "two off, Delete undone, Z", "ABCD", "ABCD"},
+        {"ABCDEF", undoRedoThenZ, "two off, Delete undone and redone, Z", "BCD", "BCD"},
+        {"ABCDE", shortenThenInsert, "three off, XYZ put in", "AB", "AB"},
+        {"QW", typeAtTheEnd, "typed at the end", "QWX", "QWX"},
         {"ABCDEFG", replaceWithXY, "replaced", "XY", "XY"},
         {"ABCD", empty, "emptied", "", ""},
         {"QWX", typeAtTheEnd, "typed at the end", "QWX", "QWX"},
@@ -354,6 +413,67 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
             EXPECT_NE(file.find("\nSOUND=0\n"), std::string::npos) << "the other settings are saved";
         }
         EXPECT_EQ(messages, c.saved ? std::vector<QString>{} : std::vector<QString>(2, kRefusedText));
+    }
+}
+
+// The box shows a name from its first character, as a box holding only the first four does.
+TEST_F(ConfigToolTest, LoginNameIsShownFromItsFirstCharacter) {
+    for (const std::string& name : {std::string("ABCDEFG"), std::string("QWXYZ"), std::string(240, 'W')}) {
+        SCOPED_TRACE(name.substr(0, 8));
+        TForm1& window = OpenWith("AUTOLOGIN=1\nDEFAULTLOGIN=" + name + "\n");
+        QLineEdit* box = window.AutoLoginName;
+        ASSERT_EQ(box->text().toStdString(), name);
+        const auto look = [box](const QString& text) {
+            QLineEdit other(text, box->parentWidget());
+            other.setGeometry(box->geometry());
+            other.setFont(box->font());
+            return other.grab().toImage();
+        };
+        const QImage shown = box->grab().toImage();
+        const QImage start = look(QString::fromStdString(name.substr(0, 4)));
+        const QImage blank = look("");
+        ASSERT_EQ(shown.size(), start.size());
+        // The columns the first four characters take, found where they differ from an empty box.
+        int right = -1;
+        for (int x = 0; x < start.width(); ++x)
+            for (int y = 0; y < start.height(); ++y)
+                if (start.pixel(x, y) != blank.pixel(x, y)) right = std::max(right, x);
+        ASSERT_GT(right, 0);
+        int differing = 0;
+        for (int x = 0; x <= right; ++x)
+            for (int y = 0; y < shown.height(); ++y) differing += shown.pixel(x, y) != start.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "the box's start shows the name's first characters";
+    }
+}
+
+// A request to end that comes while a box is open, or before a save, leaves the folder as it was.
+TEST_F(ConfigToolTest, RequestToEndSavesNothing) {
+    bool ending = false;
+    ConfigDesktop desktop = Recorder();
+    const auto record = desktop.message;
+    // The request comes while the box is open.
+    desktop.message = [&](QWidget* parent, const QString& text) {
+        record(parent, text);
+        ending = true;
+    };
+    desktop.ending = [&] { return ending; };
+    {
+        SCOPED_TRACE("start-up without a file");
+        TForm1 window(desktop);
+        EXPECT_EQ(messages, std::vector<QString>{kMissingText});
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+    {
+        SCOPED_TRACE("a save");
+        const std::string file = "SOUND=1\nCOLOR=blue\n";
+        WriteFile(file);
+        ending = false;
+        TForm1 window(desktop);
+        Click(window.SoundOff);
+        ending = true;
+        Click(window.SaveEnd);
+        EXPECT_EQ(ReadFile(), file);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Config.inf"});
     }
 }
 
