@@ -2,8 +2,10 @@
 """Records the demos again with the runner's automatic pilot and writes their sources.
 
 Run after a change to the play of Origin, Chaos, Mirage or Roam (or to the pilot), then rebuild:
-    scripts/record_demos.py [build/debug]
-Each demo is recorded in a private copy of the built game folder, so the build stays as it is.
+    scripts/record_demos.py [BUILD]
+BUILD is a built tree (build/release after ./play.sh, build/debug after ./test.sh); without it, the
+one of those two built last. Each demo is recorded in a private copy of the built game folder, so
+the build stays as it is.
 """
 import os
 import shutil
@@ -52,14 +54,45 @@ def record(build, index):
             return f.read()
 
 
+def is_built(build):
+    return os.path.isfile(os.path.join(build, "vumi-run")) and os.path.isdir(os.path.join(build, "run", "data"))
+
+
+def choose_build(root):
+    if len(sys.argv) > 1:
+        build = os.path.abspath(sys.argv[1])
+        if not is_built(build):
+            raise SystemExit(f"{build}: no built tree (vumi-run and run/ in it); build it first")
+        return build
+    built = [b for b in (os.path.join(root, "build", t) for t in ("release", "debug")) if is_built(b)]
+    if not built:
+        raise SystemExit("no built tree: run ./play.sh or ./test.sh first, "
+                         "or name one: scripts/record_demos.py BUILD")
+    # The tree built last holds the play just changed.
+    return max(built, key=lambda b: os.path.getmtime(os.path.join(b, "vumi-run")))
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "debug"))
+    build = choose_build(root)
+    print(f"recording with {os.path.relpath(build, root)}")
+    changed = []
     for index, name in DEMOS.items():
         text = to_text(index, name, record(build, index))
-        with open(os.path.join(root, "assets", "demos", f"Demo{index}.txt"), "w") as f:
-            f.write(text)
-        print(f"Demo{index}.txt: {text.count(chr(10)) - 6} runs")
+        path = os.path.join(root, "assets", "demos", f"Demo{index}.txt")
+        old = None
+        if os.path.exists(path):
+            with open(path) as f:
+                old = f.read()
+        if text != old:
+            changed.append(f"Demo{index}.txt")
+            with open(path, "w") as f:
+                f.write(text)
+        print(f"Demo{index}.txt: {text.count(chr(10)) - 6} runs, {'changed' if text != old else 'as it was'}")
+    if changed:
+        print(f"The demos changed ({', '.join(changed)}): rebuild, so that the game folders get them.")
+    else:
+        print("The demos are as they were.")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,12 @@ PACKAGES=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbe
           qt6-base-dev fonts-ipafont-gothic xfonts-base xfonts-intl-japanese
           xvfb xauth xdotool ccache python3-mido)
 missing=()
+# --dev: also the formatter a contributor runs on what they touched.
+case "${1:-}" in
+  "") ;;
+  --dev) PACKAGES+=(clang-format) ;;
+  *) echo "usage: scripts/setup.sh [--dev]" >&2; exit 2 ;;
+esac
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

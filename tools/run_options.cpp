@@ -20,7 +20,8 @@ struct OptionHelp {
 };
 
 constexpr OptionHelp kOptionHelp[] = {
-    {"--frames N", "stop after N game frames (default: when the game ends by itself)"},
+    {"--frames N",
+     "stop after N game frames (without it: at the title after a run played, not a demo, or a quit)"},
     {"--seed S", "start the random source from S (default 1)"},
     {"--input FILE", "press keys by FILE: lines \"<frame> <key> down|up\" or \"<frame> pad <word>\""},
     {"--png-every K DIR", "write every K-th frame as DIR/frame_NNNNNN.png"},
@@ -40,7 +41,10 @@ constexpr const char* kPadKeys[7] = {"Up", "Down", "Right", "Left", "Z", "X", "C
 }  // namespace
 
 std::string RunUsage() {
-    std::string text = "usage: vumi-run [option...], run in the game folder\n";
+    // One line: every line after it is an option's.
+    std::string text =
+        "usage: vumi-run [option...]: plays in the current folder, or where it holds no game data in the "
+        "run/ folder beside vumi-run; messages go to standard error\n";
     for (const OptionHelp& o : kOptionHelp) {
         std::string line = "  " + std::string(o.option);
         line.resize(22, ' ');

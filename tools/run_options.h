@@ -5,7 +5,7 @@
 #include <vector>
 
 struct RunOptions {
-    int64_t frames = 0;  // 0: until the game ends by itself
+    int64_t frames = 0;  // 0: until the game is back at the title after a run played, or quits
     uint32_t seed = 1;
     std::string inputPath;
     int64_t pngEvery = 0;

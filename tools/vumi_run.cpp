@@ -164,8 +164,10 @@ void TakeSnapshot(const VumiWindow& w) {
 }
 
 void Report() {
+    // Standard output is the run's data (hashes, stage lines, figures): the boxes the game showed
+    // are messages.
     for (const plat::MessageBoxRecord& box : plat::MessageBoxLog())
-        std::printf("message: [%s] %s\n", box.caption.c_str(), box.text.c_str());
+        std::fprintf(stderr, "message: [%s] %s\n", box.caption.c_str(), box.text.c_str());
     if (g_options.stats) {
         std::printf("frames %" PRId64 "\nstate %d\nscene %s\nscore %" PRId64
                     "\ntime %d\ngauge %d\nstage %d\n"
@@ -198,6 +200,7 @@ uint32_t FixedSeed() {
 int64_t g_lastFrame = 0;
 bool g_quitPosted = false;
 bool g_stageReached = false;
+bool g_runPlayed = false;  // a stage that is not a demo has been played
 
 void OnCapturedFrame(const plat::headless::Frame& frame) {
     const auto now = FrameTiming::Clock::now();
@@ -231,6 +234,12 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
         std::printf("hash %" PRId64 " %016" PRIx64 "\n", g_lastFrame, frame.Hash());
     if (g_options.autopilot) g_pilot.Step(*w, w->dueTime);
     bool done = g_options.frames && g_lastFrame >= g_options.frames;
+    // Without a frame count the run ends back at the title after the run it played: the pilot
+    // would log in again for ever, and the idle title only ever plays demos.
+    if (!g_options.frames) {
+        if (w->state == kStateStage && !w->demoFlag) g_runPlayed = true;
+        if (g_runPlayed && w->state == kStateTitle) done = true;
+    }
     // A recording ends once the stage has played its full demo length.
     if (g_options.recordDemo && w->state == kStateStage && w->stage &&
         w->stage->frame > VumiStage::kDemoFrames)
@@ -240,6 +249,35 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
         plat::PostQuitMessage(0);
     }
     g_timing.lastEnd = FrameTiming::Clock::now();
+}
+
+namespace fs = std::filesystem;
+
+// A folder that holds any of the game's data folders is a game folder: what it lacks is reported
+// as the game reports it.
+bool HoldsGameData(const fs::path& folder) {
+    std::error_code ignored;
+    for (const char* name : {"bmp", "rop", "se", "bgm", "data"})
+        if (fs::exists(folder / name, ignored)) return true;
+    return false;
+}
+
+// Started where there is no game data (the repository's root, say), the run plays in the game
+// folder the build writes beside the program; the paths of the command line keep their meaning.
+bool MoveToTheGameFolder() {
+    if (HoldsGameData(".")) return true;
+    std::error_code failed;
+    const fs::path beside = fs::read_symlink("/proc/self/exe", failed).parent_path() / "run";
+    if (failed || !HoldsGameData(beside)) return true;
+    if (g_options.pngEvery) g_options.pngDir = fs::absolute(g_options.pngDir, failed).string();
+    if (const char* trace = getenv("VUMI_PILOT_TRACE"); !failed && trace && *trace)
+        setenv("VUMI_PILOT_TRACE", fs::absolute(trace, failed).c_str(), 1);
+    if (failed || chdir(beside.c_str()) != 0) {
+        std::fprintf(stderr, "vumi-run: cannot play in %s\n", beside.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "vumi-run: no game data here, playing in %s\n", beside.c_str());
+    return true;
 }
 
 }  // namespace
@@ -273,6 +311,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!MoveToTheGameFolder()) return 2;
     // Each run gets its own single-instance lock, so that runs side by side do not refuse each
     // other; a run that finds VUMI_RUN_SHARED_LOCK set uses the session's lock like the game.
     if (!getenv("VUMI_RUN_SHARED_LOCK")) {

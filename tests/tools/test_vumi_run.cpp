@@ -126,6 +126,18 @@ TEST(RunOptionsTest, InputFilesOfKeysAndPadWords) {
     }
 }
 
+// Skips the BIOS, chooses the login and enters "AAA".
+const char* const kLoginAaa =
+    "3 Z down\n5 Z up\n30 Z down\n32 Z up\n170 Z down\n172 Z up\n175 Z down\n177 Z up\n180 Z down\n182 Z "
+    "up\n";
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Runs of the program itself, each in a private copy of the game folder.
 class VumiRunTest : public ::testing::Test {
 protected:
@@ -137,22 +149,31 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "vumi-run-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        for (const char* folder : {"rop", "se", "bgm"})
-            fs::create_directory_symlink(source / folder, dir / folder);
-        fs::create_directory(dir / "bmp");
-        for (const auto& entry : fs::directory_iterator(source / "bmp"))
-            fs::create_symlink(entry.path(), dir / "bmp" / entry.path().filename());
-        fs::copy(source / "data", dir / "data", fs::copy_options::recursive);
+        MakeGameFolder(dir);
     }
     void TearDown() override {
         std::error_code ignored;
         if (!dir.empty()) fs::remove_all(dir, ignored);
     }
 
-    // The program's output and exit status.
-    int RunTool(const std::string& args, std::string* out) {
-        const std::string command =
-            "cd '" + dir.string() + "' && ASAN_OPTIONS=detect_leaks=1 '" VUMI_RUN_PATH "' " + args + " 2>&1";
+    // A private game folder: the built data linked, the scores copied.
+    void MakeGameFolder(const fs::path& folder) const {
+        for (const char* name : {"rop", "se", "bgm"})
+            fs::create_directory_symlink(source / name, folder / name);
+        fs::create_directory(folder / "bmp");
+        for (const auto& entry : fs::directory_iterator(source / "bmp"))
+            fs::create_symlink(entry.path(), folder / "bmp" / entry.path().filename());
+        fs::copy(source / "data", folder / "data", fs::copy_options::recursive);
+    }
+
+    // The program's exit status and output, run in `where` (the game folder unless given): both
+    // streams in *out, or standard error apart in *err.
+    int RunTool(const std::string& args, std::string* out, std::string* err = nullptr,
+                const fs::path& where = {}, const std::string& program = VUMI_RUN_PATH) {
+        const fs::path errors = dir / "stderr.txt";
+        const std::string command = "cd '" + (where.empty() ? dir : where).string() +
+                                    "' && ASAN_OPTIONS=detect_leaks=1 timeout -s KILL 300 '" + program +
+                                    "' " + args + (err ? " 2>'" + errors.string() + "'" : " 2>&1");
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1000;
         char buffer[4096];
@@ -160,6 +181,7 @@ protected:
         size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
         const int status = pclose(pipe);
+        if (err) *err = ReadText(errors);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
     }
 
@@ -203,6 +225,79 @@ TEST_F(VumiRunTest, MissingTitleArchiveEndsWithMinusOneAfterItsMessage) {
     std::string out;
     EXPECT_EQ(RunTool("--frames 50", &out), 255);
     EXPECT_NE(out.find("DARファイルがありません。[vumi_title.DAR]"), std::string::npos) << out;
+}
+
+// Standard output is the run's data: the boxes the game shows are told on standard error.
+TEST_F(VumiRunTest, MessagesGoToStandardErrorNeverAmongTheData) {
+    // A missing blend table is told in a box, and the game plays on.
+    fs::remove(dir / "rop");
+    fs::create_directory(dir / "rop");
+    for (const auto& entry : fs::directory_iterator(source / "rop"))
+        if (entry.path().filename() != "10.ROP")
+            fs::create_symlink(entry.path(), dir / "rop" / entry.path().filename());
+    std::string out, err;
+    ASSERT_EQ(RunTool("--frames 20 --hash-every 10", &out, &err), 0) << err;
+    EXPECT_NE(err.find("message: [Orlix Error] "), std::string::npos) << err;
+    std::istringstream lines(out);
+    std::vector<std::string> frames;
+    for (std::string line; std::getline(lines, line);) frames.push_back(line.substr(0, line.find(' ', 5)));
+    EXPECT_EQ(frames, (std::vector<std::string>{"hash 10", "hash 20"})) << out;
+    // A start that fails says so on standard error alone.
+    fs::remove(dir / "bmp" / "vumi_main.dar");
+    EXPECT_EQ(RunTool("--frames 20 --hash-every 10", &out, &err), 255);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("DARファイルがありません。[vumi_main.DAR]"), std::string::npos) << err;
+}
+
+// Started where there is no game data (the repository's root, say), the runner plays in the game
+// folder beside it, and the paths of its command line stay where it was started.
+TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysInTheRunFolderBesideIt) {
+    const fs::path build = dir / "build";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(build / "run");
+    fs::create_directory(elsewhere);
+    MakeGameFolder(build / "run");
+    fs::copy_file(VUMI_RUN_PATH, build / "vumi-run");
+    std::string here, there, err;
+    ASSERT_EQ(RunTool("--frames 40 --seed 3 --hash-every 20", &here), 0) << here;
+    ASSERT_EQ(RunTool("--frames 40 --seed 3 --hash-every 20 --png-every 40 shots", &there, &err, elsewhere,
+                      (build / "vumi-run").string()),
+              0)
+        << err;
+    EXPECT_EQ(there, here) << err;
+    EXPECT_NE(err.find((build / "run").string()), std::string::npos) << "says where it plays: " << err;
+    EXPECT_TRUE(fs::exists(elsewhere / "shots" / "frame_000040.png"));
+    EXPECT_TRUE(fs::exists(build / "run" / "Config.inf"));
+    EXPECT_FALSE(fs::exists(elsewhere / "Config.inf"));
+}
+
+// Without a frame count a run ends back at the title after the run it played, however that run
+// ended: the pilot would log in again for ever. The idle title's demos are no run.
+TEST_F(VumiRunTest, WithoutAFrameCountARunEndsAtTheTitleAfterIt) {
+    struct Case {
+        const char* what;
+        const char* config;
+        const char* keys;  // after the login's, when the run logs in by keys
+        const char* args;
+        const char* leaves;  // the line of the stage's end
+    };
+    const Case cases[] = {
+        {"the pilot's first hit fills the gauge",
+         "DIFFICULT=5\nDAMAGE=1000000\nMALTHENWAVE=1000\nCUBE=7500\nNETDOWN=2000\n", "",
+         "--autopilot --start-stage 2", "stage 4 leaves "},
+        {"a login by keys, then F9", "", "290 Z down\n292 Z up\n500 F9 down\n502 F9 up\n", "--input keys.txt",
+         "stage 0 leaves "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "Config.inf") << c.config;
+        std::ofstream(dir / "keys.txt") << kLoginAaa << c.keys;
+        std::string out;
+        ASSERT_EQ(RunTool(std::string(c.args) + " --stages --stats", &out), 0) << out;
+        EXPECT_NE(out.find(c.leaves), std::string::npos) << out;
+        const auto stats = Stats(out);
+        EXPECT_EQ(stats.at("scene"), "title") << out;
+    }
 }
 
 TEST_F(VumiRunTest, AKeyLineIsInPlaceForTheFrameItNames) {
@@ -296,9 +391,7 @@ TEST_F(VumiRunTest, SameSeedShowsTheSameFramesAndStatsReportTheTitle) {
 TEST_F(VumiRunTest, ScriptedLoginAndSelectionStartOrigin) {
     // Hold Z to skip the BIOS, choose the login, enter "AAA", pick Vidoz-Oder and VovizerOrod.
     std::ofstream(dir / "keys.txt")
-        << "3 Z down\n5 Z up\n30 Z down\n32 Z up\n"
-           "170 Z down\n172 Z up\n175 Z down\n177 Z up\n180 Z down\n182 Z up\n"
-           "280 pad 0x02\n282 pad 0\n284 pad 0x08\n286 pad 0\n290 pad 0x10\n292 pad 0\n";
+        << kLoginAaa << "280 pad 0x02\n282 pad 0\n284 pad 0x08\n286 pad 0\n290 pad 0x10\n292 pad 0\n";
     std::string out;
     ASSERT_EQ(RunTool("--frames 420 --input keys.txt --stats", &out), 0) << out;
     const auto stats = Stats(out);
@@ -311,9 +404,7 @@ TEST_F(VumiRunTest, ScriptedLoginAndSelectionStartOrigin) {
 
 TEST_F(VumiRunTest, StartStageContinuesThereThroughRelogin) {
     // The same keys as a login: the menu stands on relogin, so the run starts at the given stage.
-    std::ofstream(dir / "keys.txt") << "3 Z down\n5 Z up\n30 Z down\n32 Z up\n"
-                                       "170 Z down\n172 Z up\n175 Z down\n177 Z up\n180 Z down\n182 Z up\n"
-                                       "290 pad 0x10\n292 pad 0\n";
+    std::ofstream(dir / "keys.txt") << kLoginAaa << "290 pad 0x10\n292 pad 0\n";
     struct Case {
         const char* index;
         const char* code;
@@ -340,13 +431,6 @@ TEST_F(VumiRunTest, PicturesEveryKFramesIntoAFolderItMakes) {
 const char* const kOpenMenu =
     "3 Z down\n5 Z up\n40 Down down\n42 Down up\n44 Down down\n46 Down up\n"
     "54 Z down\n56 Z up\n";
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(VumiRunTest, MenuFromTheTitleSetsTheDifficultyAndClosingStoresItForTheQuit) {
     // No settings file: the difficulty starts at 1. Two steps right, up to Return, Z, and Esc in
