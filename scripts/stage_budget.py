@@ -42,17 +42,20 @@ GUARDIAN_TYPES = {1040, 1041, 1042, 1043}
 class BossClock:
     """The frames in which a boss can be hit, by its age (0 in its first frame): every frame but the
     windows, (first, last) ages in which it registers no hit circle. A boss with a loop goes back
-    from age loop[0] to loop[1]; one with a last phase jumps to that age once a quarter of its hit
-    points is left, in any frame but those of `hold`, and can be hit in every frame from then on.
-    After a jump the next frame is one age on from where it landed."""
+    from age loop[0] to loop[1], and from then on its windows are those of `windows_after_loop`;
+    one with a last phase jumps to that age once a quarter of its hit points is left, in any frame
+    but those of `hold`, and can be hit in every frame from then on. After a jump the next frame is
+    one age on from where it landed."""
 
-    def __init__(self, windows=(), loop=None, last_phase=None, hold=(0, -1)):
+    def __init__(self, windows=(), loop=None, windows_after_loop=None, last_phase=None, hold=(0, -1)):
         self.windows, self.loop, self.last_phase, self.hold = windows, loop, last_phase, hold
+        self.windows_after_loop = windows if windows_after_loop is None else windows_after_loop
 
     def fight_frames(self, hp, damage):
         """Frames from the boss's first to the one of the hit that destroys it."""
         hits_needed = math.ceil(hp / damage)
         age, frames, hits = 0, 0, 0
+        windows = self.windows
         while True:
             frames += 1
             following = age + 1
@@ -62,21 +65,25 @@ class BossClock:
             if (self.last_phase is not None and age < self.last_phase
                     and not self.hold[0] <= age <= self.hold[1] and hp - hits * damage <= hp // 4):
                 following = self.last_phase + 1
-            if not any(first <= age <= last for first, last in self.windows):
+            if not any(first <= age <= last for first, last in windows):
                 hits += 1
                 if hits >= hits_needed:
                     return frames
+            if self.loop and age == self.loop[0]:
+                windows = self.windows_after_loop
             age = following
 
 
 # Mirage's boss (its clock in game/enemies/boss_mirage.h): below the field until age 59, above its
 # top edge from 69 to 86 on its way up; the four sweeps out of the field and back in, from 1040 to
 # 1440, leave it outside from 1052 to 1067, 1094 to 1147, 1174 to 1227, 1253 to 1307 and 1333 to
-# 1387; at 2480 its loop goes back to 200; at a quarter of its hit points, outside the sweeps, it
-# jumps to 3000 and stays at the top centre.
+# 1387; at 2480 its loop goes back to 200, and from then on, setting off from 8000 rather than
+# 7992, its first sweep down leaves the field one frame sooner and comes back one frame later; at a
+# quarter of its hit points, outside the sweeps, it jumps to 3000 and stays at the top centre.
 MIRAGE_CLOCK = BossClock(
     windows=((0, 59), (69, 86), (1052, 1067), (1094, 1147), (1174, 1227), (1253, 1307), (1333, 1387)),
     loop=(2480, 200),
+    windows_after_loop=((1052, 1067), (1093, 1148), (1174, 1227), (1253, 1307), (1333, 1387)),
     last_phase=3000,
     hold=(1040, 1440),
 )
