@@ -17,8 +17,9 @@ field and comes up through its edge (78 frames), and in every round of its loop 
 for four sweeps (234 frames more) unless a quarter of its hit points is all it has left.
 
 With --kills (a stage's kills, the five stages in order), --guardians (guardians shot down) and
---damage (hit points a frame against each boss, one number or five), it prints the one player
-those figures describe, on the --difficulty given (easy or normal), to set beside a real run.
+--damage (hit points against each boss in a frame in which it can be hit, one number or five), it
+prints the one player those figures describe, on the --difficulty given (easy or normal), to set
+beside a real run.
 
 Two players: a perfect one kills everything the schedule sends and deals the ship's best damage,
 6.5 hit points a frame; a good one kills 90 % of it and deals 4. Both clear groups quickly, so a
@@ -225,7 +226,9 @@ def main():
     parser.add_argument("--difficulty", choices=("easy", "normal"), default="easy")
     parser.add_argument("--kills", help="the kills of each of the five stages, comma-separated")
     parser.add_argument("--guardians", type=int, default=0, help="guardians of Eschatology shot down")
-    parser.add_argument("--damage", default="4", help="hit points a frame against each boss (one or five)")
+    parser.add_argument(
+        "--damage", default="4", help="hit points a frame in which each boss can be hit (one or five)"
+    )
     args = parser.parse_args()
     folder = args.folder
     if args.kills:
