@@ -11,12 +11,15 @@ ended, 80 frames more drain, then no more); a kill gives NETDOWN (500 ms on ever
 does a guardian of Eschatology shot down, though it is no kill; the result screens after Origin,
 Chaos, Mirage and Mebius convert the kill percent (kills x 100 / spawn lines of the file, at most
 120) into time, per percent 2000 ms (2400 after Mirage) on VeryEasy and Easy, 1500 ms (1800) on the
-other settings. A boss fight lasts the frames before the boss can be hit (Mirage's waits below the
-field, Eschatology's assembles itself) plus its hit points over the damage dealt a frame.
+other settings. A boss fight lasts until the damage dealt in the frames in which the boss can be hit
+adds up to its hit points: Eschatology's assembles itself for 81 frames; Mirage's waits below the
+field and comes up through its edge (78 frames), and in every round of its loop leaves the field
+for four sweeps (234 frames more) unless a quarter of its hit points is all it has left.
 
 With --kills (a stage's kills, the five stages in order), --guardians (guardians shot down) and
---damage (hit points a frame against each boss, one number or five), it prints the one player
-those figures describe, on the --difficulty given (easy or normal), to set beside a real run.
+--damage (hit points against each boss in a frame in which it can be hit, one number or five), it
+prints the one player those figures describe, on the --difficulty given (easy or normal), to set
+beside a real run.
 
 Two players: a perfect one kills everything the schedule sends and deals the ship's best damage,
 6.5 hit points a frame; a good one kills 90 % of it and deals 4. Both clear groups quickly, so a
@@ -37,20 +40,72 @@ KILL_TYPES = set(range(1, 128)) | {1025, 1035}
 GUARDIAN_TYPES = {1040, 1041, 1042, 1043}
 
 
+class BossClock:
+    """The frames in which a boss can be hit, by its age (0 in its first frame): every frame but the
+    windows, (first, last) ages in which it registers no hit circle. A boss with a loop goes back
+    from age loop[0] to loop[1], and from then on its windows are those of `windows_after_loop`;
+    one with a last phase jumps to that age once a quarter of its hit points is left, in any frame
+    but those of `hold`, and can be hit in every frame from then on. After a jump the next frame is
+    one age on from where it landed."""
+
+    def __init__(self, windows=(), loop=None, windows_after_loop=None, last_phase=None, hold=(0, -1)):
+        self.windows, self.loop, self.last_phase, self.hold = windows, loop, last_phase, hold
+        self.windows_after_loop = windows if windows_after_loop is None else windows_after_loop
+
+    def fight_frames(self, hp, damage):
+        """Frames from the boss's first to the one of the hit that destroys it."""
+        hits_needed = math.ceil(hp / damage)
+        age, frames, hits = 0, 0, 0
+        windows = self.windows
+        while True:
+            frames += 1
+            following = age + 1
+            if self.loop and age == self.loop[0]:
+                following = self.loop[1] + 1
+            # The boss looks at its hit points before the frame's shots hit.
+            if (self.last_phase is not None and age < self.last_phase
+                    and not self.hold[0] <= age <= self.hold[1] and hp - hits * damage <= hp // 4):
+                following = self.last_phase + 1
+            if not any(first <= age <= last for first, last in windows):
+                hits += 1
+                if hits >= hits_needed:
+                    return frames
+            if self.loop and age == self.loop[0]:
+                windows = self.windows_after_loop
+            age = following
+
+
+# Mirage's boss (its clock in game/enemies/boss_mirage.h): below the field until age 59, above its
+# top edge from 69 to 86 on its way up; the four sweeps out of the field and back in, from 1040 to
+# 1440, leave it outside from 1052 to 1067, 1094 to 1147, 1174 to 1227, 1253 to 1307 and 1333 to
+# 1387; at 2480 its loop goes back to 200, and from then on, setting off from 8000 rather than
+# 7992, its first sweep down leaves the field one frame sooner and comes back one frame later; at a
+# quarter of its hit points, outside the sweeps, it jumps to 3000 and stays at the top centre.
+MIRAGE_CLOCK = BossClock(
+    windows=((0, 59), (69, 86), (1052, 1067), (1094, 1147), (1174, 1227), (1253, 1307), (1333, 1387)),
+    loop=(2480, 200),
+    windows_after_loop=((1052, 1067), (1093, 1148), (1174, 1227), (1253, 1307), (1333, 1387)),
+    last_phase=3000,
+    hold=(1040, 1440),
+)
+# Eschatology's boss assembles itself before it registers a hit circle.
+ESCHATOLOGY_CLOCK = BossClock(windows=((0, 80),))
+
+
 class Stage:
-    def __init__(self, name, file, limit, boss_frame, boss_hp, unhittable, bonus_easy, bonus_normal):
+    def __init__(self, name, file, limit, boss_frame, boss_hp, clock, bonus_easy, bonus_normal):
         self.name, self.file, self.limit = name, file, limit
-        # unhittable: the boss's first frames, in which it registers no hit circle
-        self.boss_frame, self.boss_hp, self.unhittable = boss_frame, boss_hp, unhittable
+        # boss_frame: the boss's first frame is the one after it
+        self.boss_frame, self.boss_hp, self.clock = boss_frame, boss_hp, clock
         self.bonus = {"easy": bonus_easy, "normal": bonus_normal}
 
 
 STAGES = [
-    Stage("Origin", "Stage0.ves", 2200, 2400, 6000, 0, 2000, 1500),
-    Stage("Chaos", "Stage1.ves", 5000, 5000, 7000, 0, 2000, 1500),
-    Stage("Mirage", "Stage2.ves", 8000, 7200, 10000, 60, 2400, 1800),
-    Stage("Mebius", "Stage3.ves", 10000, 10180, 15000, 0, 2000, 1500),
-    Stage("Eschatology", "Stage4.ves", 7200, 7440, 20000, 81, 0, 0),
+    Stage("Origin", "Stage0.ves", 2200, 2400, 6000, BossClock(), 2000, 1500),
+    Stage("Chaos", "Stage1.ves", 5000, 5000, 7000, BossClock(), 2000, 1500),
+    Stage("Mirage", "Stage2.ves", 8000, 7200, 10000, MIRAGE_CLOCK, 2400, 1800),
+    Stage("Mebius", "Stage3.ves", 10000, 10180, 15000, BossClock(), 2000, 1500),
+    Stage("Eschatology", "Stage4.ves", 7200, 7440, 20000, ESCHATOLOGY_CLOCK, 0, 0),
 ]
 ESCHATOLOGY_DRAIN_AFTER = 80  # frames from the jump to 39390 until the drain stops at 39470
 
@@ -127,7 +182,7 @@ def stage_rows(folder, difficulty, kills_of, guardians_of, damage_of):
         guardians = guardians_of(n, came)
         percent = kills * 100 // spawn_lines if spawn_lines else 0
         # The clock drains until the killing hit; the death sequence freezes it.
-        frames = stage.boss_frame + stage.unhittable + math.ceil(stage.boss_hp / damage_of(n))
+        frames = stage.boss_frame + stage.clock.fight_frames(stage.boss_hp, damage_of(n))
         if stage.name == "Eschatology":
             frames += ESCHATOLOGY_DRAIN_AFTER
         gain = (kills + guardians) * NETDOWN_MS + min(percent, 120) * stage.bonus[difficulty]
@@ -171,12 +226,16 @@ def main():
     parser.add_argument("--difficulty", choices=("easy", "normal"), default="easy")
     parser.add_argument("--kills", help="the kills of each of the five stages, comma-separated")
     parser.add_argument("--guardians", type=int, default=0, help="guardians of Eschatology shot down")
-    parser.add_argument("--damage", default="4", help="hit points a frame against each boss (one or five)")
+    parser.add_argument(
+        "--damage", default="4", help="hit points a frame in which each boss can be hit (one or five)"
+    )
     args = parser.parse_args()
     folder = args.folder
     if args.kills:
         kills = numbers(args.kills, len(STAGES), int)
         damage = numbers(args.damage, len(STAGES), float)
+        if not all(d > 0 for d in damage):
+            raise SystemExit(f"stage_budget.py: --damage {args.damage}: every value above 0")
         last = len(STAGES) - 1
         print(f"{args.difficulty}, kills {args.kills}, guardians {args.guardians}, damage {args.damage}:")
         print_rows(

@@ -1,12 +1,66 @@
 // The bosses of Chaos and Mirage, their parts and death sequences, and the mid-boss 1025.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/enemies/boss.h"
 #include "game/enemies/object_types.h"
 #include "tests/enemies/pool_fixture.h"
 
 namespace {
+
+// The clock of Mirage's boss that scripts/stage_budget.py counts its fight by: one argument of
+// MIRAGE_CLOCK a line, each a name and its numbers.
+struct BudgetClock {
+    using Windows = std::vector<std::pair<int32_t, int32_t>>;
+    Windows windows;
+    std::pair<int32_t, int32_t> loop{-1, -1};
+    Windows windowsAfterLoop;
+    int32_t lastPhase = -1;
+    std::pair<int32_t, int32_t> hold{-1, -1};
+};
+
+BudgetClock MirageClockOfTheBudgetScript() {
+    const char* env = std::getenv("VUMI_SOURCE_DIR");
+    const std::filesystem::path root =
+        env ? std::filesystem::path(env)
+            : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    std::ifstream in(root / "scripts" / "stage_budget.py");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t start = text.find("MIRAGE_CLOCK = BossClock(");
+    const size_t end = text.find("\n)", start);
+    BudgetClock clock;
+    if (start == std::string::npos || end == std::string::npos) return clock;
+    const std::regex argument(R"(^\s*(\w+)=(.*)$)");
+    const std::regex number(R"(\d+)");
+    std::istringstream lines(text.substr(start, end - start));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, argument)) continue;
+        const std::string values = m[2];
+        std::vector<int32_t> n;
+        for (std::sregex_iterator it(values.begin(), values.end(), number), last; it != last; ++it)
+            n.push_back(std::stoi(it->str()));
+        if (m[1] == "windows" || m[1] == "windows_after_loop") {
+            BudgetClock::Windows& w = m[1] == "windows" ? clock.windows : clock.windowsAfterLoop;
+            for (size_t k = 0; k + 1 < n.size(); k += 2) w.emplace_back(n[k], n[k + 1]);
+        } else if (m[1] == "loop" && n.size() == 2) {
+            clock.loop = {n[0], n[1]};
+        } else if (m[1] == "last_phase" && n.size() == 1) {
+            clock.lastPhase = n[0];
+        } else if (m[1] == "hold" && n.size() == 2) {
+            clock.hold = {n[0], n[1]};
+        }
+    }
+    return clock;
+}
 
 class ChaosMirage : public PoolTest {
 protected:
@@ -225,6 +279,60 @@ TEST_F(ChaosMirage, MirageLastPhaseByQuarterHitPoints) {
     pool.Record(boss).age = 2480;
     Frame();
     EXPECT_EQ(pool.Record(boss).age, 201);
+}
+
+// scripts/stage_budget.py counts Mirage's fight by the boss's clock. The boss shows no hit circle
+// in exactly the script's windows, those of its first round and, after its loop, those of the
+// next; its age goes round the loop where the script's does; a quarter of its hit points sends it
+// to its last phase in every frame but those the script holds back, and there it can be hit to
+// the end.
+TEST_F(ChaosMirage, MirageCanBeHitWhereTheBudgetScriptCountsIt) {
+    const BudgetClock clock = MirageClockOfTheBudgetScript();
+    ASSERT_FALSE(clock.windows.empty()) << "scripts/stage_budget.py has no MIRAGE_CLOCK windows";
+    ASSERT_FALSE(clock.windowsAfterLoop.empty());
+    ASSERT_GT(clock.loop.first, clock.hold.second);
+    const int32_t boss = Spawn(kObjMirageBoss);
+    const auto circled = [&] {
+        for (int32_t k = 0; k < hits.enemyList->count; ++k)
+            if (hits.enemyList->owner[k] == boss) return true;
+        return false;
+    };
+    // Ages of each round whose circle the script has wrong.
+    std::vector<int32_t> circleAtOdds[2];
+    int32_t age = 0;  // the script's age of the boss
+    for (int32_t round = 0; round == 0 || age <= clock.hold.second;) {
+        ASSERT_EQ(pool.Record(boss).age, age) << "round " << round;
+        Frame();
+        const BudgetClock::Windows& windows = round == 0 ? clock.windows : clock.windowsAfterLoop;
+        const bool outOfReach = std::any_of(windows.begin(), windows.end(), [age](const auto& w) {
+            return w.first <= age && age <= w.second;
+        });
+        if (circled() == outOfReach) circleAtOdds[round].push_back(age);
+        if (age == clock.loop.first) {
+            age = clock.loop.second + 1;
+            round = 1;
+        } else {
+            ++age;
+        }
+    }
+    EXPECT_EQ(circleAtOdds[0], std::vector<int32_t>{});
+    EXPECT_EQ(circleAtOdds[1], std::vector<int32_t>{});
+
+    // Just after the second round's sweeps, where it stands, it goes to its last phase.
+    pool.Record(boss).hp = pool.Record(boss).maxHp / 4;
+    for (int32_t f = 0; f < 400; ++f) {
+        Frame();
+        ASSERT_TRUE(circled()) << "last phase, frame " << f;
+        ASSERT_EQ(pool.Record(boss).age, clock.lastPhase + 1 + f);
+    }
+    for (const int32_t a : {clock.hold.first - 1, clock.hold.first, clock.hold.second, clock.hold.second + 1,
+                            clock.loop.first}) {
+        Keep({kObjMirageBoss, kObjMirageFixedPart});
+        pool.Record(boss).age = a;
+        Frame();
+        const bool held = clock.hold.first <= a && a <= clock.hold.second;
+        EXPECT_EQ(pool.Record(boss).age, held ? a + 1 : clock.lastPhase + 1) << "age " << a;
+    }
 }
 
 TEST_F(ChaosMirage, MirageDeathReportWithoutFullStopAndParts) {

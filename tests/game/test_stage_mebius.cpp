@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/enemies/object_types.h"
 #include "game/services/backgrounds.h"
@@ -123,6 +127,44 @@ TEST_F(Mebius, TheBossEndWinsOverTheTimeOut) {
         context->timeLeft = 0;
         EXPECT_EQ(At(10400), bossEnd ? kScriptStageOver : kScriptTimeOut);
         EXPECT_EQ(stage->timedOut, !bossEnd);
+    }
+}
+
+// The shipped stage's wardens (54) halt in lanes and fire; a lane is sent another warden while the
+// first still stands in it. With nothing shot, no warden's centre ever comes onto another's 24 by
+// 24 picture, where two would look like one.
+TEST_F(Mebius, NoWardenStandsOnAnother) {
+    UseShippedSchedule(3);
+    g_config.damage = 0;
+    NewStage(kCodeMebius);
+    constexpr int32_t kHalfPicture = 1200;
+    // Lane (x in pixels): the stage frames in which two stood on one another there, as ranges.
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> together;
+    int32_t wardens = 0;
+    for (int32_t f = 0; f < 2000; ++f) {
+        context->timeLeft = VumiManagement::kRunTime;
+        Frame();
+        std::vector<const EnemyRecord*> seen;
+        for (int32_t i = 0; i < context->enemy->Capacity(); ++i) {
+            const EnemyRecord& e = context->enemy->Record(i);
+            if (e.type != kObjTwinGunPod) continue;
+            wardens += e.age == 1;
+            for (const EnemyRecord* o : seen) {
+                if (std::abs(o->x - e.x) >= kHalfPicture || std::abs(o->y - e.y) >= kHalfPicture) continue;
+                auto& frames = together[e.x / 100];
+                if (!frames.empty() && frames.back().second >= stage->frame - 1)
+                    frames.back().second = stage->frame;
+                else
+                    frames.emplace_back(stage->frame, stage->frame);
+            }
+            seen.push_back(&e);
+        }
+    }
+    EXPECT_EQ(wardens, 24) << "every warden of the schedule came";
+    for (const auto& [x, frames] : together) {
+        for (const auto& [first, last] : frames)
+            ADD_FAILURE() << "two wardens stand on one another at x " << x << " in frames " << first << " to "
+                          << last;
     }
 }
 
