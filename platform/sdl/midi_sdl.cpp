@@ -33,6 +33,11 @@ constexpr int kMaxFramesPerStep = 1024;
 // has the rest sent with the buffers after it, so that a buffer is always rendered in its time
 // (the mixer's effects and every caller of the music wait for it).
 constexpr int kMaxMessagesPerBuffer = 256;
+// The synthesiser takes what it is handed in at the start of each block it renders, through a
+// queue of its own that drops what does not fit (a note's start fills it with dozens of entries):
+// at most this many messages go to one block, the rest of a crowd to the blocks after it.
+constexpr int kMaxMessagesPerBlock = 16;
+constexpr int kBlockFrames = 64;
 
 enum class FontState { NotRead, Reading, Ready, Failed };
 
@@ -373,10 +378,12 @@ void Render(void*, Uint8* stream, int len) {
             if (s.playing) {
                 const auto& messages = s.piece->messages;
                 const uint64_t now = FrameAt(s, s.fromUs) + s.frame;
+                int sentNow = 0;
                 while (s.next < messages.size() && sent < kMaxMessagesPerBuffer &&
-                       FrameAt(s, messages[s.next].atUs) <= now) {
+                       sentNow < kMaxMessagesPerBlock && FrameAt(s, messages[s.next].atUs) <= now) {
                     Send(s.synth, messages[s.next++]);
                     ++sent;
+                    ++sentNow;
                 }
                 const uint64_t end = FrameAt(s, s.piece->lengthUs);
                 if (now >= end) {
@@ -390,10 +397,12 @@ void Render(void*, Uint8* stream, int len) {
                     continue;
                 }
                 uint64_t until = end;
-                // Held back by the budget, the next message waits for the next buffer; else the
-                // frames up to it are rendered first.
-                if (s.next < messages.size() && sent < kMaxMessagesPerBuffer)
-                    until = std::min(until, FrameAt(s, messages[s.next].atUs));
+                // Held back by the budget, the next message waits for the next buffer; one already
+                // due waits for the next block; else the frames up to it are rendered first.
+                if (s.next < messages.size() && sent < kMaxMessagesPerBuffer) {
+                    const uint64_t due = FrameAt(s, messages[s.next].atUs);
+                    until = std::min(until, due <= now ? now + kBlockFrames : due);
+                }
                 step = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(step), until - now));
                 s.frame += static_cast<uint64_t>(step);
             } else {
