@@ -354,7 +354,9 @@ TEST_F(PilotTest, UnderBoss1030ItFliesByWhatThePhaseAnswersTo) {
         pilot.gauge = c.gauge;
         const Keys keys = Steer(pilot);
         EXPECT_TRUE(keys.count(c.wanted));
-        if (c.alsoWanted) EXPECT_TRUE(keys.count(c.alsoWanted));
+        if (c.alsoWanted) {
+            EXPECT_TRUE(keys.count(c.alsoWanted));
+        }
         EXPECT_FALSE(keys.count(c.unwanted));
     }
     g_config.damage = savedDamage;
@@ -562,8 +564,12 @@ TEST_F(PilotTest, UnderTheRingGuardiansAHitWeighsLessWhereItIsCheap) {
         AutoPilot pilot;
         const Keys keys = Steer(pilot);
         EXPECT_TRUE(keys.count(c.wanted));
-        if (c.unwanted) EXPECT_FALSE(keys.count(c.unwanted));
-        if (std::string(c.wanted) == "Z") EXPECT_FALSE(Moves(keys));
+        if (c.unwanted) {
+            EXPECT_FALSE(keys.count(c.unwanted));
+        }
+        if (std::string(c.wanted) == "Z") {
+            EXPECT_FALSE(Moves(keys));
+        }
     }
     g_config.damage = savedDamage;
 }
