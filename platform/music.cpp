@@ -102,11 +102,12 @@ uint32_t OpenPiece(const std::string& element, std::shared_ptr<const MidiPiece>*
     // A folder or a FIFO in place of the piece is no piece: a FIFO must never block the game.
     FILE* file = OpenFileWithin(element, kLargestMidiFile);
     if (!file) {
-        if (errno == EIO) SayPieceFault(element, "it cannot be read");
-        if (errno == EFBIG)
+        const int error = errno;  // the line below may change it
+        if (error == EIO) SayPieceFault(element, "it cannot be read");
+        if (error == EFBIG)
             SayPieceFault(element,
                           "it is larger than the " + std::to_string(kLargestMidiFile) + " bytes allowed");
-        return errno == EFBIG || errno == EIO ? mci::ErrInvalidFile : mci::ErrFileNotFound;
+        return error == EFBIG || error == EIO ? mci::ErrInvalidFile : mci::ErrFileNotFound;
     }
     struct stat st {};
     const bool known = fstat(fileno(file), &st) == 0;

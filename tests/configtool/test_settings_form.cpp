@@ -339,21 +339,20 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
     };
     // Qt's own undo brings back what the box held, and its redo what was undone; typing is
     // refused after either as before.
-    const Edit undoThenZ = [](QLineEdit* e) {
+    static const Edit shortenAtBothEnds = [](QLineEdit* e) {
         QTest::keyClick(e, Qt::Key_End);
         QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClick(e, Qt::Key_Home);
         QTest::keyClick(e, Qt::Key_Delete);
+    };
+    const Edit undoThenZ = [](QLineEdit* e) {
+        shortenAtBothEnds(e);
         QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClicks(e, "Z");
     };
     const Edit undoRedoThenZ = [](QLineEdit* e) {
-        QTest::keyClick(e, Qt::Key_End);
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClick(e, Qt::Key_Home);
-        QTest::keyClick(e, Qt::Key_Delete);
+        shortenAtBothEnds(e);
         QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClicks(e, "Z");
