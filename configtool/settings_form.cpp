@@ -125,6 +125,7 @@ TForm1::TForm1(ConfigDesktop desktop)
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    config.abandonWrite = [this] { return this->desktop.ending(); };
     FormCreate();
     Form2 = new TForm2(this->desktop, this);
 }
@@ -334,10 +335,13 @@ void TForm1::SaveEndClick() {
 
 void TForm1::StoreAndWrite() {
     config.Store();
-    // A request to end that came in while a box was open (or before the save began) saves nothing.
+    // A request to end that came in while a box was open (or before the save began) saves nothing,
+    // and so does one that comes while the new file is being flushed: it is asked again just
+    // before the new file replaces the old one.
     if (desktop.ending()) return;
-    // The store writes beside the old file and renames, so a failed write leaves it whole.
-    if (!config.Write(kConfigFile)) desktop.message(this, Text(config.errorText));
+    // The store writes beside the old file and renames, so a failed write leaves it whole. A save
+    // given up for the end says nothing: the program is on its way out.
+    if (!config.Write(kConfigFile) && !desktop.ending()) desktop.message(this, Text(config.errorText));
 }
 
 void TForm1::Image1Click() {

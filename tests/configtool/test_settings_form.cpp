@@ -474,6 +474,39 @@ TEST_F(ConfigToolTest, RequestToEndSavesNothing) {
         EXPECT_EQ(ReadFile(), file);
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Config.inf"});
     }
+    // The request comes once the save has begun, while its new file is written and flushed: it is
+    // asked again before that file takes the old one's place, and the save ends without a word.
+    struct Late {
+        const char* what;
+        std::string file;  // "": none
+        std::function<void(TForm1&)> save;
+    };
+    const Late lates[] = {
+        {"the start-up's defaults", "", [](TForm1&) {}},
+        {"a save", "SOUND=1\nCOLOR=blue\n",
+         [](TForm1& window) {
+             Click(window.SoundOff);
+             Click(window.SaveEnd);
+         }},
+    };
+    for (const Late& c : lates) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("Config.inf");
+        if (!c.file.empty()) WriteFile(c.file);
+        messages.clear();
+        int asked = 0;
+        ConfigDesktop late = Recorder();
+        late.ending = [&] { return ++asked > 1; };
+        TForm1 window(late);
+        c.save(window);
+        EXPECT_GE(asked, 2);
+        EXPECT_EQ(messages, c.file.empty() ? std::vector<QString>{kMissingText} : std::vector<QString>{});
+        EXPECT_EQ(FolderEntries(),
+                  c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Config.inf"});
+        if (!c.file.empty()) {
+            EXPECT_EQ(ReadFile(), c.file);
+        }
+    }
 }
 
 // A settings file that is there but cannot be read is said to be so, and nothing is ever saved over
