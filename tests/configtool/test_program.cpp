@@ -136,6 +136,27 @@ public:
         return true;
     }
 
+    // A press and release of the first mouse button at that point of the window, sent to it as
+    // a window manager passes the pointer's events on.
+    void Click(xcb_window_t window, int16_t x, int16_t y) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        for (uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+            xcb_button_press_event_t button = {};
+            button.response_type = type;
+            button.detail = 1;
+            button.time = XCB_CURRENT_TIME;
+            button.root = root;
+            button.event = window;
+            button.event_x = x;
+            button.event_y = y;
+            button.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+            button.same_screen = 1;
+            xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&button));
+        }
+        xcb_flush(connection);
+    }
+
 private:
     std::string Title(xcb_window_t window) {
         xcb_get_property_reply_t* property = xcb_get_property_reply(
@@ -331,42 +352,65 @@ TEST(ConfigProgram, RequestToEndDuringTheMissingFileNoticeWritesNothing) {
 TEST(ConfigProgram, RequestToEndDuringTheFlushOfASaveWritesNothing) {
     vumi_test::XServer server;
     ASSERT_TRUE(server.Start()) << "Xvfb did not start";
-    const vumi_test::TempFolder gate("vumicfg-gate");
-    ASSERT_FALSE(gate.Path().empty());
-    // The gate is preloaded before the sanitizers' runtime, which must be told to allow that.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    Started program(
-        "xcb", server.Name(), "",
-        {std::string("LD_PRELOAD=") + FSYNC_GATE_PATH, "VUMI_FSYNC_GATE=" + gate.Path().string(),
-         std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"});
-    ASSERT_GE(program.pid, 0);
-    ASSERT_TRUE(program.Ready(SIGTERM)) << program.Said();
-    ASSERT_FALSE(program.Exited()) << program.Said();
-    DisplayClient client(server.Name());
-    ASSERT_TRUE(client.Connected());
-    xcb_window_t notice = 0;
-    PollFor(120, [&] { return program.Exited() || (notice = client.ShownWindow(kConfigCaption)) != 0; });
-    ASSERT_NE(notice, 0u) << "the notice about the missing file is shown\n" << program.Said();
-
-    // Return closes the notice and the defaults are saved. The key is pressed again, as a player
-    // would, until the save is in its flush: the box may miss a key sent as it appears.
     constexpr xcb_keysym_t kReturn = 0xff0d;
-    int polls = 0;
-    PollFor(60, [&] {
-        if (polls++ % 10 == 0) {
-            EXPECT_TRUE(client.PressKey(notice, kReturn));
+    struct Case {
+        const char* what;
+        std::string file;  // "": none, and the start-up's notice saves the defaults once closed
+        int signal;
+        // Starts the save in the window shown: the notice, or the settings window.
+        std::function<void(DisplayClient&, xcb_window_t)> save;
+    };
+    const Case cases[] = {
+        {"the defaults, once Return closes the notice", "", SIGTERM,
+         [&](DisplayClient& client, xcb_window_t window) { EXPECT_TRUE(client.PressKey(window, kReturn)); }},
+        // The middle of the save button.
+        {"a click on save, SIGTERM", "SOUND=0\nDEFAULTLOGIN=ABCD\nCOLOR=blue\n", SIGTERM,
+         [](DisplayClient& client, xcb_window_t window) { client.Click(window, 376, 196); }},
+        {"a click on save, Ctrl+C", "SOUND=0\nDEFAULTLOGIN=ABCD\nCOLOR=blue\n", SIGINT,
+         [](DisplayClient& client, xcb_window_t window) { client.Click(window, 376, 196); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vumi_test::TempFolder gate("vumicfg-gate");
+        ASSERT_FALSE(gate.Path().empty());
+        // The gate is preloaded before the sanitizers' runtime, which must be told to allow that.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        Started program(
+            "xcb", server.Name(), c.file,
+            {std::string("LD_PRELOAD=") + FSYNC_GATE_PATH, "VUMI_FSYNC_GATE=" + gate.Path().string(),
+             std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"});
+        ASSERT_GE(program.pid, 0);
+        ASSERT_TRUE(program.Ready(c.signal)) << program.Said();
+        ASSERT_FALSE(program.Exited()) << program.Said();
+        DisplayClient client(server.Name());
+        ASSERT_TRUE(client.Connected());
+        xcb_window_t window = 0;
+        PollFor(120, [&] { return program.Exited() || (window = client.ShownWindow(kConfigCaption)) != 0; });
+        ASSERT_NE(window, 0u) << "the window is shown\n" << program.Said();
+
+        // Pressed again, as a player would, until the save is in its flush: a window may miss
+        // what comes as it appears.
+        int polls = 0;
+        PollFor(60, [&] {
+            if (polls++ % 10 == 0) c.save(client, window);
+            return program.Exited() || fs::exists(gate / "entered");
+        });
+        ASSERT_TRUE(fs::exists(gate / "entered")) << "the save reaches its flush\n" << program.Said();
+        ASSERT_FALSE(program.Exited()) << program.Said();
+        kill(program.pid, c.signal);
+        // Once a thread of the program has taken the signal, the flush may end.
+        EXPECT_TRUE(
+            PollFor(60, [&] { return program.Exited() || !SignalIn(program.pid, "ShdPnd:", c.signal); }));
+        std::ofstream(gate / "open").put('\n');
+        ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
+        EXPECT_TRUE(program.EndedWithZero());
+        if (c.file.empty()) {
+            EXPECT_EQ(Names(program.game), std::vector<std::string>{}) << "no Config.inf, no file beside it";
+        } else {
+            EXPECT_EQ(Names(program.game), std::vector<std::string>{"Config.inf"}) << "no file beside it";
+            EXPECT_EQ(Slurp(program.game / "Config.inf"), c.file);
         }
-        return program.Exited() || fs::exists(gate / "entered");
-    });
-    ASSERT_TRUE(fs::exists(gate / "entered")) << "the save reaches its flush\n" << program.Said();
-    ASSERT_FALSE(program.Exited()) << program.Said();
-    kill(program.pid, SIGTERM);
-    // Once a thread of the program has taken the signal, the flush may end.
-    EXPECT_TRUE(PollFor(60, [&] { return program.Exited() || !SignalIn(program.pid, "ShdPnd:", SIGTERM); }));
-    std::ofstream(gate / "open").put('\n');
-    ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
-    EXPECT_TRUE(program.EndedWithZero());
-    EXPECT_EQ(Names(program.game), std::vector<std::string>{}) << "no Config.inf, no file beside it";
+    }
 }
 
 }  // namespace
