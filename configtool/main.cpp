@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <exception>
 
@@ -45,14 +47,18 @@ private:
 // Written by the signal handler, read in the event loop.
 int g_endPipe[2] = {-1, -1};
 bool g_ending = false;
-// Set by the handler itself, so that a save which has not started yet is never made after the
-// request, even before the event loop has seen it.
-volatile sig_atomic_t g_endRequested = 0;
+// Set by the handler itself, so that a save is never made after the request, even before the
+// event loop has seen it: the save asks before it starts and again before its file replaces the
+// old one. The handler runs on whichever of the program's threads the signal meets.
+std::atomic<bool> g_endRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores the request");
 
 void OnEndSignal(int) {
-    g_endRequested = 1;
+    const int error = errno;  // the interrupted code may be about to read it
+    g_endRequested.store(true);
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = write(g_endPipe[1], &byte, 1);
+    errno = error;
 }
 
 // A request to end (kill, Ctrl+C in a terminal) ends the program as closing its window does:
@@ -84,7 +90,7 @@ int main(int argc, char** argv) {
     application.installEventFilter(new ScreenColormap(&application));
     EndOnSignals(application);
     ConfigDesktop desktop = RealDesktop();
-    desktop.ending = [] { return g_endRequested != 0; };
+    desktop.ending = [] { return g_endRequested.load(); };
     try {
         TForm1 form1(desktop);
         form1.show();

@@ -1,10 +1,13 @@
 #include "configtool/settings_form.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "configtool/about_form.h"
@@ -68,26 +72,79 @@ QRadioButton* MakeOption(QStyle* style, QGroupBox* group, QButtonGroup* buttons,
 
 }  // namespace
 
+// The name box. A change that the validator below refuses is taken back whole; when it put
+// several characters in at once (a paste, a drop, an input method's word), what fits of them is
+// put in afterwards instead, as the length limit cuts a paste into a name of three. Every way in
+// but the edit's own slots comes through an event or the edit's context menu.
+class LoginNameEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    // What a refused change would have left in the box.
+    void Refused(const QString& text) { refused = text; }
+
+protected:
+    // Only the outermost event: the edit may be sent one of its own (an input method's query)
+    // between a refusal and the end of the change that met it.
+    bool event(QEvent* event) override {
+        if (depth++ == 0) refused.reset();
+        const bool handled = QLineEdit::event(event);
+        if (--depth == 0) PutInWhatFits();
+        return handled;
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // Connected after the edit's own slots, so each runs once the action's work is done.
+        for (QAction* action : menu->actions()) {
+            connect(action, &QAction::triggered, this, [this] { PutInWhatFits(); });
+        }
+        menu->popup(event->globalPos());
+    }
+
+private:
+    // The box holds what it held before the refused change, with the same cursor and selection:
+    // the characters that change put in are what it left beyond those it kept on either side.
+    void PutInWhatFits() {
+        if (!refused) return;
+        const QString wanted = *std::exchange(refused, std::nullopt);
+        const QString held = text();
+        const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+        const qsizetype end = hasSelectedText() ? selectionEnd() : start;
+        const qsizetype kept = start + (held.size() - end);
+        const qsizetype added = wanted.size() - kept;
+        const qsizetype fits = std::min<qsizetype>(added, kLoginLength - kept);
+        if (fits <= 0 || !wanted.startsWith(held.left(start)) || !wanted.endsWith(held.mid(end))) return;
+        insert(wanted.mid(start, fits));
+    }
+
+    std::optional<QString> refused;
+    int depth = 0;
+};
+
 // Typing in the name box leaves at most three characters: a longer name from the file may be
 // shortened, but nothing is put into it while it would still be longer than that. The line edit
-// consults this on every change and takes back a user's change it refuses. A text set from
-// outside (the edit then has no history) and what its undo brings back (the undone edit is left
-// to redo) are not typing; refusing them would also keep the edit from taking back the next
-// change. A redo repeats an edit that was allowed from the same text.
+// consults this on every change and takes back a user's change it refuses (the box then puts in
+// what fits of a paste). A text set from outside (the edit then has no history) and what its undo
+// brings back (the undone edit is left to redo) are not typing; refusing them would also keep the
+// edit from taking back the next change. A redo repeats an edit that was allowed from the same
+// text.
 class LoginNameValidator : public QValidator {
 public:
-    explicit LoginNameValidator(QLineEdit* edit) : QValidator(edit), edit(edit), current(edit->text()) {
+    explicit LoginNameValidator(LoginNameEdit* edit) : QValidator(edit), edit(edit), current(edit->text()) {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { current = text; });
     }
 
     State validate(QString& input, int&) const override {
         const bool typed = edit->isUndoAvailable() && !edit->isRedoAvailable();
         if (!typed || input.size() <= kLoginLength || OnlyTakenFrom(input, current)) return Acceptable;
+        edit->Refused(input);
         return Invalid;
     }
 
 private:
-    QLineEdit* edit;
+    LoginNameEdit* edit;
     QString current;  // the text before the change being checked
 };
 
@@ -125,6 +182,7 @@ TForm1::TForm1(ConfigDesktop desktop)
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    config.abandonWrite = [this] { return this->desktop.ending(); };
     FormCreate();
     Form2 = new TForm2(this->desktop, this);
 }
@@ -137,12 +195,13 @@ void TForm1::Build() {
     Image1->setPixmap(SmallPicture());
 
     GroupBox1 = MakeGroup(this, "GroupBox1", QRect(312, 72, 89, 65), "LoginName");
-    AutoLoginName = new QLineEdit("QWX", GroupBox1);
+    auto* loginName = new LoginNameEdit("QWX", GroupBox1);
+    AutoLoginName = loginName;
     AutoLoginName->setObjectName("AutoLoginName");
     AutoLoginName->setGeometry(8, 16, 73, 32);
     AutoLoginName->setMaxLength(kLoginLength);
     AutoLoginName->setFont(FixedFont(24));
-    AutoLoginName->setValidator(new LoginNameValidator(AutoLoginName));
+    AutoLoginName->setValidator(new LoginNameValidator(loginName));
 
     auto* difficult = new QButtonGroup(this);
     Difficult = MakeGroup(this, "Difficult", QRect(0, 0, 89, 137), "難易度");
@@ -334,10 +393,13 @@ void TForm1::SaveEndClick() {
 
 void TForm1::StoreAndWrite() {
     config.Store();
-    // A request to end that came in while a box was open (or before the save began) saves nothing.
+    // A request to end that came in while a box was open (or before the save began) saves nothing,
+    // and so does one that comes while the new file is being flushed: it is asked again just
+    // before the new file replaces the old one.
     if (desktop.ending()) return;
-    // The store writes beside the old file and renames, so a failed write leaves it whole.
-    if (!config.Write(kConfigFile)) desktop.message(this, Text(config.errorText));
+    // The store writes beside the old file and renames, so a failed write leaves it whole. A save
+    // given up for the end says nothing: the program is on its way out.
+    if (!config.Write(kConfigFile) && !desktop.ending()) desktop.message(this, Text(config.errorText));
 }
 
 void TForm1::Image1Click() {

@@ -215,7 +215,8 @@ bool FileExists(const std::string& path) {
     return Exists(ResolvePath(path));
 }
 
-ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size) {
+ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size,
+                          const std::function<bool()>& abandon) {
     const std::string temporary = path + ".tmp";
     struct stat old;
     const bool hadOld = stat(path.c_str(), &old) == 0;
@@ -225,6 +226,11 @@ ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size
     // On the disk before the rename, so a power loss cannot leave an empty file in its place.
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
+    // The flush can take long; a caller told to stop meanwhile keeps the old file.
+    if (ok && abandon && abandon()) {
+        ok = false;
+        errno = ECANCELED;
+    }
     if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         unlink(temporary.c_str());

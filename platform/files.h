@@ -4,6 +4,7 @@
 // a name that is missing exactly is matched case-insensitively.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ enum class ReplaceResult { Replaced, NotCreated, NotWritten };
 // Replaces the file at exactly this path with `data`: written to path + ".tmp" (made afresh; one
 // an interrupted save left behind is removed first), flushed to the disk, renamed over the old
 // file, and the folder flushed. The new file keeps the old one's permissions. On failure errno
-// says why, the old file is whole and no temporary file is left.
-ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size);
+// says why, the old file is whole and no temporary file is left. `abandon`, when given, is asked
+// last, just before the rename: true fails the save as NotWritten with errno ECANCELED.
+ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size,
+                          const std::function<bool()>& abandon = {});
 
 }  // namespace plat

@@ -163,7 +163,7 @@ bool VumiInf::Write(const char* path) {
         }
     }
     // Replaced through a temporary file, so a failed write never loses the settings.
-    switch (plat::ReplaceFile(path, text.data(), text.size())) {
+    switch (plat::ReplaceFile(path, text.data(), text.size(), abandonWrite)) {
         case plat::ReplaceResult::Replaced:
             return true;
         case plat::ReplaceResult::NotCreated:

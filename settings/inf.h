@@ -2,6 +2,7 @@
 // A text file of "name=value" lines, optionally grouped under "[section]" lines, held as a
 // table of items. The store never shows a message: it keeps the text of its last failure.
 #include <cstdint>
+#include <functional>
 
 struct VumiInfItem {
     int32_t section;
@@ -51,6 +52,9 @@ public:
     // The last Read found the file but could not read it (no permission, an I/O error, a folder
     // or a FIFO in its place): whoever writes the store back must not replace it with defaults.
     bool fileUnreadable = false;
+    // Asked by Write just before the new file takes the old one's place: true leaves the old file
+    // as it was (or none at all) and the write fails.
+    std::function<bool()> abandonWrite;
 
 private:
     VumiInfItem* FindInCurrentSection(const char* name);

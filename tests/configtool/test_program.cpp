@@ -1,6 +1,7 @@
 // The settings program itself, started as a player starts it in the game's folder, on each
 // platform the toolkit offers here: it shows its window, and closed from outside it ends with 0
-// and leaves the folder as it was, also while its notice about a missing file is open.
+// and leaves the folder as it was, also while its notice about a missing file is open and while
+// a save is flushing its new file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -43,14 +44,21 @@ bool PollFor(int seconds, const std::function<bool()>& done) {
     }
 }
 
-// Whether the process has a handler for the signal, read from what the kernel tells of it.
-bool Catches(pid_t pid, int signal) {
+// The signal's bit in a signal mask line of what the kernel tells of the process ("SigCgt:": it
+// has a handler for the signal; "ShdPnd:": the signal was sent and no thread has taken it yet).
+bool SignalIn(pid_t pid, const std::string& mask, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+        if (line.rfind(mask, 0) == 0)
+            return (std::stoull(line.substr(mask.size()), nullptr, 16) >> (signal - 1)) & 1;
     }
     return false;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
 }
 
 // A client of the private display, looking at what the program shows there.
@@ -96,6 +104,59 @@ public:
         xcb_flush(connection);
     }
 
+    // A press and release of the key that types the keysym, sent to the window as a window
+    // manager passes keys on; false when no key of the keyboard types it.
+    bool PressKey(xcb_window_t window, xcb_keysym_t keysym) {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const uint8_t first = setup->min_keycode;
+        const uint8_t count = static_cast<uint8_t>(setup->max_keycode - first + 1);
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, first, count), nullptr);
+        if (!mapping) return false;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+        xcb_keycode_t code = 0;
+        for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(mapping) && !code; ++i)
+            if (keysyms[i] == keysym)
+                code = static_cast<xcb_keycode_t>(first + i / mapping->keysyms_per_keycode);
+        std::free(mapping);
+        if (!code) return false;
+        const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+        for (uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+            xcb_key_press_event_t key = {};
+            key.response_type = type;
+            key.detail = code;
+            key.time = XCB_CURRENT_TIME;
+            key.root = root;
+            key.event = window;
+            key.same_screen = 1;
+            xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&key));
+        }
+        xcb_flush(connection);
+        return true;
+    }
+
+    // A press and release of the first mouse button at that point of the window, sent to it as
+    // a window manager passes the pointer's events on.
+    void Click(xcb_window_t window, int16_t x, int16_t y) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        for (uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+            xcb_button_press_event_t button = {};
+            button.response_type = type;
+            button.detail = 1;
+            button.time = XCB_CURRENT_TIME;
+            button.root = root;
+            button.event = window;
+            button.event_x = x;
+            button.event_y = y;
+            button.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+            button.same_screen = 1;
+            xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&button));
+        }
+        xcb_flush(connection);
+    }
+
 private:
     std::string Title(xcb_window_t window) {
         xcb_get_property_reply_t* property = xcb_get_property_reply(
@@ -127,7 +188,9 @@ private:
 class Started {
 public:
     // display: the DISPLAY it is given, "" for none.
-    Started(const char* platform, const std::string& display, const std::string& file) {
+    // extra: more "NAME=value" entries for its environment.
+    Started(const char* platform, const std::string& display, const std::string& file,
+            const std::vector<std::string>& extra = {}) {
         if (root.Path().empty()) return;
         fs::create_directory(game);
         fs::create_directory(run);
@@ -136,6 +199,7 @@ public:
         std::vector<std::string> env = {std::string("QT_QPA_PLATFORM=") + platform,
                                         "XDG_RUNTIME_DIR=" + run.string()};
         if (!display.empty()) env.push_back("DISPLAY=" + display);
+        env.insert(env.end(), extra.begin(), extra.end());
         pid = vumi_test::StartProgram(VUMICFG_PATH, "vumicfg", game.string(), env,
                                       {"DISPLAY=", "WAYLAND_DISPLAY="}, errors.string());
     }
@@ -152,7 +216,7 @@ public:
     std::string Said() const { return Slurp(errors); }
     // Its end is in hand: it has a handler for the signal (or it has ended already).
     bool Ready(int signal) {
-        return PollFor(120, [&] { return Exited() || Catches(pid, signal); });
+        return PollFor(120, [&] { return Exited() || SignalIn(pid, "SigCgt:", signal); });
     }
     // Waits for its end; a program that goes on is killed, and false says so.
     bool Ends() {
@@ -278,10 +342,74 @@ TEST(ConfigProgram, RequestToEndDuringTheMissingFileNoticeWritesNothing) {
         kill(program.pid, c.signal);
         ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
         EXPECT_TRUE(program.EndedWithZero());
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(program.game))
-            left.push_back(entry.path().filename());
-        EXPECT_EQ(left, std::vector<std::string>{}) << "no Config.inf, no file beside it";
+        EXPECT_EQ(Names(program.game), std::vector<std::string>{}) << "no Config.inf, no file beside it";
+    }
+}
+
+// A request to end that comes while a save's new file is being flushed to the disk (a slow disk,
+// here a flush held at a gate) ends the program as at any other moment: with 0, and the folder as
+// it was, without the temporary file either.
+TEST(ConfigProgram, RequestToEndDuringTheFlushOfASaveWritesNothing) {
+    vumi_test::XServer server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    constexpr xcb_keysym_t kReturn = 0xff0d;
+    struct Case {
+        const char* what;
+        std::string file;  // "": none, and the start-up's notice saves the defaults once closed
+        int signal;
+        // Starts the save in the window shown: the notice, or the settings window.
+        std::function<void(DisplayClient&, xcb_window_t)> save;
+    };
+    const Case cases[] = {
+        {"the defaults, once Return closes the notice", "", SIGTERM,
+         [&](DisplayClient& client, xcb_window_t window) { EXPECT_TRUE(client.PressKey(window, kReturn)); }},
+        // The middle of the save button.
+        {"a click on save, SIGTERM", "SOUND=0\nDEFAULTLOGIN=ABCD\nCOLOR=blue\n", SIGTERM,
+         [](DisplayClient& client, xcb_window_t window) { client.Click(window, 376, 196); }},
+        {"a click on save, Ctrl+C", "SOUND=0\nDEFAULTLOGIN=ABCD\nCOLOR=blue\n", SIGINT,
+         [](DisplayClient& client, xcb_window_t window) { client.Click(window, 376, 196); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vumi_test::TempFolder gate("vumicfg-gate");
+        ASSERT_FALSE(gate.Path().empty());
+        // The gate is preloaded before the sanitizers' runtime, which must be told to allow that.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        Started program(
+            "xcb", server.Name(), c.file,
+            {std::string("LD_PRELOAD=") + FSYNC_GATE_PATH, "VUMI_FSYNC_GATE=" + gate.Path().string(),
+             std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"});
+        ASSERT_GE(program.pid, 0);
+        ASSERT_TRUE(program.Ready(c.signal)) << program.Said();
+        ASSERT_FALSE(program.Exited()) << program.Said();
+        DisplayClient client(server.Name());
+        ASSERT_TRUE(client.Connected());
+        xcb_window_t window = 0;
+        PollFor(120, [&] { return program.Exited() || (window = client.ShownWindow(kConfigCaption)) != 0; });
+        ASSERT_NE(window, 0u) << "the window is shown\n" << program.Said();
+
+        // Pressed again, as a player would, until the save is in its flush: a window may miss
+        // what comes as it appears.
+        int polls = 0;
+        PollFor(60, [&] {
+            if (polls++ % 10 == 0) c.save(client, window);
+            return program.Exited() || fs::exists(gate / "entered");
+        });
+        ASSERT_TRUE(fs::exists(gate / "entered")) << "the save reaches its flush\n" << program.Said();
+        ASSERT_FALSE(program.Exited()) << program.Said();
+        kill(program.pid, c.signal);
+        // Once a thread of the program has taken the signal, the flush may end.
+        EXPECT_TRUE(
+            PollFor(60, [&] { return program.Exited() || !SignalIn(program.pid, "ShdPnd:", c.signal); }));
+        std::ofstream(gate / "open").put('\n');
+        ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
+        EXPECT_TRUE(program.EndedWithZero());
+        if (c.file.empty()) {
+            EXPECT_EQ(Names(program.game), std::vector<std::string>{}) << "no Config.inf, no file beside it";
+        } else {
+            EXPECT_EQ(Names(program.game), std::vector<std::string>{"Config.inf"}) << "no file beside it";
+            EXPECT_EQ(Slurp(program.game / "Config.inf"), c.file);
+        }
     }
 }
 

@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +97,31 @@ std::string Describe(const std::filesystem::path& path) {
         chmod(path.c_str(), status.st_mode & 07777);
     }
     return text;
+}
+
+// Pastes, one way each: the keys of both kinds and the box's context menu.
+void PasteByKeys(QLineEdit* box) {
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+void PasteByShiftInsert(QLineEdit* box) {
+    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+}
+
+void PasteByMenu(QLineEdit* box) {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, box->rect().center(),
+                            box->mapToGlobal(box->rect().center()));
+    QApplication::sendEvent(box, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "the box's menu is open";
+    // Found by its caption, which the toolkit gives it untranslated here.
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith("&Paste")) paste = action;
+    ASSERT_NE(paste, nullptr);
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    menu->close();
 }
 
 TEST_F(ConfigToolTest, MissingFileIsReportedThenWrittenWithDefaults) {
@@ -357,11 +386,12 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
         QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClicks(e, "Z");
     };
-    // What a paste puts in.
-    const Edit shortenThenInsert = [](QLineEdit* e) {
+    // A paste puts in what fits.
+    const Edit shortenThenPaste = [](QLineEdit* e) {
         QTest::keyClick(e, Qt::Key_End);
         for (int i = 0; i < 3; ++i) QTest::keyClick(e, Qt::Key_Backspace);
-        e->insert("XYZ");
+        QGuiApplication::clipboard()->setText("XYZ");
+        PasteByKeys(e);
     };
     struct Case {
         std::string file;
@@ -384,7 +414,7 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
         {"ABCDEFG", frontReplaced, "ABCDEF replaced by XY", "XYG", "XYG"},
         {"ABCDEF", undoThenZ, "two off, Delete undone, Z", "ABCD", "ABCD"},
         {"ABCDEF", undoRedoThenZ, "two off, Delete undone and redone, Z", "BCD", "BCD"},
-        {"ABCDE", shortenThenInsert, "three off, XYZ put in", "AB", "AB"},
+        {"ABCDE", shortenThenPaste, "three off, XYZ pasted", "ABX", "ABX"},
         {"QW", typeAtTheEnd, "typed at the end", "QWX", "QWX"},
         {"ABCDEFG", replaceWithXY, "replaced", "XY", "XY"},
         {"ABCD", empty, "emptied", "", ""},
@@ -412,6 +442,121 @@ TEST_F(ConfigToolTest, LongLoginNameIsShownWholeAndEditedFromThere) {
             EXPECT_NE(file.find("\nSOUND=0\n"), std::string::npos) << "the other settings are saved";
         }
         EXPECT_EQ(messages, c.saved ? std::vector<QString>{} : std::vector<QString>(2, kRefusedText));
+    }
+}
+
+// A paste puts in what fits the three characters, whatever the file held: into a name of three
+// the length limit cuts it, into a longer name it is cut as typing would stop. Its characters
+// are taken as typed ones are (the save refuses those outside the alphabet), and the edits
+// around it work as around typing.
+TEST_F(ConfigToolTest, PasteIsCutToWhatFits) {
+    const auto saveAndCheck = [this](TForm1& window, const std::string& before, const char* saved) {
+        messages.clear();
+        Click(window.SaveEnd);
+        const std::string file = ReadFile();
+        if (!saved) {
+            EXPECT_EQ(messages, std::vector<QString>{kRefusedText});
+            EXPECT_EQ(file, before);
+            return;
+        }
+        EXPECT_TRUE(messages.empty());
+        EXPECT_NE(file.find("\nDEFAULTLOGIN=" + std::string(saved) + "\n"), std::string::npos) << file;
+    };
+    const auto emptyTheBox = [](QLineEdit* box) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+    };
+    {
+        SCOPED_TRACE("select all, delete, paste");
+        struct Row {
+            const char* paste;
+            const char* held;
+            const char* saved;  // nullptr: refused, the file stays as it was
+        };
+        const Row rows[] = {
+            {"HIJKL", "HIJ", "HIJ"},         {"HIJ", "HIJ", "HIJ"},     {"HI", "HI", "HI"},
+            {"(<)/,.", "(<)", "(<)"},        {"hijkl", "hij", nullptr}, {"H J K", "H J", nullptr},
+            {"ＡＢＣＤ", "ＡＢＣ", nullptr},
+        };
+        for (const std::string& name : {std::string("ABCDEFG"), std::string("QWX"), std::string("ABCD"),
+                                        std::string("AB"), std::string(""), std::string(240, 'W')}) {
+            for (const Row& row : rows) {
+                SCOPED_TRACE(name.substr(0, 8) + " / " + row.paste);
+                const std::string before = "SOUND=1\nDEFAULTLOGIN=" + name + "\n";
+                TForm1& window = OpenWith(before);
+                emptyTheBox(window.AutoLoginName);
+                QGuiApplication::clipboard()->setText(QString::fromUtf8(row.paste));
+                PasteByKeys(window.AutoLoginName);
+                EXPECT_EQ(window.AutoLoginName->text(), QString::fromUtf8(row.held));
+                saveAndCheck(window, before, row.saved);
+            }
+        }
+    }
+    using Edit = void (*)(QLineEdit*);
+    const Edit none = [](QLineEdit*) {};
+    const Edit toTheEnd = [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_End); };
+    const Edit fiveOffTheEnd = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_End);
+        for (int i = 0; i < 5; ++i) QTest::keyClick(e, Qt::Key_Backspace);
+    };
+    const Edit firstSelected = [](QLineEdit* e) { e->setSelection(0, 1); };
+    const Edit firstFiveSelected = [](QLineEdit* e) { e->setSelection(0, 5); };
+    const Edit middleSelected = [](QLineEdit* e) { e->setSelection(1, 3); };
+    const Edit homeDelete = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Delete);
+    };
+    const Edit undo = [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier); };
+    const Edit undoTwice = [](QLineEdit* e) {
+        for (int i = 0; i < 2; ++i) QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    };
+    const Edit typeK = [](QLineEdit* e) { QTest::keyClicks(e, "K"); };
+    const Edit backspaceThenK = [](QLineEdit* e) {
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, "K");
+    };
+    struct Case {
+        std::string file;
+        Edit before;
+        const char* what;
+        void (*paste)(QLineEdit*);
+        const char* text;
+        Edit after;
+        const char* held;
+        const char* saved;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"ABCDEFG", none, "at the start", PasteByKeys, "XY", none, "ABCDEFG", "ABCDEFG"},
+        {"ABCDEFG", toTheEnd, "at the end", PasteByKeys, "XY", none, "ABCDEFG", "ABCDEFG"},
+        {"ABCDEFG", fiveOffTheEnd, "five off the end", PasteByKeys, "XYZ", none, "ABX", "ABX"},
+        {"ABCDE", fiveOffTheEnd, "five off the end", PasteByKeys, "XYZ", none, "XYZ", "XYZ"},
+        {"ABCDEFG", firstFiveSelected, "over ABCDE", PasteByKeys, "XYZ", none, "XFG", "XFG"},
+        {"QWX", firstSelected, "over Q", PasteByKeys, "XYZ", none, "XWX", "XWX"},
+        {"ABCD", firstSelected, "over A", PasteByKeys, "XYZ", none, "ABCD", "ABCD"},
+        {"ABCDE", middleSelected, "over BCD", PasteByKeys, "XYZ", none, "AXE", "AXE"},
+        {"QWX", middleSelected, "over WX", PasteByKeys, "XYZ", none, "QXY", "QXY"},
+        {"ABCD", homeDelete, "after Home, Delete", PasteByKeys, "XYZ", none, "BCD", "BCD"},
+        {"QW", toTheEnd, "at the end", PasteByKeys, "XYZ", none, "QWX", "QWX"},
+        {"ABCDEFG", fiveOffTheEnd, "five off the end", PasteByShiftInsert, "XYZ", none, "ABX", "ABX"},
+        {"ABCDEFG", fiveOffTheEnd, "five off the end", PasteByMenu, "XYZ", none, "ABX", "ABX"},
+        {"QWX", fiveOffTheEnd, "emptied", PasteByMenu, "XYZW", none, "XYZ", "XYZ"},
+        // Undo takes the paste back as one edit, and typing after it is held to three as ever.
+        {"ABCDEFG", fiveOffTheEnd, "five off the end", PasteByKeys, "XYZ", undo, "AB", "AB"},
+        {"ABCDEFG", fiveOffTheEnd, "five off the end", PasteByKeys, "XYZ", undoTwice, "ABCDEFG", "ABCDEFG"},
+        {"ABCDEFG", fiveOffTheEnd, "five off the end", PasteByKeys, "XYZ", typeK, "ABX", "ABX"},
+        {"ABCDEFG", fiveOffTheEnd, "five off the end", PasteByKeys, "XYZ", backspaceThenK, "ABK", "ABK"},
+        {"QWX", fiveOffTheEnd, "emptied", PasteByKeys, "XYZW", undoTwice, "QWX", "QWX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " / " + c.what + " / " + c.text);
+        const std::string before = "SOUND=1\nDEFAULTLOGIN=" + c.file + "\n";
+        TForm1& window = OpenWith(before);
+        c.before(window.AutoLoginName);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.text));
+        c.paste(window.AutoLoginName);
+        c.after(window.AutoLoginName);
+        EXPECT_EQ(window.AutoLoginName->text(), QString::fromUtf8(c.held));
+        saveAndCheck(window, before, c.saved);
     }
 }
 
@@ -473,6 +618,39 @@ TEST_F(ConfigToolTest, RequestToEndSavesNothing) {
         Click(window.SaveEnd);
         EXPECT_EQ(ReadFile(), file);
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Config.inf"});
+    }
+    // The request comes once the save has begun, while its new file is written and flushed: it is
+    // asked again before that file takes the old one's place, and the save ends without a word.
+    struct Late {
+        const char* what;
+        std::string file;  // "": none
+        std::function<void(TForm1&)> save;
+    };
+    const Late lates[] = {
+        {"the start-up's defaults", "", [](TForm1&) {}},
+        {"a save", "SOUND=1\nCOLOR=blue\n",
+         [](TForm1& window) {
+             Click(window.SoundOff);
+             Click(window.SaveEnd);
+         }},
+    };
+    for (const Late& c : lates) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("Config.inf");
+        if (!c.file.empty()) WriteFile(c.file);
+        messages.clear();
+        int asked = 0;
+        ConfigDesktop late = Recorder();
+        late.ending = [&] { return ++asked > 1; };
+        TForm1 window(late);
+        c.save(window);
+        EXPECT_GE(asked, 2);
+        EXPECT_EQ(messages, c.file.empty() ? std::vector<QString>{kMissingText} : std::vector<QString>{});
+        EXPECT_EQ(FolderEntries(),
+                  c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Config.inf"});
+        if (!c.file.empty()) {
+            EXPECT_EQ(ReadFile(), c.file);
+        }
     }
 }
 
