@@ -33,8 +33,8 @@ int OpenSoundFont(const char* path, std::string* why, uint64_t* size = nullptr);
 // then, so a file rewritten in place after the check is never read past that size, nor reported
 // larger to the synthesiser's reader. The synthesiser reads the presets a field at a time: those
 // small reads come from a window of the file read ahead, the sample data straight from the file.
-// Its sample decoding may call from several threads in turn; each call is whole to the others, and
-// the close comes after the last read.
+// Its sample decoding may call from several threads in turn: each call is whole to the others, and
+// the close waits for one under way.
 class SoundFontFile {
 public:
     // Null, with *why, when OpenSoundFont refuses the file.
@@ -58,7 +58,7 @@ private:
     // Fills the window from the position: false when the file holds nothing there any more.
     bool Fill();
 
-    mutable std::mutex mutex_;  // everything below
+    mutable std::mutex mutex_;  // the position and the window
     const int fd_;
     const uint64_t size_;
     uint64_t at_ = 0;
