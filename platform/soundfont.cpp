@@ -54,6 +54,21 @@ std::string HeaderFault(int fd, uint64_t size) {
     return std::string();
 }
 
+// Up to count bytes of fd from offset into out, fewer only where the file ends or fails; in slices:
+// the end of the process, which waits for a read under way, waits for one slice at most.
+uint64_t ReadAt(int fd, char* out, uint64_t count, uint64_t offset) {
+    constexpr uint64_t kSlice = uint64_t{1} << 20;
+    uint64_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fd, out + done, static_cast<size_t>(std::min(count - done, kSlice)),
+                                  static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<uint64_t>(got);
+    }
+    return done;
+}
+
 std::mutex g_defaultMutex;
 std::optional<std::string> g_defaultForTests;
 
@@ -116,28 +131,43 @@ SoundFontFile* SoundFontFile::Open(const char* path, std::string* why) {
 }
 
 SoundFontFile::~SoundFontFile() {
+    // Taken so that the close follows the last read of any thread in the order of things.
+    std::lock_guard lock(mutex_);
     close(fd_);
 }
 
+bool SoundFontFile::Fill() {
+    if (!window_) window_ = std::make_unique<char[]>(kWindow);
+    windowAt_ = at_;
+    windowLength_ = ReadAt(fd_, window_.get(), std::min(kWindow, size_ - at_), at_);
+    return windowLength_ > 0;
+}
+
 bool SoundFontFile::Read(void* buffer, uint64_t count) {
+    std::lock_guard lock(mutex_);
     if (count > size_ - at_) return false;
-    // In slices: the end of the process, which waits for a read under way, waits for one slice
-    // at most, and the sample data comes in one request.
-    constexpr uint64_t kSlice = uint64_t{1} << 20;
     auto* out = static_cast<char*>(buffer);
     while (count > 0) {
-        const ssize_t got =
-            pread(fd_, out, static_cast<size_t>(std::min(count, kSlice)), static_cast<off_t>(at_));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;  // the file was cut short after the check
-        out += got;
-        at_ += static_cast<uint64_t>(got);
-        count -= static_cast<uint64_t>(got);
+        if (at_ >= windowAt_ && at_ - windowAt_ < windowLength_) {
+            const uint64_t n = std::min(count, windowLength_ - (at_ - windowAt_));
+            std::memcpy(out, window_.get() + (at_ - windowAt_), n);
+            out += n;
+            at_ += n;
+            count -= n;
+        } else if (count >= kWindow) {
+            // The sample data: no copy of it held here.
+            const uint64_t got = ReadAt(fd_, out, count, at_);
+            at_ += got;
+            return got == count;  // less: the file was cut short after the check
+        } else if (!Fill()) {
+            return false;
+        }
     }
     return true;
 }
 
 bool SoundFontFile::Seek(int64_t offset, int origin) {
+    std::lock_guard lock(mutex_);
     const int64_t base = origin == SEEK_SET   ? 0
                          : origin == SEEK_CUR ? static_cast<int64_t>(at_)
                          : origin == SEEK_END ? static_cast<int64_t>(size_)
@@ -147,6 +177,11 @@ bool SoundFontFile::Seek(int64_t offset, int origin) {
     if (offset < -base || offset > static_cast<int64_t>(size_) - base) return false;
     at_ = static_cast<uint64_t>(base + offset);
     return true;
+}
+
+uint64_t SoundFontFile::Tell() const {
+    std::lock_guard lock(mutex_);
+    return at_;
 }
 
 }  // namespace plat

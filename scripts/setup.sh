@@ -3,7 +3,7 @@
 # test calls is here, and a test whose tool is missing fails rather than skips.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev fluid-soundfont-gm libvorbis-dev libfluidsynth-dev zlib1g-dev
+          libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev fluid-soundfont-gm libvorbis-dev libsndfile1-dev libfluidsynth-dev zlib1g-dev
           qt6-base-dev fonts-ipafont-gothic xfonts-base xfonts-intl-japanese
           xvfb xauth xdotool ccache python3-mido)
 missing=()

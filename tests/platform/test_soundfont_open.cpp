@@ -111,4 +111,55 @@ TEST(SoundFontOpen, AFontRewrittenAfterItsCheckIsReadAsChecked) {
     std::filesystem::remove_all(dir);
 }
 
+// The presets are read a field at a time and the samples in one piece, with seeks between: every
+// read gives the file's own bytes, whether it comes from the window read ahead, runs past its end
+// or goes straight to the file, and one past the end fails.
+TEST(SoundFontOpen, ReadsOfEverySizeGiveTheFilesBytes) {
+    auto dir = SoundTempDir("soundfont_reads");
+    const auto path = dir / "font.sf2";
+    // Samples over two and a half windows, as noise: a read from the wrong place gives other bytes.
+    constexpr uint32_t kSamples = 1400000;
+    std::vector<uint8_t> font = sf_fixture::MakeSoundFont(kSamples);
+    const auto samples = std::search(font.begin(), font.end(), std::begin("smpl"), std::end("smpl") - 1) + 8;
+    ASSERT_LT(samples, font.end());
+    for (auto at = samples; at < samples + 2 * kSamples; ++at)
+        *at = static_cast<uint8_t>((static_cast<uint32_t>(at - font.begin()) * 2654435761u) >> 24);
+    const uint64_t window = plat::SoundFontFile::kWindow;
+    ASSERT_GT(font.size(), 2 * window + window / 2);
+    WriteFileBytes(path, font);
+    std::string why;
+    std::unique_ptr<plat::SoundFontFile> file(plat::SoundFontFile::Open(path.c_str(), &why));
+    ASSERT_TRUE(file) << why;
+    struct Step {
+        uint64_t at, count;
+    };
+    const uint64_t size = font.size();
+    const std::vector<Step> steps = {
+        {0, 12},                          // the header: the window is read from the start
+        {12, 8},                          // on within it
+        {window - 3, 2},                  // to its last byte
+        {window - 3, 10},                 // across its end: read anew from there
+        {100, 4},                         // back before it
+        {200, window},                    // as large as the window: straight from the file
+        {window + 5, 3 * window / 2},     // larger, past the window's end
+        {size - window - 1, window + 1},  // to the end of the file
+        {size - 20, 20},                  // the last bytes in a window cut short by the end
+        {size - 1, 1},
+        {7, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.at) + "+" + std::to_string(step.count));
+        ASSERT_TRUE(file->Seek(static_cast<int64_t>(step.at), SEEK_SET));
+        std::vector<uint8_t> bytes(step.count + 1, 0xEE);
+        ASSERT_TRUE(file->Read(bytes.data(), step.count));
+        EXPECT_EQ(file->Tell(), step.at + step.count);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + step.count, font.begin() + step.at));
+        EXPECT_EQ(bytes[step.count], 0xEE);  // nothing past what was asked for
+    }
+    ASSERT_TRUE(file->Seek(-4, SEEK_END));
+    uint8_t past[5];
+    EXPECT_FALSE(file->Read(past, 5));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -1,0 +1,50 @@
+// A compressed soundfont (its samples Ogg Vorbis streams, which the synthesiser decodes on worker
+// threads side by side, reading the checked file from each), in a process of its own (the
+// soundfont is read once a process): it is read whole, and MIDI music plays through it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/music.h"
+#include "platform/sdl/midi_sdl.h"
+#include "platform/soundfont.h"
+#include "tests/disk_audio.h"
+#include "tests/platform/soundfont_fixture.h"
+
+namespace {
+
+TEST(MusicCompressedSoundFont, ItsSamplesAreDecodedAndThePiecePlays) {
+    auto dir = SoundTempDir("compressed_soundfont");
+    const auto audio = dir / "mix.raw";
+    const std::vector<uint8_t> font = sf_fixture::MakeCompressedSoundFont();
+    ASSERT_FALSE(font.empty()) << "libsndfile cannot encode Ogg Vorbis";
+    WriteFileBytes(dir / "font.sf3", font);
+    WriteFileBytes(dir / "a.mid", MakeMidi(96));
+    // Were the list dropped, the piece would play through this, which does not exist.
+    plat::SetGeneralMidiSoundFontForTests((dir / "missing.sf2").string());
+    setenv("SDL_SOUNDFONTS", (dir / "font.sf3").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    plat::SelectBackend(plat::BackendKind::Sdl);
+    ASSERT_TRUE(plat::AudioOpen());
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(plat::MidiOutGetNumDevs(), 1);
+    bool ended = false;
+    const uint16_t id = sf_fixture::PlayToItsEnd((dir / "a.mid").string(), &ended);
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(plat::sdl::MidiUnavailable());
+    EXPECT_GT(DiskAudioPeak(audio), 300);
+    ASSERT_EQ(plat::MciSendCommand(id, plat::mci::Close, 0, nullptr), 0u);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    plat::AudioClose();
+    plat::SelectBackend(plat::BackendKind::Headless);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
