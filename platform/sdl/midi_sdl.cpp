@@ -21,6 +21,8 @@
 
 namespace plat::sdl {
 
+void (*g_midiListingVoices)() = nullptr;
+
 namespace {
 
 // The synthesiser's gain: the level MIDI music has always had here (peaks near the Ogg files'),
@@ -33,9 +35,10 @@ constexpr int kMaxFramesPerStep = 1024;
 // has the rest sent with the buffers after it, so that a buffer is always rendered in its time
 // (the mixer's effects and every caller of the music wait for it).
 constexpr int kMaxMessagesPerBuffer = 256;
-// The synthesiser takes what it is handed in at the start of each block it renders, through a
-// queue of its own that drops what does not fit (a note's start fills it with dozens of entries):
-// at most this many messages go to one block, the rest of a crowd to the blocks after it.
+// The synthesiser takes in what it is handed only as it begins a block of its own (a block it has
+// begun is played out first, however its output is asked for), through a queue that drops what
+// does not fit: a note's start fills dozens of entries, a controller one for each note sounding on
+// its channel. At most this many messages go to one block, the rest of a crowd to the blocks after.
 constexpr int kMaxMessagesPerBlock = 16;
 constexpr int kBlockFrames = 64;
 
@@ -55,12 +58,17 @@ struct Synth {
     bool playing = false;         // started (maybe waiting for the soundfont) and not at its end
     bool starting = false;        // started, the synthesiser not yet reset for it
     uint64_t fromUs = 0;
-    size_t replay = 0;     // a seek's next message from before its start to send
-    size_t next = 0;       // the next message to send
-    int mostMessages = 0;  // the most messages one buffer has sent since the last look
-    uint64_t frame = 0;    // frames rendered since the piece's start (at fromUs)
-    int tailFrames = 0;    // frames still to render after the end or a stop
-    int rate = 44100;      // the synthesiser's
+    size_t replay = 0;             // a seek's next message from before its start to send
+    size_t replayEnd = 0;          // the first message from the seek's start on
+    size_t next = 0;               // the next message to send
+    int mostMessages = 0;          // the most messages one buffer has sent since the last look
+    uint64_t frame = 0;            // frames rendered since the piece's start (at fromUs)
+    std::vector<uint32_t> voices;  // the piece's, for its look at the instruments (PieceVoices)
+    uint64_t rendered = 0;         // frames the synthesiser has rendered: its blocks' phase
+    uint64_t filledBlock = 0;      // the block (by its first frame) that blockMessages go to
+    int blockMessages = 0;
+    int tailFrames = 0;  // frames still to render after the end or a stop
+    int rate = 44100;    // the synthesiser's
     SDL_AudioFormat format = AUDIO_S16SYS;
     int channels = 2;
     std::vector<float> left, right;
@@ -168,15 +176,16 @@ int LoadFonts(fluid_settings_t* settings, fluid_synth_t* synth, const std::strin
     return loaded;
 }
 
-// Where the soundfont has no instrument for some notes of the piece: "program P of bank B on
-// channel C", the first few; empty when every note finds one. The synthesiser looks each one up
-// as it would in play (its own fallbacks included); its channels are set anew when a play starts.
-std::string MissingInstruments(fluid_synth_t* synth, const MidiPiece& piece) {
+// Channel, bank and program of every note the piece starts, each once, in order: the soundfont is
+// asked for each. Read without the synthesiser's lock, which the mixer's thread waits for: a piece
+// of a million messages takes longer than an audio buffer lasts.
+std::vector<uint32_t> PieceVoices(const MidiPiece& piece) {
+    if (g_midiListingVoices) g_midiListingVoices();
     struct Channel {
         uint8_t msb = 0, lsb = 0, program = 0;
     };
     Channel channels[16];
-    std::set<uint32_t> voices;  // channel, bank and program of every note-on
+    std::set<uint32_t> voices;
     for (const MidiMessage& m : piece.messages) {
         Channel& c = channels[m.status & 0x0F];
         switch (m.status & 0xF0) {
@@ -194,6 +203,14 @@ std::string MissingInstruments(fluid_synth_t* synth, const MidiPiece& piece) {
                 break;
         }
     }
+    return std::vector<uint32_t>(voices.begin(), voices.end());
+}
+
+// Where the soundfont has no instrument for some of the voices (PieceVoices): "program P of bank
+// B on channel C", the first few; empty when every note finds one. The synthesiser looks each one
+// up as it would in play (its own fallbacks included); its channels are set anew when a play
+// starts.
+std::string MissingInstruments(fluid_synth_t* synth, const std::vector<uint32_t>& voices) {
     std::string missing;
     int count = 0;
     for (uint32_t v : voices) {
@@ -212,11 +229,12 @@ std::string MissingInstruments(fluid_synth_t* synth, const MidiPiece& piece) {
     return missing;
 }
 
-// Looks for the instruments of the piece that plays, once a run for each piece; the line to say,
-// or empty. Under Synth::mutex, with the soundfont read.
+// Looks for the instruments of the piece that plays (its voices listed), once a run for each
+// piece; the line to say, or empty. Under Synth::mutex, with the soundfont read.
 std::string HearOut(Synth& s) {
     if (!s.synth || !s.piece || !s.heard.insert(s.name).second) return std::string();
-    const std::string missing = MissingInstruments(s.synth, *s.piece);
+    const std::string missing = MissingInstruments(s.synth, s.voices);
+    s.voices.clear();
     if (missing.empty()) return missing;
     return "MIDI music: " + s.name +
            " plays without some of its notes: the soundfont has no instrument for " + missing;
@@ -342,6 +360,116 @@ uint64_t FrameAt(const Synth& s, uint64_t us) {
     return us * static_cast<uint64_t>(s.rate) / 1000000;
 }
 
+// The first frame of the synthesiser's block that takes in what it is handed now: the next one it
+// begins.
+uint64_t TakingBlock(const Synth& s) {
+    return (s.rendered + kBlockFrames - 1) / kBlockFrames * kBlockFrames;
+}
+
+// How many more messages that block may be handed.
+int BlockRoom(const Synth& s) {
+    return TakingBlock(s) == s.filledBlock ? kMaxMessagesPerBlock - s.blockMessages : kMaxMessagesPerBlock;
+}
+
+void SendToBlock(Synth& s, const MidiMessage& m) {
+    const uint64_t block = TakingBlock(s);
+    if (block != s.filledBlock) {
+        s.filledBlock = block;
+        s.blockMessages = 0;
+    }
+    Send(s.synth, m);
+    ++s.blockMessages;
+}
+
+void RenderFrames(Synth& s, Uint8* out, int frames) {
+    if (s.left.size() < static_cast<size_t>(frames)) {
+        s.left.resize(kMaxFramesPerStep);
+        s.right.resize(kMaxFramesPerStep);
+    }
+    fluid_synth_write_float(s.synth, frames, s.left.data(), 0, 1, s.right.data(), 0, 1);
+    s.rendered += static_cast<uint64_t>(frames);
+    MixInto(s, out, frames);
+}
+
+// Adds one buffer of the music to stream; true when the play ended in it, *endedPlay its number.
+// Under Synth::mutex.
+bool RenderBuffer(Synth& s, Uint8* stream, int len, uint32_t* endedPlay) {
+    if (!s.synth || (!s.playing && s.tailFrames <= 0) || s.format != AUDIO_S16SYS) return false;
+    const int bytesPerFrame = 2 * s.channels;
+    int frames = len / bytesPerFrame;
+    int sent = 0;
+    bool ended = false;
+    if (s.playing && s.starting) {
+        // Each play starts from the state a new synthesiser has.
+        fluid_synth_system_reset(s.synth);
+        s.starting = false;
+    }
+    if (s.playing && s.replay < s.replayEnd) {
+        // A seek first sends what came before it, notes aside, over as many buffers as that
+        // takes; the piece waits meanwhile. Passing over a note costs little. Nothing sounds yet,
+        // so none of it reaches a note; it counts with its block all the same.
+        const auto& messages = s.piece->messages;
+        for (int looked = 0;
+             s.replay < s.replayEnd && sent < kMaxMessagesPerBuffer && looked < 64 * kMaxMessagesPerBuffer;
+             ++s.replay, ++looked) {
+            if (IsNote(messages[s.replay])) continue;
+            SendToBlock(s, messages[s.replay]);
+            ++sent;
+        }
+        s.mostMessages = std::max(s.mostMessages, sent);
+        if (s.replay < s.replayEnd) return false;
+    }
+    Uint8* out = stream;
+    while (frames > 0) {
+        int step = std::min(frames, kMaxFramesPerStep);
+        if (s.playing) {
+            const auto& messages = s.piece->messages;
+            const uint64_t now = FrameAt(s, s.fromUs) + s.frame;
+            // What is handed on now sounds from the frame of the piece where the synthesiser's
+            // next block begins: every message due by then goes, as far as the budgets let it.
+            const uint64_t taken = now + (TakingBlock(s) - s.rendered);
+            for (int room = BlockRoom(s);
+                 room > 0 && s.next < messages.size() && sent < kMaxMessagesPerBuffer &&
+                 FrameAt(s, messages[s.next].atUs) <= taken;
+                 --room) {
+                SendToBlock(s, messages[s.next++]);
+                ++sent;
+            }
+            const uint64_t end = FrameAt(s, s.piece->lengthUs);
+            if (now >= end) {
+                // What the budget held back is dropped with the piece: none of it rings on,
+                // also not under a pedal whose release was among it.
+                if (s.next < messages.size()) ReleaseEverything(s.synth);
+                s.playing = false;
+                s.tailFrames = kTailSeconds * s.rate;
+                ended = true;
+                *endedPlay = s.play;
+                continue;
+            }
+            uint64_t until = end;
+            // Held back by the buffer's budget, the next message waits for the next buffer; held
+            // back by the block's, for the block after; else all up to the block that takes it in
+            // is rendered in one step (it would sound from there also if sent on its frame).
+            if (s.next < messages.size() && sent < kMaxMessagesPerBuffer) {
+                const uint64_t due = FrameAt(s, messages[s.next].atUs);
+                const uint64_t blocks = due <= taken ? 1 : (due - taken + kBlockFrames - 1) / kBlockFrames;
+                until = std::min(until, taken + blocks * kBlockFrames);
+            }
+            step = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(step), until - now));
+            s.frame += static_cast<uint64_t>(step);
+        } else {
+            if (s.tailFrames <= 0) break;
+            step = std::min(step, s.tailFrames);
+            s.tailFrames -= step;
+        }
+        RenderFrames(s, out, step);
+        out += step * bytesPerFrame;
+        frames -= step;
+    }
+    s.mostMessages = std::max(s.mostMessages, sent);
+    return ended;
+}
+
 // The mixer's music: runs on its audio thread.
 void Render(void*, Uint8* stream, int len) {
     Synth& s = S();
@@ -349,80 +477,44 @@ void Render(void*, Uint8* stream, int len) {
     uint32_t endedPlay = 0;
     {
         std::lock_guard lock(s.mutex);
-        if (!s.synth || (!s.playing && s.tailFrames <= 0) || s.format != AUDIO_S16SYS) return;
-        const int bytesPerFrame = 2 * s.channels;
-        int frames = len / bytesPerFrame;
-        int sent = 0;
-        if (s.playing && s.starting) {
-            // Each play starts from the state a new synthesiser has.
-            fluid_synth_system_reset(s.synth);
-            s.starting = false;
-        }
-        if (s.playing && s.replay < s.next) {
-            // A seek first sends what came before it, notes aside, over as many buffers as that
-            // takes; the piece waits meanwhile. Passing over a note costs little.
-            const auto& messages = s.piece->messages;
-            for (int looked = 0;
-                 s.replay < s.next && sent < kMaxMessagesPerBuffer && looked < 64 * kMaxMessagesPerBuffer;
-                 ++s.replay, ++looked) {
-                if (IsNote(messages[s.replay])) continue;
-                Send(s.synth, messages[s.replay]);
-                ++sent;
-            }
-            s.mostMessages = std::max(s.mostMessages, sent);
-            if (s.replay < s.next) return;
-        }
-        Uint8* out = stream;
-        while (frames > 0) {
-            int step = std::min(frames, kMaxFramesPerStep);
-            if (s.playing) {
-                const auto& messages = s.piece->messages;
-                const uint64_t now = FrameAt(s, s.fromUs) + s.frame;
-                int sentNow = 0;
-                while (s.next < messages.size() && sent < kMaxMessagesPerBuffer &&
-                       sentNow < kMaxMessagesPerBlock && FrameAt(s, messages[s.next].atUs) <= now) {
-                    Send(s.synth, messages[s.next++]);
-                    ++sent;
-                    ++sentNow;
-                }
-                const uint64_t end = FrameAt(s, s.piece->lengthUs);
-                if (now >= end) {
-                    // What the budget held back is dropped with the piece: none of it rings on,
-                    // also not under a pedal whose release was among it.
-                    if (s.next < messages.size()) ReleaseEverything(s.synth);
-                    s.playing = false;
-                    s.tailFrames = kTailSeconds * s.rate;
-                    ended = true;
-                    endedPlay = s.play;
-                    continue;
-                }
-                uint64_t until = end;
-                // Held back by the budget, the next message waits for the next buffer; one already
-                // due waits for the next block; else the frames up to it are rendered first.
-                if (s.next < messages.size() && sent < kMaxMessagesPerBuffer) {
-                    const uint64_t due = FrameAt(s, messages[s.next].atUs);
-                    until = std::min(until, due <= now ? now + kBlockFrames : due);
-                }
-                step = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(step), until - now));
-                s.frame += static_cast<uint64_t>(step);
-            } else {
-                if (s.tailFrames <= 0) break;
-                step = std::min(step, s.tailFrames);
-                s.tailFrames -= step;
-            }
-            if (s.left.size() < static_cast<size_t>(step)) {
-                s.left.resize(kMaxFramesPerStep);
-                s.right.resize(kMaxFramesPerStep);
-            }
-            fluid_synth_write_float(s.synth, step, s.left.data(), 0, 1, s.right.data(), 0, 1);
-            MixInto(s, out, step);
-            out += step * bytesPerFrame;
-            frames -= step;
-        }
-        s.mostMessages = std::max(s.mostMessages, sent);
+        ended = RenderBuffer(s, stream, len, &endedPlay);
     }
     // Only posts, with the play it ends: a play begun since then drops it.
     if (ended) MusicStreamEnded(endedPlay);
+}
+
+// The synthesiser's settings for a mixer at rate.
+fluid_settings_t* NewSettings(int rate) {
+    fluid_settings_t* settings = new_fluid_settings();
+    if (settings) {
+        fluid_settings_setnum(settings, "synth.sample-rate", rate);
+        // Every call on it is made under Synth::mutex.
+        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+        fluid_settings_setnum(settings, "synth.gain", kGain);
+    }
+    return settings;
+}
+
+// The synthesiser's own messages would repeat what the reading thread says.
+void SilenceTheSynthesiser() {
+    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, nullptr, nullptr);
+}
+
+// Starts piece from fromMs in place of what played; under Synth::mutex.
+void Start(Synth& s, std::shared_ptr<const MidiPiece> piece, uint32_t fromMs) {
+    s.piece = std::move(piece);
+    s.fromUs = std::min<uint64_t>(uint64_t(fromMs) * 1000, s.piece->lengthUs);
+    const auto& m = s.piece->messages;
+    s.next =
+        static_cast<size_t>(std::lower_bound(m.begin(), m.end(), s.fromUs,
+                                             [](const MidiMessage& a, uint64_t us) { return a.atUs < us; }) -
+                            m.begin());
+    s.replay = 0;
+    s.replayEnd = s.next;
+    s.frame = 0;
+    s.playing = true;
+    s.starting = true;
 }
 
 }  // namespace
@@ -440,18 +532,10 @@ void MidiPrepare() {
         s.rate = rate;  // the synthesiser's for good: the mixer keeps one rate too
         ++s.reads;
     }
-    // The synthesiser's own messages would repeat what the reading thread says.
-    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        fluid_set_log_function(level, nullptr, nullptr);
+    SilenceTheSynthesiser();
     // Made here, on the thread that holds the mixer open: the synthesiser's settings ask SDL for its
     // audio devices as they are made, and the device list must not be freed under them.
-    fluid_settings_t* settings = new_fluid_settings();
-    if (settings) {
-        fluid_settings_setnum(settings, "synth.sample-rate", rate);
-        // Every call on it is made under Synth::mutex.
-        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-        fluid_settings_setnum(settings, "synth.gain", kGain);
-    }
+    fluid_settings_t* settings = NewSettings(rate);
     // Detached: nothing waits for a read of 150 MB, also not the end of the process.
     std::thread(ReadSoundFont, settings, SoundFontPath()).detach();
 }
@@ -477,6 +561,13 @@ int MidiSoundFontReads() {
 void MidiPlay(std::shared_ptr<const MidiPiece> piece, const std::string& name, uint32_t fromMs,
               uint32_t play) {
     Synth& s = S();
+    bool look = false;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.state == FontState::Failed) return;
+        look = s.heard.count(name) == 0;
+    }
+    std::vector<uint32_t> voices = look ? PieceVoices(*piece) : std::vector<uint32_t>();
     std::string said;
     {
         std::lock_guard lock(s.mutex);
@@ -487,19 +578,10 @@ void MidiPlay(std::shared_ptr<const MidiPiece> piece, const std::string& name, u
             s.format = format;
             s.channels = channels;
         }
-        s.piece = std::move(piece);
+        Start(s, std::move(piece), fromMs);
         s.play = play;
-        s.fromUs = std::min<uint64_t>(uint64_t(fromMs) * 1000, s.piece->lengthUs);
-        const auto& m = s.piece->messages;
-        s.next = static_cast<size_t>(
-            std::lower_bound(m.begin(), m.end(), s.fromUs,
-                             [](const MidiMessage& a, uint64_t us) { return a.atUs < us; }) -
-            m.begin());
-        s.replay = 0;
-        s.frame = 0;
-        s.playing = true;
-        s.starting = true;
         s.name = name;
+        s.voices = std::move(voices);
         said = HearOut(s);
     }
     if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
@@ -541,6 +623,78 @@ bool MidiPlays(const MidiPiece* piece) {
     Synth& s = S();
     std::lock_guard lock(s.mutex);
     return s.piece.get() == piece;
+}
+
+namespace {
+
+struct HeardWarnings {
+    int count = 0;
+    std::string first;
+};
+
+void CountWarning(int, const char* message, void* data) {
+    auto* heard = static_cast<HeardWarnings*>(data);
+    if (heard->count++ == 0) heard->first = message ? message : "";
+}
+
+}  // namespace
+
+struct MidiOfflineRender::Impl {
+    Synth s;
+    HeardWarnings warnings;
+};
+
+MidiOfflineRender::MidiOfflineRender(const std::string& fonts, int rate) : impl_(std::make_unique<Impl>()) {
+    SilenceTheSynthesiser();
+    Synth& s = impl_->s;
+    s.rate = rate;
+    s.settings = NewSettings(rate);
+    s.synth = s.settings ? new_fluid_synth(s.settings) : nullptr;
+    std::vector<std::string> refused;
+    s.state =
+        s.synth && LoadFonts(s.settings, s.synth, fonts, &refused) > 0 ? FontState::Ready : FontState::Failed;
+}
+
+MidiOfflineRender::~MidiOfflineRender() {
+    if (impl_->s.synth) delete_fluid_synth(impl_->s.synth);
+    if (impl_->s.settings) delete_fluid_settings(impl_->s.settings);
+}
+
+bool MidiOfflineRender::Ready() const {
+    return impl_->s.state == FontState::Ready;
+}
+
+void MidiOfflineRender::Play(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs) {
+    std::lock_guard lock(impl_->s.mutex);
+    Start(impl_->s, std::move(piece), fromMs);
+}
+
+bool MidiOfflineRender::Render(int16_t* stereo, int frames) {
+    Synth& s = impl_->s;
+    // Heard only here, and silenced again after: the mixer's synthesiser keeps its own quiet.
+    fluid_set_log_function(FLUID_WARN, CountWarning, &impl_->warnings);
+    bool playing = false;
+    {
+        std::lock_guard lock(s.mutex);
+        uint32_t ended = 0;
+        RenderBuffer(s, reinterpret_cast<Uint8*>(stereo), frames * 2 * s.channels, &ended);
+        playing = s.playing;
+    }
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    return playing;
+}
+
+int MidiOfflineRender::Warnings() const {
+    return impl_->warnings.count;
+}
+
+const std::string& MidiOfflineRender::FirstWarning() const {
+    return impl_->warnings.first;
+}
+
+int MidiOfflineRender::MostMessagesInOneBuffer() {
+    std::lock_guard lock(impl_->s.mutex);
+    return std::exchange(impl_->s.mostMessages, 0);
 }
 
 }  // namespace plat::sdl

@@ -35,4 +35,35 @@ int MidiMostMessagesInOneBuffer();
 // The piece that plays or waits, to tell whether a piece being freed is the one playing.
 bool MidiPlays(const MidiPiece* piece);
 
+// For tests: called, when set, as a play lists the piece's notes to look for their instruments.
+extern void (*g_midiListingVoices)();
+
+// For tests and benchmarks: the music's render as the mixer's callback runs it, on a synthesiser of
+// its own that reads its soundfonts at once, fed and driven by hand: no device, no mixer, no clock.
+// It counts the warnings the synthesiser gives as it renders (one for each entry its queue drops).
+class MidiOfflineRender {
+public:
+    // fonts: a list as SDL_SOUNDFONTS holds one.
+    explicit MidiOfflineRender(const std::string& fonts, int rate = 44100);
+    ~MidiOfflineRender();
+    MidiOfflineRender(const MidiOfflineRender&) = delete;
+    MidiOfflineRender& operator=(const MidiOfflineRender&) = delete;
+
+    // A soundfont of the list was read.
+    bool Ready() const;
+    // As MidiPlay does, but for the look at the instruments.
+    void Play(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs = 0);
+    // One buffer of frames added to interleaved stereo 16-bit samples, as the mixer's callback adds
+    // it; false once the piece has ended (its tail still sounds in the buffers after).
+    bool Render(int16_t* stereo, int frames);
+    int Warnings() const;
+    const std::string& FirstWarning() const;
+    // The most messages one buffer has handed to the synthesiser since the last call.
+    int MostMessagesInOneBuffer();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace plat::sdl

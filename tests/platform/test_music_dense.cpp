@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,27 @@ TEST_F(MusicDense, EachBufferHandsOnABoundedShareAndThePieceEndsOnTime) {
     EXPECT_GT(most, 1);
     EXPECT_LE(most, 256);
     EXPECT_GT(DiskAudioPeak(audio), 300);
+    EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
+}
+
+// A play lists every message of its piece to look for the instruments it needs: the mixer's thread,
+// which renders under the synthesiser's lock, is not kept waiting meanwhile. The listing asks
+// another thread to take the lock; were it held, that thread would wait for the listing's end.
+TEST_F(MusicDense, ItsInstrumentsAreLookedForWithoutHoldingUpTheMixer) {
+    static int listings = 0;
+    static bool lockTaken = false;
+    static std::future<void> taker;
+    listings = 0;
+    plat::sdl::g_midiListingVoices = [] {
+        ++listings;
+        taker = std::async(std::launch::async, [] { plat::sdl::MidiPlaying(); });
+        lockTaken = taker.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    };
+    const uint16_t id = OpenAndPlay();
+    plat::sdl::g_midiListingVoices = nullptr;
+    taker.wait();
+    EXPECT_EQ(listings, 1);
+    EXPECT_TRUE(lockTaken);
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
 }
 
