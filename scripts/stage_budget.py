@@ -19,7 +19,8 @@ for four sweeps (234 frames more) unless a quarter of its hit points is all it h
 With --kills (a stage's kills, the five stages in order), --guardians (guardians shot down) and
 --damage (hit points against each boss in a frame in which it can be hit, one number or five), it
 prints the one player those figures describe, on the --difficulty given (easy or normal), to set
-beside a real run.
+beside a real run. A damage so small that a fight would last more than 200000 frames is refused:
+the fights are counted frame by frame.
 
 Two players: a perfect one kills everything the schedule sends and deals the ship's best damage,
 6.5 hit points a frame; a good one kills 90 % of it and deals 4. Both clear groups quickly, so a
@@ -107,6 +108,9 @@ STAGES = [
     Stage("Mebius", "Stage3.ves", 10000, 10180, 15000, BossClock(), 2000, 1500),
     Stage("Eschatology", "Stage4.ves", 7200, 7440, 20000, ESCHATOLOGY_CLOCK, 0, 0),
 ]
+# The longest fight counted, frame by frame: 200000 frames are 83 minutes of play, far beyond any
+# real fight, and take well under a second to count.
+MAX_FIGHT_HITS = 200000
 ESCHATOLOGY_DRAIN_AFTER = 80  # frames from the jump to 39390 until the drain stops at 39470
 
 
@@ -121,20 +125,26 @@ def schedule(path, limit):
     spawn_lines = 0
     used = {}  # group -> first frame a member of it comes
     lines = []
-    with open(path, encoding="ascii") as f:
-        for raw in f:
-            letter, n = raw[:1], parse_numbers(raw[1:]) if raw[1:].strip() else []
-            if letter == "S":
-                window = (n[0], n[1])
-            elif letter == "E":
-                window = None
-            elif letter == "s":
-                condition = n[0]
-            elif letter == "e":
-                condition = None
-            elif letter in "TRNF" and letter:
-                spawn_lines += 1
-                lines.append((letter, n, window, condition))
+    try:
+        with open(path, encoding="ascii") as f:
+            text = f.read()
+    except OSError as e:
+        fail(f"{path}: {e.strerror or e}")
+    except UnicodeDecodeError:
+        fail(f"{path}: not a schedule (not ASCII text)")
+    for raw in text.split("\n"):
+        letter, n = raw[:1], parse_numbers(raw[1:]) if raw[1:].strip() else []
+        if letter == "S":
+            window = (n[0], n[1])
+        elif letter == "E":
+            window = None
+        elif letter == "s":
+            condition = n[0]
+        elif letter == "e":
+            condition = None
+        elif letter in "TRNF" and letter:
+            spawn_lines += 1
+            lines.append((letter, n, window, condition))
     # Lines in frame order; F lines come some frames after their group is cleared, taken here as
     # the frame after its last member came.
     came = []
@@ -204,13 +214,35 @@ def run(folder, difficulty, share, damage):
     )
 
 
-def numbers(text, count, kind):
-    values = [kind(v) for v in text.split(",")]
+def fail(text):
+    """Ends the script with one line on stderr."""
+    raise SystemExit(f"stage_budget.py: {text}")
+
+
+def numbers(flag, text, count, kind, allowed, valid):
+    """The comma-separated values of a flag, one for every stage or one for all; a bad one ends
+    the script with a line that names the flag and says what it takes."""
+    try:
+        values = [kind(v) for v in text.split(",")]
+    except ValueError:
+        values = None
+    if values is None or not all(valid(v) for v in values):
+        fail(f"{flag} {text}: {allowed}, comma-separated")
     if len(values) == 1:
         values *= count
     if len(values) != count:
-        raise SystemExit(f"stage_budget.py: {text}: one value or {count}")
+        fail(f"{flag} {text}: one value or {count}")
     return values
+
+
+def check_damage(text, damage):
+    """Refuses a damage that would keep a fight going for more than MAX_FIGHT_HITS frames, where
+    the simulation, one frame at a time, would no longer end in a moment."""
+    short = [stage for stage, d in zip(STAGES, damage) if math.ceil(stage.boss_hp / d) > MAX_FIGHT_HITS]
+    if short:
+        stage = max(short, key=lambda s: s.boss_hp)
+        fail(f"--damage {text}: at least {stage.boss_hp / MAX_FIGHT_HITS:g} a frame against {stage.name}'s "
+             f"boss ({stage.boss_hp} hit points in at most {MAX_FIGHT_HITS} frames)")
 
 
 def print_rows(rows):
@@ -231,29 +263,37 @@ def main():
     )
     args = parser.parse_args()
     folder = args.folder
+    if not os.path.isdir(folder):
+        fail(f"{folder}: no such folder (the folder of the stage schedules, Stage0.ves to Stage4.ves)")
+    if args.guardians < 0:
+        fail(f"--guardians {args.guardians}: a whole number from 0")
     if args.kills:
-        kills = numbers(args.kills, len(STAGES), int)
-        damage = numbers(args.damage, len(STAGES), float)
-        if not all(d > 0 for d in damage):
-            raise SystemExit(f"stage_budget.py: --damage {args.damage}: every value above 0")
+        kills = numbers("--kills", args.kills, len(STAGES), int, "whole numbers from 0", lambda k: k >= 0)
+        damage = numbers("--damage", args.damage, len(STAGES), float, "finite numbers above 0",
+                         lambda d: 0 < d < math.inf)
+        check_damage(args.damage, damage)
         last = len(STAGES) - 1
-        print(f"{args.difficulty}, kills {args.kills}, guardians {args.guardians}, damage {args.damage}:")
-        print_rows(
-            stage_rows(
-                folder,
-                args.difficulty,
-                lambda n, came: kills[n],
-                lambda n, came: args.guardians if n == last else 0,
-                lambda n: damage[n],
-            )
+        rows = stage_rows(
+            folder,
+            args.difficulty,
+            lambda n, came: kills[n],
+            lambda n, came: args.guardians if n == last else 0,
+            lambda n: damage[n],
         )
+        print(f"{args.difficulty}, kills {args.kills}, guardians {args.guardians}, damage {args.damage}:")
+        print_rows(rows)
         return
     players = [("perfect", 100, 65), ("good", 90, 40)]  # kill share %, damage in 1/10 hit points
-    for difficulty, label in (("easy", "VeryEasy/Easy"), ("normal", "Normal and harder")):
+    # Every schedule is read before the first line is printed.
+    tables = [
+        (label, [(player, run(folder, difficulty, share, damage)) for player, share, damage in players])
+        for difficulty, label in (("easy", "VeryEasy/Easy"), ("normal", "Normal and harder"))
+    ]
+    for label, table in tables:
         print(f"{label}:")
         print(f"  {'stage':<12} {'player':<8} {'kills':>5} {'lines':>5} {'kill%':>5} {'net s':>7} {'left s':>7}")
-        for player, share, damage in players:
-            for name, kills, lines, percent, net, left in run(folder, difficulty, share, damage):
+        for player, rows in table:
+            for name, kills, lines, percent, net, left in rows:
                 mark = "  (out of time)" if left <= 0 else ""
                 print(f"  {name:<12} {player:<8} {kills:>5} {lines:>5} {percent:>5} {net / 1000:>7.1f} "
                       f"{left / 1000:>7.1f}{mark}")
