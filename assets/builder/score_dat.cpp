@@ -1,18 +1,39 @@
 // data/score.dat: the ranking a fresh installation starts with, written by the game's own code.
+// The file is the player's once it is there: a rebuild writes it only where the game would find
+// none, and never touches one it finds (bytes and times stay as they were).
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "assets/builder/generator.h"
 #include "game/services/ranking.h"
+#include "platform/files.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 void BuildScoreDat(const assets::BuildContext& ctx) {
-    const std::filesystem::path dir = ctx.outDir / "data";
-    std::filesystem::create_directories(dir);
+    const fs::path dir = ctx.outDir / "data";
+    fs::create_directories(dir);
+    // Looked up as the game looks it up, so that a player's "Score.dat" is not hidden behind a
+    // fresh default under the exact name.
+    const std::string path = plat::ResolvePath((dir / "score.dat").string());
+    std::error_code failed;
+    const fs::file_status found = fs::symlink_status(path, failed);
+    if (fs::exists(found)) {
+        // A folder, a link to nothing or a device is not ours to replace on a guess; the game
+        // cannot read it, so say so.
+        if (!fs::is_regular_file(fs::status(path, failed)))
+            std::fprintf(stderr, "vumi-assets: %s is not a file the game can read; left as it is\n",
+                         path.c_str());
+        return;
+    }
+    if (failed && failed != std::errc::no_such_file_or_directory)
+        throw std::runtime_error("cannot look at " + path + ": " + failed.message());
     VumiRanking ranking(nullptr, 128);
     ranking.SetDefaults();
-    const std::string path = (dir / "score.dat").string();
     if (!ranking.Save(path.c_str())) throw std::runtime_error("cannot write " + path);
 }
 

@@ -13,6 +13,7 @@
 
 #include "game/program/app.h"
 #include "game/program/window.h"
+#include "game/services/ranking.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
@@ -42,6 +43,10 @@ protected:
         for (const char* folder : {"bmp", "rop", "se", "bgm"})
             std::filesystem::create_directory_symlink(source / folder, workDir / folder);
         std::filesystem::copy(source / "data", workDir / "data", std::filesystem::copy_options::recursive);
+        // A fresh installation's ranking: a build keeps what was played in its own folder.
+        VumiRanking fresh(nullptr, 128);
+        fresh.SetDefaults();
+        ASSERT_TRUE(fresh.Save((workDir / "data" / "score.dat").c_str()));
         std::filesystem::current_path(workDir);
         plat::headless::SetTime(kStartMs);
         plat::headless::ClearKeyScript();
