@@ -1,15 +1,21 @@
 #include "tools/run_options.h"
 
-#include <cstdlib>
+#include <strings.h>
+
 #include <sstream>
 
 namespace {
 
-bool ParseNumber(const char* text, int64_t* value) {
+// A whole decimal number from low to high: no sign, no other base, nothing after it.
+bool ParseDecimal(const char* text, int64_t low, int64_t high, int64_t* value) {
     if (!text || !*text) return false;
-    char* end = nullptr;
-    const long long v = std::strtoll(text, &end, 0);
-    if (*end || v < 0) return false;
+    int64_t v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + (*p - '0');
+        if (v > high) return false;
+    }
+    if (v < low) return false;
     *value = v;
     return true;
 }
@@ -20,9 +26,8 @@ struct OptionHelp {
 };
 
 constexpr OptionHelp kOptionHelp[] = {
-    {"--frames N",
-     "stop after N game frames (without it: at the title after a run played, not a demo, or a quit)"},
-    {"--seed S", "start the random source from S (default 1)"},
+    {"--frames N", "stop after N frames, 1 to 80000000, counted on the game's clock (a paused frame too)"},
+    {"--seed S", "start the random source from S, 0 to 4294967295 (default 1)"},
     {"--input FILE", "press keys by FILE: lines \"<frame> <key> down|up\" or \"<frame> pad <word>\""},
     {"--png-every K DIR", "write every K-th frame as DIR/frame_NNNNNN.png"},
     {"--hash-every K", "print a hash of every K-th frame's picture"},
@@ -36,43 +41,84 @@ constexpr OptionHelp kOptionHelp[] = {
     {"--help", "print this help"},
 };
 
+// The named keys of input lines, besides the letters, the digits and F1 to F12.
+constexpr const char* kNamedKeys[] = {"Left",  "Right", "Up",    "Down",    "Escape", "Esc",  "Return",
+                                      "Enter", "Space", "Shift", "Control", "Tab",    "Back", "Snapshot"};
+
+constexpr int64_t kLargestPadWord = 127;
 constexpr const char* kPadKeys[7] = {"Up", "Down", "Right", "Left", "Z", "X", "C"};
+
+std::string KeyNames() {
+    std::string names = "A-Z, 0-9, F1-F12";
+    for (const char* name : kNamedKeys) names += std::string(", ") + name;
+    return names;
+}
 
 }  // namespace
 
 std::string RunUsage() {
-    // One line: every line after it is an option's.
+    // One line, then a line for each option, then a blank line and the input's keys and the end.
     std::string text =
-        "usage: vumi-run [option...]: plays in the current folder, or where it holds no game data in the "
-        "run/ folder beside vumi-run; messages go to standard error\n";
+        "usage: vumi-run [option...]: plays in the current folder, or where it holds no game data in a "
+        "private copy of the run/ folder beside vumi-run; messages go to standard error\n";
     for (const OptionHelp& o : kOptionHelp) {
         std::string line = "  " + std::string(o.option);
         line.resize(22, ' ');
         text += line + o.text + "\n";
     }
+    text += "\ninput keys (any case): " + KeyNames() + "; frames and pad words are decimal, words 0 to " +
+            std::to_string(kLargestPadWord) + "\n";
+    text +=
+        "without --frames a run ends at a quit, back at the title after the run it played (not a demo), "
+        "or once its input is spent (never with the pilot) and the game has waited " +
+        std::to_string(kRunWaitFrames) + " frames for a key outside a run or in a pause\n";
     return text;
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::string* error) {
+    auto refuse = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    // What a numeric option takes, and the value it was given when it was one.
+    auto numberFor = [&](int i, const char* name, int64_t low, int64_t high, int64_t* value) {
+        const char* text = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (ParseDecimal(text, low, high, value)) return true;
+        std::string message = std::string(name) + " takes a decimal number from " + std::to_string(low) +
+                              " to " + std::to_string(high);
+        return refuse(message + (text ? ", not \"" + std::string(text) + "\"" : ""));
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         int64_t v = 0;
-        if (a == "--frames" && ParseNumber(next, &v)) {
+        if (a == "--frames") {
+            if (!numberFor(i, "--frames", 1, kRunMaxFrames, &v)) return false;
             o->frames = v;
             ++i;
-        } else if (a == "--seed" && ParseNumber(next, &v) && v <= 0xFFFFFFFFLL) {
+        } else if (a == "--seed") {
+            if (!numberFor(i, "--seed", 0, 0xFFFFFFFFLL, &v)) return false;
             o->seed = static_cast<uint32_t>(v);
             ++i;
-        } else if (a == "--input" && next) {
-            o->inputPath = next;
-            ++i;
-        } else if (a == "--png-every" && ParseNumber(next, &v) && v > 0 && i + 2 < argc) {
+        } else if (a == "--input") {
+            if (i + 1 >= argc) return refuse("--input takes a file");
+            o->inputPath = argv[++i];
+        } else if (a == "--png-every") {
+            if (!numberFor(i, "--png-every", 1, kRunMaxFrames, &v)) return false;
+            if (i + 2 >= argc) return refuse("--png-every takes a number and a folder");
             o->pngEvery = v;
             o->pngDir = argv[i + 2];
             i += 2;
-        } else if (a == "--hash-every" && ParseNumber(next, &v) && v > 0) {
+        } else if (a == "--hash-every") {
+            if (!numberFor(i, "--hash-every", 1, kRunMaxFrames, &v)) return false;
             o->hashEvery = v;
+            ++i;
+        } else if (a == "--start-stage") {
+            // Index 5 has no stage.
+            const char* text = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (!ParseDecimal(text, 0, 6, &v) || v == 5)
+                return refuse(std::string("--start-stage takes a stage index: 0, 1, 2, 3, 4 or 6") +
+                              (text ? ", not \"" + std::string(text) + "\"" : ""));
+            o->startStage = static_cast<int32_t>(v);
             ++i;
         } else if (a == "--stats") {
             o->stats = true;
@@ -85,20 +131,29 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
         } else if (a == "--autopilot-touch") {
             o->autopilot = true;
             o->touch = true;
-        } else if (a == "--start-stage" && ParseNumber(next, &v) && v <= 6 && v != 5) {
-            // Index 5 has no stage.
-            o->startStage = static_cast<int32_t>(v);
-            ++i;
         } else if (a == "--record-demo") {
             o->recordDemo = true;
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else {
-            if (error) *error = "bad argument: " + a;
-            return false;
+            return refuse("unknown option \"" + a + "\" (vumi-run --help lists them)");
         }
     }
     return true;
+}
+
+bool IsRunKeyName(const std::string& name) {
+    if (name.size() == 1) {
+        const char c = name[0];
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+    if ((name[0] == 'F' || name[0] == 'f') && name[1] >= '1' && name[1] <= '9') {
+        int64_t n = 0;
+        return ParseDecimal(name.c_str() + 1, 1, 12, &n);
+    }
+    for (const char* known : kNamedKeys)
+        if (strcasecmp(known, name.c_str()) == 0) return true;
+    return false;
 }
 
 bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std::string* error) {
@@ -110,31 +165,35 @@ bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std:
         ++number;
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream fields(line);
-        std::string frameText, key, state;
+        std::string frameText, key, state, rest;
         if (!(fields >> frameText)) continue;
+        auto refuse = [&](const std::string& what) {
+            if (error) *error = "line " + std::to_string(number) + ": " + what;
+            return false;
+        };
+        if (!(fields >> key >> state) || (fields >> rest))
+            return refuse("expected \"<frame> <key> down|up\" or \"<frame> pad <word>\"");
         int64_t frame = 0;
-        bool ok = ParseNumber(frameText.c_str(), &frame) && frame >= 1 && (fields >> key >> state);
-        std::string rest;
-        if (ok && (fields >> rest)) ok = false;
-        if (ok && key == "pad") {
+        if (!ParseDecimal(frameText.c_str(), 1, kRunMaxFrames, &frame))
+            return refuse("the frame is a decimal number from 1 to " + std::to_string(kRunMaxFrames) +
+                          ", not \"" + frameText + "\"");
+        if (key == "pad") {
             int64_t word = 0;
-            ok = ParseNumber(state.c_str(), &word) && word <= 0xFFFF;
-            for (int bit = 0; ok && bit < 7; ++bit) {
+            if (!ParseDecimal(state.c_str(), 0, kLargestPadWord, &word))
+                return refuse("a pad word is a decimal number from 0 to " + std::to_string(kLargestPadWord) +
+                              ", not \"" + state + "\"");
+            for (int bit = 0; bit < 7; ++bit) {
                 const bool was = pad & (1u << bit);
                 const bool now = word & (1u << bit);
                 if (was != now) keys->push_back({frame, kPadKeys[bit], now});
             }
-            if (ok) pad = static_cast<uint16_t>(word);
-        } else if (ok) {
-            ok = state == "down" || state == "up";
-            if (ok) keys->push_back({frame, key, state == "down"});
+            pad = static_cast<uint16_t>(word);
+            continue;
         }
-        if (!ok) {
-            if (error)
-                *error = "line " + std::to_string(number) +
-                         ": expected \"<frame> <key> down|up\" or \"<frame> pad <word>\"";
-            return false;
-        }
+        if (!IsRunKeyName(key)) return refuse("no key is called \"" + key + "\"; the keys: " + KeyNames());
+        if (state != "down" && state != "up")
+            return refuse("a key goes \"down\" or \"up\", not \"" + state + "\"");
+        keys->push_back({frame, key, state == "down"});
     }
     return true;
 }

@@ -4,8 +4,15 @@
 #include <string>
 #include <vector>
 
+// The furthest frame a run or an input line may name: the game's clock (25 ms a frame) tells a
+// time ahead from one behind within half its range, a little over 85 million frames.
+constexpr int64_t kRunMaxFrames = 80000000;
+// Without --frames, a run whose input is spent ends once the game has waited this many frames for
+// a key (a minute of its time) outside a played run, or in a pause.
+constexpr int64_t kRunWaitFrames = 2400;
+
 struct RunOptions {
-    int64_t frames = 0;  // 0: until the game is back at the title after a run played, or quits
+    int64_t frames = 0;  // 0: not given (the run ends by itself, see RunUsage)
     uint32_t seed = 1;
     std::string inputPath;
     int64_t pngEvery = 0;
@@ -21,10 +28,11 @@ struct RunOptions {
     int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
 };
 
-// The usage line and one line for each option: what it does.
+// The usage line, one line for each option (what it does), then the key names of input files and
+// when a run ends.
 std::string RunUsage();
 
-// False with a message for a bad command line.
+// False with a one-line message for a bad command line: the option and what it takes.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions* options, std::string* error);
 
 // A key going down or up, by the number of the first game frame that sees it (frames count from 1;
@@ -36,8 +44,12 @@ struct FrameKey {
     bool down;
 };
 
+// True for a key name an input line may use (RunUsage lists them; letters in any case).
+bool IsRunKeyName(const std::string& name);
+
 // Lines "<frame> <key> down|up" or "<frame> pad <word>" (the pad word held from that frame on:
-// bits 1 up, 2 down, 4 right, 8 left, 16 Z, 32 X, 64 C); '#' starts a comment. False on a bad line.
+// bits 1 up, 2 down, 4 right, 8 left, 16 Z, 32 X, 64 C); '#' starts a comment. Numbers are
+// decimal. False on a bad line, with a message naming it and what it may hold.
 bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std::string* error);
 
 // The headless key script for those events, the first frame starting at startMs, 25 ms apart.

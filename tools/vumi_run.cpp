@@ -20,6 +20,7 @@
 #include "game/ship/player.h"
 #include "game/stages/stage.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -30,9 +31,18 @@
 namespace {
 
 RunOptions g_options;
-std::string g_lockDir;
+// The run's own folder in the temporary folder: its single-instance lock, and the copy of the game
+// folder it plays in when it was started without game data. Removed at the end.
+std::string g_privateDir;
 std::vector<FrameKey> g_keys;
 AutoPilot g_pilot;
+
+void RemovePrivateDir() {
+    if (g_privateDir.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(g_privateDir, ignored);
+    g_privateDir.clear();
+}
 
 // What --stats reports, taken after every frame (the window is gone by the time the run ends).
 struct Snapshot {
@@ -119,26 +129,26 @@ struct StageTrack {
     bool playing = false;
 } g_stageTrack;
 
-void TrackStage(const VumiWindow& w) {
+void TrackStage(const VumiWindow& w, int64_t frame) {
     const int32_t code = w.stage ? w.stage->stageCode : -1;
     if (code != g_stageTrack.code && g_stageTrack.code >= 0 && w.management) {
         std::printf("stage %d to %d frame %" PRId64 " stage-frame %d kills %d time %d reserve %d\n",
-                    g_stageTrack.code, code, static_cast<int64_t>(w.frameCount), g_stageTrack.frame,
-                    g_stageTrack.kills, w.management->timeLeft, w.management->timeReserve);
+                    g_stageTrack.code, code, frame, g_stageTrack.frame, g_stageTrack.kills,
+                    w.management->timeLeft, w.management->timeReserve);
     }
     // Eschatology moves its frame number when a fight ends.
     if (code == g_stageTrack.code && w.stage && w.stage->frame != g_stageTrack.frame &&
         w.stage->frame != g_stageTrack.frame + 1 && w.management) {
         std::printf("stage %d jumps frame %" PRId64 " stage-frame %d to %d kills %d time %d reserve %d\n",
-                    code, static_cast<int64_t>(w.frameCount), g_stageTrack.frame, w.stage->frame,
-                    w.stage->kills, w.management->timeLeft, w.management->timeReserve);
+                    code, frame, g_stageTrack.frame, w.stage->frame, w.stage->kills, w.management->timeLeft,
+                    w.management->timeReserve);
     }
     // The last stage ends in a sequence, not in another stage code.
     const bool playing = w.stage && w.state == kStateStage;
     if (g_stageTrack.playing && !playing && w.management) {
         std::printf("stage %d leaves frame %" PRId64 " stage-frame %d kills %d time %d reserve %d\n",
-                    g_stageTrack.code, static_cast<int64_t>(w.frameCount), g_stageTrack.frame,
-                    g_stageTrack.kills, w.management->timeLeft, w.management->timeReserve);
+                    g_stageTrack.code, frame, g_stageTrack.frame, g_stageTrack.kills, w.management->timeLeft,
+                    w.management->timeReserve);
     }
     g_stageTrack.playing = playing;
     g_stageTrack.code = code;
@@ -148,8 +158,8 @@ void TrackStage(const VumiWindow& w) {
     }
 }
 
-void TakeSnapshot(const VumiWindow& w) {
-    g_last.frames = w.frameCount;
+void TakeSnapshot(const VumiWindow& w, int64_t frame) {
+    g_last.frames = frame;
     g_last.state = w.state;
     g_last.scene = SceneOf(w);
     if (w.management) {
@@ -181,10 +191,7 @@ void Report() {
                     g_timing.worst * 1e6, g_timing.worstFrame);
     }
     std::fflush(stdout);
-    if (!g_lockDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_lockDir, ignored);
-    }
+    RemovePrivateDir();
 }
 
 // A fatal start-up failure ends the process from inside the game: report first.
@@ -197,23 +204,76 @@ uint32_t FixedSeed() {
     return g_options.seed;
 }
 
-int64_t g_lastFrame = 0;
+int64_t g_lastFrame = 0;  // the game's frame counter at the last frame it drew
+int64_t g_frame = 0;      // the frame of the game's clock the run has reached
 bool g_quitPosted = false;
 bool g_stageReached = false;
-bool g_runPlayed = false;  // a stage that is not a demo has been played
+bool g_runPlayed = false;     // a stage that is not a demo has been played
+bool g_scriptLoaded = false;  // the input's keys are scheduled
+int64_t g_waited = 0;         // frames the game has waited for a key since the input was spent
+
+// The frame the game's clock stands at: one every interval from its start, drawn or not (a pause
+// draws none). Without a pause it is the game's own frame counter.
+int64_t ClockFrame(const VumiWindow& w, uint32_t now) {
+    if (!w.interval) return w.frameCount;
+    return static_cast<int64_t>((now - w.startTime) / w.interval) + 1;
+}
+
+// Ends the run when it is over by the frame it has reached; every frame of the clock comes here,
+// the drawn ones and the paused ones.
+void FramesPassed(const VumiWindow& w, int64_t frame, bool paused) {
+    const int64_t passed = frame - g_frame;
+    g_frame = frame;
+    bool done = g_options.frames && frame >= g_options.frames;
+    // Without a frame count the run ends back at the title after the run it played: the pilot
+    // would log in again for ever, and the idle title only ever plays demos. A spent input
+    // leaves the game waiting for a key: at the title, the login or a menu, or in a pause.
+    if (!g_options.frames) {
+        if (!paused && w.state == kStateStage && !w.demoFlag) g_runPlayed = true;
+        if (!paused && g_runPlayed && w.state == kStateTitle) done = true;
+        uint32_t next = 0;
+        const bool spent = g_scriptLoaded && !g_options.autopilot && !plat::headless::NextScriptTime(&next);
+        g_waited = spent && (paused || !g_runPlayed) ? g_waited + passed : 0;
+        if (g_waited >= kRunWaitFrames) done = true;
+    }
+    // A recording ends once the stage has played its full demo length.
+    if (!paused && g_options.recordDemo && w.state == kStateStage && w.stage &&
+        w.stage->frame > VumiStage::kDemoFrames)
+        done = true;
+    if (done && !g_quitPosted) {
+        g_quitPosted = true;
+        plat::PostQuitMessage(0);
+    }
+}
+
+VumiWindow* GameWindow() {
+    return dynamic_cast<VumiWindow*>(g_app ? g_app->mainWindow : nullptr);
+}
+
+// A paused game draws nothing: its frames pass in the sleeps of its clock, one a frame.
+void OnSleep(uint32_t ms) {
+    VumiWindow* w = GameWindow();
+    if (!w || w->State() == 0 || g_frame == 0) return;
+    const int64_t frame = ClockFrame(*w, plat::TimeGetTime() + ms);
+    if (frame <= g_frame) return;
+    g_last.frames = frame;
+    FramesPassed(*w, frame, /*paused=*/true);
+}
 
 void OnCapturedFrame(const plat::headless::Frame& frame) {
     const auto now = FrameTiming::Clock::now();
-    auto* w = dynamic_cast<VumiWindow*>(g_app ? g_app->mainWindow : nullptr);
+    VumiWindow* w = GameWindow();
     // Only the first picture of each game frame counts (a paint presents too).
     if (!w || w->frameCount == g_lastFrame) return;
     g_lastFrame = w->frameCount;
-    g_timing.FrameDone(g_lastFrame, now);
+    const int64_t number = ClockFrame(*w, plat::TimeGetTime());
+    g_timing.FrameDone(number, now);
     if (g_lastFrame == 1) {
         std::string error;
         if (!plat::headless::LoadKeyScript(KeyScriptFor(g_keys, w->startTime), &error)) {
             std::fprintf(stderr, "vumi-run: input: %s\n", error.c_str());
         }
+        g_scriptLoaded = true;
         if (g_options.recordDemo) w->recordReplay = 1;
         // The settings are loaded by now; relogin continues at this index.
         if (g_options.startStage >= 0) g_config.continueStage = g_options.startStage;
@@ -223,60 +283,109 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
         if (w->title && w->state == kStateTitle) w->title->cursor = 1;
         g_stageReached = w->state == kStateStage;
     }
-    TakeSnapshot(*w);
-    if (g_options.stages) TrackStage(*w);
-    if (g_options.pngEvery && g_lastFrame % g_options.pngEvery == 0) {
+    TakeSnapshot(*w, number);
+    if (g_options.stages) TrackStage(*w, number);
+    if (g_options.pngEvery && number % g_options.pngEvery == 0) {
         char name[64];
-        std::snprintf(name, sizeof name, "/frame_%06" PRId64 ".png", g_lastFrame);
+        std::snprintf(name, sizeof name, "/frame_%06" PRId64 ".png", number);
         frame.WritePng(g_options.pngDir + name);
     }
-    if (g_options.hashEvery && g_lastFrame % g_options.hashEvery == 0)
-        std::printf("hash %" PRId64 " %016" PRIx64 "\n", g_lastFrame, frame.Hash());
+    if (g_options.hashEvery && number % g_options.hashEvery == 0)
+        std::printf("hash %" PRId64 " %016" PRIx64 "\n", number, frame.Hash());
     if (g_options.autopilot) g_pilot.Step(*w, w->dueTime);
-    bool done = g_options.frames && g_lastFrame >= g_options.frames;
-    // Without a frame count the run ends back at the title after the run it played: the pilot
-    // would log in again for ever, and the idle title only ever plays demos.
-    if (!g_options.frames) {
-        if (w->state == kStateStage && !w->demoFlag) g_runPlayed = true;
-        if (g_runPlayed && w->state == kStateTitle) done = true;
-    }
-    // A recording ends once the stage has played its full demo length.
-    if (g_options.recordDemo && w->state == kStateStage && w->stage &&
-        w->stage->frame > VumiStage::kDemoFrames)
-        done = true;
-    if (done && !g_quitPosted) {
-        g_quitPosted = true;
-        plat::PostQuitMessage(0);
-    }
+    FramesPassed(*w, number, /*paused=*/false);
     g_timing.lastEnd = FrameTiming::Clock::now();
 }
 
 namespace fs = std::filesystem;
 
-// A folder that holds any of the game's data folders is a game folder: what it lacks is reported
-// as the game reports it.
-bool HoldsGameData(const fs::path& folder) {
+constexpr const char* kDataFolders[] = {"bmp", "rop", "se", "bgm", "data"};
+
+// The game's data folders that `folder` lacks, as "bmp, se".
+std::string MissingDataFolders(const fs::path& folder, int* count) {
+    std::string missing;
+    *count = 0;
     std::error_code ignored;
-    for (const char* name : {"bmp", "rop", "se", "bgm", "data"})
-        if (fs::exists(folder / name, ignored)) return true;
-    return false;
+    for (const char* name : kDataFolders) {
+        if (fs::exists(folder / name, ignored)) continue;
+        missing += (missing.empty() ? "" : ", ") + std::string(name);
+        ++*count;
+    }
+    return missing;
 }
 
-// Started where there is no game data (the repository's root, say), the run plays in the game
-// folder the build writes beside the program; the paths of the command line keep their meaning.
-bool MoveToTheGameFolder() {
-    if (HoldsGameData(".")) return true;
+bool MakePrivateDir() {
+    if (!g_privateDir.empty()) return true;
     std::error_code failed;
+    std::string pattern = (fs::temp_directory_path(failed) / "vumi-run-XXXXXX").string();
+    if (failed || !mkdtemp(pattern.data())) return false;
+    g_privateDir = pattern;
+    return true;
+}
+
+// A game folder of the run's own made from `original`. What the game writes is copied: data/
+// (scores and demos; a demo is written over in place) and the folders are real ones, so a file
+// the game makes lands in the copy. The archives, which it only reads, are linked file by file:
+// a rewrite replaces its file through a rename, which replaces the link and never its target.
+// The player's Config.inf stays out, so that a run does not depend on the settings last saved.
+bool CopyGameFolder(const fs::path& original, const fs::path& copy, std::error_code& failed) {
+    fs::create_directory(copy, failed);
+    for (const char* name : kDataFolders) {
+        if (failed) return false;
+        const fs::path from = original / name;
+        if (std::string(name) == "data") {
+            fs::copy(from, copy / name, fs::copy_options::recursive, failed);
+            continue;
+        }
+        fs::create_directory(copy / name, failed);
+        for (auto it = fs::recursive_directory_iterator(from, failed); !failed && it != fs::end(it);
+             it.increment(failed)) {
+            // By name: the entries may be links themselves.
+            const fs::path to = copy / name / it->path().lexically_relative(from);
+            std::error_code unreadable;  // a broken link is linked, and missed as the game misses it
+            if (it->is_directory(unreadable))
+                fs::create_directory(to, failed);
+            else
+                fs::create_symlink(it->path(), to, failed);
+        }
+    }
+    return !failed;
+}
+
+// Started where there is no game data (the repository's root, say), the run plays in a private
+// copy of the game folder the build writes beside the program, so that nothing of the player's
+// changes; the paths of the command line keep their meaning. A folder with some of the game's
+// data but not all is refused: the game would play on in error after error.
+bool MoveToTheGameFolder() {
+    int missing = 0;
+    std::string names = MissingDataFolders(".", &missing);
+    std::error_code failed;
+    if (missing == 0) return true;
+    if (missing < static_cast<int>(std::size(kDataFolders))) {
+        std::fprintf(stderr, "vumi-run: %s holds only some of the game's data: no %s\n",
+                     fs::current_path(failed).c_str(), names.c_str());
+        return false;
+    }
     const fs::path beside = fs::read_symlink("/proc/self/exe", failed).parent_path() / "run";
-    if (failed || !HoldsGameData(beside)) return true;
+    if (failed) return true;
+    names = MissingDataFolders(beside, &missing);
+    if (missing == static_cast<int>(std::size(kDataFolders))) return true;
+    if (missing > 0) {
+        std::fprintf(stderr, "vumi-run: %s holds only some of the game's data: no %s\n", beside.c_str(),
+                     names.c_str());
+        return false;
+    }
     if (g_options.pngEvery) g_options.pngDir = fs::absolute(g_options.pngDir, failed).string();
     if (const char* trace = getenv("VUMI_PILOT_TRACE"); !failed && trace && *trace)
         setenv("VUMI_PILOT_TRACE", fs::absolute(trace, failed).c_str(), 1);
-    if (failed || chdir(beside.c_str()) != 0) {
-        std::fprintf(stderr, "vumi-run: cannot play in %s\n", beside.c_str());
+    const fs::path copy = MakePrivateDir() ? fs::path(g_privateDir) / "run" : fs::path();
+    if (failed || copy.empty() || !CopyGameFolder(beside, copy, failed) || chdir(copy.c_str()) != 0) {
+        std::fprintf(stderr, "vumi-run: cannot play in a copy of %s%s%s\n", beside.c_str(),
+                     failed ? ": " : "", failed ? failed.message().c_str() : "");
         return false;
     }
-    std::fprintf(stderr, "vumi-run: no game data here, playing in %s\n", beside.c_str());
+    std::fprintf(stderr, "vumi-run: no game data here, playing in a copy of %s at %s (removed at the end)\n",
+                 beside.c_str(), copy.c_str());
     return true;
 }
 
@@ -285,7 +394,7 @@ bool MoveToTheGameFolder() {
 int main(int argc, char** argv) {
     std::string error;
     if (!ParseRunOptions(argc, argv, &g_options, &error)) {
-        std::fprintf(stderr, "vumi-run: %s\n%s", error.c_str(), RunUsage().c_str());
+        std::fprintf(stderr, "vumi-run: %s\n", error.c_str());
         return 2;
     }
     if (g_options.help) {
@@ -293,14 +402,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (g_options.touch) g_pilot.goal = PilotGoal::Touch;
-    if (g_options.pngEvery) {
-        std::error_code failed;
-        std::filesystem::create_directories(g_options.pngDir, failed);
-        if (failed) {
-            std::fprintf(stderr, "vumi-run: %s: %s\n", g_options.pngDir.c_str(), failed.message().c_str());
-            return 2;
-        }
-    }
     if (!g_options.inputPath.empty()) {
         std::ifstream in(g_options.inputPath);
         std::stringstream text;
@@ -311,21 +412,31 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!MoveToTheGameFolder()) return 2;
-    // Each run gets its own single-instance lock, so that runs side by side do not refuse each
-    // other; a run that finds VUMI_RUN_SHARED_LOCK set uses the session's lock like the game.
-    if (!getenv("VUMI_RUN_SHARED_LOCK")) {
-        char lockDir[] = "/tmp/vumi-run-XXXXXX";
-        if (mkdtemp(lockDir)) {
-            g_lockDir = lockDir;
-            setenv("XDG_RUNTIME_DIR", lockDir, 1);
+    if (g_options.pngEvery) {
+        std::error_code failed;
+        std::filesystem::create_directories(g_options.pngDir, failed);
+        if (failed) {
+            std::fprintf(stderr, "vumi-run: %s: %s\n", g_options.pngDir.c_str(), failed.message().c_str());
+            return 2;
         }
     }
+    // A signal from here on ends the game as a quit does (as the game does), and so the run
+    // removes its private folder.
+    plat::CloseWindowsOnEndSignals();
+    const bool placed = MoveToTheGameFolder();
+    // Each run gets its own single-instance lock, so that runs side by side do not refuse each
+    // other; a run that finds VUMI_RUN_SHARED_LOCK set uses the session's lock like the game.
+    if (placed && !getenv("VUMI_RUN_SHARED_LOCK") && MakePrivateDir())
+        setenv("XDG_RUNTIME_DIR", g_privateDir.c_str(), 1);
+    if (!placed) {
+        RemovePrivateDir();
+        return 2;
+    }
     plat::SelectBackend(plat::BackendKind::Headless);
-    plat::CloseWindowsOnEndSignals();  // as the game does
     plat::headless::SetTime(10000);
     g_startSeed = &FixedSeed;
     plat::headless::SetFrameHook(&OnCapturedFrame, /*keepLastFrame=*/false);  // it hashes in the hook
+    plat::headless::SetSleepHook(&OnSleep);
     g_fatalExit = &FatalExit;
     const int code = GameMain(nullptr, nullptr, "", 1);
     Report();

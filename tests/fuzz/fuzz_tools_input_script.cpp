@@ -20,13 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     for (const FrameKey& k : keys) {
-        if (k.frame < 1 || k.key.empty()) std::abort();
+        if (k.frame < 1 || k.frame > kRunMaxFrames || k.key.empty()) std::abort();
     }
     // The runner's first frame may start anywhere on the wrapping clock.
     const uint32_t start = size >= 4 ? static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16) << 8 : 0;
     plat::headless::ClearKeyScript();
     plat::headless::SetTime(start);
-    if (!plat::headless::LoadKeyScript(KeyScriptFor(keys, start), &error)) return 0;
+    // Every key the parser takes is one the back end plays: a refusal here would throw the whole
+    // script away once the run had started.
+    if (!plat::headless::LoadKeyScript(KeyScriptFor(keys, start), &error)) std::abort();
     // Every event lies ahead of the start, in time order, within half the clock's range.
     uint32_t at = 0, last = 0;
     for (size_t steps = 0; plat::headless::NextScriptTime(&at); ++steps) {

@@ -1,7 +1,9 @@
 // vumi-run: its command line and input files, and whole runs of the real game through it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,11 +14,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "tools/run_options.h"
 
 namespace {
@@ -26,13 +30,13 @@ namespace fs = std::filesystem;
 TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     RunOptions o;
     std::string error;
-    const char* good[] = {"vumi-run",      "--frames", "300",         "--seed",      "0x10",
+    const char* good[] = {"vumi-run",      "--frames", "300",         "--seed",      "09",
                           "--input",       "keys.txt", "--png-every", "5",           "out",
-                          "--hash-every",  "7",        "--stats",     "--autopilot", "--record-demo",
+                          "--hash-every",  "007",      "--stats",     "--autopilot", "--record-demo",
                           "--start-stage", "6",        "--timing",    "--stages"};
     ASSERT_TRUE(ParseRunOptions(static_cast<int>(std::size(good)), good, &o, &error)) << error;
     EXPECT_EQ(o.frames, 300);
-    EXPECT_EQ(o.seed, 16u);
+    EXPECT_EQ(o.seed, 9u) << "decimal, leading zeros and all";
     EXPECT_EQ(o.inputPath, "keys.txt");
     EXPECT_EQ(o.pngEvery, 5);
     EXPECT_EQ(o.pngDir, "out");
@@ -45,37 +49,66 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     RunOptions t;
     ASSERT_TRUE(ParseRunOptions(2, touch, &t, &error)) << error;
     EXPECT_TRUE(t.autopilot && t.touch);
-    const std::vector<std::vector<const char*>> bad = {
-        {"vumi-run", "--frames"},
-        {"vumi-run", "--frames", "-3"},
-        {"vumi-run", "--frames", "3x"},
-        {"vumi-run", "--png-every", "5"},
-        {"vumi-run", "--png-every", "0", "d"},
-        {"vumi-run", "--hash-every", "0"},
-        {"vumi-run", "--colour"},
-        {"vumi-run", "--seed", "4294967296"},
-        {"vumi-run", "--start-stage"},
-        {"vumi-run", "--start-stage", "5"},  // no stage has index 5
-        {"vumi-run", "--start-stage", "7"},
-        {"vumi-run", "--start-stage", "-1"},
+    // The bounds themselves are taken.
+    const std::string largest = std::to_string(kRunMaxFrames);
+    const char* bounds[] = {"vumi-run", "--frames", largest.c_str(), "--seed", "4294967295", "--seed", "0"};
+    RunOptions edges;
+    ASSERT_TRUE(ParseRunOptions(static_cast<int>(std::size(bounds)), bounds, &edges, &error)) << error;
+    EXPECT_EQ(edges.frames, kRunMaxFrames);
+    EXPECT_EQ(edges.seed, 0u);
+    // Each refusal is one line that names the option and says what it takes.
+    struct Bad {
+        std::vector<const char*> args;
+        const char* says;
     };
-    for (const auto& args : bad) {
+    const std::string beyond = std::to_string(kRunMaxFrames + 1);
+    const Bad bad[] = {
+        {{"--frames"}, "--frames takes a decimal number from 1 to 80000000"},
+        {{"--frames", "-3"}, "--frames takes a decimal number from 1 to 80000000, not \"-3\""},
+        {{"--frames", "3x"}, "--frames takes"},
+        {{"--frames", "0x10"}, "--frames takes"},
+        {{"--frames", "0"}, "--frames takes"},
+        {{"--frames", "+5"}, "--frames takes"},
+        {{"--frames", " 5"}, "--frames takes"},
+        {{"--frames", beyond.c_str()}, "--frames takes"},
+        {{"--frames", "99999999999999999999"}, "not \"99999999999999999999\""},
+        {{"--png-every", "5"}, "--png-every takes a number and a folder"},
+        {{"--png-every", "0", "d"}, "--png-every takes a decimal number from 1 to"},
+        {{"--png-every", "0x5", "d"}, "--png-every takes"},
+        {{"--hash-every", "0"}, "--hash-every takes a decimal number from 1 to"},
+        {{"--colour"}, "unknown option \"--colour\""},
+        {{"--seed", "4294967296"}, "--seed takes a decimal number from 0 to 4294967295"},
+        {{"--seed", "0x10"}, "--seed takes"},
+        {{"--seed", "-1"}, "--seed takes"},
+        {{"--input"}, "--input takes a file"},
+        {{"--start-stage"}, "--start-stage takes a stage index: 0, 1, 2, 3, 4 or 6"},
+        {{"--start-stage", "5"}, "--start-stage takes a stage index"},  // no stage has index 5
+        {{"--start-stage", "7"}, "--start-stage takes"},
+        {{"--start-stage", "-1"}, "--start-stage takes"},
+    };
+    for (const Bad& b : bad) {
+        std::vector<const char*> args = {"vumi-run"};
+        args.insert(args.end(), b.args.begin(), b.args.end());
         RunOptions ignored;
-        EXPECT_FALSE(ParseRunOptions(static_cast<int>(args.size()), args.data(), &ignored, &error))
-            << args[1];
+        error.clear();
+        SCOPED_TRACE(b.args[0] + std::string(b.args.size() > 1 ? std::string(" ") + b.args[1] : ""));
+        EXPECT_FALSE(ParseRunOptions(static_cast<int>(args.size()), args.data(), &ignored, &error));
+        EXPECT_NE(error.find(b.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }
 
-// Each line of the help names an option the command line takes, with its arguments, and says what
-// it does; every option is there.
-TEST(RunOptionsTest, HelpHasALineForEachOption) {
+// Each line of the help up to the blank one names an option the command line takes, with its
+// arguments, and says what it does; every option is there. After it come the keys of input files
+// and how a run without a frame count ends.
+TEST(RunOptionsTest, HelpHasALineForEachOptionAndNamesTheKeys) {
     const std::string usage = RunUsage();
     std::istringstream lines(usage);
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line.rfind("usage: vumi-run", 0), 0u) << line;
     std::vector<std::string> options;
-    while (std::getline(lines, line)) {
+    while (std::getline(lines, line) && !line.empty()) {
         SCOPED_TRACE(line);
         const size_t gap = line.find("  ", 2);
         ASSERT_NE(gap, std::string::npos);
@@ -97,16 +130,44 @@ TEST(RunOptionsTest, HelpHasALineForEachOption) {
          {"--frames", "--seed", "--input", "--png-every", "--hash-every", "--stats", "--stages", "--timing",
           "--autopilot", "--autopilot-touch", "--record-demo", "--start-stage", "--help"})
         EXPECT_EQ(std::count(options.begin(), options.end(), option), 1) << option;
+    std::string keys;
+    ASSERT_TRUE(std::getline(lines, keys));
+    for (const char* name : {"A-Z", "0-9", "F1-F12", "Left", "Escape", "Return", "Space", "Back"})
+        EXPECT_NE(keys.find(name), std::string::npos) << name << " in " << keys;
+    std::string ending;
+    ASSERT_TRUE(std::getline(lines, ending));
+    EXPECT_NE(ending.find("without --frames"), std::string::npos) << ending;
+    EXPECT_NE(ending.find(std::to_string(kRunWaitFrames) + " frames"), std::string::npos) << ending;
+}
+
+// A key name the runner takes is one the headless back end plays, and none other: a name the
+// back end refused would throw the whole script away once the run had started.
+TEST(RunOptionsTest, KeyNamesAreThoseTheHeadlessBackEndPlays) {
+    std::vector<std::string> names = {"Left",   "right",    "UP",    "Down",  "Escape",  "esc",
+                                      "Return", "Enter",    "Space", "Shift", "Control", "Tab",
+                                      "Back",   "Snapshot", "f1",    "F12"};
+    for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string(1, c));
+    for (char c = 'a'; c <= 'z'; ++c) names.push_back(std::string(1, c));
+    for (char c = '0'; c <= '9'; ++c) names.push_back(std::string(1, c));
+    for (int f = 1; f <= 12; ++f) names.push_back("F" + std::to_string(f));
+    for (const std::string& name : names) {
+        EXPECT_TRUE(IsRunKeyName(name)) << name;
+        std::string error;
+        EXPECT_TRUE(plat::headless::LoadKeyScript("100 " + name + " down\n", &error))
+            << name << ": " << error;
+        plat::headless::ClearKeyScript();
+    }
+    for (const char* name : {"foo", "F0", "F13", "F01", "F1x", "65", "0x41", "Z1", "pad", "Escape2", "ä"})
+        EXPECT_FALSE(IsRunKeyName(name)) << name;
 }
 
 TEST(RunOptionsTest, InputFilesOfKeysAndPadWords) {
     std::vector<FrameKey> keys;
     std::string error;
     ASSERT_TRUE(ParseInputScript(
-        "# skip the BIOS\n3 Z down\n5 Z up\n\n10 pad 0x11\n12 pad 0x14 # right, Z\n20 pad 0\n", &keys,
-        &error))
+        "# skip the BIOS\n3 Z down\n5 z up\n\n10 pad 17\n12 pad 020 # right, Z\n20 pad 0\n", &keys, &error))
         << error;
-    const std::vector<std::string> expected = {"3 Z down", "5 Z up",        "10 Up down",  "10 Z down",
+    const std::vector<std::string> expected = {"3 Z down", "5 z up",        "10 Up down",  "10 Z down",
                                                "12 Up up", "12 Right down", "20 Right up", "20 Z up"};
     std::vector<std::string> got;
     for (const FrameKey& k : keys)
@@ -119,10 +180,37 @@ TEST(RunOptionsTest, InputFilesOfKeysAndPadWords) {
     // number a line can hold among them.
     EXPECT_EQ(KeyScriptFor({{85899346, "Z", true}, {85899347, "X", true}, {INT64_MAX, "C", true}}, 0),
               "2147483600 Z down\n");
-    for (const char* text :
-         {"0 Z down\n", "3 Z sideways\n", "3 pad 0x10000\n", "x Z down\n", "3 Z down extra\n"}) {
+    // The furthest frame a line may name is within that reach.
+    std::vector<FrameKey> far;
+    ASSERT_TRUE(ParseInputScript(std::to_string(kRunMaxFrames) + " Z down\n", &far, &error)) << error;
+    EXPECT_NE(KeyScriptFor(far, 0xFFFFFF00u), "");
+    // A refusal names the line and what it may hold.
+    struct Bad {
+        std::string text;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {"0 Z down\n", "line 1: the frame is a decimal number from 1 to 80000000, not \"0\""},
+        {"x Z down\n", "line 1: the frame is"},
+        {"0x10 Z down\n", "line 1: the frame is"},
+        {std::to_string(kRunMaxFrames + 1) + " Z down\n", "line 1: the frame is"},
+        {"99999999999999999999 Z down\n", "line 1: the frame is"},
+        {"3 Z sideways\n", "line 1: a key goes \"down\" or \"up\", not \"sideways\""},
+        {"3 Z down\n10 foo down\n", "line 2: no key is called \"foo\"; the keys: A-Z, 0-9, F1-F12, Left,"},
+        {"3 F13 down\n", "line 1: no key is called \"F13\""},
+        {"3 65 down\n", "line 1: no key is called \"65\""},
+        {"3 pad 0x10\n", "line 1: a pad word is a decimal number from 0 to 127, not \"0x10\""},
+        {"3 pad 128\n", "line 1: a pad word is"},
+        {"3 pad -1\n", "line 1: a pad word is"},
+        {"# fine\n3 Z down extra\n", "line 2: expected \"<frame> <key> down|up\" or \"<frame> pad <word>\""},
+        {"3 Z\n", "line 1: expected"},
+    };
+    for (const Bad& b : bad) {
         std::vector<FrameKey> ignored;
-        EXPECT_FALSE(ParseInputScript(text, &ignored, &error)) << text;
+        error.clear();
+        EXPECT_FALSE(ParseInputScript(b.text, &ignored, &error)) << b.text;
+        EXPECT_EQ(error.rfind(b.says, 0), 0u) << b.text << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }
 
@@ -168,12 +256,14 @@ protected:
 
     // The program's exit status and output, run in `where` (the game folder unless given): both
     // streams in *out, or standard error apart in *err.
+    // A run that does not end by itself within `seconds` is stopped and fails.
     int RunTool(const std::string& args, std::string* out, std::string* err = nullptr,
-                const fs::path& where = {}, const std::string& program = VUMI_RUN_PATH) {
+                const fs::path& where = {}, const std::string& program = VUMI_RUN_PATH, int seconds = 300) {
         const fs::path errors = dir / "stderr.txt";
         const std::string command = "cd '" + (where.empty() ? dir : where).string() +
-                                    "' && ASAN_OPTIONS=detect_leaks=1 timeout -s KILL 300 '" + program +
-                                    "' " + args + (err ? " 2>'" + errors.string() + "'" : " 2>&1");
+                                    "' && ASAN_OPTIONS=detect_leaks=1 timeout -s KILL " +
+                                    std::to_string(seconds) + " '" + program + "' " + args +
+                                    (err ? " 2>'" + errors.string() + "'" : " 2>&1");
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1000;
         char buffer[4096];
@@ -249,26 +339,175 @@ TEST_F(VumiRunTest, MessagesGoToStandardErrorNeverAmongTheData) {
     EXPECT_NE(err.find("DARファイルがありません。[vumi_main.DAR]"), std::string::npos) << err;
 }
 
-// Started where there is no game data (the repository's root, say), the runner plays in the game
-// folder beside it, and the paths of its command line stay where it was started.
-TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysInTheRunFolderBesideIt) {
+// Every entry under `folder` (and the folder itself): its kind, its bytes or a link's target, and
+// the time it last changed.
+std::map<std::string, std::string> FolderState(const fs::path& folder) {
+    std::map<std::string, std::string> state;
+    auto add = [&](const fs::path& path) {
+        struct stat st = {};
+        std::string what = lstat(path.c_str(), &st) != 0 ? "gone"
+                           : S_ISLNK(st.st_mode)         ? "link " + fs::read_symlink(path).string()
+                           : S_ISDIR(st.st_mode)
+                               ? "folder"
+                               : "file " + std::to_string(std::hash<std::string>{}(ReadText(path)));
+        what += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_mode);
+        state[fs::relative(path, folder).string()] = what;
+    };
+    add(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) add(entry.path());
+    return state;
+}
+
+// The private folder a run says it plays in.
+fs::path PrivateCopyOf(const std::string& err) {
+    const size_t at = err.find(" at /");
+    const size_t end = err.find(" (removed at the end)");
+    if (at == std::string::npos || end == std::string::npos || end < at) return {};
+    return err.substr(at + 4, end - at - 4);
+}
+
+// Started where there is no game data (the repository's root, say), the runner plays in a private
+// copy of the game folder beside it, which it removes at the end, however the run ends: nothing in
+// the player's folder changes, and the paths of its command line stay where it was started.
+TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysInAPrivateCopyOfTheRunFolderBesideIt) {
     const fs::path build = dir / "build";
+    const fs::path run = build / "run";
     const fs::path elsewhere = dir / "elsewhere";
-    fs::create_directories(build / "run");
+    fs::create_directories(build);
     fs::create_directory(elsewhere);
-    MakeGameFolder(build / "run");
+    // The player's folder holds real files, so that a write through a link would show.
+    fs::copy(source, run, fs::copy_options::recursive);
+    std::ofstream(run / "Config.inf") << "DIFFICULT=3\nBGM=0\n";
     fs::copy_file(VUMI_RUN_PATH, build / "vumi-run");
-    std::string here, there, err;
+    struct Case {
+        const char* what;
+        const char* args;
+        int exit;
+    };
+    const Case cases[] = {
+        {"frames and pictures, settings and scores written at the quit",
+         "--frames 40 --seed 3 --hash-every 20 --png-every 40 shots", 0},
+        {"the pilot recording a demo into data/Demo0.rep",
+         "--autopilot --record-demo --start-stage 0 --frames 500", 0},
+        {"a start that fails on a missing score file", "--frames 40", 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.exit == 255) fs::remove(run / "data" / "score.dat");
+        const auto before = FolderState(run);
+        std::string out, err;
+        ASSERT_EQ(RunTool(c.args, &out, &err, elsewhere, (build / "vumi-run").string()), c.exit) << err;
+        EXPECT_EQ(FolderState(run), before);
+        const fs::path copy = PrivateCopyOf(err);
+        EXPECT_NE(copy, fs::path()) << "says where it plays: " << err;
+        EXPECT_NE(err.find("a copy of " + run.string()), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(copy)) << copy;
+        EXPECT_FALSE(fs::exists(elsewhere / "Config.inf"));
+    }
+    // The pictures are those of a run in a game folder, and land where the run was started.
+    std::string here, there;
     ASSERT_EQ(RunTool("--frames 40 --seed 3 --hash-every 20", &here), 0) << here;
-    ASSERT_EQ(RunTool("--frames 40 --seed 3 --hash-every 20 --png-every 40 shots", &there, &err, elsewhere,
+    fs::copy_file(source / "data" / "score.dat", run / "data" / "score.dat");
+    ASSERT_EQ(RunTool("--frames 40 --seed 3 --hash-every 20", &there, nullptr, elsewhere,
                       (build / "vumi-run").string()),
-              0)
-        << err;
-    EXPECT_EQ(there, here) << err;
-    EXPECT_NE(err.find((build / "run").string()), std::string::npos) << "says where it plays: " << err;
+              0);
+    EXPECT_EQ(there.substr(there.find("hash ")), here) << there;
     EXPECT_TRUE(fs::exists(elsewhere / "shots" / "frame_000040.png"));
-    EXPECT_TRUE(fs::exists(build / "run" / "Config.inf"));
-    EXPECT_FALSE(fs::exists(elsewhere / "Config.inf"));
+}
+
+// A folder with some of the game's data folders but not all is no game folder to play in: the
+// run says which are missing and plays nothing.
+TEST_F(VumiRunTest, AFolderWithOnlySomeOfTheGameDataIsNamedAndNotPlayed) {
+    const fs::path partial = dir / "partial";
+    fs::create_directory(partial);
+    fs::create_directory(partial / "data");
+    fs::create_directory_symlink(source / "bmp", partial / "bmp");
+    std::string out, err;
+    EXPECT_EQ(RunTool("--frames 40", &out, &err, partial), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err,
+              "vumi-run: " + partial.string() + " holds only some of the game's data: no rop, se, bgm\n");
+    EXPECT_FALSE(fs::exists(partial / "Config.inf"));
+    EXPECT_TRUE(fs::is_empty(partial / "data"));
+}
+
+// A bad number or input line is refused with one line before anything runs.
+TEST_F(VumiRunTest, ABadNumberOrInputLineIsRefusedBeforeTheRun) {
+    struct Case {
+        const char* args;
+        const char* keys;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--frames 40 --input keys.txt --png-every 10 shots", "3 Z down\n10 foo down\n",
+         "vumi-run: keys.txt: line 2: no key is called \"foo\"; the keys: A-Z, 0-9, F1-F12, "},
+        {"--frames 40 --input keys.txt", "10 pad 0x10\n", "vumi-run: keys.txt: line 1: a pad word is"},
+        {"--frames 0x10 --png-every 10 shots", "", "vumi-run: --frames takes a decimal number from 1 to "},
+        {"--frames 0", "", "vumi-run: --frames takes a decimal number from 1 to "},
+        {"--seed 99999999999999999999", "", "vumi-run: --seed takes a decimal number from 0 to 4294967295"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::ofstream(dir / "keys.txt") << c.keys;
+        std::string out, err;
+        EXPECT_EQ(RunTool(c.args, &out, &err), 2);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(fs::exists(dir / "Config.inf")) << "the game did not start";
+        EXPECT_FALSE(fs::exists(dir / "shots"));
+    }
+}
+
+// --frames counts the frames of the game's clock, paused ones too: the pause draws nothing.
+TEST_F(VumiRunTest, APausedRunReachesItsFrameCount) {
+    std::ofstream(dir / "keys.txt") << "100 F1 down\n102 F1 up\n";
+    std::string out;
+    ASSERT_EQ(RunTool("--frames 300 --input keys.txt --hash-every 50 --stats", &out, nullptr, {},
+                      VUMI_RUN_PATH, 120),
+              0)
+        << out;
+    EXPECT_EQ(Stats(out).at("frames"), "300") << out;
+    EXPECT_EQ(Stats(out).at("scene"), "title") << out;
+    // Frames 100 to 300 are paused: only those before the pause are drawn.
+    EXPECT_NE(out.find("hash 50 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("hash 100 "), std::string::npos) << out;
+    // Released again, the game draws on, its frames numbered by the clock.
+    std::ofstream(dir / "keys.txt") << "100 F1 down\n102 F1 up\n200 F1 down\n202 F1 up\n";
+    ASSERT_EQ(RunTool("--frames 300 --input keys.txt --hash-every 50 --stats", &out, nullptr, {},
+                      VUMI_RUN_PATH, 120),
+              0)
+        << out;
+    EXPECT_EQ(Stats(out).at("frames"), "300") << out;
+    EXPECT_NE(out.find("hash 250 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("hash 150 "), std::string::npos) << out;
+}
+
+// Without --frames, a run whose input is spent ends once the game has waited a while for a key:
+// at the login, in a pause, at the idle title.
+TEST_F(VumiRunTest, WithoutAFrameCountASpentInputEndsWhenTheGameHasWaitedForAKey) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        int64_t lastKey;  // the frame that sees the input's last key
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"a login of two letters",
+         "3 Z down\n5 Z up\n30 Z down\n32 Z up\n170 Z down\n172 Z up\n175 Z down\n177 Z up\n", 177, "login"},
+        {"a pause that is never released", "100 F1 down\n102 F1 up\n", 102, "title"},
+        {"no keys at all", "", 1, "demo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "keys.txt") << c.keys;
+        std::string out;
+        ASSERT_EQ(RunTool("--input keys.txt --stats", &out, nullptr, {}, VUMI_RUN_PATH, 120), 0) << out;
+        const auto stats = Stats(out);
+        EXPECT_EQ(stats.at("frames"), std::to_string(c.lastKey + kRunWaitFrames - 1)) << out;
+        EXPECT_EQ(stats.at("scene"), c.scene) << out;
+    }
 }
 
 // Without a frame count a run ends back at the title after the run it played, however that run
@@ -311,6 +550,52 @@ TEST_F(VumiRunTest, AKeyLineIsInPlaceForTheFrameItNames) {
     }
 }
 
+// Starts the program in `where` with its standard error in `errors`, plays until it has written
+// shots/frame_000200.png there, and sends it `signal`. Its exit status, or -1 when it did not play
+// or did not end within a minute of the signal (it is stopped for good then).
+int PlayAndSignal(const fs::path& where, const char* program, const fs::path& errors, int signal) {
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=1"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string folder = where.string();
+    const std::string errorFile = errors.string();
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // A frame count no run reaches here: the run plays on until it is ended.
+        if (fd >= 0 && dup2(fd, 2) == 2 && chdir(folder.c_str()) == 0)
+            execle(program, "vumi-run", "--frames", "80000000", "--png-every", "100", "shots",
+                   static_cast<char*>(nullptr), envp.data());
+        _exit(127);
+    }
+    auto waitFor = [pid](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            usleep(10000);
+        }
+        return true;
+    };
+    int status = 0;
+    bool ended = false;
+    const bool playing = waitFor([&] {
+        ended = waitpid(pid, &status, WNOHANG) != 0;
+        return ended || fs::exists(where / "shots" / "frame_000200.png");
+    });
+    if (!playing || ended || kill(pid, signal) != 0 ||
+        !waitFor([&] { return waitpid(pid, &status, WNOHANG) != 0; })) {
+        if (!ended) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+        return -1;
+    }
+    // Ended by the signal itself is no exit.
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
 TEST_F(VumiRunTest, TerminationSignalsEndTheGameAsEscDoes) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
@@ -318,53 +603,28 @@ TEST_F(VumiRunTest, TerminationSignalsEndTheGameAsEscDoes) {
         fs::remove_all(dir / "shots");
         const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
         fs::last_write_time(dir / "data" / "score.dat", old);
-        // Everything the child needs is made before the fork.
-        std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=1"};
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string folder = dir.string();
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (chdir(folder.c_str()) == 0)
-                execle(VUMI_RUN_PATH, "vumi-run", "--png-every", "100", "shots", static_cast<char*>(nullptr),
-                       envp.data());
-            _exit(127);
-        }
-        // A run without a frame count plays on until it is ended. A run that does not end within
-        // a minute of its signal is stopped for good and fails.
-        auto waitFor = [pid](auto done) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!done()) {
-                if (std::chrono::steady_clock::now() > deadline) return false;
-                usleep(10000);
-            }
-            return true;
-        };
-        int status = 0;
-        bool ended = false;
-        const bool playing = waitFor([&] {
-            ended = waitpid(pid, &status, WNOHANG) != 0;
-            return ended || fs::exists(dir / "shots" / "frame_000200.png");
-        });
-        if (!playing || ended) {
-            if (!ended) kill(pid, SIGKILL), waitpid(pid, &status, 0);
-            FAIL() << "the game does not play";
-        }
-        ASSERT_EQ(kill(pid, signal), 0);
-        if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) != 0; })) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "the game goes on after the signal";
-        }
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_EQ(PlayAndSignal(dir, VUMI_RUN_PATH, dir / "stderr.txt", signal), 0)
+            << ReadText(dir / "stderr.txt");
         EXPECT_TRUE(fs::exists(dir / "Config.inf"));
         EXPECT_GT(fs::last_write_time(dir / "data" / "score.dat"), old) << "the scores are written";
     }
+}
+
+// A run in a private copy of the game folder, ended by a signal, removes its copy too.
+TEST_F(VumiRunTest, ASignalledRunRemovesItsPrivateCopy) {
+    const fs::path build = dir / "build";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(build / "run");
+    fs::create_directory(elsewhere);
+    MakeGameFolder(build / "run");
+    fs::copy_file(VUMI_RUN_PATH, build / "vumi-run");
+    const auto before = FolderState(build / "run");
+    const fs::path errors = dir / "stderr.txt";
+    ASSERT_EQ(PlayAndSignal(elsewhere, (build / "vumi-run").c_str(), errors, SIGTERM), 0) << ReadText(errors);
+    const fs::path copy = PrivateCopyOf(ReadText(errors));
+    EXPECT_NE(copy, fs::path()) << ReadText(errors);
+    EXPECT_FALSE(fs::exists(copy)) << copy;
+    EXPECT_EQ(FolderState(build / "run"), before);
 }
 
 TEST_F(VumiRunTest, HelpPrintsTheUsageAndSucceeds) {
@@ -390,8 +650,8 @@ TEST_F(VumiRunTest, SameSeedShowsTheSameFramesAndStatsReportTheTitle) {
 
 TEST_F(VumiRunTest, ScriptedLoginAndSelectionStartOrigin) {
     // Hold Z to skip the BIOS, choose the login, enter "AAA", pick Vidoz-Oder and VovizerOrod.
-    std::ofstream(dir / "keys.txt")
-        << kLoginAaa << "280 pad 0x02\n282 pad 0\n284 pad 0x08\n286 pad 0\n290 pad 0x10\n292 pad 0\n";
+    std::ofstream(dir / "keys.txt") << kLoginAaa
+                                    << "280 pad 2\n282 pad 0\n284 pad 8\n286 pad 0\n290 pad 16\n292 pad 0\n";
     std::string out;
     ASSERT_EQ(RunTool("--frames 420 --input keys.txt --stats", &out), 0) << out;
     const auto stats = Stats(out);
@@ -404,7 +664,7 @@ TEST_F(VumiRunTest, ScriptedLoginAndSelectionStartOrigin) {
 
 TEST_F(VumiRunTest, StartStageContinuesThereThroughRelogin) {
     // The same keys as a login: the menu stands on relogin, so the run starts at the given stage.
-    std::ofstream(dir / "keys.txt") << kLoginAaa << "290 pad 0x10\n292 pad 0\n";
+    std::ofstream(dir / "keys.txt") << kLoginAaa << "290 pad 16\n292 pad 0\n";
     struct Case {
         const char* index;
         const char* code;
