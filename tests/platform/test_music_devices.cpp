@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,7 @@ protected:
             setenv("SDL_AUDIODRIVER", "disk", 1);
             setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
             setenv("SDL_DISKAUDIODELAY", "5", 1);
+            disk.emplace(audio);
         }
         plat::SelectBackend(GetParam());
         plat::headless::SetMidiOutputs(1);
@@ -95,14 +97,19 @@ protected:
         return p.returnValue;
     }
     // The playing piece reaches its end: at once on the headless back end, in its own time
-    // (with the soundfont read first) on the real one, where this waits for the notice.
+    // (with the soundfont read first) on the real one, where this waits for the notice. Once the
+    // soundfont is read, a piece of a second at most that has not ended in ten seconds of output
+    // never will: the wait ends there, before the driver writes more.
     void PlayToTheEnd() {
         if (!Sdl()) {
             ASSERT_TRUE(plat::headless::EndMusicStream());
             return;
         }
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (pending.empty() && std::chrono::steady_clock::now() < until) {
+        std::optional<size_t> read;  // the output written when the soundfont had been read
+        while (pending.empty() && std::chrono::steady_clock::now() < until &&
+               !(read && disk->Written() - *read > 10 * kDiskAudioSecond)) {
+            if (!read && !plat::sdl::MidiSoundFontReading()) read = disk->Written();
             Take();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -121,6 +128,7 @@ protected:
     }
 
     std::filesystem::path dir, audio;
+    std::optional<DiskAudio> disk;
     bool outputOpen = false;
     std::vector<Notice> pending;
 };
@@ -146,8 +154,9 @@ TEST_P(MusicDevices, APieceRepeatsAfterEachNaturalEnd) {
     if (Sdl()) {
         EXPECT_EQ(plat::sdl::MidiSoundFontReads(), 1);
         // Heard, at the level that leaves the effects room above it.
-        EXPECT_GT(DiskAudioPeak(audio), 300);
-        EXPECT_LT(DiskAudioPeak(audio), 32767 / 2);
+        const int peak = disk->Peak();
+        EXPECT_GT(peak, 300);
+        EXPECT_LT(peak, 32767 / 2);
     }
 }
 
