@@ -2,13 +2,15 @@
 // What SDL's disk audio driver wrote: 16-bit samples, read back by the suites that play sound.
 // The driver does not keep to the clock: it writes a buffer each SDL_DISKAUDIODELAY milliseconds
 // for as long as the output is open, so its file grows with the wall time a test takes. Reads here
-// go a block at a time, and a poll reads only what was written since the last one.
+// go a block at a time, each as far as the file reached when it began (a reader slower than the
+// driver would otherwise chase the end for ever), and a poll reads only what is new since the last.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 // The mixer's output: 44.1 kHz, two channels of 16 bits.
@@ -37,11 +39,20 @@ inline size_t ScanDiskAudio(std::ifstream& in, size_t from, size_t to, int* peak
     return at;
 }
 
+// The file's size now, or nothing when there is no file.
+inline std::optional<size_t> DiskAudioSize(const std::filesystem::path& file) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) return std::nullopt;
+    return static_cast<size_t>(size);
+}
+
 // The loudest sample in the file so far, or in its bytes from from up to to.
 inline int DiskAudioPeak(const std::filesystem::path& file, size_t from = 0, size_t to = SIZE_MAX) {
+    const std::optional<size_t> size = DiskAudioSize(file);
     std::ifstream in(file, std::ios::binary);
     int peak = 0;
-    if (in) ScanDiskAudio(in, from, to, &peak);
+    if (size && in) ScanDiskAudio(in, from, std::min(to, *size), &peak);
     return peak;
 }
 
@@ -63,15 +74,14 @@ public:
 
 private:
     void Update() {
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(file_, error);
-        if (error) return;
-        if (size < read_) {
+        const std::optional<size_t> size = DiskAudioSize(file_);
+        if (!size) return;
+        if (*size < read_) {
             read_ = 0;
             peak_ = 0;
         }
         std::ifstream in(file_, std::ios::binary);
-        if (in) read_ = ScanDiskAudio(in, read_, SIZE_MAX, &peak_);
+        if (in) read_ = ScanDiskAudio(in, read_, *size, &peak_);
     }
 
     std::filesystem::path file_;
