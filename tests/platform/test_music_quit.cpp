@@ -74,8 +74,9 @@ bool EndedByItsOwnExit(int status) {
     if (closeOutput) {
         plat::AudioClose();
         // Up past a slowed name handed out before the close, so that a thread that holds one
-        // reads it after the list is freed, while the sanitizer still looks.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2 * kSlowNameMs));
+        // reads it after the list is freed, while the sanitizer still looks (after a whole read
+        // no call is left to wait for).
+        if (!readWhole) std::this_thread::sleep_for(std::chrono::milliseconds(2 * kSlowNameMs));
     }
     std::ofstream(stamp) << std::to_string(Now());
     std::exit(reading ? kQuitWhileReading : kQuitAfterReading);
