@@ -56,8 +56,9 @@ uint32_t Be(const uint8_t* p, int n) {
     return v;
 }
 
-// Reads one track's messages and tempo changes; returns the tick of its end.
-uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& tempi) {
+// Reads one track's messages and tempo changes; returns the tick of its end. broken is set when
+// the track breaks off at a data byte where an event belongs.
+uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& tempi, bool* broken) {
     uint64_t tick = 0;
     // Running status: the last channel message's status. Sequencers carry it over meta and
     // system-exclusive events, and so do the readers that play their files.
@@ -75,6 +76,7 @@ uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& 
             // Data with no channel message before it in the track: nothing says how long this
             // event is, so where the next one starts is unknown. Skipping to a byte with its top
             // bit set would take a delta time for a status; the track ends here instead.
+            *broken = true;
             return tick;
         }
         if (status == 0xFF) {
@@ -120,6 +122,7 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
     std::vector<Timed> timed;
     std::vector<TempoChange> tempi;
     uint64_t endTick = 0;
+    bool broken = false;
     // As many tracks as the header counts: chunks past them are not this piece (a file stored
     // twice over holds a second header and its tracks there). Chunks of other kinds do not count.
     int tracks = 0;
@@ -132,7 +135,7 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
             file.Has(length) ? length : static_cast<size_t>(bytes.data() + bytes.size() - file.At());
         if (track) {
             ++tracks;
-            endTick = std::max(endTick, ReadTrack(Reader(file.At(), available), timed, tempi));
+            endTick = std::max(endTick, ReadTrack(Reader(file.At(), available), timed, tempi, &broken));
         }
         file.Skip(available);
         // Independent sequences, one a track: the first one is the piece.
@@ -171,6 +174,7 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
         piece.messages.back().atUs = toUs(t.tick);
     }
     piece.lengthUs = toUs(endTick);
+    piece.brokenTrack = broken;
     return piece;
 }
 

@@ -17,6 +17,7 @@ struct MidiMessage {
 struct MidiPiece {
     std::vector<MidiMessage> messages;  // by time, then in the order of the file's tracks
     uint64_t lengthUs = 0;              // the latest end of track (or message), the piece's length
+    bool brokenTrack = false;           // a track broke off at a data byte where an event belongs
 };
 
 // Times past this (about 12.7 days) are kept at it, so that a time in microseconds times any
@@ -28,7 +29,8 @@ constexpr uint64_t kMidiLatestUs = uint64_t{1} << 40;
 // between them are passed over); a file with fewer is read as far as it goes. A track cut short
 // keeps what it held up to the cut. Running status (data where a status byte belongs) repeats the
 // track's last channel status, across meta and system-exclusive events too; with no channel
-// message before it the track ends there, keeping what came before. System exclusive and meta
+// message before it the track ends there, keeping what came before, and the piece says so
+// (brokenTrack): the rest of that track is lost, which is damage. System exclusive and meta
 // messages other than the tempo are not kept. Of a file of independent sequences (format 2) the
 // first sequence is the piece.
 std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes);

@@ -91,10 +91,13 @@ ReadPiece g_lastPiece;
 int g_pieceReads = 0;
 std::set<std::string> g_saidPieces;  // the pieces whose fault has been told in this run
 
-// A piece that cannot sound is told once a run, on stderr beside the soundfont's lines.
-void SayPieceFault(const std::string& element, const std::string& why) {
+// A damaged piece is told once a run, on stderr beside the soundfont's lines.
+void SayPieceOnce(const std::string& element, const std::string& line) {
     if (!g_saidPieces.insert(element).second) return;
-    std::fprintf(stderr, "MIDI music: cannot play %s: %s\n", element.c_str(), why.c_str());
+    std::fprintf(stderr, "MIDI music: %s\n", line.c_str());
+}
+void SayPieceFault(const std::string& element, const std::string& why) {
+    SayPieceOnce(element, "cannot play " + element + ": " + why);
 }
 
 // The piece of a "sequencer" open, read and checked, or an mci::Err code.
@@ -131,6 +134,15 @@ uint32_t OpenPiece(const std::string& element, std::shared_ptr<const MidiPiece>*
         SayPieceFault(element, "it is no Standard MIDI File (no header, no track or no time division)");
         return mci::ErrInvalidFile;
     }
+    // A broken track lost all it held from the break on. With nothing left the piece is refused
+    // like any other damaged one; with notes of other tracks left it plays them, and says so.
+    constexpr const char* kBroken = "a track breaks off at a data byte where an event belongs";
+    if (parsed->brokenTrack && parsed->messages.empty()) {
+        SayPieceFault(element, std::string("it is damaged (") + kBroken + ", and nothing is left to play)");
+        return mci::ErrInvalidFile;
+    }
+    if (parsed->brokenTrack)
+        SayPieceOnce(element, element + " is damaged (" + kBroken + "): what is left of it plays");
     *piece = std::make_shared<const MidiPiece>(std::move(*parsed));
     g_lastPiece = {};
     if (known) g_lastPiece = {element, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, *piece};

@@ -54,13 +54,14 @@ Bytes Tempo(uint32_t delta, uint32_t usPerQuarter) {
                       static_cast<uint8_t>(usPerQuarter >> 8), static_cast<uint8_t>(usPerQuarter)});
 }
 
-// "time:status:data1:data2", one per message, to compare whole pieces at a glance.
+// "time:status:data1:data2", one per message, then the length and "broken" for a broken track, to
+// compare whole pieces at a glance.
 std::string Describe(const plat::MidiPiece& p) {
     std::string s;
     for (const auto& m : p.messages)
         s += std::to_string(m.atUs) + ":" + std::to_string(m.status) + ":" + std::to_string(m.data1) + ":" +
              std::to_string(m.data2) + " ";
-    return s + "| " + std::to_string(p.lengthUs);
+    return s + "| " + std::to_string(p.lengthUs) + (p.brokenTrack ? " broken" : "");
 }
 
 struct Case {
@@ -88,6 +89,8 @@ TEST(MidiFile, PiecesAsAPlayerCountsThem) {
         f.resize(f.size() - 6);  // the note-off's last byte and the end of track are lost
         return f;
     }();
+    Bytes zeros{'M', 'T', 'r', 'k', 0, 0, 0, 64};
+    zeros.resize(zeros.size() + 64, 0);
     const std::string latest = std::to_string(plat::kMidiLatestUs);
     const std::string slowest = latest + ":144:60:1 " + latest + ":128:60:0 | " + latest;
     const std::vector<Case> cases = {
@@ -116,9 +119,11 @@ TEST(MidiFile, PiecesAsAPlayerCountsThem) {
                           Ev(96, {0x80, 60, 0}), Ev(96, {0x90, 64, 80})})}),
          "0:144:60:100 500000:144:62:100 1000000:128:60:0 1500000:144:64:80 | 1500000"},
         {"data before any channel message, after a system exclusive one, ends the track",
-         File(96, {Track({Ev(0, {0xF0, 0x01, 0xF7}), Ev(0, {62, 100}), Ev(96, {0x90, 64, 80})})}), "| 0"},
+         File(96, {Track({Ev(0, {0xF0, 0x01, 0xF7}), Ev(0, {62, 100}), Ev(96, {0x90, 64, 80})})}),
+         "| 0 broken"},
         {"data before any status ends the track",
-         File(96, {Track({Ev(0, {60, 100}), Ev(96, {0x90, 60, 1})})}), "| 0"},
+         File(96, {Track({Ev(0, {60, 100}), Ev(96, {0x90, 60, 1})})}), "| 0 broken"},
+        {"a track of zeros is broken at its first event", File(96, {zeros}), "| 0 broken"},
         {"a header counting more tracks than there are: those there are",
          File(96, {Track({Ev(0, {0x90, 60, 1})}), Track({Ev(96, {0x91, 61, 2})})}, 1, 4),
          "0:144:60:1 500000:145:61:2 | 500000"},
@@ -178,11 +183,12 @@ TEST(MidiFile, RunningStatusAndTheHeadersTracks) {
                           Ev(0, {7})})}),
          "0:194:5:0 2083333:194:6:0 2083333:194:7:0 | 2083333"},
         {"data after a meta message and no channel message: the track ends, no delta read as a status",
-         File(96, {Track({Ev(0, {0xFF, 0x01, 0x00}), Ev(0, {60, 100}), Ev(128, {0x90, 62, 100})})}), "| 0"},
+         File(96, {Track({Ev(0, {0xFF, 0x01, 0x00}), Ev(0, {60, 100}), Ev(128, {0x90, 62, 100})})}),
+         "| 0 broken"},
         {"a track ended at data without a status keeps its tempo; the next track plays",
          File(96, {Track({Tempo(0, 1000000), Ev(0, {60, 100}), Ev(384, {0x90, 62, 100})}),
                    Track({Ev(96, {0x90, 64, 80})})}),
-         "1000000:144:64:80 | 1000000"},
+         "1000000:144:64:80 | 1000000 broken"},
         {"a file stored twice over plays once", twice, "0:144:60:100 500000:128:60:0 | 500000"},
         {"tracks past the header's count are not read; other chunks do not count",
          File(96,

@@ -54,6 +54,7 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "5", 1);
+    DiskAudio disk(audio);
     plat::SelectBackend(plat::BackendKind::Sdl);
     ASSERT_TRUE(plat::AudioOpen());  // the effects keep the output open throughout
 
@@ -85,7 +86,7 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MIDI music is off: cannot read the soundfont " +
                                                             (dir / "font.sf2").string() +
                                                             ": not a soundfont\n");
-    EXPECT_EQ(DiskAudioPeak(audio), 0);
+    EXPECT_EQ(disk.Peak(), 0);
 
     // An effect sounds as ever.
     std::vector<uint8_t> pcm;
@@ -94,10 +95,14 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     plat::Voice voice = plat::CreateVoice(format, pcm.data(), static_cast<uint32_t>(pcm.size()));
     ASSERT_NE(voice, 0);
     ASSERT_TRUE(plat::PlayVoice(voice, false));
+    // Heard within a second of output written after its play (the driver writes a buffer every
+    // few milliseconds however long this takes to look).
+    const size_t played = disk.Written();
     until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (DiskAudioPeak(audio) < 6000 && std::chrono::steady_clock::now() < until)
+    while (disk.Peak() < 6000 && disk.Written() - played < kDiskAudioSecond &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(DiskAudioPeak(audio), 6000);
+    EXPECT_GE(disk.Peak(), 6000);
     plat::ReleaseVoice(voice);
     plat::AudioClose();
     plat::SelectBackend(plat::BackendKind::Headless);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,7 @@ protected:
             setenv("SDL_AUDIODRIVER", "disk", 1);
             setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
             setenv("SDL_DISKAUDIODELAY", "5", 1);
+            disk.emplace(audio);
         }
         plat::SelectBackend(GetParam());
         plat::headless::SetMidiOutputs(1);
@@ -95,14 +97,19 @@ protected:
         return p.returnValue;
     }
     // The playing piece reaches its end: at once on the headless back end, in its own time
-    // (with the soundfont read first) on the real one, where this waits for the notice.
+    // (with the soundfont read first) on the real one, where this waits for the notice. Once the
+    // soundfont is read, a piece of a second at most that has not ended in ten seconds of output
+    // never will: the wait ends there, before the driver writes more.
     void PlayToTheEnd() {
         if (!Sdl()) {
             ASSERT_TRUE(plat::headless::EndMusicStream());
             return;
         }
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (pending.empty() && std::chrono::steady_clock::now() < until) {
+        std::optional<size_t> read;  // the output written when the soundfont had been read
+        while (pending.empty() && std::chrono::steady_clock::now() < until &&
+               !(read && disk->Written() - *read > 10 * kDiskAudioSecond)) {
+            if (!read && !plat::sdl::MidiSoundFontReading()) read = disk->Written();
             Take();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -121,6 +128,7 @@ protected:
     }
 
     std::filesystem::path dir, audio;
+    std::optional<DiskAudio> disk;
     bool outputOpen = false;
     std::vector<Notice> pending;
 };
@@ -146,8 +154,9 @@ TEST_P(MusicDevices, APieceRepeatsAfterEachNaturalEnd) {
     if (Sdl()) {
         EXPECT_EQ(plat::sdl::MidiSoundFontReads(), 1);
         // Heard, at the level that leaves the effects room above it.
-        EXPECT_GT(DiskAudioPeak(audio), 300);
-        EXPECT_LT(DiskAudioPeak(audio), 32767 / 2);
+        const int peak = disk->Peak();
+        EXPECT_GT(peak, 300);
+        EXPECT_LT(peak, 32767 / 2);
     }
 }
 
@@ -219,23 +228,39 @@ TEST_P(MusicDevices, ADamagedPieceIsAnInvalidFileOnEitherBackEnd) {
     Command(id, mci::Close);
 }
 
-// A piece that cannot sound says so once a run, on stderr, by its name and why.
+// A damaged piece says so once a run, on stderr, by its name and why: one that cannot sound is
+// refused, one that lost a track but keeps notes of another plays what is left.
 TEST(MusicDevicesHeadless, ADamagedPieceIsToldOnceARun) {
     plat::SelectBackend(BackendKind::Headless);
     plat::headless::SetMidiOutputs(1);
     auto dir = SoundTempDir("told_pieces");
     const std::vector<uint8_t> good = MakeMidi(48);
+    // After a good header, a track of zeros: its first event begins with a data byte.
+    std::vector<uint8_t> zerosTrack(good.begin(), good.begin() + 14);
+    zerosTrack.insert(zerosTrack.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 64});
+    zerosTrack.resize(zerosTrack.size() + 64, 0);
+    // The same track before the good piece's own, in a header that counts both.
+    std::vector<uint8_t> brokenThenGood = zerosTrack;
+    brokenThenGood[9] = 1;  // format 1
+    brokenThenGood[11] = 2;
+    brokenThenGood.insert(brokenThenGood.end(), good.begin() + 14, good.end());
+    const std::string broken = "a track breaks off at a data byte where an event belongs";
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        const char* why;
+        uint32_t opens;    // what the open answers
+        std::string said;  // how its line goes on after "MIDI music: [cannot play ]NAME"
     };
     const std::vector<Case> cases = {
-        {"noise.mid", std::vector<uint8_t>(3000, 0xA5), "it is no Standard MIDI File"},
-        {"zeros.mid", std::vector<uint8_t>(3000, 0), "it is no Standard MIDI File"},
-        {"cut.mid", std::vector<uint8_t>(good.begin(), good.begin() + 20), "it is no Standard MIDI File"},
-        {"large.mid", std::vector<uint8_t>(plat::kLargestMidiFile + 1, 0),
-         "larger than the 4194304 bytes allowed"},
+        {"noise.mid", std::vector<uint8_t>(3000, 0xA5), mci::ErrInvalidFile, ": it is no Standard MIDI File"},
+        {"zeros.mid", std::vector<uint8_t>(3000, 0), mci::ErrInvalidFile, ": it is no Standard MIDI File"},
+        {"cut.mid", std::vector<uint8_t>(good.begin(), good.begin() + 20), mci::ErrInvalidFile,
+         ": it is no Standard MIDI File"},
+        {"large.mid", std::vector<uint8_t>(plat::kLargestMidiFile + 1, 0), mci::ErrInvalidFile,
+         ": it is larger than the 4194304 bytes allowed"},
+        {"zeros_track.mid", zerosTrack, mci::ErrInvalidFile,
+         ": it is damaged (" + broken + ", and nothing is left to play)"},
+        {"broken_track.mid", brokenThenGood, 0, " is damaged (" + broken + "): what is left of it plays"},
     };
     for (const Case& c : cases) WriteFileBytes(dir / c.name, c.bytes);
     auto openAll = [&] {
@@ -244,9 +269,11 @@ TEST(MusicDevicesHeadless, ADamagedPieceIsToldOnceARun) {
             p.deviceType = "sequencer";
             const std::string path = (dir / c.name).string();
             p.elementName = path.c_str();
-            EXPECT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &p),
-                      mci::ErrInvalidFile)
+            EXPECT_EQ(plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &p), c.opens)
                 << c.name;
+            if (p.deviceId != 0) {
+                EXPECT_EQ(plat::MciSendCommand(p.deviceId, mci::Close, 0, nullptr), 0u);
+            }
         }
     };
     ::testing::internal::CaptureStderr();
@@ -261,8 +288,9 @@ TEST(MusicDevicesHeadless, ADamagedPieceIsToldOnceARun) {
         const size_t end = first.find('\n', at);
         ASSERT_NE(end, std::string::npos) << first;
         const std::string line = first.substr(at, end - at);
-        EXPECT_EQ(line.rfind("MIDI music: cannot play " + (dir / c.name).string() + ": ", 0), 0u) << line;
-        EXPECT_NE(line.find(c.why), std::string::npos) << line;
+        const std::string told = std::string("MIDI music: ") + (c.opens != 0 ? "cannot play " : "") +
+                                 (dir / c.name).string() + c.said;
+        EXPECT_EQ(line.rfind(told, 0), 0u) << line;
         at = end + 1;
     }
     EXPECT_EQ(at, first.size()) << first;

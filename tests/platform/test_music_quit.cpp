@@ -23,12 +23,14 @@
 #include "platform/sdl/midi_sdl.h"
 #include "tests/platform/soundfont_fixture.h"
 
+constexpr int kSlowNameMs = 300;
+
 // Found before SDL's own by every library of the process (the executable exports it).
 extern "C" const char* SDL_GetAudioDeviceName(int index, int iscapture) {
     using Real = const char* (*)(int, int);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GetAudioDeviceName"));
     const char* name = real ? real(index, iscapture) : nullptr;
-    if (gettid() != getpid()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (gettid() != getpid()) std::this_thread::sleep_for(std::chrono::milliseconds(kSlowNameMs));
     return name;
 }
 
@@ -69,7 +71,13 @@ bool EndedByItsOwnExit(int status) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool reading = plat::sdl::MidiSoundFontReading();
     plat::MciSendCommand(open.deviceId, mci::Close, 0, nullptr);
-    if (closeOutput) plat::AudioClose();
+    if (closeOutput) {
+        plat::AudioClose();
+        // Up past a slowed name handed out before the close, so that a thread that holds one
+        // reads it after the list is freed, while the sanitizer still looks (after a whole read
+        // no call is left to wait for).
+        if (!readWhole) std::this_thread::sleep_for(std::chrono::milliseconds(2 * kSlowNameMs));
+    }
     std::ofstream(stamp) << std::to_string(Now());
     std::exit(reading ? kQuitWhileReading : kQuitAfterReading);
 }

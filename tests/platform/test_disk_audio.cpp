@@ -1,0 +1,75 @@
+// The suites' reader of SDL's disk-driver file, followed as the driver writes it: a sample split
+// between two writes, a file opened again from its start, and ranges of the file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/disk_audio.h"
+#include "tests/temp_files.h"
+
+namespace {
+
+std::vector<char> Samples(const std::vector<int16_t>& samples) {
+    std::vector<char> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+TEST(DiskAudioFile, FollowedAsItGrows) {
+    vumi_test::TempFolder folder("vumi_disk_audio");
+    const auto file = folder / "mix.raw";
+    const std::vector<char> loud = Samples({-30000});
+    struct Step {
+        const char* what;
+        std::vector<char> bytes;
+        bool fromStart;  // the driver opened the file again
+        int peak;
+        size_t written;
+    };
+    const std::vector<Step> steps = {
+        {"nothing yet", {}, true, 0, 0},
+        {"quiet samples", Samples({10, -20, 30}), false, 30, 6},
+        {"a loud sample's first byte", {loud[0]}, false, 30, 6},
+        {"and its second", {loud[1]}, false, 30000, 8},
+        {"quieter ones after it keep the peak", Samples({5, 6}), false, 30000, 12},
+        {"opened again: a new file", Samples({-7}), true, 7, 2},
+        {"growing again", Samples({400, -1}), false, 400, 6},
+    };
+    DiskAudio disk(file);
+    EXPECT_EQ(disk.Peak(), 0);  // before the driver made the file
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::ofstream(file,
+                      step.fromStart ? std::ios::binary | std::ios::trunc : std::ios::binary | std::ios::app)
+            .write(step.bytes.data(), static_cast<std::streamsize>(step.bytes.size()));
+        EXPECT_EQ(disk.Peak(), step.peak);
+        EXPECT_EQ(disk.Written(), step.written);
+        EXPECT_EQ(DiskAudioPeak(file), step.peak);
+    }
+}
+
+TEST(DiskAudioFile, APeakOfARange) {
+    vumi_test::TempFolder folder("vumi_disk_audio");
+    const auto file = folder / "mix.raw";
+    // Loud in its middle, over more than one block of reading.
+    std::vector<int16_t> samples(100000, 3);
+    samples[60000] = 20000;
+    const std::vector<char> bytes = Samples(samples);
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    struct Range {
+        size_t from, to;
+        int peak;
+    };
+    for (const Range& r :
+         {Range{0, SIZE_MAX, 20000}, Range{0, 120000, 3}, Range{120000, 120002, 20000},
+          Range{120001, 120002, 20000}, Range{120002, SIZE_MAX, 3}, Range{300000, SIZE_MAX, 0}}) {
+        SCOPED_TRACE(std::to_string(r.from) + " to " + std::to_string(r.to));
+        EXPECT_EQ(DiskAudioPeak(file, r.from, r.to), r.peak);
+    }
+}
+
+}  // namespace
