@@ -2,19 +2,26 @@
 // A small soundfont built in code: one preset (bank 0, program 0) that plays a looped square wave
 // at full pitch for A4, enough for the synthesiser to sound a piece; plain, or with its samples
 // compressed.
+#include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/audio.h"
+#include "platform/backend.h"
 #include "platform/messages.h"
 #include "platform/music.h"
+#include "platform/sdl/midi_sdl.h"
 #include "platform/window.h"
+#include "tests/disk_audio.h"
 #include "tests/orlix/sound_fixtures.h"
 
 namespace sf_fixture {
@@ -215,6 +222,17 @@ inline std::vector<uint8_t> MakeCompressedSoundFont(int count = 16, uint32_t sam
     return MakeFont(3, data, headers);
 }
 
+// Selects the SDL back end and opens its output into SDL's disk driver, writing to `audio`, with
+// MIDI music read through the soundfont list `fonts`.
+inline bool OpenDiskAudio(const std::string& fonts, const std::filesystem::path& audio) {
+    setenv("SDL_SOUNDFONTS", fonts.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    plat::SelectBackend(plat::BackendKind::Sdl);
+    return plat::AudioOpen();
+}
+
 // Opens the piece on the "sequencer" device and plays it to its end (at most 30 s); the device,
 // still open, or 0 when it could not be opened. *ended says whether the end was reported.
 inline uint16_t PlayToItsEnd(const std::string& piece, bool* ended) {
@@ -235,6 +253,19 @@ inline uint16_t PlayToItsEnd(const std::string& piece, bool* ended) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return open.deviceId;
+}
+
+// Plays the piece to its end through MIDI music that can sound, heard in SDL's disk driver's file
+// `audio`, and closes it.
+inline void ExpectHeardToItsEnd(const std::string& piece, const std::filesystem::path& audio) {
+    ASSERT_EQ(plat::MidiOutGetNumDevs(), 1);
+    bool ended = false;
+    const uint16_t id = PlayToItsEnd(piece, &ended);
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(plat::sdl::MidiUnavailable());
+    EXPECT_GT(DiskAudioPeak(audio), 300);
+    ASSERT_EQ(plat::MciSendCommand(id, plat::mci::Close, 0, nullptr), 0u);
 }
 
 }  // namespace sf_fixture

@@ -25,22 +25,10 @@ TEST(MusicCompressedSoundFont, ItsSamplesAreDecodedAndThePiecePlays) {
     WriteFileBytes(dir / "a.mid", MakeMidi(96));
     // Were the list dropped, the piece would play through this, which does not exist.
     plat::SetGeneralMidiSoundFontForTests((dir / "missing.sf2").string());
-    setenv("SDL_SOUNDFONTS", (dir / "font.sf3").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);
-    plat::SelectBackend(plat::BackendKind::Sdl);
-    ASSERT_TRUE(plat::AudioOpen());
+    ASSERT_TRUE(sf_fixture::OpenDiskAudio((dir / "font.sf3").string(), audio));
 
     ::testing::internal::CaptureStderr();
-    ASSERT_EQ(plat::MidiOutGetNumDevs(), 1);
-    bool ended = false;
-    const uint16_t id = sf_fixture::PlayToItsEnd((dir / "a.mid").string(), &ended);
-    ASSERT_NE(id, 0);
-    EXPECT_TRUE(ended);
-    EXPECT_FALSE(plat::sdl::MidiUnavailable());
-    EXPECT_GT(DiskAudioPeak(audio), 300);
-    ASSERT_EQ(plat::MciSendCommand(id, plat::mci::Close, 0, nullptr), 0u);
+    sf_fixture::ExpectHeardToItsEnd((dir / "a.mid").string(), audio);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     plat::AudioClose();
     plat::SelectBackend(plat::BackendKind::Headless);

@@ -41,13 +41,8 @@ TEST(MusicSoundFontFallback, NoEntryReadableFallsBackSaidSoAndAPieceWithoutInstr
     ASSERT_EQ(mkfifo((dir / "fifo.sf2").c_str(), 0600), 0);
     WriteFileBytes(dir / "a.mid", MakeMidi(96));
     const std::string list = (dir / "fifo.sf2").string() + ";" + (dir / "missing.sf2").string();
-    setenv("SDL_SOUNDFONTS", list.c_str(), 1);
     plat::SetGeneralMidiSoundFontForTests((dir / "bank1.sf2").string());
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);
-    plat::SelectBackend(plat::BackendKind::Sdl);
-    ASSERT_TRUE(plat::AudioOpen());
+    ASSERT_TRUE(sf_fixture::OpenDiskAudio(list, audio));
 
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(plat::MidiOutGetNumDevs(), 1);

@@ -53,23 +53,11 @@ TEST(MusicSoundFontList, BadEntriesAreRefusedOnceAndTheGoodOnePlays) {
                              (dir / "huge.sf2").string() + ":" + (dir / "damaged.sf2").string();
     // Were the list dropped, the piece would play through this, which cannot be read.
     plat::SetGeneralMidiSoundFontForTests((dir / "damaged.sf2").string());
-    setenv("SDL_SOUNDFONTS", list.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);
-    plat::SelectBackend(plat::BackendKind::Sdl);
-    ASSERT_TRUE(plat::AudioOpen());
+    ASSERT_TRUE(sf_fixture::OpenDiskAudio(list, audio));
 
     ::testing::internal::CaptureStderr();
-    ASSERT_EQ(plat::MidiOutGetNumDevs(), 1);
     // The piece ends by itself, heard.
-    bool ended = false;
-    const uint16_t id = sf_fixture::PlayToItsEnd((dir / "a.mid").string(), &ended);
-    ASSERT_NE(id, 0);
-    EXPECT_TRUE(ended);
-    EXPECT_FALSE(plat::sdl::MidiUnavailable());
-    EXPECT_GT(DiskAudioPeak(audio), 300);
-    ASSERT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
+    sf_fixture::ExpectHeardToItsEnd((dir / "a.mid").string(), audio);
     const std::string said = ::testing::internal::GetCapturedStderr();
 
     const std::string prefix = "MIDI music: cannot read the soundfont ";
