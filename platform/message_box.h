@@ -21,7 +21,8 @@ constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
-// Texts are UTF-8. Returns the button pressed.
+// Texts are UTF-8. Returns the button pressed. On screen, once an end signal has come
+// (CloseWindowsOnEndSignals), the box closes, or never opens, with the answer of Escape.
 int MessageBox(Hwnd owner, const char* text, const char* caption, uint32_t flags);
 
 struct MessageBoxRecord {

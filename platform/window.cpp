@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "platform/backend_ops.h"
@@ -28,8 +31,39 @@ CursorRec g_arrow;
 std::atomic<bool> g_endRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free flag");
 
+// What the handler shares with the process a message box is shown from (SDL forks one and waits
+// for it): the box's pid, so that the handler can end it, and whether the run is ending, so that a
+// box forked after the signal ends at once. Shared memory, since the two are separate processes.
+struct EndShared {
+    std::atomic<bool> ending{false};  // never cleared: from the first request on, no box waits
+    std::atomic<pid_t> boxProcess{0};
+};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "shared between processes and read by a handler");
+EndShared* g_endShared = nullptr;
+// The box being shown, in this process's own memory (a child starts with a copy).
+bool g_boxShowing = false;
+pthread_t g_boxThread;
+
 void OnEndSignal(int) {
     g_endRequested.store(true, std::memory_order_relaxed);
+    if (!g_endShared) return;
+    g_endShared->ending.store(true);
+    // A box's process holds nothing of ours: killed, its box goes and the game's wait ends.
+    const pid_t box = g_endShared->boxProcess.load();
+    if (box > 0) kill(box, SIGKILL);
+}
+
+// Runs in every child right after fork (only async-signal-safe calls). The child of a box being
+// shown makes itself known, and ends with the game's end signals as any program does; one forked
+// once the run is ending does not show its box at all.
+void OnFork() {
+    if (!g_boxShowing || !pthread_equal(pthread_self(), g_boxThread)) return;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    g_endShared->boxProcess.store(getpid());
+    if (g_endShared->ending.load()) _exit(1);
 }
 
 struct ClassRec {
@@ -279,12 +313,36 @@ static void TakeEndRequest() {
 }
 
 void CloseWindowsOnEndSignals() {
+    if (!g_endShared) {
+        void* shared =
+            mmap(nullptr, sizeof(EndShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        // Without it a box still ends the run once answered; the signals are taken either way.
+        if (shared != MAP_FAILED) {
+            g_endShared = new (shared) EndShared;
+            pthread_atfork(nullptr, nullptr, &OnFork);
+        }
+    }
     struct sigaction action = {};
     action.sa_handler = &OnEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     // A logout hangs up the session's programs before it ends them.
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+bool EndRequested() {
+    return g_endShared && g_endShared->ending.load();
+}
+
+void BoxShowing(bool showing) {
+    if (!g_endShared) return;
+    if (showing) {
+        g_boxThread = pthread_self();
+        g_boxShowing = true;
+    } else {
+        g_boxShowing = false;
+        g_endShared->boxProcess.store(0);
+    }
 }
 
 namespace {

@@ -51,7 +51,8 @@ bool PeekMessage(Msg* msg, bool remove);
 void WaitMessage();
 LResult DispatchMessage(const Msg& msg);
 // From now on SIGTERM, SIGINT and SIGHUP post msg::Close to every window, as a close button does (the
-// handler only notes the signal; the next look at the queue posts the messages).
+// handler only notes the signal; the next look at the queue posts the messages). A message box that
+// is up is closed as with Escape, and no later box of the run waits for an answer.
 void CloseWindowsOnEndSignals();
 // The display the windows live on can vanish for good (the X server ended with the session).
 // Then `keep` runs, to write what must not be lost; it must not touch a window, for there is no

@@ -69,6 +69,11 @@ void SyncScreen(WindowRec* w);
 void NoteActivation(Hwnd hwnd, bool active);
 void DetachWindowDC(Dc dc);
 void ForEachWindow(void (*fn)(WindowRec* w, void* arg), void* arg);
+// Whether a termination signal has come in this run (CloseWindowsOnEndSignals): from then on no
+// message box waits for an answer.
+bool EndRequested();
+// Around a modal box: a box that its back end shows from a child process ends with the signal.
+void BoxShowing(bool showing);
 // A back end whose display has gone for good calls this: the handler runs and the process ends.
 [[noreturn]] void DisplayLost();
 

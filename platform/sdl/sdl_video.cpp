@@ -567,9 +567,15 @@ int ShowMessageBox(WindowRec* owner, const char* text, const char* caption, uint
     // The text also goes to standard error: X's own message box font often lacks the glyphs of
     // the Japanese texts, and without a display the box cannot show at all.
     std::fprintf(stderr, "%s: %s\n", caption, text);
+    // A run that is ending waits for no one: the box goes as if closed with Escape.
+    const int closed = buttons[count - 1].buttonid;
+    if (EndRequested()) return closed;
     SDL_MessageBoxData data{kind, parent, caption, text, count, buttons, nullptr};
     int pressed = kIdOk;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return yesNo ? kIdYes : kIdOk;
+    BoxShowing(true);
+    const bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+    BoxShowing(false);
+    if (!shown) return EndRequested() ? closed : yesNo ? kIdYes : kIdOk;
     return pressed;
 }
 

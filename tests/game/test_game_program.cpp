@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/program_start.h"
+#include "tests/game/game_start.h"
 #include "tests/temp_files.h"
 #include "tests/x_server.h"
 
@@ -35,15 +35,6 @@ bool WindowShown(const std::string& display) {
     const bool found = std::fgets(line, sizeof line, p) != nullptr;
     pclose(p);
     return found;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        usleep(20 * 1000);
-    }
-    return true;
 }
 
 TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
@@ -71,30 +62,20 @@ TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
         const vumi_test::TempFolder root("vumi-program");
         ASSERT_FALSE(root.Path().empty());
         const fs::path game = root / "game";
-        const fs::path run = root / "run";
-        fs::create_directories(game);
-        fs::create_directory(run);
-        fs::permissions(run, fs::perms::owner_all);
-        for (const char* folder : {"bmp", "rop", "se", "bgm"})
-            fs::create_directory_symlink(fs::path(gameDir) / folder, game / folder);
-        fs::copy(fs::path(gameDir) / "data", game / "data", fs::copy_options::recursive);
+        vumi_test::MakeGameFolder(game, gameDir);
         const fs::path score = game / "data" / "score.dat";
         ASSERT_TRUE(fs::exists(score));
         const auto old = fs::last_write_time(score) - std::chrono::hours(24);
         fs::last_write_time(score, old);
 
-        const std::vector<std::string> env = {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11",
-                                              "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + run.string(),
-                                              "ASAN_OPTIONS=detect_leaks=0"};
         const std::string errors = (root / "stderr.txt").string();
-        const pid_t pid =
-            vumi_test::StartProgram(VUMI_PATH, "vumi", game.string(), env, {"SDL_RENDER_DRIVER="}, errors);
+        const pid_t pid = vumi_test::StartGame(VUMI_PATH, root.Path(), game, server.Name(), errors);
         ASSERT_GE(pid, 0);
         int status = 0;
         bool ended = false;
         const auto exited = [&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); };
         // Playing: the window is up and the title has had a moment.
-        const bool shown = WaitUntil([&] { return exited() || WindowShown(server.Name()); }, 120);
+        const bool shown = vumi_test::WaitUntil([&] { return exited() || WindowShown(server.Name()); }, 120);
         if (!ended) usleep(1500 * 1000);
         if (!shown || exited()) {
             if (!ended) kill(pid, SIGKILL), waitpid(pid, &status, 0);
@@ -102,7 +83,7 @@ TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
         }
         EXPECT_FALSE(fs::exists(game / "Config.inf")) << "written before the end";
         c.end(pid, server);
-        if (!WaitUntil(exited, 60)) {
+        if (!vumi_test::WaitUntil(exited, 60)) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             FAIL() << "the game goes on";
@@ -111,8 +92,7 @@ TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(fs::exists(game / "Config.inf")) << "the settings are written";
         EXPECT_GT(fs::last_write_time(score), old) << "the scores are written";
-        std::ifstream in(errors);
-        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string said = vumi_test::ReadAll(errors);
         if (c.said) {
             EXPECT_NE(said.find(c.said), std::string::npos) << said;
         }
