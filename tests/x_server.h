@@ -34,8 +34,10 @@ public:
         if (pid_ == 0) {
             fcntl(ready[1], F_SETFD, 0);
             const std::string fd = std::to_string(ready[1]);
+            // -noreset: a server resets when its last client leaves, and a program that connects
+            // during the reset is refused, which a test polling the display would make now and then.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
