@@ -41,6 +41,9 @@ constexpr int kMaxMessagesPerBuffer = 256;
 // its channel. At most this many messages go to one block, the rest of a crowd to the blocks after.
 constexpr int kMaxMessagesPerBlock = 16;
 constexpr int kBlockFrames = 64;
+// The most messages one buffer passes over as overtaken by the next (a crowd of a million steps of
+// one swell goes over several buffers, each in its time).
+constexpr int kMaxPassedPerBuffer = 64 * kMaxMessagesPerBuffer;
 
 enum class FontState { NotRead, Reading, Ready, Failed };
 
@@ -338,6 +341,38 @@ bool IsNote(const MidiMessage& m) {
     return (m.status & 0xE0) == 0x80;
 }
 
+// Whether `next`, taken in by the same block right after `m`, leaves nothing of `m` to hear: both
+// set one value of one channel that has no effect of its own beyond it (a wheel, a level, a pan,
+// a send, the pitch bend, the channel's pressure), so the synthesiser would only work the first
+// through every sounding voice to overwrite it before a frame of it is rendered. Switches
+// (pedals), selections and data entry act on their own, and always go.
+bool OvertakenBy(const MidiMessage& m, const MidiMessage& next) {
+    if (m.status != next.status) return false;
+    switch (m.status & 0xF0) {
+        case 0xD0:  // channel pressure
+        case 0xE0:  // pitch bend
+            return true;
+        case 0xB0:
+            if (m.data1 != next.data1) return false;
+            switch (m.data1) {
+                case 1:
+                case 2:
+                case 4:
+                case 7:
+                case 8:
+                case 10:
+                case 11:
+                case 91:
+                case 93:
+                    return true;
+                default:
+                    return false;
+            }
+        default:
+            return false;
+    }
+}
+
 // Adds the rendered frames to the mixer's buffer: 16-bit samples (the mixer is opened for them
 // and SDL converts for the device), as many channels as the device has.
 void MixInto(const Synth& s, Uint8* out, int frames) {
@@ -428,12 +463,22 @@ bool RenderBuffer(Synth& s, Uint8* stream, int len, uint32_t* endedPlay) {
             // What is handed on now sounds from the frame of the piece where the synthesiser's
             // next block begins: every message due by then goes, as far as the budgets let it.
             const uint64_t taken = now + (TakingBlock(s) - s.rendered);
-            for (int room = BlockRoom(s);
-                 room > 0 && s.next < messages.size() && sent < kMaxMessagesPerBuffer &&
-                 FrameAt(s, messages[s.next].atUs) <= taken;
-                 --room) {
+            const auto dueBy = [&](size_t i) {
+                return i < messages.size() && FrameAt(s, messages[i].atUs) <= taken;
+            };
+            for (int room = BlockRoom(s), passed = 0;
+                 room > 0 && sent < kMaxMessagesPerBuffer && dueBy(s.next);) {
+                // A value the next message sets again at once is passed over (a bounded number a
+                // buffer): a swell crowded into one block costs one message, not one for each step.
+                if (passed < kMaxPassedPerBuffer && dueBy(s.next + 1) &&
+                    OvertakenBy(messages[s.next], messages[s.next + 1])) {
+                    ++s.next;
+                    ++passed;
+                    continue;
+                }
                 SendToBlock(s, messages[s.next++]);
                 ++sent;
+                --room;
             }
             const uint64_t end = FrameAt(s, s.piece->lengthUs);
             if (now >= end) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -31,21 +32,26 @@ uint64_t UsOfFrame(uint64_t frame) {
 // Channel 1 holds the pedal down over every key at once (one voice each: the fixture's one
 // preset), without reverb or chorus; the notes are let go under it at once, so they sound until
 // the pedal goes. At crowdFrame a crowd of 255 controller messages, each of which reaches every
-// note, comes with the pedal's release last, perFrame of them on each frame from there. The piece
-// ends 400 ms after the crowd.
-std::shared_ptr<MidiPiece> PedalCrowd(uint64_t crowdFrame, int perFrame) {
+// note (two sends by turns, so that none is overtaken by the next), comes with the pedal's release last,
+// perFrame of them on each frame from there. The piece ends 400 ms after the crowd.
+std::shared_ptr<MidiPiece> HeldUnderThePedal() {
     auto piece = std::make_shared<MidiPiece>();
+    for (auto [status, data1, data2] : {std::array<uint8_t, 3>{0xB0, 91, 0}, {0xB0, 93, 0}, {0xB0, 64, 127}})
+        piece->messages.push_back({0, status, data1, data2});
+    for (uint8_t off : {0, 1})
+        for (int key = 0; key < 128; ++key)
+            piece->messages.push_back({0, uint8_t(off ? 0x80 : 0x90), uint8_t(key), uint8_t(off ? 0 : 100)});
+    return piece;
+}
+
+std::shared_ptr<MidiPiece> PedalCrowd(uint64_t crowdFrame, int perFrame) {
+    auto piece = HeldUnderThePedal();
     auto add = [&](uint64_t frame, uint8_t status, uint8_t data1, uint8_t data2) {
         piece->messages.push_back({UsOfFrame(frame), status, data1, data2});
     };
-    add(0, 0xB0, 91, 0);
-    add(0, 0xB0, 93, 0);
-    add(0, 0xB0, 64, 127);
-    for (int key = 0; key < 128; ++key) add(0, 0x90, static_cast<uint8_t>(key), 100);
-    for (int key = 0; key < 128; ++key) add(0, 0x80, static_cast<uint8_t>(key), 0);
     for (int i = 0; i < 256; ++i) {
         const bool release = i == 255;
-        add(crowdFrame + static_cast<uint64_t>(i / perFrame), 0xB0, release ? 64 : 91, 0);
+        add(crowdFrame + static_cast<uint64_t>(i / perFrame), 0xB0, release ? 64 : i % 2 ? 93 : 91, 0);
     }
     piece->lengthUs = UsOfFrame(crowdFrame + kRate * 4 / 10);
     return piece;
@@ -74,30 +80,73 @@ const CrowdCase kCrowds[] = {
     {"one moment, buffers of 7 frames", 7, 256},       {"16 a frame, buffers of 1 frame", 1, 16},
 };
 
-TEST(MusicRender, ACrowdReachesTheSynthesiserWholeHoweverTheBuffersFall) {
-    vumi_test::TempFolder dir("music_render");
-    ASSERT_FALSE(dir.Path().empty());
-    const std::vector<uint8_t> font = sf_fixture::MakeSoundFont();
-    vumi_test::TempFile fontFile(font.data(), font.size(), "font", dir.Path());
-    ASSERT_FALSE(fontFile.Path().empty());
-    constexpr uint64_t kCrowd = kRate / 5;  // 200 ms in, inside a block of the synthesiser
+constexpr uint64_t kCrowd = kRate / 5;  // 200 ms in, inside a block of the synthesiser
+
+// Renders the piece buffer by buffer through the fixture's font to its end.
+std::vector<int16_t> RenderWhole(plat::sdl::MidiOfflineRender& render, std::shared_ptr<MidiPiece> piece,
+                                 int bufferFrames) {
+    render.Play(std::move(piece));
+    std::vector<int16_t> out;
+    for (bool playing = true; playing;) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(bufferFrames) * 2, 0);
+        playing = render.Render(out.data() + at, bufferFrames);
+        if (out.size() >= size_t{kRate} * 2 * 2) {
+            ADD_FAILURE() << "the piece does not end";
+            break;
+        }
+    }
+    return out;
+}
+
+class MusicRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.Path().empty());
+        ASSERT_FALSE(fontFile.Path().empty());
+    }
+    vumi_test::TempFolder dir{"music_render"};
+    std::vector<uint8_t> font = sf_fixture::MakeSoundFont();
+    vumi_test::TempFile fontFile{font.data(), font.size(), "font", dir.Path()};
+};
+
+TEST_F(MusicRender, ACrowdReachesTheSynthesiserWholeHoweverTheBuffersFall) {
     for (const CrowdCase& c : kCrowds) {
         SCOPED_TRACE(c.what);
         plat::sdl::MidiOfflineRender render(fontFile.Path(), kRate);
         ASSERT_TRUE(render.Ready());
-        render.Play(PedalCrowd(kCrowd, c.perFrame));
-        std::vector<int16_t> out;
-        for (bool playing = true; playing;) {
-            const size_t at = out.size();
-            out.resize(at + static_cast<size_t>(c.bufferFrames) * 2, 0);
-            playing = render.Render(out.data() + at, c.bufferFrames);
-            ASSERT_LT(out.size(), size_t{kRate} * 2 * 2) << "the piece does not end";
-        }
+        const std::vector<int16_t> out = RenderWhole(render, PedalCrowd(kCrowd, c.perFrame), c.bufferFrames);
         EXPECT_EQ(render.Warnings(), 0) << render.FirstWarning();
         // The held notes sound up to the crowd, and are let go with it: nothing rings on.
         EXPECT_GT(Peak(out, kCrowd - kRate / 10, kCrowd), 2000);
         EXPECT_LT(Peak(out, kCrowd + kRate / 10, kCrowd + kRate * 4 / 10), 50);
         EXPECT_LE(render.MostMessagesInOneBuffer(), 256);
+    }
+}
+
+// A crowd at one moment after the held notes: a value set again and again by the next message is
+// taken in at once, as its last value (the channel's volume swept down to nothing silences the
+// notes within a few blocks, not after the sixteen-a-block pace of 200 messages); a pedal let go
+// and put down again at once lets the notes go all the same.
+TEST_F(MusicRender, AValueSetAgainAtOnceIsTakenAsItsLastButASwitchActsEachTime) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<uint8_t, 2>> controllers;  // number and value, in order, on channel 1
+    } cases[] = {{"the volume swept down", {}}, {"the pedal up and down again", {{64, 0}, {64, 127}}}};
+    for (int v = 199; v >= 0; --v) cases[0].controllers.push_back({7, uint8_t(v * 127 / 199)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto piece = HeldUnderThePedal();
+        for (auto [number, value] : c.controllers)
+            piece->messages.push_back({UsOfFrame(kCrowd), 0xB0, number, value});
+        piece->lengthUs = UsOfFrame(kCrowd + kRate * 4 / 10);
+        plat::sdl::MidiOfflineRender render(fontFile.Path(), kRate);
+        ASSERT_TRUE(render.Ready());
+        const std::vector<int16_t> out = RenderWhole(render, piece, 1024);
+        EXPECT_EQ(render.Warnings(), 0) << render.FirstWarning();
+        EXPECT_GT(Peak(out, kCrowd - kRate / 10, kCrowd), 2000);
+        const uint64_t quiet = c.controllers.size() > 2 ? kCrowd + 4 * 64 : kCrowd + kRate / 10;
+        EXPECT_LT(Peak(out, quiet, kCrowd + kRate * 4 / 10), 50);
     }
 }
 
