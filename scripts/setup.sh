@@ -7,10 +7,11 @@ PACKAGES=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbe
           qt6-base-dev fonts-ipafont-gothic xfonts-base xfonts-intl-japanese
           xvfb xauth xdotool ccache python3-mido)
 missing=()
-# --dev: also the formatter a contributor runs on what they touched.
+# --dev: also the formatter a contributor runs on what they touched, and the tools to look at the
+# real window (xwd, ImageMagick) and to measure what the disk audio driver wrote (sox).
 case "${1:-}" in
   "") ;;
-  --dev) PACKAGES+=(clang-format) ;;
+  --dev) PACKAGES+=(clang-format x11-apps imagemagick sox) ;;
   *) echo "usage: scripts/setup.sh [--dev]" >&2; exit 2 ;;
 esac
 for p in "${PACKAGES[@]}"; do
