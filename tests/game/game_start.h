@@ -1,8 +1,10 @@
 #pragma once
 // The game program started as a player starts it, on a private X server, in a folder of its own.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,19 @@
 #include "tests/program_start.h"
 
 namespace vumi_test {
+
+// The built game folder the suites are given, for a suite that drives the game's window with
+// xdotool: nullptr, the failure said, where either is missing. The set-up installs xdotool: without
+// it the window could not be found, and that would read as a game that does not play.
+inline const char* GameDirAndXdotool() {
+    const char* gameDir = std::getenv("VUMI_GAME_DIR");
+    if (!gameDir) ADD_FAILURE() << "the suites run with the game folder in VUMI_GAME_DIR";
+    if (system("command -v xdotool >/dev/null 2>&1") != 0) {
+        ADD_FAILURE() << "xdotool is missing (scripts/setup.sh installs it)";
+        return nullptr;
+    }
+    return gameDir;
+}
 
 // The game's files in `game`: the read-only folders linked to the built ones (`gameDir`), the
 // data folder a copy, since the game writes there.

@@ -118,10 +118,8 @@ enum class Folder {
 enum class When { BoxUp, Playing };
 
 TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
-    const char* gameDir = std::getenv("VUMI_GAME_DIR");
-    ASSERT_NE(gameDir, nullptr) << "the suites run with the game folder in VUMI_GAME_DIR";
-    ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0)
-        << "xdotool is missing (scripts/setup.sh installs it)";
+    const char* gameDir = vumi_test::GameDirAndXdotool();
+    ASSERT_NE(gameDir, nullptr);
     struct Case {
         const char* what;
         Folder folder;

@@ -38,12 +38,8 @@ bool WindowShown(const std::string& display) {
 }
 
 TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
-    const char* gameDir = std::getenv("VUMI_GAME_DIR");
-    ASSERT_NE(gameDir, nullptr) << "the suites run with the game folder in VUMI_GAME_DIR";
-    // The set-up installs it: without it the window could not be found, and that would read as a
-    // game that does not play.
-    ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0)
-        << "xdotool is missing (scripts/setup.sh installs it)";
+    const char* gameDir = vumi_test::GameDirAndXdotool();
+    ASSERT_NE(gameDir, nullptr);
     struct Case {
         const char* what;
         // Ends the session under the running game.
