@@ -301,17 +301,26 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDataFolders[] = {"bmp", "rop", "se", "bgm", "data"};
 
-// The game's data folders that `folder` lacks, as "bmp, se".
-std::string MissingDataFolders(const fs::path& folder, int* count) {
+constexpr int kDataFolderCount = static_cast<int>(std::size(kDataFolders));
+
+// How many of the game's data folders `folder` lacks. One that holds only some of them is named on
+// standard error with those it lacks: the game would play on there in error after error.
+int MissingDataFolders(const fs::path& folder) {
     std::string missing;
-    *count = 0;
+    int count = 0;
     std::error_code ignored;
     for (const char* name : kDataFolders) {
         if (fs::exists(folder / name, ignored)) continue;
         missing += (missing.empty() ? "" : ", ") + std::string(name);
-        ++*count;
+        ++count;
     }
-    return missing;
+    if (count > 0 && count < kDataFolderCount) {
+        fs::path shown = fs::absolute(folder, ignored).lexically_normal();
+        if (!shown.has_filename()) shown = shown.parent_path();  // "." ends in a separator
+        std::fprintf(stderr, "vumi-run: %s holds only some of the game's data: no %s\n", shown.c_str(),
+                     missing.c_str());
+    }
+    return count;
 }
 
 bool MakePrivateDir() {
@@ -357,24 +366,15 @@ bool CopyGameFolder(const fs::path& original, const fs::path& copy, std::error_c
 // changes; the paths of the command line keep their meaning. A folder with some of the game's
 // data but not all is refused: the game would play on in error after error.
 bool MoveToTheGameFolder() {
-    int missing = 0;
-    std::string names = MissingDataFolders(".", &missing);
+    const int missingHere = MissingDataFolders(".");
+    if (missingHere == 0) return true;
+    if (missingHere < kDataFolderCount) return false;
     std::error_code failed;
-    if (missing == 0) return true;
-    if (missing < static_cast<int>(std::size(kDataFolders))) {
-        std::fprintf(stderr, "vumi-run: %s holds only some of the game's data: no %s\n",
-                     fs::current_path(failed).c_str(), names.c_str());
-        return false;
-    }
     const fs::path beside = fs::read_symlink("/proc/self/exe", failed).parent_path() / "run";
     if (failed) return true;
-    names = MissingDataFolders(beside, &missing);
-    if (missing == static_cast<int>(std::size(kDataFolders))) return true;
-    if (missing > 0) {
-        std::fprintf(stderr, "vumi-run: %s holds only some of the game's data: no %s\n", beside.c_str(),
-                     names.c_str());
-        return false;
-    }
+    const int missingBeside = MissingDataFolders(beside);
+    if (missingBeside == kDataFolderCount) return true;
+    if (missingBeside > 0) return false;
     if (g_options.pngEvery) g_options.pngDir = fs::absolute(g_options.pngDir, failed).string();
     if (const char* trace = getenv("VUMI_PILOT_TRACE"); !failed && trace && *trace)
         setenv("VUMI_PILOT_TRACE", fs::absolute(trace, failed).c_str(), 1);
