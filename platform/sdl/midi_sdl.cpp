@@ -433,6 +433,7 @@ bool RenderBuffer(Synth& s, Uint8* stream, int len, uint32_t* endedPlay) {
     const int bytesPerFrame = 2 * s.channels;
     int frames = len / bytesPerFrame;
     int sent = 0;
+    int passed = 0;  // messages passed over as overtaken by the next
     bool ended = false;
     if (s.playing && s.starting) {
         // Each play starts from the state a new synthesiser has.
@@ -466,8 +467,7 @@ bool RenderBuffer(Synth& s, Uint8* stream, int len, uint32_t* endedPlay) {
             const auto dueBy = [&](size_t i) {
                 return i < messages.size() && FrameAt(s, messages[i].atUs) <= taken;
             };
-            for (int room = BlockRoom(s), passed = 0;
-                 room > 0 && sent < kMaxMessagesPerBuffer && dueBy(s.next);) {
+            for (int room = BlockRoom(s); room > 0 && sent < kMaxMessagesPerBuffer && dueBy(s.next);) {
                 // A value the next message sets again at once is passed over (a bounded number a
                 // buffer): a swell crowded into one block costs one message, not one for each step.
                 if (passed < kMaxPassedPerBuffer && dueBy(s.next + 1) &&
