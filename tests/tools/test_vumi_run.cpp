@@ -352,7 +352,7 @@ std::map<std::string, std::string> FolderState(const fs::path& folder) {
                                : "file " + std::to_string(std::hash<std::string>{}(ReadText(path)));
         what += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
                 std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_mode);
-        state[fs::relative(path, folder).string()] = what;
+        state[path.lexically_relative(folder).string()] = what;
     };
     add(folder);
     for (const auto& entry : fs::recursive_directory_iterator(folder)) add(entry.path());
@@ -417,19 +417,36 @@ TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysInAPrivateCopyOfTheRunFolde
 }
 
 // A folder with some of the game's data folders but not all is no game folder to play in: the
-// run says which are missing and plays nothing.
+// run says which are missing and plays nothing, whether it is the folder the run was started in
+// or, started without game data, the run/ beside the program.
 TEST_F(VumiRunTest, AFolderWithOnlySomeOfTheGameDataIsNamedAndNotPlayed) {
-    const fs::path partial = dir / "partial";
-    fs::create_directory(partial);
-    fs::create_directory(partial / "data");
-    fs::create_directory_symlink(source / "bmp", partial / "bmp");
-    std::string out, err;
-    EXPECT_EQ(RunTool("--frames 40", &out, &err, partial), 2);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err,
-              "vumi-run: " + partial.string() + " holds only some of the game's data: no rop, se, bgm\n");
-    EXPECT_FALSE(fs::exists(partial / "Config.inf"));
-    EXPECT_TRUE(fs::is_empty(partial / "data"));
+    const fs::path build = dir / "build";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(build);
+    fs::create_directory(elsewhere);
+    fs::copy_file(VUMI_RUN_PATH, build / "vumi-run");
+    struct Case {
+        const char* what;
+        fs::path partial;  // made with data/ and bmp/ only
+        fs::path where;    // where the run starts
+    };
+    const Case cases[] = {
+        {"the folder it starts in", dir / "partial", dir / "partial"},
+        {"the run folder beside it, started without game data", build / "run", elsewhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory(c.partial);
+        fs::create_directory(c.partial / "data");
+        fs::create_directory_symlink(source / "bmp", c.partial / "bmp");
+        std::string out, err;
+        EXPECT_EQ(RunTool("--frames 40", &out, &err, c.where, (build / "vumi-run").string()), 2);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "vumi-run: " + c.partial.string() +
+                           " holds only some of the game's data: no rop, se, bgm\n");
+        for (const fs::path& folder : {c.partial, c.where}) EXPECT_FALSE(fs::exists(folder / "Config.inf"));
+        EXPECT_TRUE(fs::is_empty(c.partial / "data"));
+    }
 }
 
 // A bad number or input line is refused with one line before anything runs.
