@@ -1,6 +1,8 @@
 #pragma once
 // The game program started as a player starts it, on a private X server, in a folder of its own.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -54,6 +56,40 @@ inline pid_t StartGame(const char* program, const std::filesystem::path& root,
                                           "ASAN_OPTIONS=detect_leaks=0"};
     return StartProgram(program, "vumi", game.string(), env, {"SDL_RENDER_DRIVER="}, errors);
 }
+
+inline bool WaitUntil(const std::function<bool()>& done, int seconds);
+
+// The game started by StartGame, followed to its end; one still going at the end of the scope is
+// killed.
+class StartedGame {
+public:
+    StartedGame(const char* program, const std::filesystem::path& root, const std::filesystem::path& game,
+                const std::string& display, const std::string& errors)
+        : pid(StartGame(program, root, game, display, errors)) {}
+    ~StartedGame() { Stop(); }
+    StartedGame(const StartedGame&) = delete;
+    StartedGame& operator=(const StartedGame&) = delete;
+
+    bool Exited() { return pid <= 0 || ended || (ended = waitpid(pid, &status, WNOHANG) == pid); }
+    // Ends it by force if it goes on.
+    void Stop() {
+        if (Exited()) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ended = true;
+    }
+    // Playing: its window is up (windowUp) and the title has had a moment; false where it ended
+    // or no window came.
+    bool Plays(const std::function<bool()>& windowUp) {
+        const bool shown = WaitUntil([&] { return Exited() || windowUp(); }, 120);
+        if (!Exited()) usleep(1500 * 1000);
+        return shown && !Exited();
+    }
+
+    const pid_t pid;
+    int status = 0;
+    bool ended = false;
+};
 
 inline bool WaitUntil(const std::function<bool()>& done, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

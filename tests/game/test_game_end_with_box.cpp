@@ -155,23 +155,15 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
             fs::create_directory(game / "data" / "score.dat.tmp");
         }
         const std::string errors = (root / "stderr.txt").string();
-        const pid_t pid = vumi_test::StartGame(VUMI_PATH, root.Path(), game, server.Name(), errors);
-        ASSERT_GE(pid, 0);
-        int status = 0;
-        bool ended = false;
-        const auto exited = [&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); };
-        const auto stop = [&] {
-            if (!exited()) kill(pid, SIGKILL), waitpid(pid, &status, 0);
-        };
+        vumi_test::StartedGame started(VUMI_PATH, root.Path(), game, server.Name(), errors);
+        ASSERT_GE(started.pid, 0);
+        const auto exited = [&] { return started.Exited(); };
+        int& status = started.status;
         const std::string boxCaption = c.folder == Folder::WithoutData ? "Orlix Error" : kCaption;
         const auto boxUp = [&] { return BoxShown(WindowsShown(watcher), boxCaption); };
         if (c.folder == Folder::ScoresUnwritable) {
-            // Playing: the window is up and the title has had a moment.
-            const bool shown =
-                vumi_test::WaitUntil([&] { return exited() || GameWindow(WindowsShown(watcher)) != 0; }, 120);
-            if (!ended) usleep(1500 * 1000);
-            if (!shown || exited()) {
-                stop();
+            if (!started.Plays([&] { return GameWindow(WindowsShown(watcher)) != 0; })) {
+                started.Stop();
                 FAIL() << "the game does not play (exit status " << status << "); it said:\n"
                        << vumi_test::ReadAll(errors);
             }
@@ -190,21 +182,21 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
                     },
                     60);
                 if (!up || exited()) {
-                    stop();
+                    started.Stop();
                     FAIL() << "no box for the scores (exit status " << status << "); it said:\n"
                            << vumi_test::ReadAll(errors);
                 }
             }
         } else if (!vumi_test::WaitUntil([&] { return exited() || boxUp(); }, 120) || exited()) {
-            stop();
+            started.Stop();
             FAIL() << "no box for the missing data (exit status " << status << "); it said:\n"
                    << vumi_test::ReadAll(errors);
         }
         const auto asked = Clock::now();
-        kill(pid, c.signal);
+        kill(started.pid, c.signal);
         const bool endedInTime = vumi_test::WaitUntil(exited, kEndSeconds);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-        stop();
+        started.Stop();
         const std::string said = vumi_test::ReadAll(errors);
         if (!endedInTime) {
             ADD_FAILURE() << "the game still waits " << kEndSeconds << " s after the end request; it said:\n"

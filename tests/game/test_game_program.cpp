@@ -65,27 +65,14 @@ TEST(GameProgram, ALogoutOrALostDisplayKeepsTheScoresAndTheSettings) {
         fs::last_write_time(score, old);
 
         const std::string errors = (root / "stderr.txt").string();
-        const pid_t pid = vumi_test::StartGame(VUMI_PATH, root.Path(), game, server.Name(), errors);
-        ASSERT_GE(pid, 0);
-        int status = 0;
-        bool ended = false;
-        const auto exited = [&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); };
-        // Playing: the window is up and the title has had a moment.
-        const bool shown = vumi_test::WaitUntil([&] { return exited() || WindowShown(server.Name()); }, 120);
-        if (!ended) usleep(1500 * 1000);
-        if (!shown || exited()) {
-            if (!ended) kill(pid, SIGKILL), waitpid(pid, &status, 0);
-            FAIL() << "the game does not play";
-        }
+        vumi_test::StartedGame started(VUMI_PATH, root.Path(), game, server.Name(), errors);
+        ASSERT_GE(started.pid, 0);
+        if (!started.Plays([&] { return WindowShown(server.Name()); })) FAIL() << "the game does not play";
         EXPECT_FALSE(fs::exists(game / "Config.inf")) << "written before the end";
-        c.end(pid, server);
-        if (!vumi_test::WaitUntil(exited, 60)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "the game goes on";
-        }
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        c.end(started.pid, server);
+        if (!vumi_test::WaitUntil([&] { return started.Exited(); }, 60)) FAIL() << "the game goes on";
+        ASSERT_TRUE(WIFEXITED(started.status)) << "ended by signal " << WTERMSIG(started.status);
+        EXPECT_EQ(WEXITSTATUS(started.status), 0);
         EXPECT_TRUE(fs::exists(game / "Config.inf")) << "the settings are written";
         EXPECT_GT(fs::last_write_time(score), old) << "the scores are written";
         const std::string said = vumi_test::ReadAll(errors);
