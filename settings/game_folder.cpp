@@ -1,0 +1,36 @@
+#include "settings/game_folder.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> MissingGameDataFolders(const std::string& folder) {
+    std::vector<std::string> missing;
+    for (const char* name : kGameDataFolders) {
+        const std::string path = plat::ResolvePath((fs::path(folder) / name).string());
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) missing.push_back(name);
+    }
+    return missing;
+}
+
+std::string GameFolderBesideProgram() {
+    std::error_code failed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
+    if (failed || program.empty()) return {};
+    return (program.parent_path() / "run").string();
+}
+
+std::string ShownPath(const std::string& path) {
+    std::error_code failed;
+    fs::path shown = fs::absolute(path, failed).lexically_normal();
+    if (failed) return path;
+    if (!shown.has_filename() && shown.has_parent_path() && shown != shown.root_path())
+        shown = shown.parent_path();  // "dir/." ends in a separator
+    return shown.string();
+}
