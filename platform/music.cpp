@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/midi_file.h"
 #include "platform/music_engine.h"
+#include "platform/told_once.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -89,12 +89,10 @@ struct ReadPiece {
 };
 ReadPiece g_lastPiece;
 int g_pieceReads = 0;
-std::set<std::string> g_saidPieces;  // the pieces whose fault has been told in this run
 
 // A damaged piece is told once a run, on stderr beside the soundfont's lines.
 void SayPieceOnce(const std::string& element, const std::string& line) {
-    if (!g_saidPieces.insert(element).second) return;
-    std::fprintf(stderr, "MIDI music: %s\n", line.c_str());
+    TellOnce(element, "MIDI music: " + line);
 }
 void SayPieceFault(const std::string& element, const std::string& why) {
     SayPieceOnce(element, "cannot play " + element + ": " + why);

@@ -28,7 +28,11 @@ float Slide(float a, float b, float t) {
 class Osc {
 public:
     float Sine(float hz) { return std::sin(kTwoPi * Step(hz)); }
-    float Square(float hz, float duty = 0.5f) { return Step(hz) < duty ? 1.0f : -1.0f; }
+    // A pulse whose high and low parts cancel over each cycle at any duty: a narrow pulse swung
+    // between +1 and -1 would carry a steady offset of 2 * duty - 1.
+    float Square(float hz, float duty = 0.5f) {
+        return (Step(hz) < duty ? 1.0f : -1.0f) + (1.0f - 2.0f * duty);
+    }
     float Saw(float hz) { return 2.0f * Step(hz) - 1.0f; }
     float Triangle(float hz) {
         const float p = Step(hz);

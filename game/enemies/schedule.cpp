@@ -1,11 +1,13 @@
 #include "game/enemies/schedule.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "game/services/md5.h"
 #include "platform/files.h"
+#include "platform/told_once.h"
 
 namespace {
 
@@ -28,10 +30,30 @@ bool GroupCount(const int32_t* counts, int32_t g, int32_t* count) {
     return true;
 }
 
+// Why a schedule could not be read, from the errno its read failed with.
+std::string WhyNotRead(int error) {
+    switch (error) {
+        case ENOENT:
+            return "there is no such file";
+        case EFBIG:
+            return "it is larger than the " + std::to_string(VumiEnemyControl::kLargestFile) +
+                   " bytes allowed";
+        case EISDIR:
+        case EINVAL:
+            return "it is no regular file";
+        default:
+            return std::string("it cannot be read (") + std::strerror(error) + ")";
+    }
+}
+
 // The whole file, read within the bound; one that cannot be read (or is larger) is logged and
-// leaves an empty table.
+// leaves an empty table. The log names no file, so the file is also told on stderr, once a run:
+// a stage played again reads its schedule again.
 bool ReadSchedule(VumiEnemyControl& control, const char* path, std::vector<uint8_t>* text) {
     if (plat::ReadFileWithin(path, VumiEnemyControl::kLargestFile, text)) return true;
+    const int error = errno;  // the log's open below may change it
+    plat::TellOnce(path, std::string("stage schedule: cannot read ") + path + ": " + WhyNotRead(error) +
+                             "; the stage plays without its scheduled enemies");
     VumiEnemyControl::LogLoadError(VumiEnemyControl::kLoadFailed);
     control.lineCount = 0;
     control.spawnCount = 0;

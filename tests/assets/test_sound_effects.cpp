@@ -88,6 +88,21 @@ TEST_P(SoundEffects, EdgesDoNotClick) {
     EXPECT_LT(std::max(head, tail) / std::max(1.0, std::min(head, tail)), 2.0) << kEffects[n];
 }
 
+// An effect swings about zero: an offset would shift the whole mix for as long as the effect
+// plays, with a step at each start and stop. A twentieth of the RMS keeps an offset 26 dB below
+// the sound, and leaves room for the mean a short burst of noise happens to have (noise_short's is
+// under a twentyfifth of its RMS).
+TEST_P(SoundEffects, CarriesNoSteadyOffset) {
+    const int n = GetParam();
+    const Effect e = Load(n);
+    ASSERT_FALSE(e.samples.empty()) << kEffects[n];
+    double sum = 0;
+    for (int s : e.samples) sum += s;
+    const double mean = sum / e.samples.size(), rms = Rms(e.samples, 0, e.samples.size());
+    EXPECT_LE(std::fabs(mean), 0.05 * rms)
+        << kEffects[n] << ": mean " << mean / 32768 << " beside an RMS of " << rms / 32768;
+}
+
 INSTANTIATE_TEST_SUITE_P(All, SoundEffects, ::testing::Range(0, 23),
                          [](const auto& info) { return std::string(kEffects[info.param]); });
 

@@ -154,6 +154,44 @@ TEST_F(ScheduleFiles, FailedLoadLogsAndLeavesNoOldCommands) {
     EXPECT_EQ(LogBytes(), once + once);
 }
 
+// The log names no file, so a schedule that cannot be read is also told on stderr by its name and
+// why, once a run: a stage played again reads it again, and the log goes on as it always has. The
+// names are this test's own, since the run is the test program's.
+TEST_F(ScheduleFiles, AScheduleThatCannotBeReadIsToldOnceARun) {
+    std::filesystem::create_directory("told-folder.ves");
+    Write("told-large.ves", "T5,1\n");
+    ASSERT_EQ(truncate("told-large.ves", static_cast<off_t>(VumiEnemyControl::kLargestFile + 1)), 0);
+    Write("told-good.ves", "T5,1\n");
+    struct Case {
+        const char* path;
+        std::string why;  // "" for a file that is read
+    };
+    const Case cases[] = {
+        {"told-missing.ves", "there is no such file"},
+        {"told-folder.ves", "it is no regular file"},
+        {"told-large.ves", "it is larger than the 1048576 bytes allowed"},
+        {"told-good.ves", ""},
+    };
+    const std::string once(VumiEnemyControl::kLoadFailed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::filesystem::remove(VumiEnemyControl::kErrorLog);
+        VumiEnemyControl control;
+        uint8_t digest[16] = {};
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(control.LoadWithDigest(c.path, digest), c.why.empty());
+        const std::string first = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(control.Load(c.path), c.why.empty());
+        EXPECT_EQ(control.LoadWithDigest(c.path, digest), c.why.empty());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "told once a run";
+        EXPECT_EQ(first, c.why.empty() ? ""
+                                       : std::string("stage schedule: cannot read ") + c.path + ": " + c.why +
+                                             "; the stage plays without its scheduled enemies\n");
+        EXPECT_EQ(LogBytes(), c.why.empty() ? "" : once + once + once) << "the log as it always was";
+    }
+}
+
 // A file larger than any schedule is refused before it is read, as one that cannot be opened: a
 // short schedule at the front of a sparse file of that size.
 TEST_F(ScheduleFiles, FilesLargerThanAnyScheduleAreRefusedUnread) {
