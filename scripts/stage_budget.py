@@ -31,6 +31,7 @@ player reaches. Enemies that other enemies release are not in the schedule and a
 import argparse
 import math
 import os
+import sys
 
 START_MS = 180000
 DRAIN_MS = 25
@@ -112,6 +113,8 @@ STAGES = [
 # real fight, and take well under a second to count.
 MAX_FIGHT_HITS = 200000
 ESCHATOLOGY_DRAIN_AFTER = 80  # frames from the jump to 39390 until the drain stops at 39470
+# The numbers each kind of line holds in the shipped schedules, the ones read here among them.
+NUMBERS_OF = {"S": 2, "s": 1, "T": 15, "R": 16, "N": 16, "F": 16}
 
 
 def parse_numbers(text):
@@ -132,8 +135,11 @@ def schedule(path, limit):
         fail(f"{path}: {e.strerror or e}")
     except UnicodeDecodeError:
         fail(f"{path}: not a schedule (not ASCII text)")
-    for raw in text.split("\n"):
+    for number, raw in enumerate(text.split("\n"), 1):
         letter, n = raw[:1], parse_numbers(raw[1:]) if raw[1:].strip() else []
+        if len(n) < NUMBERS_OF.get(letter, 0):
+            fail(f"{path}: line {number}: {letter} takes {NUMBERS_OF[letter]} comma-separated numbers, "
+                 f"not {len(n)}")
         if letter == "S":
             window = (n[0], n[1])
         elif letter == "E":
@@ -215,8 +221,17 @@ def run(folder, difficulty, share, damage):
 
 
 def fail(text):
-    """Ends the script with one line on stderr."""
-    raise SystemExit(f"stage_budget.py: {text}")
+    """Ends the script with one line on stderr and status 2, as a bad command line does."""
+    print(f"stage_budget.py: {text}", file=sys.stderr)
+    sys.exit(2)
+
+
+class Parser(argparse.ArgumentParser):
+    """Refuses a command line it cannot take with one line, as the script's own checks do, in place
+    of argparse's usage and error lines."""
+
+    def error(self, message):
+        fail(f"{message}; --help lists the options")
 
 
 def numbers(flag, text, count, kind, allowed, valid):
@@ -238,7 +253,9 @@ def numbers(flag, text, count, kind, allowed, valid):
 def check_damage(text, damage):
     """Refuses a damage that would keep a fight going for more than MAX_FIGHT_HITS frames, where
     the simulation, one frame at a time, would no longer end in a moment."""
-    short = [stage for stage, d in zip(STAGES, damage) if math.ceil(stage.boss_hp / d) > MAX_FIGHT_HITS]
+    # Compared unrounded: the hits needed round up to more than the bound just when they are more, and
+    # a damage so small that they overflow to infinity cannot be rounded.
+    short = [stage for stage, d in zip(STAGES, damage) if stage.boss_hp / d > MAX_FIGHT_HITS]
     if short:
         stage = max(short, key=lambda s: s.boss_hp)
         fail(f"--damage {text}: at least {stage.boss_hp / MAX_FIGHT_HITS:g} a frame against {stage.name}'s "
@@ -253,7 +270,7 @@ def print_rows(rows):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    parser = argparse.ArgumentParser(description="Time left after each stage.")
+    parser = Parser(description="Time left after each stage.")
     parser.add_argument("folder", nargs="?", default=os.path.join(root, "assets", "stages"))
     parser.add_argument("--difficulty", choices=("easy", "normal"), default="easy")
     parser.add_argument("--kills", help="the kills of each of the five stages, comma-separated")

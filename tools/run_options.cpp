@@ -2,7 +2,12 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -25,10 +30,13 @@ struct OptionHelp {
     const char* text;
 };
 
+static_assert(kRunLargestInput == 2 << 20, "--input's help names the bound");
 constexpr OptionHelp kOptionHelp[] = {
     {"--frames N", "stop after N frames, 1 to 80000000, counted on the game's clock (a paused frame too)"},
     {"--seed S", "start the random source from S, 0 to 4294967295 (default 1)"},
-    {"--input FILE", "press keys by FILE: lines \"<frame> <key> down|up\" or \"<frame> pad <word>\""},
+    {"--input FILE",
+     "press keys by FILE, a regular file of at most 2 MiB: lines \"<frame> <key> down|up\" or "
+     "\"<frame> pad <word>\""},
     {"--png-every K DIR", "write every K-th frame as DIR/frame_NNNNNN.png"},
     {"--hash-every K", "print a hash of every K-th frame's picture"},
     {"--stats", "at the end, print the last frame's scene, score, time, gauge, stage and ship"},
@@ -47,6 +55,37 @@ constexpr const char* kNamedKeys[] = {"Left",  "Right", "Up",    "Down",    "Esc
 
 constexpr int64_t kLargestPadWord = 127;
 constexpr const char* kPadKeys[7] = {"Up", "Down", "Right", "Left", "Z", "X", "C"};
+
+// A piece of an input line as a message may show it: printable ASCII as it is, every other byte
+// (and the backslash) escaped, so that a refusal cannot drive the terminal; a long piece is cut.
+std::string Shown(const std::string& text) {
+    constexpr size_t kShownBytes = 60;
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < kShownBytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    if (text.size() > kShownBytes) shown += "...";
+    return shown;
+}
+
+// The first byte of the line that no input line may hold: a control byte other than the tab
+// (a CR at its end, from an editor of another system, is taken off before); npos when none.
+size_t ControlByteIn(const std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return i;
+    }
+    return std::string::npos;
+}
 
 std::string KeyNames() {
     std::string names = "A-Z, 0-9, F1-F12";
@@ -163,25 +202,29 @@ bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std:
     uint16_t pad = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
-        std::string frameText, key, state, rest;
-        if (!(fields >> frameText)) continue;
         auto refuse = [&](const std::string& what) {
             if (error) *error = "line " + std::to_string(number) + ": " + what;
             return false;
         };
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A NUL would end a key's name early, and other control bytes are no part of a text of keys.
+        if (const size_t at = ControlByteIn(line); at != std::string::npos)
+            return refuse("a control byte (" + Shown(line.substr(at, 1)) + ") in \"" + Shown(line) + "\"");
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        std::string frameText, key, state, rest;
+        if (!(fields >> frameText)) continue;
         if (!(fields >> key >> state) || (fields >> rest))
             return refuse("expected \"<frame> <key> down|up\" or \"<frame> pad <word>\"");
         int64_t frame = 0;
         if (!ParseDecimal(frameText.c_str(), 1, kRunMaxFrames, &frame))
             return refuse("the frame is a decimal number from 1 to " + std::to_string(kRunMaxFrames) +
-                          ", not \"" + frameText + "\"");
+                          ", not \"" + Shown(frameText) + "\"");
         if (key == "pad") {
             int64_t word = 0;
             if (!ParseDecimal(state.c_str(), 0, kLargestPadWord, &word))
                 return refuse("a pad word is a decimal number from 0 to " + std::to_string(kLargestPadWord) +
-                              ", not \"" + state + "\"");
+                              ", not \"" + Shown(state) + "\"");
             for (int bit = 0; bit < 7; ++bit) {
                 const bool was = pad & (1u << bit);
                 const bool now = word & (1u << bit);
@@ -190,12 +233,45 @@ bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std:
             pad = static_cast<uint16_t>(word);
             continue;
         }
-        if (!IsRunKeyName(key)) return refuse("no key is called \"" + key + "\"; the keys: " + KeyNames());
+        if (!IsRunKeyName(key))
+            return refuse("no key is called \"" + Shown(key) + "\"; the keys: " + KeyNames());
         if (state != "down" && state != "up")
-            return refuse("a key goes \"down\" or \"up\", not \"" + state + "\"");
+            return refuse("a key goes \"down\" or \"up\", not \"" + Shown(state) + "\"");
         keys->push_back({frame, key, state == "down"});
     }
     return true;
+}
+
+bool ReadInputScript(const std::string& path, std::vector<FrameKey>* keys, std::string* error) {
+    auto refuse = [&](const std::string& what) {
+        if (error) *error = what;
+        return false;
+    };
+    // The path as given (a command line names it in this system's spelling), opened without
+    // waiting, so that a FIFO or a device is refused at once rather than read for ever.
+    uint64_t size = 0;
+    FILE* file = plat::OpenRegularFile(path, &size);
+    if (!file) {
+        if (errno == EISDIR) return refuse("a folder, not a file of keys");
+        if (errno == EINVAL) return refuse("not a regular file");
+        return refuse(std::string("cannot be read: ") + std::strerror(errno));
+    }
+    std::vector<uint8_t> bytes;
+    bool read = false;
+    int failure = EFBIG;
+    if (size <= kRunLargestInput) {
+        // At most the bound and a byte: a file that grew past it since the open is refused too.
+        read = plat::ReadWithin(file, kRunLargestInput, &bytes);
+        failure = errno;
+    }
+    std::fclose(file);
+    if (!read) {
+        if (failure == EFBIG)
+            return refuse("larger than " + std::to_string(kRunLargestInput >> 20) +
+                          " MiB, more than any input");
+        return refuse(std::string("cannot be read: ") + std::strerror(failure));
+    }
+    return ParseInputScript(std::string(bytes.begin(), bytes.end()), keys, error);
 }
 
 std::string KeyScriptFor(const std::vector<FrameKey>& keys, uint32_t startMs) {

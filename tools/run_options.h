@@ -49,8 +49,22 @@ bool IsRunKeyName(const std::string& name);
 
 // Lines "<frame> <key> down|up" or "<frame> pad <word>" (the pad word held from that frame on:
 // bits 1 up, 2 down, 4 right, 8 left, 16 Z, 32 X, 64 C); '#' starts a comment. Numbers are
-// decimal. False on a bad line, with a message naming it and what it may hold.
+// decimal; fields are split by spaces and tabs, and a CR before the line end is taken off. False on
+// a bad line (a NUL or other control byte in it among them), with a message naming it and what it
+// may hold, which shows the line's bytes escaped (printable ASCII as it is, others as \xNN).
 bool ParseInputScript(const std::string& text, std::vector<FrameKey>* keys, std::string* error);
+
+// The largest input file taken. A script that changed a key in every frame of a whole run, from
+// the title to the first guardian's end (50,000 frames), holds less than 1 MiB; two leave room above
+// that, while the keys a file of the bound becomes (up to seven from a pad line of ten bytes) stay
+// well under half a GB.
+constexpr uint64_t kRunLargestInput = uint64_t{2} << 20;
+
+// The keys of the input file at `path`, exactly as given: a regular file (a folder, a FIFO or a
+// device is refused at once) of at most kRunLargestInput bytes, parsed by ParseInputScript. False
+// with a one-line message on a file that cannot be read, is larger or holds a bad line (the path
+// is the caller's to name).
+bool ReadInputScript(const std::string& path, std::vector<FrameKey>* keys, std::string* error);
 
 // The headless key script for those events, the first frame starting at startMs, 25 ms apart.
 std::string KeyScriptFor(const std::vector<FrameKey>& keys, uint32_t startMs);

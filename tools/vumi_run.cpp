@@ -402,15 +402,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (g_options.touch) g_pilot.goal = PilotGoal::Touch;
-    if (!g_options.inputPath.empty()) {
-        std::ifstream in(g_options.inputPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in || !ParseInputScript(text.str(), &g_keys, &error)) {
-            std::fprintf(stderr, "vumi-run: %s: %s\n", g_options.inputPath.c_str(),
-                         in ? error.c_str() : "cannot be read");
-            return 2;
-        }
+    if (!g_options.inputPath.empty() && !ReadInputScript(g_options.inputPath, &g_keys, &error)) {
+        std::fprintf(stderr, "vumi-run: %s: %s\n", g_options.inputPath.c_str(), error.c_str());
+        return 2;
     }
     if (g_options.pngEvery) {
         std::error_code failed;

@@ -1,9 +1,12 @@
 // data/score.dat: the ranking a fresh installation starts with, written by the game's own code.
 // The file is the player's once it is there: a rebuild writes it only where the game would find
 // none, and never touches one it finds (bytes and times stay as they were).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "assets/builder/generator.h"
@@ -14,6 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Why the game could not read the regular file at `path`, or nothing when it can. Opened and read
+// as the game opens it: its mode alone does not say (root reads a file of mode 000).
+std::string WhyUnreadable(const std::string& path) {
+    FILE* file = plat::OpenRegularFile(path);
+    if (!file) return std::strerror(errno);
+    char byte;
+    const bool failed = std::fread(&byte, 1, 1, file) == 0 && std::ferror(file);
+    std::fclose(file);
+    return failed ? std::strerror(EIO) : "";
+}
+
 void BuildScoreDat(const assets::BuildContext& ctx) {
     const fs::path dir = ctx.outDir / "data";
     fs::create_directories(dir);
@@ -23,11 +37,15 @@ void BuildScoreDat(const assets::BuildContext& ctx) {
     std::error_code failed;
     const fs::file_status found = fs::symlink_status(path, failed);
     if (fs::exists(found)) {
-        // A folder, a link to nothing or a device is not ours to replace on a guess; the game
-        // cannot read it, so say so.
-        if (!fs::is_regular_file(fs::status(path, failed)))
+        // A folder, a link to nothing, a device or a file the game may not open is not ours to
+        // replace on a guess; the game cannot read it, so say so.
+        if (!fs::is_regular_file(fs::status(path, failed))) {
             std::fprintf(stderr, "vumi-assets: %s is not a file the game can read; left as it is\n",
                          path.c_str());
+        } else if (const std::string why = WhyUnreadable(path); !why.empty()) {
+            std::fprintf(stderr, "vumi-assets: %s is not a file the game can read (%s); left as it is\n",
+                         path.c_str(), why.c_str());
+        }
         return;
     }
     if (failed && failed != std::errc::no_such_file_or_directory)

@@ -1,6 +1,7 @@
 // A rebuild of the data keeps what is the player's (the ranking in data/score.dat, the settings in
 // Config.inf) and rewrites what is the game's own (demos, schedules, tables).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -29,10 +30,12 @@ using Bytes = std::vector<uint8_t>;
 // The generators that write into data/; without any, every generator (as the build runs it).
 const char* const kDataGenerators = "40-raster 55-stages 56-demos 60-score";
 
-// Runs the builder into `game`; its standard error goes to *said. The exit status, or -1.
-int Build(const fs::path& game, const std::string& generators, std::string* said) {
+// Runs the builder into `game`, after `prefix` on its command line; its standard error goes to
+// *said. The exit status, or -1.
+int Build(const fs::path& game, const std::string& generators, std::string* said,
+          const std::string& prefix = "") {
     const fs::path errors = game.parent_path() / "builder-stderr.txt";
-    const std::string command = std::string("\"") + VUMI_ASSET_BUILDER + "\" \"" +
+    const std::string command = prefix + "\"" + VUMI_ASSET_BUILDER + "\" \"" +
                                 (assets_test::SourceDir() / "assets").string() + "\" \"" + game.string() +
                                 "\" " + generators + " > /dev/null 2> \"" + errors.string() + "\"";
     const int status = std::system(command.c_str());
@@ -69,6 +72,22 @@ Bytes PlayedRanking() {
     ranking.totalCubes = 42;
     ranking.achievements = 0x15;
     return ranking.Serialize();
+}
+
+// A command prefix under which a file of mode 000 cannot be read, as a player cannot: nothing for
+// a user who is not root; for root, setpriv without the capabilities to read and search any file.
+// False when root has no way to drop them here.
+bool PlayerPrefix(std::string* prefix) {
+    prefix->clear();
+    if (geteuid() != 0) return true;
+    *prefix = "setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search -- ";
+    const vumi_test::TempFolder folder("vumi-player-files");
+    const fs::path probe = folder / "probe";
+    Write(probe, {1});
+    fs::permissions(probe, fs::perms::none);
+    const std::string quiet = " > /dev/null 2>&1";
+    return std::system((*prefix + "true" + quiet).c_str()) == 0 &&
+           std::system((*prefix + "cat \"" + probe.string() + "\"" + quiet).c_str()) != 0;
 }
 
 TEST(PlayerFiles, ARebuildKeepsTheScoresAndTheSettingsAndRewritesTheGamesOwnFiles) {
@@ -119,6 +138,7 @@ TEST(PlayerFiles, WhatStandsAtTheScoreFileIsLeftAsItIs) {
         // Holds that it is as it was.
         void (*check)(const fs::path& data, const fs::path& elsewhere);
         bool told;
+        bool asPlayer = false;  // built as a player, to whom a file of mode 000 is unreadable
     };
     static const Case cases[] = {
         {"a folder",
@@ -159,9 +179,22 @@ TEST(PlayerFiles, WhatStandsAtTheScoreFileIsLeftAsItIs) {
              EXPECT_FALSE(fs::exists(data / "score.dat")) << "a default hides the player's";
          },
          false},
+        {"a file the game may not open",
+         [](const fs::path& data, const fs::path&) {
+             Write(data / "score.dat", PlayedRanking());
+             fs::permissions(data / "score.dat", fs::perms::none);
+         },
+         [](const fs::path& data, const fs::path&) {
+             EXPECT_EQ(fs::status(data / "score.dat").permissions(), fs::perms::none);
+             EXPECT_EQ(fs::file_size(data / "score.dat"), PlayedRanking().size());
+         },
+         true, true},
     };
+    std::string player;
+    const bool playerPossible = PlayerPrefix(&player);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.asPlayer && !playerPossible) continue;
         const vumi_test::TempFolder folder("vumi-player-files");
         ASSERT_FALSE(folder.Path().empty());
         const fs::path data = folder / "game" / "data";
@@ -170,12 +203,13 @@ TEST(PlayerFiles, WhatStandsAtTheScoreFileIsLeftAsItIs) {
         fs::create_directories(elsewhere);
         c.make(data, elsewhere);
         std::string said;
-        EXPECT_EQ(Build(folder / "game", "60-score", &said), 0) << said;
+        EXPECT_EQ(Build(folder / "game", "60-score", &said, c.asPlayer ? player : ""), 0) << said;
         c.check(data, elsewhere);
         EXPECT_FALSE(fs::exists(fs::symlink_status(data / "score.dat.tmp")));
         EXPECT_EQ(said.find("score.dat is not a file the game can read") != std::string::npos, c.told)
             << said;
     }
+    if (!playerPossible) GTEST_SKIP() << "root cannot drop its right to read any file here (setpriv)";
 }
 
 }  // namespace

@@ -17,7 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!ParseInputScript(text, &keys, &error)) {
         if (error.empty()) std::abort();  // a refusal says which line
+        // ... in printable ASCII only, whatever bytes the line held, so it cannot drive a terminal.
+        for (const char c : error)
+            if (c < 0x20 || c > 0x7E) std::abort();
         return 0;
+    }
+    // A text taken holds no control byte but tabs and line ends, a CR only before a line end.
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t c = data[i];
+        const bool lineEnd = c == '\n' || (c == '\r' && (i + 1 == size || data[i + 1] == '\n'));
+        if ((c < 0x20 && c != '\t' && !lineEnd) || c == 0x7F) std::abort();
     }
     for (const FrameKey& k : keys) {
         if (k.frame < 1 || k.frame > kRunMaxFrames || k.key.empty()) std::abort();

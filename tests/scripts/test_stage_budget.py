@@ -68,14 +68,19 @@ class FightFrames(unittest.TestCase):
 FIXTURE_LINES = [8, 10, 16, 20, 25]
 
 
+def write_fixture(folder, first_stage_lines=""):
+    """The five small schedules of FIXTURE_LINES, the first one's text put before its lines."""
+    for n, count in enumerate(FIXTURE_LINES):
+        with open(os.path.join(folder, f"Stage{n}.ves"), "w", encoding="ascii") as f:
+            f.write((first_stage_lines if n == 0 else "") + "T0,0,0,0,0,0,0,0,0,0,1,0,0,0,0\n" * count)
+
+
 class KnownRun(unittest.TestCase):
     """One player on Easy, over five small schedules, each row worked out by hand."""
 
     def test_rows(self):
         with tempfile.TemporaryDirectory() as folder:
-            for n, count in enumerate(FIXTURE_LINES):
-                with open(os.path.join(folder, f"Stage{n}.ves"), "w", encoding="ascii") as f:
-                    f.write("T0,0,0,0,0,0,0,0,0,0,1,0,0,0,0\n" * count)
+            write_fixture(folder)
             out = run_script("--difficulty", "easy", "--kills", "8,5,20,7,30", "--guardians", "2",
                              "--damage", "4,5,2,6,8", folder)
         self.assertEqual(out.returncode, 0, out.stderr)
@@ -100,7 +105,28 @@ class KnownRun(unittest.TestCase):
 
 
 class Refusals(unittest.TestCase):
-    """A bad argument ends the script at once with one line that names it."""
+    """A bad argument or schedule ends the script at once with one line that names it, and status 2."""
+
+    def assert_refused(self, args, expected):
+        out = run_script(*args)
+        self.assertEqual(out.returncode, 2, out.stderr)
+        self.assertEqual(out.stdout, "")
+        self.assertEqual(len(out.stderr.splitlines()), 1, out.stderr)
+        self.assertIn(expected, out.stderr)
+
+    def test_short_schedule_lines(self):
+        cases = [
+            ("S 5\n", "line 1: S takes 2 comma-separated numbers, not 1"),
+            ("; a comment\ns\n", "line 2: s takes 1 comma-separated numbers, not 0"),
+            ("T10,1\n", "line 1: T takes 15 comma-separated numbers, not 2"),
+            ("R1,10,0,0,0,0,0,0,0,0,0,1,0,0,0\n", "line 1: R takes 16 comma-separated numbers, not 15"),
+            ("N1\n", "line 1: N takes 16"),
+            ("F1,10,0,0,0,0,0,0,0,0,0,1\n", "line 1: F takes 16"),
+        ]
+        for text, expected in cases:
+            with self.subTest(text), tempfile.TemporaryDirectory() as folder:
+                write_fixture(folder, text)
+                self.assert_refused([folder], f"{os.path.join(folder, 'Stage0.ves')}: {expected}")
 
     def test_bad_arguments(self):
         with tempfile.TemporaryDirectory() as empty:
@@ -116,6 +142,14 @@ class Refusals(unittest.TestCase):
                 # Counted frame by frame, this fight would take hours to count.
                 (["--kills", "1", "--damage", "1e-6"], "--damage 1e-6: at least 0.1 a frame"),
                 (["--kills", "1", "--damage", "4,0.01,4,4,4"], "at least 0.035 a frame against Chaos"),
+                # So few hit points a frame that the hits needed overflow.
+                (["--kills", "1", "--damage", "5e-324"], "--damage 5e-324: at least 0.1 a frame"),
+                # The command line argparse itself refuses.
+                (["--difficulty", "hard"], "argument --difficulty: invalid choice: 'hard'"),
+                (["--guardians", "x"], "argument --guardians: invalid int value: 'x'"),
+                (["--kills"], "argument --kills: expected one argument"),
+                (["--frob"], "unrecognized arguments: --frob; --help lists the options"),
+                ([empty, empty], "unrecognized arguments: "),
                 (["--guardians", "-1"], "--guardians -1: a whole number from 0"),
                 (["--kills", "1", missing], f"{missing}: no such folder"),
                 ([missing], f"{missing}: no such folder"),
@@ -124,11 +158,7 @@ class Refusals(unittest.TestCase):
             ]
             for args, expected in cases:
                 with self.subTest(" ".join(args)):
-                    out = run_script(*args)
-                    self.assertNotEqual(out.returncode, 0)
-                    self.assertEqual(out.stdout, "")
-                    self.assertEqual(len(out.stderr.splitlines()), 1, out.stderr)
-                    self.assertIn(expected, out.stderr)
+                    self.assert_refused(args, expected)
 
 
 if __name__ == "__main__":
