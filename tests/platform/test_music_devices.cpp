@@ -245,6 +245,9 @@ TEST(MusicDevicesHeadless, ADamagedPieceIsToldOnceARun) {
     brokenThenGood[11] = 2;
     brokenThenGood.insert(brokenThenGood.end(), good.begin() + 14, good.end());
     const std::string broken = "a track breaks off at a data byte where an event belongs";
+    // A system status after the first note: the rest of the piece is lost.
+    std::vector<uint8_t> systemCut = good;
+    systemCut[30] = 0xF8;  // in place of the note-off's status
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -261,6 +264,9 @@ TEST(MusicDevicesHeadless, ADamagedPieceIsToldOnceARun) {
         {"zeros_track.mid", zerosTrack, mci::ErrInvalidFile,
          ": it is damaged (" + broken + ", and nothing is left to play)"},
         {"broken_track.mid", brokenThenGood, 0, " is damaged (" + broken + "): what is left of it plays"},
+        {"system_cut.mid", systemCut, 0,
+         " is damaged (a track breaks off at a system message, which has no place in a file): what is "
+         "left of it plays"},
     };
     for (const Case& c : cases) WriteFileBytes(dir / c.name, c.bytes);
     auto openAll = [&] {
