@@ -142,6 +142,12 @@ uint32_t OpenPiece(const std::string& element, std::shared_ptr<const MidiPiece>*
         SayPieceFault(element, "it is damaged (" + why + ", and nothing is left to play)");
         return mci::ErrInvalidFile;
     }
+    // A piece that ends as it starts would end again at once at every repeat, and the game
+    // repeats a piece at its end: refused, it is told once instead of opened at every frame.
+    if (parsed->lengthUs < kShortestMidiPieceUs) {
+        SayPieceFault(element, "it lasts no time (all of it falls within its first millisecond)");
+        return mci::ErrInvalidFile;
+    }
     if (broken) SayPieceOnce(element, element + " is damaged (" + why + "): what is left of it plays");
     *piece = std::make_shared<const MidiPiece>(std::move(*parsed));
     g_lastPiece = {};
