@@ -27,16 +27,16 @@ public:
         return true;
     }
     uint8_t Peek() const { return *p_; }
-    // A variable-length quantity: at most four bytes of seven bits.
-    bool Quantity(uint32_t* v) {
+    // A variable-length quantity: at most four bytes of seven bits. What broke it, if anything.
+    MidiTrackBreak Quantity(uint32_t* v) {
         *v = 0;
         for (int i = 0; i < 4; ++i) {
             uint8_t b;
-            if (!Byte(&b)) return false;
+            if (!Byte(&b)) return MidiTrackBreak::kEventCut;
             *v = (*v << 7) | (b & 0x7F);
-            if (!(b & 0x80)) return true;
+            if (!(b & 0x80)) return MidiTrackBreak::kNone;
         }
-        return false;
+        return MidiTrackBreak::kLongQuantity;
     }
     bool Skip(size_t n) {
         if (!Has(n)) return false;
@@ -56,17 +56,29 @@ uint32_t Be(const uint8_t* p, int n) {
     return v;
 }
 
-// Reads one track's messages and tempo changes; returns the tick of its end. broken is set when
-// the track breaks off at a data byte where an event belongs.
-uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& tempi, bool* broken) {
+struct TrackEnd {
     uint64_t tick = 0;
+    bool endOfTrack = false;  // ended by its end-of-track event
+    MidiTrackBreak broke = MidiTrackBreak::kNone;
+};
+
+// Reads one track's messages and tempo changes, up to its end or to where it breaks off.
+TrackEnd ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& tempi) {
+    TrackEnd end;
+    uint64_t& tick = end.tick;
+    auto broke = [&end](MidiTrackBreak why) {
+        end.broke = why;
+        return end;
+    };
     // Running status: the last channel message's status. Sequencers carry it over meta and
     // system-exclusive events, and so do the readers that play their files.
     uint8_t running = 0;
     for (;;) {
+        if (!r.Has(1)) return end;  // the chunk's end between events
         uint32_t delta;
         uint8_t status;
-        if (!r.Quantity(&delta) || !r.Has(1)) return tick;
+        if (MidiTrackBreak why = r.Quantity(&delta); why != MidiTrackBreak::kNone) return broke(why);
+        if (!r.Has(1)) return broke(MidiTrackBreak::kEventCut);
         tick += delta;
         if (r.Peek() & 0x80) {
             r.Byte(&status);
@@ -76,35 +88,60 @@ uint64_t ReadTrack(Reader r, std::vector<Timed>& out, std::vector<TempoChange>& 
             // Data with no channel message before it in the track: nothing says how long this
             // event is, so where the next one starts is unknown. Skipping to a byte with its top
             // bit set would take a delta time for a status; the track ends here instead.
-            *broken = true;
-            return tick;
+            return broke(MidiTrackBreak::kDataWithoutStatus);
         }
-        if (status == 0xFF) {
-            uint8_t type;
+        if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+            uint8_t type = 0;
+            if (status == 0xFF && !r.Byte(&type)) return broke(MidiTrackBreak::kEventCut);
+            // Nothing follows an end of track, so none of the track is lost, whatever length the
+            // event claims or lacks.
+            if (status == 0xFF && type == 0x2F) {
+                end.endOfTrack = true;
+                return end;
+            }
             uint32_t length;
-            if (!r.Byte(&type) || !r.Quantity(&length) || !r.Has(length)) return tick;
-            if (type == 0x2F) return tick;
-            if (type == 0x51 && length == 3) tempi.push_back({tick, Be(r.At(), 3)});
+            if (MidiTrackBreak why = r.Quantity(&length); why != MidiTrackBreak::kNone) return broke(why);
+            if (!r.Has(length)) return broke(MidiTrackBreak::kLengthPastTrack);
+            if (status == 0xFF && type == 0x51 && length == 3) tempi.push_back({tick, Be(r.At(), 3)});
             r.Skip(length);
-        } else if (status == 0xF0 || status == 0xF7) {
-            uint32_t length;
-            if (!r.Quantity(&length) || !r.Skip(length)) return tick;
         } else if (status >= 0x80 && status < 0xF0) {
             MidiMessage m;
             m.status = status;
             const bool oneByte = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0;
-            if (!r.Byte(&m.data1) || (!oneByte && !r.Byte(&m.data2))) return tick;
+            if (!r.Byte(&m.data1) || (!oneByte && !r.Byte(&m.data2))) return broke(MidiTrackBreak::kEventCut);
             m.data1 &= 0x7F;
             m.data2 &= 0x7F;
             out.push_back({tick, m});
             running = status;
         } else {
-            return tick;  // a system real-time or common message has no place in a file
+            // A system real-time or common message has no place in a file, and nothing says how
+            // long it is.
+            return broke(MidiTrackBreak::kSystemMessage);
         }
     }
 }
 
 }  // namespace
+
+const char* MidiTrackBreakText(MidiTrackBreak why) {
+    switch (why) {
+        case MidiTrackBreak::kNone:
+            return "no track breaks off";
+        case MidiTrackBreak::kDataWithoutStatus:
+            return "a track breaks off at a data byte where an event belongs";
+        case MidiTrackBreak::kSystemMessage:
+            return "a track breaks off at a system message, which has no place in a file";
+        case MidiTrackBreak::kEventCut:
+            return "a track breaks off in an event cut short by the end of its chunk";
+        case MidiTrackBreak::kLengthPastTrack:
+            return "a track breaks off at a meta or system-exclusive event longer than what is left of it";
+        case MidiTrackBreak::kLongQuantity:
+            return "a track breaks off at a delta time or length of more than four bytes";
+        case MidiTrackBreak::kFileCut:
+            return "the file ends inside a track";
+    }
+    return "a track breaks off";
+}
 
 std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
     Reader file(bytes.data(), bytes.size());
@@ -122,7 +159,7 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
     std::vector<Timed> timed;
     std::vector<TempoChange> tempi;
     uint64_t endTick = 0;
-    bool broken = false;
+    MidiTrackBreak broken = MidiTrackBreak::kNone;
     // As many tracks as the header counts: chunks past them are not this piece (a file stored
     // twice over holds a second header and its tracks there). Chunks of other kinds do not count.
     int tracks = 0;
@@ -131,11 +168,20 @@ std::optional<MidiPiece> ReadMidiFile(const std::vector<uint8_t>& bytes) {
         const uint32_t length = Be(file.At() + 4, 4);
         file.Skip(8);
         // The last chunk may be cut short: what is there is read.
-        const size_t available =
-            file.Has(length) ? length : static_cast<size_t>(bytes.data() + bytes.size() - file.At());
+        const bool cut = !file.Has(length);
+        const size_t available = cut ? static_cast<size_t>(bytes.data() + bytes.size() - file.At()) : length;
         if (track) {
             ++tracks;
-            endTick = std::max(endTick, ReadTrack(Reader(file.At(), available), timed, tempi, &broken));
+            const TrackEnd end = ReadTrack(Reader(file.At(), available), timed, tempi);
+            endTick = std::max(endTick, end.tick);
+            MidiTrackBreak why = end.broke;
+            // Where the file cuts a chunk short, a track that did not end lost what the file no longer
+            // holds, however the cut shows.
+            if (cut && !end.endOfTrack &&
+                (why == MidiTrackBreak::kNone || why == MidiTrackBreak::kEventCut ||
+                 why == MidiTrackBreak::kLengthPastTrack))
+                why = MidiTrackBreak::kFileCut;
+            if (broken == MidiTrackBreak::kNone) broken = why;
         }
         file.Skip(available);
         // Independent sequences, one a track: the first one is the piece.

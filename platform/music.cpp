@@ -134,13 +134,19 @@ uint32_t OpenPiece(const std::string& element, std::shared_ptr<const MidiPiece>*
     }
     // A broken track lost all it held from the break on. With nothing left the piece is refused
     // like any other damaged one; with notes of other tracks left it plays them, and says so.
-    constexpr const char* kBroken = "a track breaks off at a data byte where an event belongs";
-    if (parsed->brokenTrack && parsed->messages.empty()) {
-        SayPieceFault(element, std::string("it is damaged (") + kBroken + ", and nothing is left to play)");
+    const bool broken = parsed->brokenTrack != MidiTrackBreak::kNone;
+    const std::string why = MidiTrackBreakText(parsed->brokenTrack);
+    if (broken && parsed->messages.empty()) {
+        SayPieceFault(element, "it is damaged (" + why + ", and nothing is left to play)");
         return mci::ErrInvalidFile;
     }
-    if (parsed->brokenTrack)
-        SayPieceOnce(element, element + " is damaged (" + kBroken + "): what is left of it plays");
+    // A piece that ends as it starts would end again at once at every repeat, and the game
+    // repeats a piece at its end: refused, it is told once instead of opened at every frame.
+    if (parsed->lengthUs < kShortestMidiPieceUs) {
+        SayPieceFault(element, "it lasts no time (all of it falls within its first millisecond)");
+        return mci::ErrInvalidFile;
+    }
+    if (broken) SayPieceOnce(element, element + " is damaged (" + why + "): what is left of it plays");
     *piece = std::make_shared<const MidiPiece>(std::move(*parsed));
     g_lastPiece = {};
     if (known) g_lastPiece = {element, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, *piece};

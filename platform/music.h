@@ -52,6 +52,9 @@ constexpr uint32_t ErrSeqPortInUse = 337;
 // decoders take a file whole (or index all of it), and the game's pieces are a small fraction.
 constexpr uint64_t kLargestMidiFile = uint64_t{4} << 20;
 constexpr uint64_t kLargestOggFile = uint64_t{32} << 20;
+// A MIDI piece shorter than this, the device's unit of time, lasts no time and is refused as a
+// damaged one: played, it would end at once and be repeated without end.
+constexpr uint64_t kShortestMidiPieceUs = 1000;
 
 // How often the "sequencer" device has read a piece from its file in this process: a piece opened
 // again while its file is unchanged is not read again.

@@ -8,7 +8,8 @@ written byte by byte here (not by mido, whose writer never uses running status a
 event), in formats 0 and 1 with up to six tracks: every kind of channel message, running status
 before and after meta and system-exclusive events, note-ons of velocity 0, tempo changes in any
 track, meta messages of one- and two-byte lengths, deltas of one to four bytes up to the largest
-(0x0FFFFFFF), and equal times across tracks. The same seed writes the same files.
+(0x0FFFFFFF), equal times across tracks, and tracks that reach the end of their chunk without an
+end-of-track event. The same seed writes the same files.
 
 mido's side is its parse (MidiFile(...).tracks); the times are worked out here from it, exactly,
 in fractions of a microsecond: the tracks merged by time, the file's track order kept at equal
@@ -17,7 +18,8 @@ how our reader merges and times a piece, and how mido's own iteration of a file 
 that iteration fails on a meta message of an unknown type (UnknownMetaMessage.copy, mido
 1.2.10). Both lists are compared message by message in order: status and data bytes as they
 stand (a note-on of velocity 0 stays a note-on in both), times within 1 microsecond, and the
-length (the latest end of track).
+length (the latest end of track). Every file written here is whole, so our reader must call none
+of them damaged (a track that ends without an end-of-track event has not broken off).
 
 Where mido 1.2.10 reads otherwise, the files keep out of its way:
 - it takes a system-exclusive event for the running status (read_track keeps 0xF0 and 0xF7 as
@@ -81,6 +83,7 @@ class Coverage:
         "channel message at a time another track also has one",
         "format 0 file",
         "format 1 file of several tracks",
+        "track without an end-of-track event",
     ]
 
     def __init__(self):
@@ -214,14 +217,21 @@ class TrackWriter:
         self.last_was_running = False
         self.after_meta = False
 
-    def end(self):
-        self.delta()
-        self.body += bytes([0xFF, 0x2F, 0x00])
+    def end(self, with_event=True):
+        events, counted = len(self.body), dict(self.cov.counts)
+        self.delta()  # drawn either way, so that the seed goes on to write the same files
+        if with_event:
+            self.body += bytes([0xFF, 0x2F, 0x00])
+        else:
+            del self.body[events:]
+            self.cov.counts = counted
+            self.cov.add("track without an end-of-track event")
         return b"MTrk" + be(len(self.body), 4) + bytes(self.body)
 
 
-def generate(rng, cov):
-    """One file's bytes."""
+def generate(rng, cov, ends):
+    """One file's bytes. ends decides which tracks go without an end-of-track event, apart from rng
+    so that the rest of each file stays what the seed wrote before that case was added."""
     fmt = 0 if rng.random() < 0.3 else 1
     tracks = 1 if fmt == 0 else rng.randrange(2, 7)
     division = rng.choice([1, 24, 96, 120, 192, 384, 480, 960, 0x7FFF, rng.randrange(1, 0x8000)])
@@ -246,7 +256,7 @@ def generate(rng, cov):
                 w.other_meta()
             else:
                 w.sysex()
-        chunks.append(w.end())
+        chunks.append(w.end(with_event=ends.random() >= 0.1))
         writers.append(w)
     for i, w in enumerate(writers):
         others = set()
@@ -259,7 +269,8 @@ def generate(rng, cov):
 
 
 def ours(dumper, paths):
-    """What midi_dump prints, by file: ([(us, bytes)], length us), or None when refused."""
+    """What midi_dump prints, by file: ([(us, bytes)], length us, why broken or None), or None
+    when refused."""
     out = subprocess.run([dumper] + paths, check=True, capture_output=True, text=True).stdout
     pieces = {}
     current = None
@@ -267,11 +278,13 @@ def ours(dumper, paths):
         words = line.split()
         if words[0] == "file":
             current = line[5:]
-            pieces[current] = ([], None)
+            pieces[current] = ([], None, None)
         elif words[0] == "refused":
             pieces[current] = None
         elif words[0] == "length":
-            pieces[current] = (pieces[current][0], int(words[1]))
+            pieces[current] = (pieces[current][0], int(words[1]), None)
+        elif words[0] == "broken":
+            pieces[current] = pieces[current][:2] + (line[7:],)
         else:
             pieces[current][0].append((int(words[0]), tuple(int(w) for w in words[1:])))
     return pieces
@@ -303,7 +316,9 @@ def differences(name, our, their):
     if our is None:
         return ["%s: our reader refused it" % name]
     found = []
-    ours_list, our_length = our
+    ours_list, our_length, broken = our
+    if broken:
+        found.append("%s: our reader calls it damaged (%s)" % (name, broken))
     their_list, their_length = their
     if len(ours_list) != len(their_list):
         found.append("%s: %d messages against mido's %d" % (name, len(ours_list), len(their_list)))
@@ -324,13 +339,14 @@ def main():
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
+    ends = random.Random(args.seed + 1)
     cov = Coverage()
     with tempfile.TemporaryDirectory(prefix="midi_compare.") as folder:
         paths = []
         for i in range(args.files):
             path = os.path.join(folder, "g%04d.mid" % i)
             with open(path, "wb") as f:
-                f.write(generate(rng, cov))
+                f.write(generate(rng, cov, ends))
             paths.append(path)
         our = ours(args.dumper, paths)
         found = []

@@ -2,6 +2,7 @@
 //   file PATH
 //   TIME_US STATUS DATA...      one line per message, in the piece's order, bytes in decimal
 //   length LENGTH_US            or "refused" when the reader gives no piece
+//   broken WHY                  only when a track broke off, WHY in words
 // Exits 1 when a file cannot be opened.
 #include <cstdio>
 #include <fstream>
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
                             m.data2);
         }
         std::printf("length %llu\n", static_cast<unsigned long long>(piece->lengthUs));
+        if (piece->brokenTrack != plat::MidiTrackBreak::kNone)
+            std::printf("broken %s\n", plat::MidiTrackBreakText(piece->brokenTrack));
     }
     return 0;
 }

@@ -54,18 +54,39 @@ Bytes Tempo(uint32_t delta, uint32_t usPerQuarter) {
                       static_cast<uint8_t>(usPerQuarter >> 8), static_cast<uint8_t>(usPerQuarter)});
 }
 
-// "time:status:data1:data2", one per message, then the length and "broken" for a broken track, to
+// A short name for how a track broke off.
+const char* BreakName(plat::MidiTrackBreak why) {
+    switch (why) {
+        case plat::MidiTrackBreak::kNone:
+            return "";
+        case plat::MidiTrackBreak::kDataWithoutStatus:
+            return " broken:data";
+        case plat::MidiTrackBreak::kSystemMessage:
+            return " broken:system";
+        case plat::MidiTrackBreak::kEventCut:
+            return " broken:cut";
+        case plat::MidiTrackBreak::kLengthPastTrack:
+            return " broken:length";
+        case plat::MidiTrackBreak::kLongQuantity:
+            return " broken:long";
+        case plat::MidiTrackBreak::kFileCut:
+            return " broken:file";
+    }
+    return " broken:?";
+}
+
+// "time:status:data1:data2", one per message, then the length and how a track broke off, to
 // compare whole pieces at a glance.
 std::string Describe(const plat::MidiPiece& p) {
     std::string s;
     for (const auto& m : p.messages)
         s += std::to_string(m.atUs) + ":" + std::to_string(m.status) + ":" + std::to_string(m.data1) + ":" +
              std::to_string(m.data2) + " ";
-    return s + "| " + std::to_string(p.lengthUs) + (p.brokenTrack ? " broken" : "");
+    return s + "| " + std::to_string(p.lengthUs) + BreakName(p.brokenTrack);
 }
 
 struct Case {
-    const char* what;
+    std::string what;
     Bytes file;
     const char* expected;  // Describe() of the piece, or null when the file is refused
 };
@@ -120,10 +141,10 @@ TEST(MidiFile, PiecesAsAPlayerCountsThem) {
          "0:144:60:100 500000:144:62:100 1000000:128:60:0 1500000:144:64:80 | 1500000"},
         {"data before any channel message, after a system exclusive one, ends the track",
          File(96, {Track({Ev(0, {0xF0, 0x01, 0xF7}), Ev(0, {62, 100}), Ev(96, {0x90, 64, 80})})}),
-         "| 0 broken"},
+         "| 0 broken:data"},
         {"data before any status ends the track",
-         File(96, {Track({Ev(0, {60, 100}), Ev(96, {0x90, 60, 1})})}), "| 0 broken"},
-        {"a track of zeros is broken at its first event", File(96, {zeros}), "| 0 broken"},
+         File(96, {Track({Ev(0, {60, 100}), Ev(96, {0x90, 60, 1})})}), "| 0 broken:data"},
+        {"a track of zeros is broken at its first event", File(96, {zeros}), "| 0 broken:data"},
         {"a header counting more tracks than there are: those there are",
          File(96, {Track({Ev(0, {0x90, 60, 1})}), Track({Ev(96, {0x91, 61, 2})})}, 1, 4),
          "0:144:60:1 500000:145:61:2 | 500000"},
@@ -137,7 +158,7 @@ TEST(MidiFile, PiecesAsAPlayerCountsThem) {
         {"independent sequences: the first one is the piece",
          File(96, {Track({Ev(0, {0x90, 60, 100})}, 96), Track({Ev(0, {0x91, 64, 90})}, 192)}, 2),
          "0:144:60:100 | 500000"},
-        {"a track cut short keeps what it held", cut, "0:144:60:100 | 500000"},
+        {"a track the file cuts short keeps what it held", cut, "0:144:60:100 | 500000 broken:file"},
         {"a track without an end lasts to its last message",
          File(96, {Track({Ev(0, {0x90, 60, 1}), Ev(192, {0x80, 60, 0})}, -1)}),
          "0:144:60:1 1000000:128:60:0 | 1000000"},
@@ -148,6 +169,84 @@ TEST(MidiFile, PiecesAsAPlayerCountsThem) {
         {"no track", File(96, {}), nullptr},
         {"a header cut short", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, nullptr},
     };
+    ExpectPieces(cases);
+}
+
+// Every way a track can end, and which of them lose what the track still held. A track that reaches
+// its chunk's end between events has ended, as many files are written; one that ends anywhere else
+// before its end-of-track event broke off, and the piece says how.
+TEST(MidiFile, TheWaysATrackEnds) {
+    const Bytes note = Ev(0, {0x90, 60, 1});
+    const Bytes off = Ev(96, {0x80, 60, 0});
+    // A chunk of exactly these bytes, so that it ends inside an event where the bytes do.
+    auto chunk = [&](const Bytes& tail) {
+        Bytes events = note;
+        events.insert(events.end(), tail.begin(), tail.end());
+        return Track({events}, -1);
+    };
+    const Bytes endLost = [&] {
+        Bytes f = File(96, {Track({note, off})});
+        f.resize(f.size() - 4);  // the end of track the chunk counts is not in the file
+        return f;
+    }();
+    const Bytes longerChunk = [&] {
+        Bytes f = File(96, {Track({note, off}, 96)});
+        f[21] += 10;  // the chunk claims ten bytes the file lacks, after its end of track
+        return f;
+    }();
+    std::vector<Case> cases = {
+        {"an end-of-track event", File(96, {Track({note, off}, 96)}), "0:144:60:1 500000:128:60:0 | 1000000"},
+        {"the chunk's end between events, without an end-of-track event, is no break",
+         File(96, {Track({note, off}, -1)}), "0:144:60:1 500000:128:60:0 | 500000"},
+        {"bytes after the end-of-track event are not the track's",
+         File(96, {chunk({0x60, 0xFF, 0x2F, 0x00, 0x12, 0x90})}), "0:144:60:1 | 500000"},
+        {"an end-of-track event cut in its length still ends the track",
+         File(96, {chunk({0x60, 0xFF, 0x2F})}), "0:144:60:1 | 500000"},
+        {"an end-of-track event claiming more than the chunk holds still ends the track",
+         File(96, {chunk({0x60, 0xFF, 0x2F, 0x05})}), "0:144:60:1 | 500000"},
+        {"a meta event longer than the rest of its chunk", File(96, {chunk({0x60, 0xFF, 0x01, 0x10, 'h'})}),
+         "0:144:60:1 | 500000 broken:length"},
+        {"a system-exclusive event longer than the rest of its chunk",
+         File(96, {chunk({0x60, 0xF0, 0x05, 0x7E, 0xF7})}), "0:144:60:1 | 500000 broken:length"},
+        {"a system-exclusive escape longer than the rest of its chunk",
+         File(96, {chunk({0x60, 0xF7, 0x03, 0x01})}), "0:144:60:1 | 500000 broken:length"},
+        {"a meta length of five bytes",
+         File(96, {Track({note, Ev(96, {0xFF, 0x01, 0x81, 0x80, 0x80, 0x80, 0x00})})}),
+         "0:144:60:1 | 500000 broken:long"},
+        {"a delta time of five bytes", File(96, {Track({note, {0x81, 0x80, 0x80, 0x80, 0x00, 0x80, 60, 0}})}),
+         "0:144:60:1 | 0 broken:long"},
+        {"a delta time cut by the chunk's end", File(96, {chunk({0x81})}), "0:144:60:1 | 0 broken:cut"},
+        {"a delta time with no event after it", File(96, {chunk({0x60})}), "0:144:60:1 | 0 broken:cut"},
+        {"a note without its last data byte", File(96, {chunk({0x60, 0x80, 60})}),
+         "0:144:60:1 | 500000 broken:cut"},
+        {"running status without its last data byte", File(96, {chunk({0x60, 61})}),
+         "0:144:60:1 | 500000 broken:cut"},
+        {"a program change without its data byte", File(96, {chunk({0x60, 0xC0})}),
+         "0:144:60:1 | 500000 broken:cut"},
+        {"a meta event without its type", File(96, {chunk({0x60, 0xFF})}), "0:144:60:1 | 500000 broken:cut"},
+        {"a meta event cut in its length", File(96, {chunk({0x60, 0xFF, 0x01, 0x81})}),
+         "0:144:60:1 | 500000 broken:cut"},
+        {"a system-exclusive event cut in its length", File(96, {chunk({0x60, 0xF0, 0x81})}),
+         "0:144:60:1 | 500000 broken:cut"},
+        {"an event cut by its chunk's end does not keep the next track from playing",
+         File(96, {chunk({0x60, 0x80, 60}), Track({Ev(0, {0x91, 64, 2})})}),
+         "0:144:60:1 0:145:64:2 | 500000 broken:cut"},
+        {"the file ends between events, before the end of track its chunk counts", endLost,
+         "0:144:60:1 500000:128:60:0 | 500000 broken:file"},
+        {"a last chunk longer than the file, with its end of track inside, is whole", longerChunk,
+         "0:144:60:1 500000:128:60:0 | 1000000"},
+        {"the first track that breaks off is the one told",
+         File(96, {Track({note, Ev(96, {0xF8}), off}), Track({Ev(0, {62, 1})})}),
+         "0:144:60:1 | 500000 broken:system"},
+    };
+    // Every system common and real-time status but the escape: the notes after it are lost.
+    for (int status = 0xF1; status <= 0xFE; ++status) {
+        if (status == 0xF7) continue;
+        std::vector<Bytes> events = {note, Ev(96, {static_cast<uint8_t>(status)})};
+        for (int n = 0; n < 40; ++n) events.push_back(Ev(24, {0x90, static_cast<uint8_t>(40 + n), 90}));
+        cases.push_back({"a system status " + std::to_string(status) + " after the first note",
+                         File(96, {Track(events)}), "0:144:60:1 | 500000 broken:system"});
+    }
     ExpectPieces(cases);
 }
 
@@ -184,11 +283,11 @@ TEST(MidiFile, RunningStatusAndTheHeadersTracks) {
          "0:194:5:0 2083333:194:6:0 2083333:194:7:0 | 2083333"},
         {"data after a meta message and no channel message: the track ends, no delta read as a status",
          File(96, {Track({Ev(0, {0xFF, 0x01, 0x00}), Ev(0, {60, 100}), Ev(128, {0x90, 62, 100})})}),
-         "| 0 broken"},
+         "| 0 broken:data"},
         {"a track ended at data without a status keeps its tempo; the next track plays",
          File(96, {Track({Tempo(0, 1000000), Ev(0, {60, 100}), Ev(384, {0x90, 62, 100})}),
                    Track({Ev(96, {0x90, 64, 80})})}),
-         "1000000:144:64:80 | 1000000 broken"},
+         "1000000:144:64:80 | 1000000 broken:data"},
         {"a file stored twice over plays once", twice, "0:144:60:100 500000:128:60:0 | 500000"},
         {"tracks past the header's count are not read; other chunks do not count",
          File(96,

@@ -40,23 +40,25 @@ std::vector<uint8_t> DenseMidi(uint32_t notes) {
     return out;
 }
 
-// Of length 0: one moment with a pedal pressed, a note under it, many controller messages, the
-// note's release and the pedal's last, so that the piece ends with the two still unsent.
+// Of one tick (5 ms, within the first buffer): one moment with a pedal pressed, a note under it,
+// many controller messages, the note's release and the pedal's last, so that the piece ends with the
+// two still unsent.
 std::vector<uint8_t> PedalMidi(uint32_t fillers) {
     std::vector<uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0xB0, 64, 127, 0x00, 0x90, 69, 127};
     for (uint32_t i = 0; i < fillers; ++i)
         for (uint8_t b : {0x00, 0xB0, 91, 0}) track.push_back(b);  // reverb send, 0: nothing heard
-    for (uint8_t b : {0x00, 0x80, 69, 0, 0x00, 0xB0, 64, 0, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
+    for (uint8_t b : {0x00, 0x80, 69, 0, 0x00, 0xB0, 64, 0, 0x01, 0xFF, 0x2F, 0x00}) track.push_back(b);
     std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(track.size() >> (8 * i)));
     out.insert(out.end(), track.begin(), track.end());
     return out;
 }
 
-// A million notes at time 0 and nothing after: a piece of length 0.
-std::vector<uint8_t> DenseMidiOfNoLength(uint32_t notes) {
+// A million notes at time 0 and the end a tick later (5 ms): a piece that ends within its first
+// buffer.
+std::vector<uint8_t> DenseMidiOfOneTick(uint32_t notes) {
     std::vector<uint8_t> out = DenseMidi(notes);
-    out[out.size() - 4] = 0x00;  // the end of the track at 0, not a beat later
+    out[out.size() - 4] = 0x01;  // the end of the track a tick in, not a beat
     return out;
 }
 
@@ -186,10 +188,10 @@ TEST_F(MusicDense, AnEndThatDropsThePedalsReleaseLetsTheNotesGo) {
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
 }
 
-// A dense piece of length 0 ends at once, and the game opens it again at each end: it repeats
-// without its file being read again.
-TEST_F(MusicDense, ADensePieceOfNoLengthRepeatsWithoutBeingReadAgain) {
-    WriteFileBytes(dir / "zero.mid", DenseMidiOfNoLength(1000000));
+// A dense piece that ends at once, and the game opens it again at each end: it repeats without its
+// file being read again.
+TEST_F(MusicDense, ADensePieceThatEndsAtOnceRepeatsWithoutBeingReadAgain) {
+    WriteFileBytes(dir / "zero.mid", DenseMidiOfOneTick(1000000));
     const int reads = plat::MidiPieceReads();
     uint16_t id = OpenAndPlay("zero.mid");
     int repeats = 0;

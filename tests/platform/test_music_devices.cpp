@@ -30,6 +30,15 @@ namespace {
 using plat::BackendKind;
 namespace mci = plat::mci;
 
+// MakeMidi's piece with a tempo of 0 microseconds a quarter note first: every event of it falls at
+// its start.
+std::vector<uint8_t> TempoZeroMidi() {
+    std::vector<uint8_t> bytes = MakeMidi(48);
+    bytes.insert(bytes.begin() + 22, {0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00});
+    bytes[21] = static_cast<uint8_t>(bytes[21] + 7);
+    return bytes;
+}
+
 struct Notice {
     uintptr_t code;
     uint16_t device;
@@ -210,6 +219,9 @@ TEST_P(MusicDevices, ADamagedPieceIsAnInvalidFileOnEitherBackEnd) {
         {"cut inside its track's header", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
         {"a time-code division of no ticks", noTicks},
         {"empty", {}},
+        // Played, these would end at once and be repeated at every frame.
+        {"a tempo of 0", TempoZeroMidi()},
+        {"every note at one instant", MakeMidi(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,6 +257,9 @@ TEST(MusicDevicesHeadless, ADamagedPieceIsToldOnceARun) {
     brokenThenGood[11] = 2;
     brokenThenGood.insert(brokenThenGood.end(), good.begin() + 14, good.end());
     const std::string broken = "a track breaks off at a data byte where an event belongs";
+    // A system status after the first note: the rest of the piece is lost.
+    std::vector<uint8_t> systemCut = good;
+    systemCut[30] = 0xF8;  // in place of the note-off's status
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -261,6 +276,11 @@ TEST(MusicDevicesHeadless, ADamagedPieceIsToldOnceARun) {
         {"zeros_track.mid", zerosTrack, mci::ErrInvalidFile,
          ": it is damaged (" + broken + ", and nothing is left to play)"},
         {"broken_track.mid", brokenThenGood, 0, " is damaged (" + broken + "): what is left of it plays"},
+        {"system_cut.mid", systemCut, 0,
+         " is damaged (a track breaks off at a system message, which has no place in a file): what is "
+         "left of it plays"},
+        {"no_time.mid", TempoZeroMidi(), mci::ErrInvalidFile,
+         ": it lasts no time (all of it falls within its first millisecond)"},
     };
     for (const Case& c : cases) WriteFileBytes(dir / c.name, c.bytes);
     auto openAll = [&] {
