@@ -219,11 +219,26 @@ TEST_F(VumiRunFolderTest, TheSweepRemovesOnlyFoldersThatAreCertainlyOfEndedRuns)
         {"vumi-run-Ende_d", endedRun, false},
         {"vumi-run-Ended1x", endedRun, false},
         {"xvumi-run-Ended", endedRun, false},
+        {"vumi-run-LockFo",
+         [&](const fs::path& f) {
+             endedRun(f);
+             fs::remove(f / "owner.lock");
+             ASSERT_EQ(mkfifo((f / "owner.lock").c_str(), 0600), 0);
+         },
+         false},
+        // Another account's, made so when the test may (as root).
         {"vumi-run-Others",
          [&](const fs::path& f) {
              endedRun(f);
              if (getuid() == 0) {
                  ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+             }
+         },
+         getuid() != 0},
+        {"vumi-run-OtherL",
+         [&](const fs::path& f) {
+             endedRun(f);
+             if (getuid() == 0) {
                  ASSERT_EQ(chown((f / "owner.lock").c_str(), 65534, 65534), 0);
              }
          },
