@@ -39,48 +39,55 @@ struct flock WholeFileLock() {
     return whole;
 }
 
-void RemoveContents(int folder, dev_t device, int depth);
+bool RemoveContents(int folder, dev_t device, int depth, const char* keep);
 
 // Removes `name` from the folder `parent`, a folder with all it holds: a link is removed, never
 // followed, and a file system mounted below is left alone, as is anything deeper than the bound.
-void RemoveEntry(int parent, const char* name, dev_t device, int depth) {
-    if (unlinkat(parent, name, 0) == 0 || errno != EISDIR || depth >= kRemoveDepth) return;
+// Whether it went.
+bool RemoveEntry(int parent, const char* name, dev_t device, int depth) {
+    if (unlinkat(parent, name, 0) == 0) return true;
+    if (errno != EISDIR || depth >= kRemoveDepth) return false;
     const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) return;
+    if (folder < 0) return false;
     struct stat st;
     if (fstat(folder, &st) != 0 || st.st_dev != device) {
         close(folder);
-        return;
+        return false;
     }
-    RemoveContents(folder, device, depth + 1);
-    unlinkat(parent, name, AT_REMOVEDIR);
+    return RemoveContents(folder, device, depth + 1, nullptr) && unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
-// Takes `folder` (closes it).
-void RemoveContents(int folder, dev_t device, int depth) {
+// Removes all `folder` holds but the entry `keep` (when given); takes `folder` (closes it).
+// Whether everything went.
+bool RemoveContents(int folder, dev_t device, int depth, const char* keep) {
     DIR* dir = fdopendir(folder);
     if (!dir) {
         close(folder);
-        return;
+        return false;
     }
     // Read whole first: removing entries while reading may skip some.
     std::vector<std::string> names;
     while (const dirent* entry = readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+            !(keep && std::strcmp(entry->d_name, keep) == 0))
             names.emplace_back(entry->d_name);
-    for (const std::string& name : names) RemoveEntry(dirfd(dir), name.c_str(), device, depth);
+    bool all = true;
+    for (const std::string& name : names) all = RemoveEntry(dirfd(dir), name.c_str(), device, depth) && all;
     closedir(dir);
+    return all;
 }
 
-// Removes the folder `name` of `parent` once it is open as `folder` (which it takes), checked.
-void RemoveOpenFolder(int parent, const char* name, int folder) {
+// Removes a run's folder, `name` of `parent`, once it is open as `folder` (which it takes). Its
+// lock file goes last, once all else has: a removal cut short leaves the folder to a later sweep.
+void RemoveRunFolder(int parent, const char* name, int folder) {
     struct stat st;
-    if (fstat(folder, &st) != 0) {
+    const int self = dup(folder);  // RemoveContents takes `folder`
+    if (self < 0 || fstat(self, &st) != 0) {
         close(folder);
-        return;
+    } else if (RemoveContents(folder, st.st_dev, 0, kLockName) && unlinkat(self, kLockName, 0) == 0) {
+        unlinkat(parent, name, AT_REMOVEDIR);
     }
-    RemoveContents(folder, st.st_dev, 0);
-    unlinkat(parent, name, AT_REMOVEDIR);
+    if (self >= 0) close(self);
 }
 
 }  // namespace
@@ -132,7 +139,7 @@ void PrivateFolder::Remove() {
     const std::string name = path_.substr(slash + 1);
     if (const int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); parent >= 0) {
         const int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folder >= 0) RemoveOpenFolder(parent, name.c_str(), folder);
+        if (folder >= 0) RemoveRunFolder(parent, name.c_str(), folder);
         close(parent);
     }
     close(lock_);
@@ -167,7 +174,7 @@ void SweepEndedRuns(const std::string& temporary) {
                            fcntl(lock, F_SETLK, &whole) == 0;
         // Removed with its lock held, so that another run's sweep leaves it alone meanwhile.
         if (ended)
-            RemoveOpenFolder(top, name.c_str(), folder);
+            RemoveRunFolder(top, name.c_str(), folder);
         else
             close(folder);
         if (lock >= 0) close(lock);

@@ -213,6 +213,16 @@ TEST_F(VumiRunFolderTest, TheSweepRemovesOnlyFoldersThatAreCertainlyOfEndedRuns)
              fs::create_directory_symlink(dir / "link-target", f);
          },
          false},
+        // Deeper than any copy goes: what cannot be removed keeps the folder, and its lock for
+        // a later sweep.
+        {"vumi-run-Deeper",
+         [&](const fs::path& f) {
+             endedRun(f);
+             fs::path deep = f;
+             for (int i = 0; i < 70; ++i) deep /= "d";
+             fs::create_directories(deep);
+         },
+         false},
         {"vumi-run-AFile0", [](const fs::path& f) { std::ofstream(f) << "a file"; }, false},
         {"vumi-run-test-Ended2", endedRun, false},
         {"vumi-run-Ab", endedRun, false},
@@ -253,6 +263,8 @@ TEST_F(VumiRunFolderTest, TheSweepRemovesOnlyFoldersThatAreCertainlyOfEndedRuns)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fs::symlink_status(tmp / c.name).type() == fs::file_type::not_found, c.removed);
     }
+    EXPECT_TRUE(fs::exists(tmp / "vumi-run-Deeper" / "owner.lock"));
+    EXPECT_FALSE(fs::exists(tmp / "vumi-run-Deeper" / "run")) << "what could go went";
     EXPECT_EQ(FolderState(outside), outsideBefore) << "nothing followed out of a removed folder";
     EXPECT_EQ(FolderState(dir / "link-target"), targetBefore);
     close(held);
