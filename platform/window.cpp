@@ -330,6 +330,14 @@ void CloseWindowsOnEndSignals() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+void CloseWindowsAlsoOnSignals(const int* signals, int count) {
+    struct sigaction action = {};
+    action.sa_handler = &OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < count; ++i) sigaction(signals[i], &action, nullptr);
+}
+
 bool EndRequested() {
     return g_endShared && g_endShared->ending.load();
 }

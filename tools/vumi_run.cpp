@@ -1,11 +1,14 @@
 // vumi-run: the real game on the headless back end. It plays from the start as the game does,
 // with keys from a file or the automatic pilot, captures what the game shows, and reports.
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,24 +28,22 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "settings/config.h"
+#include "settings/game_folder.h"
+#include "tools/game_folder_copy.h"
 #include "tools/pilot.h"
+#include "tools/private_folder.h"
 #include "tools/run_options.h"
 
 namespace {
 
 RunOptions g_options;
-// The run's own folder in the temporary folder: its single-instance lock, and the copy of the game
-// folder it plays in when it was started without game data. Removed at the end.
-std::string g_privateDir;
+// The temporary folder (absolute) and the run's own folder in it: its single-instance lock, and the
+// copy of the game folder it plays in when it was started without game data. Removed at the end,
+// or by a later run when this one is ended on the spot.
+std::string g_temporary;
+PrivateFolder g_private;
 std::vector<FrameKey> g_keys;
 AutoPilot g_pilot;
-
-void RemovePrivateDir() {
-    if (g_privateDir.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(g_privateDir, ignored);
-    g_privateDir.clear();
-}
 
 // What --stats reports, taken after every frame (the window is gone by the time the run ends).
 struct Snapshot {
@@ -191,7 +192,7 @@ void Report() {
                     g_timing.worst * 1e6, g_timing.worstFrame);
     }
     std::fflush(stdout);
-    RemovePrivateDir();
+    g_private.Remove();
 }
 
 // A fatal start-up failure ends the process from inside the game: report first.
@@ -299,66 +300,32 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDataFolders[] = {"bmp", "rop", "se", "bgm", "data"};
-
-constexpr int kDataFolderCount = static_cast<int>(std::size(kDataFolders));
-
-// How many of the game's data folders `folder` lacks. One that holds only some of them is named on
-// standard error with those it lacks: the game would play on there in error after error.
-int MissingDataFolders(const fs::path& folder) {
-    std::string missing;
-    int count = 0;
-    std::error_code ignored;
-    for (const char* name : kDataFolders) {
-        if (fs::exists(folder / name, ignored)) continue;
-        missing += (missing.empty() ? "" : ", ") + std::string(name);
-        ++count;
+// Whether `folder` holds all of the game's data folders. One that holds only some of them is named
+// on standard error with those it lacks: the game would play on there in error after error, and
+// *partial says so.
+bool HoldsTheGameData(const std::string& folder, bool* partial) {
+    const std::vector<std::string> missing = MissingGameDataFolders(folder);
+    *partial = !missing.empty() && missing.size() < std::size(kGameDataFolders);
+    if (*partial) {
+        std::string names;
+        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "vumi-run: %s holds only some of the game's data: no %s\n",
+                     ShownPath(folder).c_str(), names.c_str());
     }
-    if (count > 0 && count < kDataFolderCount) {
-        fs::path shown = fs::absolute(folder, ignored).lexically_normal();
-        if (!shown.has_filename()) shown = shown.parent_path();  // "." ends in a separator
-        std::fprintf(stderr, "vumi-run: %s holds only some of the game's data: no %s\n", shown.c_str(),
-                     missing.c_str());
-    }
-    return count;
+    return missing.empty();
 }
 
-bool MakePrivateDir() {
-    if (!g_privateDir.empty()) return true;
-    std::error_code failed;
-    std::string pattern = (fs::temp_directory_path(failed) / "vumi-run-XXXXXX").string();
-    if (failed || !mkdtemp(pattern.data())) return false;
-    g_privateDir = pattern;
-    return true;
+// The temporary folder as messages name it.
+std::string TemporaryFolderShown() {
+    const char* set = getenv("TMPDIR");
+    return g_temporary + (set && *set ? " (TMPDIR)" : "");
 }
 
-// A game folder of the run's own made from `original`. What the game writes is copied: data/
-// (scores and demos; a demo is written over in place) and the folders are real ones, so a file
-// the game makes lands in the copy. The archives, which it only reads, are linked file by file:
-// a rewrite replaces its file through a rename, which replaces the link and never its target.
-// The player's Config.inf stays out, so that a run does not depend on the settings last saved.
-bool CopyGameFolder(const fs::path& original, const fs::path& copy, std::error_code& failed) {
-    fs::create_directory(copy, failed);
-    for (const char* name : kDataFolders) {
-        if (failed) return false;
-        const fs::path from = original / name;
-        if (std::string(name) == "data") {
-            fs::copy(from, copy / name, fs::copy_options::recursive, failed);
-            continue;
-        }
-        fs::create_directory(copy / name, failed);
-        for (auto it = fs::recursive_directory_iterator(from, failed); !failed && it != fs::end(it);
-             it.increment(failed)) {
-            // By name: the entries may be links themselves.
-            const fs::path to = copy / name / it->path().lexically_relative(from);
-            std::error_code unreadable;  // a broken link is linked, and missed as the game misses it
-            if (it->is_directory(unreadable))
-                fs::create_directory(to, failed);
-            else
-                fs::create_symlink(it->path(), to, failed);
-        }
-    }
-    return !failed;
+bool MakePrivateDir(std::string* why) {
+    std::string failed;
+    if (g_private.Make(g_temporary, &failed)) return true;
+    *why = "cannot make the run's own folder in " + TemporaryFolderShown() + ": " + failed;
+    return false;
 }
 
 // Started where there is no game data (the repository's root, say), the run plays in a private
@@ -366,27 +333,41 @@ bool CopyGameFolder(const fs::path& original, const fs::path& copy, std::error_c
 // changes; the paths of the command line keep their meaning. A folder with some of the game's
 // data but not all is refused: the game would play on in error after error.
 bool MoveToTheGameFolder() {
-    const int missingHere = MissingDataFolders(".");
-    if (missingHere == 0) return true;
-    if (missingHere < kDataFolderCount) return false;
+    bool partial = false;
+    if (HoldsTheGameData(".", &partial)) return true;
+    if (partial) return false;
+    const std::string beside = GameFolderBesideProgram();
+    if (beside.empty() || (!HoldsTheGameData(beside, &partial) && !partial)) return true;
+    if (partial) return false;
     std::error_code failed;
-    const fs::path beside = fs::read_symlink("/proc/self/exe", failed).parent_path() / "run";
-    if (failed) return true;
-    const int missingBeside = MissingDataFolders(beside);
-    if (missingBeside == kDataFolderCount) return true;
-    if (missingBeside > 0) return false;
     if (g_options.pngEvery) g_options.pngDir = fs::absolute(g_options.pngDir, failed).string();
     if (const char* trace = getenv("VUMI_PILOT_TRACE"); !failed && trace && *trace)
         setenv("VUMI_PILOT_TRACE", fs::absolute(trace, failed).c_str(), 1);
-    const fs::path copy = MakePrivateDir() ? fs::path(g_privateDir) / "run" : fs::path();
-    if (failed || copy.empty() || !CopyGameFolder(beside, copy, failed) || chdir(copy.c_str()) != 0) {
-        std::fprintf(stderr, "vumi-run: cannot play in a copy of %s%s%s\n", beside.c_str(),
-                     failed ? ": " : "", failed ? failed.message().c_str() : "");
+    // Made inside the folder it copies, the copy would copy itself, and a run that was killed would
+    // leave it in the very folder it is there to keep unchanged.
+    std::string why = failed ? failed.message() : "";
+    if (!failed && LiesInsideGameFolder(g_temporary, beside))
+        why = "the temporary folder " + TemporaryFolderShown() + " lies inside it; set TMPDIR to one outside";
+    const std::string copy = why.empty() && MakePrivateDir(&why) ? g_private.Path() + "/run" : "";
+    if (!why.empty() || !CopyGameFolder(beside, copy, &why) || chdir(copy.c_str()) != 0) {
+        if (why.empty()) why = copy + ": " + std::strerror(errno);
+        std::fprintf(stderr, "vumi-run: cannot play in a copy of %s: %s\n", beside.c_str(), why.c_str());
         return false;
     }
     std::fprintf(stderr, "vumi-run: no game data here, playing in a copy of %s at %s (removed at the end)\n",
                  beside.c_str(), copy.c_str());
     return true;
+}
+
+// The signals that would end the run on the spot, leaving its folder behind, beside those the game
+// itself takes: a closed pipe (`vumi-run ... | head`), SIGQUIT, the timers, the user signals, the
+// limits, the real-time signals. A fault (SIGSEGV, SIGABRT, ...) cannot be ended as a quit: a
+// later run removes what it leaves.
+std::vector<int> MoreEndSignals() {
+    std::vector<int> signals = {SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                                SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+    return signals;
 }
 
 }  // namespace
@@ -414,16 +395,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // At once: the run may move into its copy before the folder is used.
+    g_temporary = RunTemporaryFolder();
     // A signal from here on ends the game as a quit does (as the game does), and so the run
     // removes its private folder.
     plat::CloseWindowsOnEndSignals();
+    const std::vector<int> more = MoreEndSignals();
+    plat::CloseWindowsAlsoOnSignals(more.data(), static_cast<int>(more.size()));
+    SweepEndedRuns(g_temporary);
     const bool placed = MoveToTheGameFolder();
     // Each run gets its own single-instance lock, so that runs side by side do not refuse each
     // other; a run that finds VUMI_RUN_SHARED_LOCK set uses the session's lock like the game.
-    if (placed && !getenv("VUMI_RUN_SHARED_LOCK") && MakePrivateDir())
-        setenv("XDG_RUNTIME_DIR", g_privateDir.c_str(), 1);
+    std::string ignored;
+    if (placed && !getenv("VUMI_RUN_SHARED_LOCK") && MakePrivateDir(&ignored))
+        setenv("XDG_RUNTIME_DIR", g_private.Path().c_str(), 1);
     if (!placed) {
-        RemovePrivateDir();
+        g_private.Remove();
         return 2;
     }
     plat::SelectBackend(plat::BackendKind::Headless);
