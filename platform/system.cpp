@@ -23,6 +23,8 @@ std::vector<uint8_t> g_clipboardDib;
 // second instance, and closing any descriptor of that file would drop the process's lock.
 std::vector<std::pair<dev_t, ino_t>> g_heldLocks;
 std::vector<int> g_lockFiles;
+// The process that held the lock when this one was refused it.
+pid_t g_runningInstance = 0;
 
 // A folder of this user's that no other account may write to, so that none can hold our lock or
 // have us create a file where it wants; -1 (and why) for anything else. Our own folder in the
@@ -97,6 +99,7 @@ InstanceLock Acquire(const char* name, std::string* why) {
         if (held.first == st.st_dev && held.second == st.st_ino) {
             // Kept open: closing it would release the lock this process already holds.
             g_lockFiles.push_back(fd);
+            g_runningInstance = getpid();
             return InstanceLock::AlreadyRunning;
         }
     }
@@ -107,8 +110,15 @@ InstanceLock Acquire(const char* name, std::string* why) {
     whole.l_whence = SEEK_SET;
     if (fcntl(fd, F_SETLK, &whole) != 0) {
         error = errno;
+        if (error == EACCES || error == EAGAIN) {
+            // Who holds it, for a box to stand over that game's window (0 if it has just gone).
+            struct flock holder = whole;
+            g_runningInstance =
+                fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK ? holder.l_pid : 0;
+            close(fd);
+            return InstanceLock::AlreadyRunning;
+        }
         close(fd);
-        if (error == EACCES || error == EAGAIN) return InstanceLock::AlreadyRunning;
         *why = file + ": " + std::strerror(error);
         return InstanceLock::Failed;
     }
@@ -127,6 +137,10 @@ InstanceLock AcquireInstanceLock(const char* name) {
         std::fprintf(stderr, "single-instance lock unavailable (%s): a second copy would not be refused\n",
                      why.c_str());
     return result;
+}
+
+int RunningInstance() {
+    return g_runningInstance;
 }
 
 void InhibitScreenSaver(bool inhibit) {

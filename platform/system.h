@@ -13,6 +13,9 @@ enum class InstanceLock { Acquired, AlreadyRunning, Failed };
 // user's alone (mode 0700), and the lock file the user's own. Failed
 // (said on standard error) when no lock can be had: the caller goes on unprotected.
 InstanceLock AcquireInstanceLock(const char* name);
+// The process that held the lock when AcquireInstanceLock last said AlreadyRunning (0: none, or
+// unknown). A message box without an owner is then shown over that process's window.
+int RunningInstance();
 
 // Keeps the screen saver and display power-off away while the session runs.
 void InhibitScreenSaver(bool inhibit);

@@ -11,5 +11,7 @@ extern const ClockOps kClock;
 MusicEngine& MusicEngineSdl();
 // From now on a lost connection to the X server ends the process through DisplayLost.
 void WatchX11Connection();
+// The X window that process `pid` of this machine shows on the display (0: none seen).
+unsigned long VisibleWindowOf(int pid);
 
 }  // namespace plat::sdl

@@ -10,6 +10,7 @@
 #include "platform/picture_fit.h"
 #include "platform/renderer_choice.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/system.h"
 #include "platform/window_internal.h"
 
 namespace plat::sdl {
@@ -542,6 +543,17 @@ void DesktopSize(int* width, int* height) {
     *height = r.h;
 }
 
+// The window of the copy of the game that holds the single-instance lock, as an SDL window that only
+// refers to it (destroying ours leaves that window as it was): null when none is shown.
+SDL_Window* RunningInstanceWindow() {
+    const int pid = RunningInstance();
+    if (pid <= 0 || !EnsureVideo()) return nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcmp(driver, "x11") != 0) return nullptr;
+    const unsigned long window = VisibleWindowOf(pid);
+    return window ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(window)) : nullptr;
+}
+
 int ShowMessageBox(WindowRec* owner, const char* text, const char* caption, uint32_t flags) {
     SDL_Window* parent = owner && N(owner) ? N(owner)->window : nullptr;
     uint32_t kind = SDL_MESSAGEBOX_INFORMATION;
@@ -570,11 +582,16 @@ int ShowMessageBox(WindowRec* owner, const char* text, const char* caption, uint
     // A run that is ending waits for no one: the box goes as if closed with Escape.
     const int closed = buttons[count - 1].buttonid;
     if (EndRequested()) return closed;
-    SDL_MessageBoxData data{kind, parent, caption, text, count, buttons, nullptr};
+    // The box of a refused second start stands over the running copy's window, where the player
+    // looks: a window manager keeps a box above the window it belongs to, in full screen too.
+    SDL_Window* running = nullptr;
+    if (!parent) running = RunningInstanceWindow();
+    SDL_MessageBoxData data{kind, running ? running : parent, caption, text, count, buttons, nullptr};
     int pressed = kIdOk;
     BoxShowing(true);
     const bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
     BoxShowing(false);
+    if (running) SDL_DestroyWindow(running);
     if (!shown) return EndRequested() ? closed : yesNo ? kIdYes : kIdOk;
     return pressed;
 }

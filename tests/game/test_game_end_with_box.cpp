@@ -4,17 +4,18 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/game/game_start.h"
+#include "tests/game/x_windows.h"
 #include "tests/temp_files.h"
 #include "tests/x_server.h"
 
@@ -25,71 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kCaption = "ZORVEK/MALTHEN";
 
-struct TopWindow {
-    xcb_window_t id = 0;
-    std::string name;
-    bool dialog = false;
-};
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-    xcb_atom_t atom = XCB_ATOM_NONE;
-    if (reply) atom = reply->atom;
-    free(reply);
-    return atom;
-}
-
-// A connection to the display held for as long as a case runs: the server resets whenever its
-// last client leaves, and a game connecting during a reset is turned away.
-class Watcher {
-public:
-    explicit Watcher(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
-    Watcher(const Watcher&) = delete;
-    Watcher& operator=(const Watcher&) = delete;
-    ~Watcher() { xcb_disconnect(c_); }
-    bool Connected() const { return !xcb_connection_has_error(c_); }
-    xcb_connection_t* Connection() const { return c_; }
-
-private:
-    xcb_connection_t* c_;
-};
-
-// The windows shown on the display's root, with their names; a message box marks itself a dialog.
-std::vector<TopWindow> WindowsShown(const Watcher& display) {
-    std::vector<TopWindow> shown;
-    if (!display.Connected()) return shown;
-    xcb_connection_t* c = display.Connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE"), dialog = Atom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    const int count = tree ? xcb_query_tree_children_length(tree) : 0;
-    for (int i = 0; i < count; ++i) {
-        const xcb_window_t w = xcb_query_tree_children(tree)[i];
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(a);
-        if (!viewable) continue;
-        TopWindow t{w, "", false};
-        xcb_get_property_reply_t* name = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
-        if (name)
-            t.name.assign(static_cast<const char*>(xcb_get_property_value(name)),
-                          static_cast<size_t>(xcb_get_property_value_length(name)));
-        free(name);
-        xcb_get_property_reply_t* kind =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, w, type, XCB_ATOM_ATOM, 0, 16), nullptr);
-        if (kind) {
-            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(kind));
-            for (int k = 0; k < xcb_get_property_value_length(kind) / 4; ++k) t.dialog |= atoms[k] == dialog;
-        }
-        free(kind);
-        shown.push_back(t);
-    }
-    free(tree);
-    return shown;
-}
+using vumi_test::TopWindow;
+using vumi_test::Watcher;
+using vumi_test::WindowsShown;
 
 // The game's own window (0: none) and whether a box of the game is up.
 xcb_window_t GameWindow(const std::vector<TopWindow>& shown) {
@@ -117,6 +56,90 @@ enum class Folder {
 // The end request comes while the box is up, or while playing (the box would come after it).
 enum class When { BoxUp, Playing };
 
+// Makes the game folder for `folder` under `root` (nothing at all without data).
+void MakeFolder(Folder folder, const fs::path& game, const char* gameDir) {
+    if (folder != Folder::ScoresUnwritable) return;
+    vumi_test::MakeGameFolder(game, gameDir);
+    // A folder where the new scores are written before they replace the old ones: no user, root
+    // included, can write them.
+    fs::create_directory(game / "data" / "score.dat.tmp");
+}
+
+// The caption of the box that `folder` brings up first.
+std::string BoxCaption(Folder folder) {
+    return folder == Folder::WithoutData ? "Orlix Error" : kCaption;
+}
+
+// One case's private display, game folder and started game.
+struct Scene {
+    Scene(const char* name, Folder folder, const char* gameDir) : root(name) {
+        if (!server.Start() || root.Path().empty()) return;
+        watcher = std::make_unique<Watcher>(server.Name());
+        if (!watcher->Connected()) return;
+        game = root / "game";
+        MakeFolder(folder, game, gameDir);
+        errors = (root / "stderr.txt").string();
+        started =
+            std::make_unique<vumi_test::StartedGame>(VUMI_PATH, root.Path(), game, server.Name(), errors);
+    }
+    // Started, or why not.
+    bool Ready() const { return started && started->pid >= 0; }
+    std::string Why() const { return "no display or no game: " + server.Error(); }
+
+    vumi_test::XServer server;
+    std::unique_ptr<Watcher> watcher;
+    vumi_test::TempFolder root;
+    fs::path game;
+    std::string errors;
+    std::unique_ptr<vumi_test::StartedGame> started;  // ended first, while its display is up
+};
+
+// Brings the scene's game to the point `when` in `folder`: playing, or with the first box up
+// (asked for with Esc where the scores cannot be written). False, the failure said, where it does
+// not get there.
+bool BringUp(Scene& scene, Folder folder, When when) {
+    vumi_test::StartedGame& started = *scene.started;
+    const Watcher& watcher = *scene.watcher;
+    const std::string& errors = scene.errors;
+    const auto exited = [&] { return started.Exited(); };
+    const auto boxUp = [&] { return BoxShown(WindowsShown(watcher), BoxCaption(folder)); };
+    if (folder == Folder::ScoresUnwritable) {
+        if (!started.Plays([&] { return GameWindow(WindowsShown(watcher)) != 0; })) {
+            started.Stop();
+            ADD_FAILURE() << "the game does not play (exit status " << started.status << "); it said:\n"
+                          << vumi_test::ReadAll(errors);
+            return false;
+        }
+        if (when == When::BoxUp) {
+            // The player quits with Esc; the scores cannot be written and the box says so.
+            const bool up = vumi_test::WaitUntil(
+                [&] {
+                    const xcb_window_t w = GameWindow(WindowsShown(watcher));
+                    if (w) {
+                        const std::string key = "DISPLAY=" + scene.server.Name() +
+                                                " xdotool windowfocus --sync " + std::to_string(w) +
+                                                " key Escape 2>/dev/null";
+                        EXPECT_EQ(system(key.c_str()), 0);
+                    }
+                    return exited() || vumi_test::WaitUntil(boxUp, 2);
+                },
+                60);
+            if (!up || exited()) {
+                started.Stop();
+                ADD_FAILURE() << "no box for the scores (exit status " << started.status << "); it said:\n"
+                              << vumi_test::ReadAll(errors);
+                return false;
+            }
+        }
+    } else if (!vumi_test::WaitUntil([&] { return exited() || boxUp(); }, 120) || exited()) {
+        started.Stop();
+        ADD_FAILURE() << "no box for the missing data (exit status " << started.status << "); it said:\n"
+                      << vumi_test::ReadAll(errors);
+        return false;
+    }
+    return true;
+}
+
 TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
     const char* gameDir = vumi_test::GameDirAndXdotool();
     ASSERT_NE(gameDir, nullptr);
@@ -141,63 +164,20 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
     const std::string scoresText = "ファイル[data/score.dat]に書き込めません。";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        vumi_test::XServer server;
-        ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
-        const Watcher watcher(server.Name());
-        ASSERT_TRUE(watcher.Connected());
-        const vumi_test::TempFolder root("vumi-end-box");
-        ASSERT_FALSE(root.Path().empty());
-        const fs::path game = root / "game";
-        if (c.folder == Folder::ScoresUnwritable) {
-            vumi_test::MakeGameFolder(game, gameDir);
-            // A folder where the new scores are written before they replace the old ones: no
-            // user, root included, can write them.
-            fs::create_directory(game / "data" / "score.dat.tmp");
-        }
-        const std::string errors = (root / "stderr.txt").string();
-        vumi_test::StartedGame started(VUMI_PATH, root.Path(), game, server.Name(), errors);
-        ASSERT_GE(started.pid, 0);
+        Scene scene("vumi-end-box", c.folder, gameDir);
+        ASSERT_TRUE(scene.Ready()) << scene.Why();
+        if (!BringUp(scene, c.folder, c.when)) continue;
+        vumi_test::StartedGame& started = *scene.started;
+        const Watcher& watcher = *scene.watcher;
         const auto exited = [&] { return started.Exited(); };
         int& status = started.status;
-        const std::string boxCaption = c.folder == Folder::WithoutData ? "Orlix Error" : kCaption;
-        const auto boxUp = [&] { return BoxShown(WindowsShown(watcher), boxCaption); };
-        if (c.folder == Folder::ScoresUnwritable) {
-            if (!started.Plays([&] { return GameWindow(WindowsShown(watcher)) != 0; })) {
-                started.Stop();
-                FAIL() << "the game does not play (exit status " << status << "); it said:\n"
-                       << vumi_test::ReadAll(errors);
-            }
-            if (c.when == When::BoxUp) {
-                // The player quits with Esc; the scores cannot be written and the box says so.
-                const bool up = vumi_test::WaitUntil(
-                    [&] {
-                        const xcb_window_t w = GameWindow(WindowsShown(watcher));
-                        if (w) {
-                            const std::string key = "DISPLAY=" + server.Name() +
-                                                    " xdotool windowfocus --sync " + std::to_string(w) +
-                                                    " key Escape 2>/dev/null";
-                            EXPECT_EQ(system(key.c_str()), 0);
-                        }
-                        return exited() || vumi_test::WaitUntil(boxUp, 2);
-                    },
-                    60);
-                if (!up || exited()) {
-                    started.Stop();
-                    FAIL() << "no box for the scores (exit status " << status << "); it said:\n"
-                           << vumi_test::ReadAll(errors);
-                }
-            }
-        } else if (!vumi_test::WaitUntil([&] { return exited() || boxUp(); }, 120) || exited()) {
-            started.Stop();
-            FAIL() << "no box for the missing data (exit status " << status << "); it said:\n"
-                   << vumi_test::ReadAll(errors);
-        }
+        const std::string boxCaption = BoxCaption(c.folder);
         const auto asked = Clock::now();
         kill(started.pid, c.signal);
         const bool endedInTime = vumi_test::WaitUntil(exited, kEndSeconds);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
         started.Stop();
-        const std::string said = vumi_test::ReadAll(errors);
+        const std::string said = vumi_test::ReadAll(scene.errors);
         if (!endedInTime) {
             ADD_FAILURE() << "the game still waits " << kEndSeconds << " s after the end request; it said:\n"
                           << said;
@@ -209,13 +189,80 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
         // The box went with the game: nothing of it stays on the display.
         EXPECT_FALSE(BoxShown(WindowsShown(watcher), boxCaption));
         // What could be saved is: the settings.
-        EXPECT_TRUE(fs::exists(game / "Config.inf")) << "the settings are written";
+        EXPECT_TRUE(fs::exists(scene.game / "Config.inf")) << "the settings are written";
         // Every box still says what it would have shown.
         if (c.folder == Folder::ScoresUnwritable) {
             EXPECT_EQ(CountOf(said, scoresText), 1u) << said;
         } else {
             EXPECT_EQ(CountOf(said, "Error: "), kBoxesWithoutData) << said;
         }
+    }
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = vumi_test::ReadAll(e.path() / "stat");
+        // "pid (name) state ppid ...": the name may hold anything, the last ')' ends it.
+        const size_t end = stat.rfind(')');
+        char state = 0;
+        long ppid = 0;
+        if (end != std::string::npos && std::sscanf(stat.c_str() + end + 1, " %c %ld", &state, &ppid) == 2 &&
+            ppid == parent)
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return children;
+}
+
+// Whether `pid` still runs: neither gone nor a zombie.
+bool Running(pid_t pid) {
+    const std::string stat = vumi_test::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = stat.rfind(')');
+    char state = 0;
+    if (end == std::string::npos || std::sscanf(stat.c_str() + end + 1, " %c", &state) != 1) return false;
+    return state != 'Z' && state != 'X';
+}
+
+TEST(GameEndWithBox, AGameKilledTakesItsBoxAlong) {
+    const char* gameDir = vumi_test::GameDirAndXdotool();
+    ASSERT_NE(gameDir, nullptr);
+    struct Case {
+        const char* what;
+        Folder folder;
+    };
+    const Case cases[] = {
+        {"the scores' box, over the game's window", Folder::ScoresUnwritable},
+        {"the first box of a folder without data, before any window", Folder::WithoutData},
+    };
+    // A process that outlives the game by this much is left behind.
+    constexpr int kGoneSeconds = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene("vumi-kill-box", c.folder, gameDir);
+        ASSERT_TRUE(scene.Ready()) << scene.Why();
+        if (!BringUp(scene, c.folder, When::BoxUp)) continue;
+        vumi_test::StartedGame& started = *scene.started;
+        const Watcher& watcher = *scene.watcher;
+        // The box is shown from the game's only child.
+        const std::vector<pid_t> box = ChildrenOf(started.pid);
+        ASSERT_EQ(box.size(), 1u) << "the box's process";
+        ASSERT_TRUE(Running(box[0]));
+        const auto killed = Clock::now();
+        started.Stop();
+        const bool gone = vumi_test::WaitUntil([&] { return !Running(box[0]); }, kGoneSeconds);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed);
+        if (!gone) kill(box[0], SIGKILL);
+        EXPECT_TRUE(gone) << "the box's process still runs " << kGoneSeconds
+                          << " s after the game was killed";
+        if (gone)
+            std::printf("%s: the box's process ended %lld ms after the game was killed\n", c.what,
+                        static_cast<long long>(took.count()));
+        EXPECT_TRUE(vumi_test::WaitUntil(
+            [&] { return !BoxShown(WindowsShown(watcher), BoxCaption(c.folder)); }, kGoneSeconds))
+            << "the box stays on the display";
     }
 }
 

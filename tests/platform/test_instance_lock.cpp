@@ -221,3 +221,46 @@ TEST(InstanceLock, ReleasedWhenTheGameEndsWhileAChildOfItLivesOn) {
 }
 
 }  // namespace
+
+TEST(InstanceLock, ARefusedStartKnowsWhichProcessHoldsTheLock) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    EnvVar runtime("XDG_RUNTIME_DIR", s.dir.c_str());
+    const std::string name = UniqueName("holder");
+    int held[2], done[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        close(held[0]);
+        close(done[1]);
+        const char ok = plat::AcquireInstanceLock(name.c_str()) == plat::InstanceLock::Acquired ? 1 : 0;
+        if (write(held[1], &ok, 1) != 1) _exit(1);
+        char c;
+        while (read(done[0], &c, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(held[1]);
+    close(done[0]);
+    char ok = 0;
+    ASSERT_EQ(read(held[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1) << "the first start holds the lock";
+    // A second start from another process is refused and told who runs.
+    const pid_t second = fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        const bool refused = plat::AcquireInstanceLock(name.c_str()) == plat::InstanceLock::AlreadyRunning;
+        _exit(refused && plat::RunningInstance() == game ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder's pid is known";
+    close(done[1]);
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    // In the holding process itself, a second lock of the same name names this process.
+    EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::Acquired);
+    EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::AlreadyRunning);
+    EXPECT_EQ(plat::RunningInstance(), getpid());
+}

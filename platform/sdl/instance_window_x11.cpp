@@ -1,0 +1,107 @@
+// The window of another running copy of the game, found on the X server by the pid its toolkit
+// puts on it (with the machine it runs on, which makes the pid meaningful).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "platform/sdl/sdl_backend.h"
+
+namespace plat::sdl {
+
+namespace {
+
+// A window that goes while it is looked at is only not the one looked for.
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The first item of a 32-bit property (`found` false when there is none).
+unsigned long CardinalOf(Display* display, Window w, Atom property, Atom type, bool* found) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    *found = false;
+    unsigned long value = 0;
+    if (XGetWindowProperty(display, w, property, 0, 1, False, type, &actual, &format, &count, &left, &data) ==
+            Success &&
+        data && actual == type && format == 32 && count == 1) {
+        value = *reinterpret_cast<unsigned long*>(data);
+        *found = true;
+    }
+    if (data) XFree(data);
+    return value;
+}
+
+// Whether the window's client runs on this machine (a window that does not say is taken as ours).
+bool OnThisMachine(Display* display, Window w) {
+    XTextProperty machine{};
+    if (!XGetWMClientMachine(display, w, &machine) || !machine.value) return true;
+    char host[HOST_NAME_MAX + 1] = {};
+    const bool same = gethostname(host, sizeof host - 1) == 0 && machine.format == 8 &&
+                      machine.nitems == std::strlen(host) &&
+                      std::memcmp(machine.value, host, machine.nitems) == 0;
+    XFree(machine.value);
+    return same;
+}
+
+// The top-level windows of the display's clients: the window manager's list, else the root's
+// children (without a window manager they are the clients' own windows).
+std::vector<Window> ClientWindows(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    std::vector<Window> windows;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    if (XGetWindowProperty(display, root, list, 0, 4096, False, XA_WINDOW, &actual, &format, &count, &left,
+                           &data) == Success &&
+        data && actual == XA_WINDOW && format == 32) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        windows.assign(ids, ids + count);
+    }
+    if (data) XFree(data);
+    if (!windows.empty()) return windows;
+    Window parent = None, top = None;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display, root, &top, &parent, &children, &n) && children) {
+        windows.assign(children, children + n);
+        XFree(children);
+    }
+    return windows;
+}
+
+}  // namespace
+
+unsigned long VisibleWindowOf(int pid) {
+    if (pid <= 0) return 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    const XErrorHandler previous = XSetErrorHandler(&IgnoreError);
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    unsigned long found = 0;
+    for (Window w : ClientWindows(display)) {
+        bool hasPid = false;
+        if (CardinalOf(display, w, pidAtom, XA_CARDINAL, &hasPid) != static_cast<unsigned long>(pid) ||
+            !hasPid)
+            continue;
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable) continue;
+        if (!OnThisMachine(display, w)) continue;
+        found = w;
+        break;
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return found;
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,172 @@
+// A message box of the SDL back end on a private X server, answered, and an end signal that comes
+// after its process has been reaped but before the box is let go: the signal may end only the box's
+// own process, never a program that has taken the freed pid in the meantime.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "platform/window_internal.h"
+#include "tests/x_server.h"
+
+namespace {
+
+constexpr const char* kCaption = "BoxEndSignal";
+
+// The pipes between the namespace's first process (which gives the freed pid to a bystander) and
+// the process that shows the box.
+int g_askBystander = -1;    // the box's pid, to the first process
+int g_bystanderGiven = -1;  // the bystander's pid (or -1), back
+int g_report = -1;          // lines for the test
+
+void Report(const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(g_report, text.data(), text.size()) < 0) _exit(3);
+}
+
+// The box's wait is over: a program of someone else's takes its pid, then the end signal comes.
+void TakePidThenSignal(pid_t box) {
+    if (write(g_askBystander, &box, sizeof box) != sizeof box) _exit(3);
+    pid_t bystander = -1;
+    if (read(g_bystanderGiven, &bystander, sizeof bystander) != sizeof bystander) _exit(3);
+    Report(bystander == box ? "pid taken" : "pid not taken");
+    errno = EDOM;
+    kill(getpid(), SIGTERM);
+    Report(errno == EDOM ? "errno kept" : "errno changed");
+}
+
+// The game's side: one box, answered by the test.
+[[noreturn]] void ShowBox() {
+    plat::SelectBackend(plat::BackendKind::Sdl);
+    plat::CloseWindowsOnEndSignals();
+    plat::g_boxWaitEnded = &TakePidThenSignal;
+    plat::MessageBox(nullptr, "answer me", kCaption, plat::kMbOk);
+    Report("box closed");
+    _exit(0);
+}
+
+// The first process of a pid namespace of its own: it starts the box's process, and when that
+// box's wait is over, starts a bystander in a session of its own with the pid the box had.
+[[noreturn]] void FirstOfNamespace() {
+    int ask[2], given[2];
+    if (pipe(ask) != 0 || pipe(given) != 0) _exit(3);
+    const pid_t game = fork();
+    if (game < 0) _exit(3);
+    if (game == 0) {
+        close(ask[0]);
+        close(given[1]);
+        g_askBystander = ask[1];
+        g_bystanderGiven = given[0];
+        ShowBox();
+    }
+    close(ask[1]);
+    close(given[0]);
+    pid_t box = 0;
+    pid_t bystander = -1;
+    if (read(ask[0], &box, sizeof box) == sizeof box) {
+        // The next pid this namespace hands out is the one after this.
+        const int last = open("/proc/sys/kernel/ns_last_pid", O_WRONLY);
+        const std::string value = std::to_string(box - 1);
+        const bool set = last >= 0 && write(last, value.data(), value.size()) > 0;
+        if (last >= 0) close(last);
+        if (set) bystander = fork();
+        if (bystander == 0) {
+            setsid();
+            for (;;) pause();
+        }
+        if (write(given[1], &bystander, sizeof bystander) != sizeof bystander) _exit(3);
+    }
+    int status = 0;
+    waitpid(game, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Report("the box's process failed");
+    if (bystander > 0) {
+        const bool killed = waitpid(bystander, &status, WNOHANG) == bystander;
+        Report(killed ? "bystander killed" : "bystander lives");
+        if (!killed) {
+            kill(bystander, SIGKILL);
+            waitpid(bystander, &status, 0);
+        }
+    }
+    _exit(0);
+}
+
+// The box's window, once on the display: 0 until then (the root's children, as xwininfo lists them).
+unsigned long BoxWindow(const std::string& display) {
+    const std::string command = "DISPLAY=" + display + " xwininfo -root -children 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return 0;
+    unsigned long id = 0;
+    char line[512];
+    const std::string name = std::string("\"") + kCaption + "\":";
+    while (std::fgets(line, sizeof line, p))
+        if (std::strstr(line, name.c_str())) id = std::strtoul(line, nullptr, 16);
+    pclose(p);
+    return id;
+}
+
+TEST(BoxEndSignal, TheSignalAfterTheBoxsProcessIsReapedSparesTheProgramThatTookItsPid) {
+    ASSERT_EQ(system("command -v xdotool xwininfo >/dev/null 2>&1"), 0)
+        << "xdotool and xwininfo (scripts/setup.sh installs them)";
+    vumi_test::XServer server;
+    ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    // A pid namespace of its own, so that the freed pid can be handed to the bystander.
+    const pid_t outer = fork();
+    ASSERT_GE(outer, 0);
+    if (outer == 0) {
+        close(report[0]);
+        g_report = report[1];
+        if (unshare(CLONE_NEWPID) != 0) {
+            Report(std::string("no pid namespace: ") + std::strerror(errno));
+            _exit(0);
+        }
+        const pid_t first = fork();
+        if (first == 0) FirstOfNamespace();
+        int status = 0;
+        if (first > 0) waitpid(first, &status, 0);
+        _exit(0);
+    }
+    close(report[1]);
+    unsigned long box = 0;
+    for (int i = 0; i < 600 && !box; ++i) {
+        usleep(100 * 1000);
+        box = BoxWindow(server.Name());
+    }
+    EXPECT_NE(box, 0u) << "no box on the display";
+    if (box) {
+        const std::string key = "DISPLAY=" + server.Name() + " xdotool windowfocus --sync " +
+                                std::to_string(box) + " key Return 2>/dev/null";
+        EXPECT_EQ(system(key.c_str()), 0);
+    }
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        said.append(buffer, static_cast<size_t>(n));
+    }
+    close(report[0]);
+    int status = 0;
+    waitpid(outer, &status, 0);
+    ASSERT_NE(said.find("pid taken"), std::string::npos) << "the freed pid was not handed on:\n" << said;
+    EXPECT_NE(said.find("bystander lives"), std::string::npos) << said;
+    EXPECT_NE(said.find("errno kept"), std::string::npos) << said;
+    EXPECT_NE(said.find("box closed"), std::string::npos) << said;
+    EXPECT_EQ(said.find("failed"), std::string::npos) << said;
+}
+
+}  // namespace
