@@ -111,7 +111,7 @@ size_t CountOf(const std::string& text, const std::string& part) {
 
 enum class Folder {
     ScoresUnwritable,  // the whole game, but the scores cannot be written: a box at the end
-    WithoutData,       // nothing at all: a box for each file the start reads
+    WithoutData,       // only an empty data folder: a box for each file the start reads
 };
 
 // The end request comes while the box is up, or while playing (the box would come after it).
@@ -153,6 +153,10 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
             // A folder where the new scores are written before they replace the old ones: no
             // user, root included, can write them.
             fs::create_directory(game / "data" / "score.dat.tmp");
+        } else {
+            // Some of the data, so that the game takes the folder for its own and meets the boxes: in
+            // a folder with none of it the game would play in the one beside the program instead.
+            fs::create_directories(game / "data");
         }
         const std::string errors = (root / "stderr.txt").string();
         vumi_test::StartedGame started(VUMI_PATH, root.Path(), game, server.Name(), errors);
