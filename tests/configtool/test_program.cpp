@@ -456,18 +456,17 @@ TEST(ConfigProgram, StartedOutsideAGameFolderEditsTheOneBesideItOrSaysThereIsNon
     struct Case {
         const char* what;
         Place place;
-        bool answer;  // Return in the first window shown, else SIGTERM while it is up
+        std::string file;  // a Config.inf of no game's in the folder it is started in, "" for none
+        bool answer;       // Return in the first window shown, else SIGTERM while it is up
     };
     const Case cases[] = {
-        {"a game folder beside it, its notice answered", Place::OutsideBesideOne, true},
-        {"nothing beside it, the box answered", Place::OutsideAlone, true},
-        {"nothing beside it, SIGTERM at the box", Place::OutsideAlone, false},
+        {"a game folder beside it, its notice answered", Place::OutsideBesideOne, "", true},
+        {"nothing beside it, the box answered", Place::OutsideAlone, "SOUND=0\n", true},
+        {"nothing beside it, SIGTERM at the box", Place::OutsideAlone, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A player's Config.inf of no game's: left alone.
-        const std::string strayFile = "SOUND=0\n";
-        Started program("xcb", server.Name(), strayFile, {}, c.place);
+        Started program("xcb", server.Name(), c.file, {}, c.place);
         ASSERT_GE(program.pid, 0);
         ASSERT_TRUE(program.Ready(SIGTERM)) << program.Said();
         ASSERT_FALSE(program.Exited()) << program.Said();
@@ -496,7 +495,10 @@ TEST(ConfigProgram, StartedOutsideAGameFolderEditsTheOneBesideItOrSaysThereIsNon
             EXPECT_FALSE(program.Exited()) << program.Said();
             kill(program.pid, SIGTERM);
         }
-        ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
+        if (!program.Ends()) {
+            ADD_FAILURE() << "the program goes on\n" << program.Said();
+            continue;
+        }
         const std::string said = program.Said();
         EXPECT_EQ(vumi_test::FolderListing(program.game), program.startListing)
             << "the start folder is left as it was";

@@ -1,7 +1,7 @@
 // The game program started as from an icon or a file manager, in a folder that holds none of its
 // data, on a private X server: it plays in the game folder beside the program and says so, or,
 // where there is none, says in one box where it looked. The folder it was started in is left as
-// it was.
+// it was. A folder with some of the data is still the game's.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,14 +31,16 @@ size_t CountOf(const std::string& text, const std::string& part) {
     return n;
 }
 
-// The windows of that name: the game's own, or its boxes.
-std::vector<vumi_test::ShownWindow> Named(const vumi_test::DisplayWatcher& display, bool dialog) {
-    std::vector<vumi_test::ShownWindow> named;
+// The game's boxes, whatever their caption (the library's own say "Orlix Error"), or its window.
+std::vector<vumi_test::ShownWindow> Shown(const vumi_test::DisplayWatcher& display, bool boxes) {
+    std::vector<vumi_test::ShownWindow> shown;
     for (const vumi_test::ShownWindow& w : display.Shown())
-        if (w.name == kCaption && w.dialog == dialog) named.push_back(w);
-    return named;
+        if (boxes ? w.dialog : !w.dialog && w.name == kCaption) shown.push_back(w);
+    return shown;
 }
 
+// What the folder it is started in holds: none of the game's data, or only an empty data folder.
+enum class Start { NoData, SomeData };
 enum class Beside { GameFolder, Nothing };
 // How the run ends: the player answers the box, or the session ends (SIGTERM) while it is up, or
 // while the game plays.
@@ -49,13 +51,18 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
     ASSERT_NE(gameDir, nullptr);
     struct Case {
         const char* what;
+        Start start;
         Beside beside;
         End end;
     };
     const Case cases[] = {
-        {"the game folder beside the program", Beside::GameFolder, End::Terminate},
-        {"nothing beside the program, the box answered", Beside::Nothing, End::AnswerTheBox},
-        {"nothing beside the program, SIGTERM at the box", Beside::Nothing, End::Terminate},
+        {"the game folder beside the program", Start::NoData, Beside::GameFolder, End::Terminate},
+        {"nothing beside the program, the box answered", Start::NoData, Beside::Nothing, End::AnswerTheBox},
+        {"nothing beside the program, SIGTERM at the box", Start::NoData, Beside::Nothing, End::Terminate},
+        // Some of the data makes the folder the game's, as it always was: its missing files are told
+        // one by one, the first in a box of the library's.
+        {"some data, the game folder beside the program", Start::SomeData, Beside::GameFolder,
+         End::Terminate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +82,8 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
         const fs::path start = root / "home";
         fs::create_directories(start / "Documents");
         std::ofstream(start / "notes.txt") << "not the game's\n";
+        if (c.start == Start::SomeData) fs::create_directory(start / "data");
+        const bool playsBeside = c.start == Start::NoData && c.beside == Beside::GameFolder;
         const auto startBefore = vumi_test::FolderListing(start);
         const auto programsBefore = vumi_test::FolderListing(programs);
 
@@ -82,21 +91,25 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
         vumi_test::StartedGame started(program.c_str(), root.Path(), start, server.Name(), errors);
         ASSERT_GE(started.pid, 0);
         const auto exited = [&] { return started.Exited(); };
-        if (c.beside == Beside::GameFolder) {
-            if (!started.Plays([&] { return !Named(watcher, false).empty(); })) {
+        if (playsBeside) {
+            const auto up = [&] { return !Shown(watcher, false).empty() || !Shown(watcher, true).empty(); };
+            if (!started.Plays(up) || Shown(watcher, false).empty()) {
                 started.Stop();
-                FAIL() << "the game does not play; it said:\n" << vumi_test::ReadAll(errors);
+                ADD_FAILURE() << "the game does not play; it said:\n" << vumi_test::ReadAll(errors);
+                continue;
             }
-            EXPECT_TRUE(Named(watcher, true).empty()) << "no box";
+            EXPECT_TRUE(Shown(watcher, true).empty()) << "no box";
             kill(started.pid, SIGTERM);
         } else {
             std::vector<vumi_test::ShownWindow> boxes;
-            vumi_test::WaitUntil([&] { return exited() || !(boxes = Named(watcher, true)).empty(); }, 120);
+            vumi_test::WaitUntil([&] { return exited() || !(boxes = Shown(watcher, true)).empty(); }, 120);
             if (boxes.empty()) {
                 started.Stop();
-                FAIL() << "no box; it said:\n" << vumi_test::ReadAll(errors);
+                ADD_FAILURE() << "no box; it said:\n" << vumi_test::ReadAll(errors);
+                continue;
             }
-            EXPECT_TRUE(Named(watcher, false).empty()) << "no game window";
+            EXPECT_EQ(boxes[0].name, c.start == Start::SomeData ? "Orlix Error" : kCaption);
+            EXPECT_TRUE(Shown(watcher, false).empty()) << "no game window";
             if (c.end == End::AnswerTheBox) {
                 // Return, as the player presses OK; again, as the player would, if the box missed it.
                 vumi_test::WaitUntil(
@@ -113,16 +126,25 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
         }
         if (!vumi_test::WaitUntil(exited, 60)) {
             started.Stop();
-            FAIL() << "the game goes on; it said:\n" << vumi_test::ReadAll(errors);
+            ADD_FAILURE() << "the game goes on; it said:\n" << vumi_test::ReadAll(errors);
+            continue;
         }
         const std::string said = vumi_test::ReadAll(errors);
         ASSERT_TRUE(WIFEXITED(started.status)) << "ended by signal " << WTERMSIG(started.status) << "\n"
                                                << said;
-        EXPECT_EQ(vumi_test::FolderListing(start), startBefore) << "the start folder is left as it was";
         const std::string shownStart = fs::canonical(start).string();
         const std::string shownBeside = fs::canonical(programs).string() + "/run";
+        if (c.start == Start::SomeData) {
+            EXPECT_EQ(WEXITSTATUS(started.status), 0) << said;
+            EXPECT_NE(said.find("Orlix Error: " + shownStart + "/bmp/vumi_main.dar"), std::string::npos)
+                << said;
+            EXPECT_EQ(CountOf(said, "no game data"), 0u) << said;
+            EXPECT_EQ(vumi_test::FolderListing(programs), programsBefore) << "the folder beside is not used";
+            continue;
+        }
+        EXPECT_EQ(vumi_test::FolderListing(start), startBefore) << "the start folder is left as it was";
         EXPECT_EQ(CountOf(said, "Orlix Error"), 0u) << said;
-        if (c.beside == Beside::GameFolder) {
+        if (playsBeside) {
             EXPECT_EQ(WEXITSTATUS(started.status), 0) << said;
             EXPECT_EQ(
                 CountOf(said, "vumi: no game data in " + shownStart + ", playing in " + shownBeside + "\n"),
