@@ -16,7 +16,7 @@ struct ConfigDesktop {
     std::function<void(QWidget* parent, const QString& text)> message;
     // Opens the address with whatever the desktop uses for it; where nothing can, nothing happens.
     std::function<void(const QUrl& address)> open;
-    // True once a request to end (SIGTERM, Ctrl+C) has come in: from then on nothing is saved.
+    // True once a request to end (SIGTERM, Ctrl+C, a logout) has come in: from then on nothing is saved.
     std::function<bool()> ending = [] { return false; };
 };
 

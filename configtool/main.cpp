@@ -1,5 +1,6 @@
-// vumicfg: the settings program. It edits Config.inf in the working directory (the game's
-// folder) and never talks to the game itself.
+// vumicfg: the settings program. It edits Config.inf in the game's folder (the working directory,
+// or the game folder beside the program when that holds no game data) and never talks to the game
+// itself.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,12 +9,15 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <exception>
+#include <string>
 
 #include "configtool/desktop.h"
 #include "configtool/pictures.h"
 #include "configtool/screen_colormap.h"
 #include "configtool/settings_form.h"
+#include "settings/game_folder.h"
 
 namespace {
 
@@ -61,9 +65,9 @@ void OnEndSignal(int) {
     errno = error;
 }
 
-// A request to end (kill, Ctrl+C in a terminal) ends the program as closing its window does:
-// nothing is saved and it returns 0. A dialog that is open at the time ends with it, and so does
-// the start-up's notice about a missing file, without writing the defaults.
+// A request to end (kill, Ctrl+C in a terminal, a logout) ends the program as closing its window
+// does: nothing is saved and it returns 0. A dialog that is open at the time ends with it, and so
+// does the start-up's notice about a missing file, without writing the defaults.
 void EndOnSignals(QApplication& application) {
     if (pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(g_endPipe[0], QSocketNotifier::Read, &application);
@@ -78,7 +82,7 @@ void EndOnSignals(QApplication& application) {
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -91,6 +95,17 @@ int main(int argc, char** argv) {
     EndOnSignals(application);
     ConfigDesktop desktop = RealDesktop();
     desktop.ending = [] { return g_endRequested.load(); };
+    // A Config.inf written where the game does not look would be lost on the player.
+    const GameFolderLookup folder = EnterGameFolder();
+    if (folder.found == GameFolderFound::Beside)
+        std::fprintf(stderr, "vumicfg: no game data in %s, editing the settings in %s\n",
+                     folder.start.c_str(), folder.beside.c_str());
+    if (folder.found == GameFolderFound::Nowhere) {
+        const std::string text = GameFolderMissingText(folder);
+        std::fprintf(stderr, "vumicfg: %s\n", text.c_str());
+        desktop.message(nullptr, QString::fromStdString(text));
+        return 1;
+    }
     try {
         TForm1 form1(desktop);
         form1.show();

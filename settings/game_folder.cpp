@@ -1,6 +1,7 @@
 #include "settings/game_folder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -33,4 +34,26 @@ std::string ShownPath(const std::string& path) {
     if (!shown.has_filename() && shown.has_parent_path() && shown != shown.root_path())
         shown = shown.parent_path();  // "dir/." ends in a separator
     return shown.string();
+}
+
+GameFolderLookup EnterGameFolder() {
+    GameFolderLookup lookup;
+    lookup.start = ShownPath(".");
+    if (static_cast<int>(MissingGameDataFolders(".").size()) < kGameDataFolderCount) return lookup;
+    const std::string beside = GameFolderBesideProgram();
+    if (!beside.empty()) lookup.beside = ShownPath(beside);
+    const bool usable = !beside.empty() &&
+                        static_cast<int>(MissingGameDataFolders(beside).size()) < kGameDataFolderCount &&
+                        chdir(beside.c_str()) == 0;
+    lookup.found = usable ? GameFolderFound::Beside : GameFolderFound::Nowhere;
+    return lookup;
+}
+
+std::string GameFolderMissingText(const GameFolderLookup& lookup) {
+    const std::string data = "bmp rop se bgm data のどれもありません。";
+    if (lookup.beside.empty())
+        return "ゲームのフォルダが見つかりません。\n[" + lookup.start + "]に\n" + data +
+               "\nプログラムのフォルダを読み込めません。";
+    return "ゲームのフォルダが見つかりません。\n[" + lookup.start + "]にも\n[" + lookup.beside + "]にも\n" +
+           data;
 }

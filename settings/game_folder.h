@@ -19,3 +19,22 @@ std::string GameFolderBesideProgram();
 
 // `path` made absolute and without "." and ".." parts, for messages.
 std::string ShownPath(const std::string& path);
+
+// Where a program started in its working folder keeps the game's files. A folder that holds the
+// game's data, or some of it, is the game's folder, as it always was. One that holds none of it
+// (the repository's root, a home folder) is not: a program started from an icon or a file manager
+// lands in such a folder, and the run/ the build writes beside the program is taken instead.
+enum class GameFolderFound {
+    Here,     // the working folder, as it is
+    Beside,   // the run/ beside the program, which is now the working folder
+    Nowhere,  // neither holds any of the data: nothing may be read or written
+};
+struct GameFolderLookup {
+    GameFolderFound found = GameFolderFound::Here;
+    std::string start;   // the working folder the program was started in, shown
+    std::string beside;  // the folder looked for beside the program, shown; empty when unknown
+};
+// Looks, and moves into the folder beside the program where that is the one.
+GameFolderLookup EnterGameFolder();
+// What a program tells the player when the game's folder is nowhere.
+std::string GameFolderMissingText(const GameFolderLookup& lookup);

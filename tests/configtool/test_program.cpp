@@ -1,7 +1,8 @@
 // The settings program itself, started as a player starts it in the game's folder, on each
 // platform the toolkit offers here: it shows its window, and closed from outside it ends with 0
 // and leaves the folder as it was, also while its notice about a missing file is open and while
-// a save is flushing its new file.
+// a save is flushing its new file. Started in a folder without game data, it edits the game folder
+// beside it, or says in one box that there is none.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,7 @@ bool SignalIn(pid_t pid, const std::string& mask, int signal) {
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -183,25 +186,43 @@ private:
     xcb_connection_t* connection;
 };
 
+// Where the program is started from.
+enum class Place {
+    GameFolder,        // a game folder: one data folder is enough for the program to take it for one
+    OutsideBesideOne,  // a folder without game data, from a copy of the program with one beside it
+    OutsideAlone,      // the same, with no game folder beside the copy
+};
+
 // The program started as a player starts it, in a folder "game" of its own, with a runtime folder
 // of its own beside it and its standard error kept.
 class Started {
 public:
     // display: the DISPLAY it is given, "" for none.
+    // file: the Config.inf made in the folder it is started in, "" for none.
     // extra: more "NAME=value" entries for its environment.
     Started(const char* platform, const std::string& display, const std::string& file,
-            const std::vector<std::string>& extra = {}) {
+            const std::vector<std::string>& extra = {}, Place place = Place::GameFolder) {
         if (root.Path().empty()) return;
         fs::create_directory(game);
         fs::create_directory(run);
         fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+        std::string program = VUMICFG_PATH;
+        if (place == Place::GameFolder) {
+            fs::create_directory(game / "data");
+        } else {
+            program = vumi_test::ProgramIn(VUMICFG_PATH, programs);
+            if (place == Place::OutsideBesideOne) fs::create_directories(programs / "run" / "data");
+        }
         if (!file.empty()) std::ofstream(game / "Config.inf", std::ios::binary) << file;
         std::vector<std::string> env = {std::string("QT_QPA_PLATFORM=") + platform,
                                         "XDG_RUNTIME_DIR=" + run.string()};
         if (!display.empty()) env.push_back("DISPLAY=" + display);
         env.insert(env.end(), extra.begin(), extra.end());
-        pid = vumi_test::StartProgram(VUMICFG_PATH, "vumicfg", game.string(), env,
-                                      {"DISPLAY=", "WAYLAND_DISPLAY="}, errors.string());
+        startListing = vumi_test::FolderListing(game);
+        programsListing = vumi_test::FolderListing(programs);
+        if (!program.empty())
+            pid = vumi_test::StartProgram(program.c_str(), "vumicfg", game.string(), env,
+                                          {"DISPLAY=", "WAYLAND_DISPLAY="}, errors.string());
     }
     ~Started() {
         if (pid > 0 && !Exited()) {
@@ -218,6 +239,13 @@ public:
     bool Ready(int signal) {
         return PollFor(120, [&] { return Exited() || SignalIn(pid, "SigCgt:", signal); });
     }
+    // The window of its caption on the client's display, once one is up; 0 when it ended first, or
+    // when none came within a bound only a hang reaches.
+    xcb_window_t Shown(DisplayClient& client) {
+        xcb_window_t window = 0;
+        PollFor(120, [&] { return Exited() || (window = client.ShownWindow(kConfigCaption)) != 0; });
+        return window;
+    }
     // Waits for its end; a program that goes on is killed, and false says so.
     bool Ends() {
         if (PollFor(60, [&] { return Exited(); })) return true;
@@ -226,17 +254,22 @@ public:
         ended = true;
         return false;
     }
-    // Whether it ended by itself with 0, saying what it wrote to standard error where not.
-    testing::AssertionResult EndedWithZero() const {
+    // Whether it ended by itself with that status (0 by default), saying what it wrote to standard
+    // error where not.
+    testing::AssertionResult EndedWithZero(int expected = 0) const {
         if (!WIFEXITED(status))
             return testing::AssertionFailure() << "ended by signal " << WTERMSIG(status) << "\n" << Said();
-        if (WEXITSTATUS(status) != 0)
+        if (WEXITSTATUS(status) != expected)
             return testing::AssertionFailure() << "exit status " << WEXITSTATUS(status) << "\n" << Said();
         return testing::AssertionSuccess();
     }
 
     const vumi_test::TempFolder root{"vumicfg-program"};
     const fs::path game = root / "game";
+    // The folder of the program's copy, for a start outside a game folder.
+    const fs::path programs = root / "programs";
+    // What the folder it was started in, and that of its copy, held just before it started.
+    std::vector<std::string> startListing, programsListing;
     pid_t pid = -1;
 
 private:
@@ -278,11 +311,7 @@ TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
         if (ready && !program.Exited() && std::string(c.platform) == "xcb") {
             DisplayClient client(server.Name());
             EXPECT_TRUE(client.Connected());
-            xcb_window_t window = 0;
-            if (client.Connected())
-                PollFor(120, [&] {
-                    return program.Exited() || (window = client.ShownWindow(kConfigCaption)) != 0;
-                });
+            const xcb_window_t window = client.Connected() ? program.Shown(client) : 0;
             EXPECT_NE(window, 0u) << "the window is shown on the display";
             // The toolkit may miss a close box clicked in the first moments after its window
             // appears, so the click is made again, as a player would, until the program ends.
@@ -333,16 +362,14 @@ TEST(ConfigProgram, RequestToEndDuringTheMissingFileNoticeWritesNothing) {
             // that caption is the notice.
             DisplayClient client(server.Name());
             ASSERT_TRUE(client.Connected());
-            xcb_window_t notice = 0;
-            PollFor(120,
-                    [&] { return program.Exited() || (notice = client.ShownWindow(kConfigCaption)) != 0; });
-            ASSERT_NE(notice, 0u) << "the notice is shown\n" << program.Said();
+            ASSERT_NE(program.Shown(client), 0u) << "the notice is shown\n" << program.Said();
             EXPECT_FALSE(fs::exists(program.game / "Config.inf")) << "nothing is written before it is closed";
         }
         kill(program.pid, c.signal);
         ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
         EXPECT_TRUE(program.EndedWithZero());
-        EXPECT_EQ(Names(program.game), std::vector<std::string>{}) << "no Config.inf, no file beside it";
+        EXPECT_EQ(Names(program.game), std::vector<std::string>{"data"})
+            << "no Config.inf, no file beside it";
     }
 }
 
@@ -368,6 +395,8 @@ TEST(ConfigProgram, RequestToEndDuringTheFlushOfASaveWritesNothing) {
          [](DisplayClient& client, xcb_window_t window) { client.Click(window, 376, 196); }},
         {"a click on save, Ctrl+C", "SOUND=0\nDEFAULTLOGIN=ABCD\nCOLOR=blue\n", SIGINT,
          [](DisplayClient& client, xcb_window_t window) { client.Click(window, 376, 196); }},
+        {"a click on save, a logout", "SOUND=0\nDEFAULTLOGIN=ABCD\nCOLOR=blue\n", SIGHUP,
+         [](DisplayClient& client, xcb_window_t window) { client.Click(window, 376, 196); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,12 +409,13 @@ TEST(ConfigProgram, RequestToEndDuringTheFlushOfASaveWritesNothing) {
             {std::string("LD_PRELOAD=") + FSYNC_GATE_PATH, "VUMI_FSYNC_GATE=" + gate.Path().string(),
              std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"});
         ASSERT_GE(program.pid, 0);
-        ASSERT_TRUE(program.Ready(c.signal)) << program.Said();
+        // Ready once it takes SIGTERM: a signal that it did not take would then end it by the
+        // signal's default action, which is what a case must show.
+        ASSERT_TRUE(program.Ready(SIGTERM)) << program.Said();
         ASSERT_FALSE(program.Exited()) << program.Said();
         DisplayClient client(server.Name());
         ASSERT_TRUE(client.Connected());
-        xcb_window_t window = 0;
-        PollFor(120, [&] { return program.Exited() || (window = client.ShownWindow(kConfigCaption)) != 0; });
+        const xcb_window_t window = program.Shown(client);
         ASSERT_NE(window, 0u) << "the window is shown\n" << program.Said();
 
         // Pressed again, as a player would, until the save is in its flush: a window may miss
@@ -405,10 +435,90 @@ TEST(ConfigProgram, RequestToEndDuringTheFlushOfASaveWritesNothing) {
         ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
         EXPECT_TRUE(program.EndedWithZero());
         if (c.file.empty()) {
-            EXPECT_EQ(Names(program.game), std::vector<std::string>{}) << "no Config.inf, no file beside it";
+            EXPECT_EQ(Names(program.game), std::vector<std::string>{"data"})
+                << "no Config.inf, no file beside it";
         } else {
-            EXPECT_EQ(Names(program.game), std::vector<std::string>{"Config.inf"}) << "no file beside it";
+            EXPECT_EQ(Names(program.game), (std::vector<std::string>{"Config.inf", "data"}))
+                << "no file beside it";
             EXPECT_EQ(Slurp(program.game / "Config.inf"), c.file);
+        }
+    }
+}
+
+// Started in a folder that holds none of the game's data (from a file manager, say), the program
+// edits the settings of the game folder beside it, and says so on standard error; where there is
+// none, one box says where it looked and the program ends. The folder it was started in is left as
+// it was: a Config.inf written there would never be read by the game.
+TEST(ConfigProgram, StartedOutsideAGameFolderEditsTheOneBesideItOrSaysThereIsNone) {
+    vumi_test::XServer server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    constexpr xcb_keysym_t kReturn = 0xff0d;
+    struct Case {
+        const char* what;
+        Place place;
+        std::string file;  // a Config.inf of no game's in the folder it is started in, "" for none
+        bool answer;       // Return in the first window shown, else SIGTERM while it is up
+    };
+    const Case cases[] = {
+        {"a game folder beside it, its notice answered", Place::OutsideBesideOne, "", true},
+        {"nothing beside it, the box answered", Place::OutsideAlone, "SOUND=0\n", true},
+        {"nothing beside it, SIGTERM at the box", Place::OutsideAlone, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Started program("xcb", server.Name(), c.file, {}, c.place);
+        ASSERT_GE(program.pid, 0);
+        ASSERT_TRUE(program.Ready(SIGTERM)) << program.Said();
+        ASSERT_FALSE(program.Exited()) << program.Said();
+        DisplayClient client(server.Name());
+        ASSERT_TRUE(client.Connected());
+        const xcb_window_t window = program.Shown(client);
+        ASSERT_NE(window, 0u) << "a window is shown\n" << program.Said();
+        if (c.answer) {
+            // Again, as a player would, until it is gone: a window may miss what comes as it appears.
+            int polls = 0;
+            PollFor(60, [&] {
+                if (polls++ % 10 == 0) {
+                    EXPECT_TRUE(client.PressKey(window, kReturn));
+                }
+                return program.Exited() || client.ShownWindow(kConfigCaption) != window;
+            });
+        } else {
+            kill(program.pid, SIGTERM);
+        }
+        const fs::path besideFile = program.programs / "run" / "Config.inf";
+        if (c.place == Place::OutsideBesideOne) {
+            // The notice said the beside folder had no Config.inf; once answered, the defaults are
+            // saved there and the settings window is up.
+            EXPECT_TRUE(PollFor(60, [&] { return program.Exited() || fs::exists(besideFile); }))
+                << program.Said();
+            EXPECT_FALSE(program.Exited()) << program.Said();
+            kill(program.pid, SIGTERM);
+        }
+        if (!program.Ends()) {
+            ADD_FAILURE() << "the program goes on\n" << program.Said();
+            continue;
+        }
+        const std::string said = program.Said();
+        EXPECT_EQ(vumi_test::FolderListing(program.game), program.startListing)
+            << "the start folder is left as it was";
+        const std::string start = fs::canonical(program.game).string();
+        const std::string beside = fs::canonical(program.programs).string() + "/run";
+        if (c.place == Place::OutsideBesideOne) {
+            EXPECT_TRUE(program.EndedWithZero());
+            EXPECT_NE(
+                said.find("vumicfg: no game data in " + start + ", editing the settings in " + beside + "\n"),
+                std::string::npos)
+                << said;
+            EXPECT_TRUE(fs::exists(besideFile)) << said;
+        } else {
+            EXPECT_TRUE(program.EndedWithZero(1));
+            EXPECT_NE(said.find("[" + start + "]"), std::string::npos) << said;
+            EXPECT_NE(said.find("[" + beside + "]"), std::string::npos) << said;
+            EXPECT_EQ(vumi_test::FolderListing(program.programs), program.programsListing)
+                << "nothing is written";
+            // The one box was all: no window of the program came after it.
+            EXPECT_EQ(client.ShownWindow(kConfigCaption), 0u);
         }
     }
 }

@@ -50,7 +50,7 @@ size_t CountOf(const std::string& text, const std::string& part) {
 
 enum class Folder {
     ScoresUnwritable,  // the whole game, but the scores cannot be written: a box at the end
-    WithoutData,       // nothing at all: a box for each file the start reads
+    WithoutData,       // only an empty data folder: a box for each file the start reads
 };
 
 // The end request comes while the box is up, or while playing (the box would come after it).
@@ -58,7 +58,12 @@ enum class When { BoxUp, Playing };
 
 // Makes the game folder for `folder` under `root` (nothing at all without data).
 void MakeFolder(Folder folder, const fs::path& game, const char* gameDir) {
-    if (folder != Folder::ScoresUnwritable) return;
+    if (folder != Folder::ScoresUnwritable) {
+        // Some of the data, so that the game takes the folder for its own and meets the boxes: in a
+        // folder with none of it the game would play in the one beside the program instead.
+        fs::create_directories(game / "data");
+        return;
+    }
     vumi_test::MakeGameFolder(game, gameDir);
     // A folder where the new scores are written before they replace the old ones: no user, root
     // included, can write them.
