@@ -557,6 +557,8 @@ TEST_F(VumiRunFolderTest, TheGameDataFoldersAreFoundAsTheGameFindsThem) {
             std::ofstream(game / "data") << "not a folder";
         }
         const auto before = FolderState(run);
+        // A player's settings in the run/ beside it stay as they are (FolderState holds them).
+        const bool hadSettings = fs::exists(game / "Config.inf");
         std::string out, err;
         EXPECT_EQ(
             RunTool("--frames 40 --hash-every 40", &out, &err, c.beside ? elsewhere : game, program.string()),
@@ -566,7 +568,7 @@ TEST_F(VumiRunFolderTest, TheGameDataFoldersAreFoundAsTheGameFindsThem) {
             EXPECT_NE(err.find(c.says), std::string::npos) << err;
         else
             EXPECT_EQ(err, "") << "plays in the folder it starts in";
-        EXPECT_EQ(fs::exists(game / "Config.inf"), c.exit == 0 && !c.beside)
+        EXPECT_EQ(fs::exists(game / "Config.inf"), c.beside ? hadSettings : c.exit == 0)
             << "the game's settings are its own";
         if (c.exit == 0) {
             EXPECT_NE(out.find("hash 40 "), std::string::npos) << out;
