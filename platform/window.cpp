@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <new>
@@ -351,12 +352,9 @@ void CloseWindowsOnEndSignals() {
             pthread_atfork(nullptr, nullptr, &OnFork);
         }
     }
-    struct sigaction action = {};
-    action.sa_handler = &OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     // A logout hangs up the session's programs before it ends them.
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    static constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    CloseWindowsAlsoOnSignals(kEndSignals, static_cast<int>(std::size(kEndSignals)));
 }
 
 void CloseWindowsAlsoOnSignals(const int* signals, int count) {
