@@ -49,7 +49,31 @@ int CreateFresh(const std::string& path, mode_t mode) {
     return -1;
 }
 
+// The save folder and the files it takes, set once before the game starts (and read on the music
+// thread too, which only reads).
+std::string g_saveFolder;
+std::vector<SavedFile> g_savedFiles;
+
+enum class Use { Read, Write };
+
+// Where a file of the save folder's is, for this use; empty for any other path.
+std::string SavedPathOf(const std::string& normalised, Use use) {
+    if (g_saveFolder.empty() || normalised.empty() || normalised[0] == '/') return {};
+    for (const SavedFile& file : g_savedFiles) {
+        if (strcasecmp(normalised.c_str(), NormalisePath(file.path).c_str()) != 0) continue;
+        std::string saved = g_saveFolder + "/" + file.name;
+        if (use == Use::Read && file.readUntilWritten && !Exists(saved)) return {};
+        return saved;
+    }
+    return {};
+}
+
 }  // namespace
+
+void SetSaveFolder(const std::string& folder, const std::vector<SavedFile>& files) {
+    g_saveFolder = folder;
+    g_savedFiles = folder.empty() ? std::vector<SavedFile>{} : files;
+}
 
 std::string NormalisePath(const std::string& path) {
     // An absolute path is this system's spelling already: a '\' in it is part of a name.
@@ -71,8 +95,10 @@ std::string NormalisePath(const std::string& path) {
     return out;
 }
 
-std::string ResolvePath(const std::string& path) {
-    std::string norm = NormalisePath(path);
+namespace {
+
+// ResolvePath in the game folder alone.
+std::string ResolveInGameFolder(const std::string& norm) {
     if (norm.empty() || Exists(norm)) return norm;
     // Walk the parts, taking the exact name where it exists, else a case-insensitive match.
     std::string built;
@@ -107,6 +133,14 @@ std::string ResolvePath(const std::string& path) {
         if (!Exists(built)) return norm;
     }
     return built;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+    const std::string norm = NormalisePath(path);
+    if (std::string saved = SavedPathOf(norm, Use::Read); !saved.empty()) return saved;
+    return ResolveInGameFolder(norm);
 }
 
 namespace {
@@ -162,7 +196,10 @@ FILE* OpenRegularFile(const std::string& path, uint64_t* size) {
 }
 
 FILE* OpenFile(const std::string& path, const char* mode) {
-    return OpenRegular(ResolvePath(path), mode && *mode ? mode : "r", nullptr);
+    const char* m = mode && *mode ? mode : "r";
+    const bool writes = m[0] == 'w' || m[0] == 'a' || std::strchr(m, '+') != nullptr;
+    std::string saved = writes ? SavedPathOf(NormalisePath(path), Use::Write) : std::string();
+    return OpenRegular(saved.empty() ? ResolvePath(path) : saved, m, nullptr);
 }
 
 FILE* OpenFileWithin(const std::string& path, uint64_t largest) {
@@ -217,6 +254,8 @@ bool FileExists(const std::string& path) {
 
 ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size,
                           const std::function<bool()>& abandon) {
+    const std::string saved = SavedPathOf(NormalisePath(path), Use::Write);
+    if (!saved.empty()) return ReplaceFile(saved, data, size, abandon);
     const std::string temporary = path + ".tmp";
     struct stat old;
     const bool hadOld = stat(path.c_str(), &old) == 0;

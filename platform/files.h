@@ -1,7 +1,8 @@
 #pragma once
 // Every path the game names goes through here: in a relative path '\' and '/' both separate and a
 // leading ".\" is dropped (an absolute one is this system's spelling already, kept as it is), and
-// a name that is missing exactly is matched case-insensitively.
+// a name that is missing exactly is matched case-insensitively. A save folder, when one is set,
+// takes the files the game writes.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -9,6 +10,20 @@
 #include <vector>
 
 namespace plat {
+
+// A file the game writes, as the game names it ("Config.inf", ".\\data\\score.dat"), and its name in
+// the save folder (a plain name: the save folder holds no folders).
+struct SavedFile {
+    std::string path;
+    std::string name;
+    // Read from the game folder until the save folder holds it (a demo the game may record over).
+    bool readUntilWritten = false;
+};
+// Keeps the files the game writes apart from the folder it reads, as ports keep a save path apart
+// from the data path: each of `files` is then read and written as `folder`/name (absolute), the
+// temporary file of a replacement included, whatever case the game names it in. Only the headless
+// runner sets it; without it every path means what it always did. An empty folder unsets it.
+void SetSaveFolder(const std::string& folder, const std::vector<SavedFile>& files);
 
 // The path as this system spells it (separators and the leading "./" of a relative path only).
 std::string NormalisePath(const std::string& path);
@@ -20,7 +35,8 @@ std::string ResolvePath(const std::string& path);
 // when asked for, is the size of the file that was opened.
 FILE* OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 // fopen on the resolved path, of a regular file only and never blocking (above), whatever the mode:
-// a writer must not wait for good on a FIFO any more than a reader.
+// a writer must not wait for good on a FIFO any more than a reader. A file of the save folder's
+// is written there, also one read from the game folder until then.
 FILE* OpenFile(const std::string& path, const char* mode);
 // OpenFile to read, refusing a file larger than `largest` bytes (errno EFBIG) before anything of
 // it is read: a reader that takes its file whole takes no more than its kind can sensibly hold.
@@ -34,11 +50,11 @@ bool ReadFileWithin(const std::string& path, uint64_t largest, std::vector<uint8
 bool FileExists(const std::string& path);
 
 enum class ReplaceResult { Replaced, NotCreated, NotWritten };
-// Replaces the file at exactly this path with `data`: written to path + ".tmp" (made afresh; one
-// an interrupted save left behind is removed first), flushed to the disk, renamed over the old
-// file, and the folder flushed. The new file keeps the old one's permissions. On failure errno
-// says why, the old file is whole and no temporary file is left. `abandon`, when given, is asked
-// last, just before the rename: true fails the save as NotWritten with errno ECANCELED.
+// Replaces the file at exactly this path (or, for a file of the save folder's, there) with `data`: written to
+// path + ".tmp" (made afresh; one an interrupted save left behind is removed first), flushed to the disk,
+// renamed over the old file, and the folder flushed. The new file keeps the old one's permissions. On failure
+// errno says why, the old file is whole and no temporary file is left. `abandon`, when given, is asked last,
+// just before the rename: true fails the save as NotWritten with errno ECANCELED.
 ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size,
                           const std::function<bool()>& abandon = {});
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -26,28 +27,35 @@ bool ParseDecimal(const char* text, int64_t low, int64_t high, int64_t* value) {
 }
 
 struct OptionHelp {
-    const char* option;  // with its arguments
-    const char* text;
+    std::string option;  // with its arguments
+    std::string text;
 };
 
-static_assert(kRunLargestInput == 2 << 20, "--input's help names the bound");
-constexpr OptionHelp kOptionHelp[] = {
-    {"--frames N", "stop after N frames, 1 to 80000000, counted on the game's clock (a paused frame too)"},
-    {"--seed S", "start the random source from S, 0 to 4294967295 (default 1)"},
-    {"--input FILE",
-     "press keys by FILE, a regular file of at most 2 MiB: lines \"<frame> <key> down|up\" or "
-     "\"<frame> pad <word>\""},
-    {"--png-every K DIR", "write every K-th frame as DIR/frame_NNNNNN.png"},
-    {"--hash-every K", "print a hash of every K-th frame's picture"},
-    {"--stats", "at the end, print the last frame's scene, score, time, gauge, stage and ship"},
-    {"--stages", "print a line at every change of the stage code or jump of its frame: frame, kills, time"},
-    {"--timing", "print the frames per second of the run and its slowest frame"},
-    {"--autopilot", "let the automatic pilot press through the menus and fly the ship"},
-    {"--autopilot-touch", "the same, flying into the final boss once its last form can be touched"},
-    {"--record-demo", "record the stage played into its data/DemoN.rep, stop after the demo's length"},
-    {"--start-stage N", "relogin at stage N: 0 Origin 1 Chaos 2 Mirage 3 Mebius 4 Eschatology 6 Roam"},
-    {"--help", "print this help"},
-};
+std::vector<OptionHelp> OptionHelpLines() {
+    const std::string frames = std::to_string(kRunMaxFrames);
+    return {
+        {"--frames N",
+         "stop after N frames, 1 to " + frames + ", counted on the game's clock (a paused frame too)"},
+        {"--seed S", "start the random source from S, 0 to 4294967295 (default 1)"},
+        {"--input FILE", "press keys by FILE, a regular file of at most " +
+                             std::to_string(kRunLargestInput >> 20) +
+                             " MiB: lines \"<frame> <key> down|up\" or \"<frame> pad <word>\""},
+        {"--png-every K DIR", "write every K-th frame as DIR/frame_NNNNNN.png"},
+        {"--hash-every K", "print a hash of every K-th frame's picture"},
+        {"--stats", "at the end, print the last frame's scene, score, time, gauge, stage and ship"},
+        {"--stages",
+         "print a line at every change of the stage code or jump of its frame: frame, kills, time"},
+        {"--timing", "print the frames per second of the run and its slowest frame"},
+        {"--autopilot", "let the automatic pilot press through the menus and fly the ship"},
+        {"--autopilot-touch", "the same, flying into the final boss once its last form can be touched"},
+        {"--record-demo", "record the stage played into its DemoN.rep, stop after the demo's length"},
+        {"--start-stage N", "relogin at stage N: 0 Origin 1 Chaos 2 Mirage 3 Mebius 4 Eschatology 6 Roam"},
+        {"--save-folder DIR",
+         "write the game's files (Config.inf, score.dat, VECAnalizy.txt, DemoN.rep) in DIR and keep them; "
+         "DIR starts with the game folder's Config.inf and score.dat where it has none"},
+        {"--help", "print this help"},
+    };
+}
 
 // The named keys of input lines, besides the letters, the digits and F1 to F12.
 constexpr const char* kNamedKeys[] = {"Left",  "Right", "Up",    "Down",    "Escape", "Esc",  "Return",
@@ -56,25 +64,11 @@ constexpr const char* kNamedKeys[] = {"Left",  "Right", "Up",    "Down",    "Esc
 constexpr int64_t kLargestPadWord = 127;
 constexpr const char* kPadKeys[7] = {"Up", "Down", "Right", "Left", "Z", "X", "C"};
 
-// A piece of an input line as a message may show it: printable ASCII as it is, every other byte
-// (and the backslash) escaped, so that a refusal cannot drive the terminal; a long piece is cut.
+// A piece of an input line or an argument as a message may show it: escaped, and a long piece cut.
 std::string Shown(const std::string& text) {
     constexpr size_t kShownBytes = 60;
-    std::string shown;
-    for (size_t i = 0; i < text.size() && i < kShownBytes; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\\') {
-            shown += "\\\\";
-        } else if (c >= 0x20 && c < 0x7F) {
-            shown += static_cast<char>(c);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            shown += escaped;
-        }
-    }
-    if (text.size() > kShownBytes) shown += "...";
-    return shown;
+    if (text.size() <= kShownBytes) return Escaped(text);
+    return Escaped(text.substr(0, kShownBytes)) + "...";
 }
 
 // The first byte of the line that no input line may hold: a control byte other than the tab
@@ -95,13 +89,30 @@ std::string KeyNames() {
 
 }  // namespace
 
+std::string Escaped(const std::string& text) {
+    std::string shown;
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
 std::string RunUsage() {
     // One line, then a line for each option, then a blank line and the input's keys and the end.
     std::string text =
-        "usage: vumi-run [option...]: plays in the current folder, or where it holds no game data in a "
-        "private copy of the run/ folder beside vumi-run; messages go to standard error\n";
-    for (const OptionHelp& o : kOptionHelp) {
-        std::string line = "  " + std::string(o.option);
+        "usage: vumi-run [option...]: plays the game folder it starts in, or else the run/ beside "
+        "vumi-run, and writes none of it; messages go to standard error\n";
+    for (const OptionHelp& o : OptionHelpLines()) {
+        std::string line = "  " + o.option;
         line.resize(22, ' ');
         text += line + o.text + "\n";
     }
@@ -125,7 +136,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
         if (ParseDecimal(text, low, high, value)) return true;
         std::string message = std::string(name) + " takes a decimal number from " + std::to_string(low) +
                               " to " + std::to_string(high);
-        return refuse(message + (text ? ", not \"" + std::string(text) + "\"" : ""));
+        return refuse(message + (text ? ", not \"" + Shown(text) + "\"" : ""));
     };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -156,7 +167,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
             const char* text = i + 1 < argc ? argv[i + 1] : nullptr;
             if (!ParseDecimal(text, 0, 6, &v) || v == 5)
                 return refuse(std::string("--start-stage takes a stage index: 0, 1, 2, 3, 4 or 6") +
-                              (text ? ", not \"" + std::string(text) + "\"" : ""));
+                              (text ? ", not \"" + Shown(text) + "\"" : ""));
             o->startStage = static_cast<int32_t>(v);
             ++i;
         } else if (a == "--stats") {
@@ -172,10 +183,13 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
             o->touch = true;
         } else if (a == "--record-demo") {
             o->recordDemo = true;
+        } else if (a == "--save-folder") {
+            if (i + 1 >= argc || !*argv[i + 1]) return refuse("--save-folder takes a folder");
+            o->saveFolder = argv[++i];
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else {
-            return refuse("unknown option \"" + a + "\" (vumi-run --help lists them)");
+            return refuse("unknown option \"" + Shown(a) + "\" (vumi-run --help lists them)");
         }
     }
     return true;

@@ -26,6 +26,7 @@ struct RunOptions {
     bool recordDemo = false;
     bool help = false;        // print the usage and stop
     int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
+    std::string saveFolder;   // where the files the game writes go and stay; empty: the run's own
 };
 
 // The usage line, one line for each option (what it does), then the key names of input files and
@@ -43,6 +44,11 @@ struct FrameKey {
     std::string key;
     bool down;
 };
+
+// Text from outside (a path, an argument, a piece of a line) as a message may show it: printable
+// ASCII as it is, every other byte (and the backslash) as \xNN (\\), so that it cannot drive the
+// terminal.
+std::string Escaped(const std::string& text);
 
 // True for a key name an input line may use (RunUsage lists them; letters in any case).
 bool IsRunKeyName(const std::string& name);

@@ -22,24 +22,23 @@
 #include "game/stages/stage.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "settings/config.h"
 #include "settings/game_folder.h"
-#include "tools/game_folder_copy.h"
 #include "tools/pilot.h"
-#include "tools/private_folder.h"
+#include "tools/run_folder.h"
 #include "tools/run_options.h"
 
 namespace {
 
 RunOptions g_options;
-// The temporary folder (absolute) and the run's own folder in it: its single-instance lock, and the
-// copy of the game folder it plays in when it was started without game data. Removed at the end,
-// or by a later run when this one is ended on the spot.
-std::string g_temporary;
-PrivateFolder g_private;
+// The run's own folder in the temporary folder: the game's files of the run (unless --save-folder
+// names a folder for them) and its single-instance lock. Removed at the end, or by a later run when
+// this one is ended on the spot.
+RunFolder g_runFolder;
 std::vector<FrameKey> g_keys;
 AutoPilot g_pilot;
 
@@ -190,7 +189,7 @@ void Report() {
                     g_timing.worst * 1e6, g_timing.worstFrame);
     }
     std::fflush(stdout);
-    g_private.Remove();
+    g_runFolder.Remove();
 }
 
 // A fatal start-up failure ends the process from inside the game: report first.
@@ -298,74 +297,108 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
 
 namespace fs = std::filesystem;
 
-// Whether `folder` holds all of the game's data folders. One that holds only some of them is named
-// on standard error with those it lacks: the game would play on there in error after error, and
-// *partial says so.
-bool HoldsTheGameData(const std::string& folder, bool* partial) {
-    const std::vector<std::string> missing = MissingGameDataFolders(folder);
-    *partial = !missing.empty() && missing.size() < std::size(kGameDataFolders);
-    if (*partial) {
-        std::string names;
-        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
-        std::fprintf(stderr, "vumi-run: %s holds only some of the game's data: no %s\n",
-                     ShownPath(folder).c_str(), names.c_str());
-    }
-    return missing.empty();
+// One line on standard error, the run's name before it.
+void Say(const std::string& line) {
+    std::fprintf(stderr, "vumi-run: %s\n", line.c_str());
 }
 
-// The temporary folder as messages name it.
-std::string TemporaryFolderShown() {
-    const char* set = getenv("TMPDIR");
-    return g_temporary + (set && *set ? " (TMPDIR)" : "");
-}
-
-bool MakePrivateDir(std::string* why) {
-    std::string failed;
-    if (g_private.Make(g_temporary, &failed)) return true;
-    *why = "cannot make the run's own folder in " + TemporaryFolderShown() + ": " + failed;
-    return false;
-}
-
-// Started where there is no game data (the repository's root, say), the run plays in a private
-// copy of the game folder the build writes beside the program, so that nothing of the player's
-// changes; the paths of the command line keep their meaning. A folder with some of the game's
-// data but not all is refused: the game would play on in error after error.
-bool MoveToTheGameFolder() {
-    bool partial = false;
-    if (HoldsTheGameData(".", &partial)) return true;
-    if (partial) return false;
-    const std::string beside = GameFolderBesideProgram();
-    if (beside.empty() || (!HoldsTheGameData(beside, &partial) && !partial)) return true;
-    if (partial) return false;
+// The paths of the command line keep their meaning once the run has moved into the run/ beside
+// the program: made absolute while the run is where it started. False with *why when the start
+// folder cannot be named.
+bool FixCommandPaths(std::string* why) {
     std::error_code failed;
     if (g_options.pngEvery) g_options.pngDir = fs::absolute(g_options.pngDir, failed).string();
-    if (const char* trace = getenv("VUMI_PILOT_TRACE"); !failed && trace && *trace)
-        setenv("VUMI_PILOT_TRACE", fs::absolute(trace, failed).c_str(), 1);
-    // Made inside the folder it copies, the copy would copy itself, and a run that was killed would
-    // leave it in the very folder it is there to keep unchanged.
-    std::string why = failed ? failed.message() : "";
-    if (!failed && LiesInsideGameFolder(g_temporary, beside))
-        why = "the temporary folder " + TemporaryFolderShown() + " lies inside it; set TMPDIR to one outside";
-    const std::string copy = why.empty() && MakePrivateDir(&why) ? g_private.Path() + "/run" : "";
-    if (!why.empty() || !CopyGameFolder(beside, copy, &why) || chdir(copy.c_str()) != 0) {
-        if (why.empty()) why = copy + ": " + std::strerror(errno);
-        std::fprintf(stderr, "vumi-run: cannot play in a copy of %s: %s\n", beside.c_str(), why.c_str());
+    if (failed) {
+        *why = failed.message();
         return false;
     }
-    std::fprintf(stderr, "vumi-run: no game data here, playing in a copy of %s at %s (removed at the end)\n",
-                 beside.c_str(), copy.c_str());
+    if (!g_options.saveFolder.empty())
+        g_options.saveFolder = fs::absolute(g_options.saveFolder, failed).string();
+    if (failed) {
+        *why = failed.message();
+        return false;
+    }
+    const char* trace = getenv("VUMI_PILOT_TRACE");
+    if (!trace || !*trace) return true;
+    const std::string absolute = fs::absolute(trace, failed).string();
+    if (failed) {
+        *why = failed.message();
+        return false;
+    }
+    setenv("VUMI_PILOT_TRACE", absolute.c_str(), 1);
     return true;
 }
 
-// The signals that would end the run on the spot, leaving its folder behind, beside those the game
-// itself takes: a closed pipe (`vumi-run ... | head`), SIGQUIT, the timers, the user signals, the
-// limits, the real-time signals. A fault (SIGSEGV, SIGABRT, ...) cannot be ended as a quit: a
-// later run removes what it leaves.
-std::vector<int> MoreEndSignals() {
-    std::vector<int> signals = {SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
-                                SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
-    return signals;
+// Moves into the game folder as the game finds it: the folder the run starts in, else the run/
+// beside the program. False, said in one line, when there is none, or when the one found holds only
+// some of the game's data: the game would play on there in error after error.
+bool EnterTheGameFolder() {
+    const GameFolderLookup lookup = EnterGameFolder();
+    if (lookup.found == GameFolderFound::Nowhere) {
+        if (lookup.beside.empty()) {
+            Say("no game data in " + Escaped(lookup.start) + ", and the program's own folder cannot be read");
+        } else {
+            Say("no game data in " + Escaped(lookup.start) + " nor in " + Escaped(lookup.beside));
+        }
+        return false;
+    }
+    const std::vector<std::string> missing = MissingGameDataFolders(".");
+    if (missing.empty()) return true;
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    const std::string& folder = lookup.found == GameFolderFound::Beside ? lookup.beside : lookup.start;
+    Say(Escaped(folder) + " holds only some of the game's data: no " + names);
+    return false;
+}
+
+// The folder the game's files go to: the one the command names (made when missing), or the run's
+// own. It starts with the game folder's settings and scores; false, said in one line, when it
+// cannot.
+bool PrepareTheSaveFolder(std::string* folder) {
+    *folder = g_options.saveFolder.empty() ? g_runFolder.Path() : g_options.saveFolder;
+    if (!g_options.saveFolder.empty()) {
+        std::error_code failed;
+        fs::create_directories(*folder, failed);
+        if (failed) {
+            Say(Escaped(*folder) + ": " + failed.message());
+            return false;
+        }
+        if (!fs::is_directory(*folder, failed)) {
+            Say(Escaped(*folder) + ": not a folder");
+            return false;
+        }
+    }
+    std::string why;
+    if (!StartSaveFolder(*folder, &why)) {
+        Say(Escaped(why));
+        return false;
+    }
+    return true;
+}
+
+// Everything before the game starts; false when the run must not play (said on standard error).
+bool PrepareTheRun() {
+    std::string why;
+    if (!FixCommandPaths(&why)) {
+        Say("cannot name the folder the run starts in: " + why);
+        return false;
+    }
+    const std::string temporary = RunTemporaryFolder();
+    if (!EnterTheGameFolder()) return false;
+    if (!SweepEndedRuns(temporary, &why)) Say("cannot look for the folders of ended runs in " + Escaped(why));
+    if (!g_runFolder.Make(temporary, &why)) {
+        const char* set = getenv("TMPDIR");
+        Say("cannot make the run's own folder in " + Escaped(temporary) + (set && *set ? " (TMPDIR)" : "") +
+            ": " + Escaped(why));
+        return false;
+    }
+    std::string saveFolder;
+    if (!PrepareTheSaveFolder(&saveFolder)) return false;
+    plat::SetSaveFolder(saveFolder, GameSavedFiles());
+    // The game's single-instance lock is the run's own, so that runs side by side never refuse each
+    // other or a player's game.
+    setenv("XDG_RUNTIME_DIR", g_runFolder.Path().c_str(), 1);
+    return true;
 }
 
 }  // namespace
@@ -373,7 +406,7 @@ std::vector<int> MoreEndSignals() {
 int main(int argc, char** argv) {
     std::string error;
     if (!ParseRunOptions(argc, argv, &g_options, &error)) {
-        std::fprintf(stderr, "vumi-run: %s\n", error.c_str());
+        Say(error);
         return 2;
     }
     if (g_options.help) {
@@ -382,33 +415,24 @@ int main(int argc, char** argv) {
     }
     if (g_options.touch) g_pilot.goal = PilotGoal::Touch;
     if (!g_options.inputPath.empty() && !ReadInputScript(g_options.inputPath, &g_keys, &error)) {
-        std::fprintf(stderr, "vumi-run: %s: %s\n", g_options.inputPath.c_str(), error.c_str());
+        Say(Escaped(g_options.inputPath) + ": " + error);
         return 2;
     }
     if (g_options.pngEvery) {
         std::error_code failed;
         std::filesystem::create_directories(g_options.pngDir, failed);
         if (failed) {
-            std::fprintf(stderr, "vumi-run: %s: %s\n", g_options.pngDir.c_str(), failed.message().c_str());
+            Say(Escaped(g_options.pngDir) + ": " + failed.message());
             return 2;
         }
     }
-    // At once: the run may move into its copy before the folder is used.
-    g_temporary = RunTemporaryFolder();
     // A signal from here on ends the game as a quit does (as the game does), and so the run
-    // removes its private folder.
+    // removes its folder; a closed pipe (`vumi-run ... | head`) too.
     plat::CloseWindowsOnEndSignals();
-    const std::vector<int> more = MoreEndSignals();
-    plat::CloseWindowsAlsoOnSignals(more.data(), static_cast<int>(more.size()));
-    SweepEndedRuns(g_temporary);
-    const bool placed = MoveToTheGameFolder();
-    // Each run gets its own single-instance lock, so that runs side by side do not refuse each
-    // other; a run that finds VUMI_RUN_SHARED_LOCK set uses the session's lock like the game.
-    std::string ignored;
-    if (placed && !getenv("VUMI_RUN_SHARED_LOCK") && MakePrivateDir(&ignored))
-        setenv("XDG_RUNTIME_DIR", g_private.Path().c_str(), 1);
-    if (!placed) {
-        g_private.Remove();
+    const int pipe[] = {SIGPIPE};
+    plat::CloseWindowsAlsoOnSignals(pipe, 1);
+    if (!PrepareTheRun()) {
+        g_runFolder.Remove();
         return 2;
     }
     plat::SelectBackend(plat::BackendKind::Headless);

@@ -144,6 +144,8 @@ TEST(RunInput, TheRunnerRefusesABadInputBeforeItPlays) {
         {"keys", "vumi-run: keys: a folder, not a file of keys\n"},
         {"/dev/zero", "vumi-run: /dev/zero: not a regular file\n"},
         {"nul.txt", "vumi-run: nul.txt: line 1: a control byte (\\x00) in \"100 Down\\x00garbage down\"\n"},
+        // The path as given, its control bytes escaped.
+        {"k\x1b]0;x\a\\eys", "vumi-run: k\\x1b]0;x\\x07\\\\eys: cannot be read: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

@@ -35,7 +35,8 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     const char* good[] = {"vumi-run",      "--frames", "300",         "--seed",      "09",
                           "--input",       "keys.txt", "--png-every", "5",           "out",
                           "--hash-every",  "007",      "--stats",     "--autopilot", "--record-demo",
-                          "--start-stage", "6",        "--timing",    "--stages"};
+                          "--start-stage", "6",        "--timing",    "--stages",    "--save-folder",
+                          "kept"};
     ASSERT_TRUE(ParseRunOptions(static_cast<int>(std::size(good)), good, &o, &error)) << error;
     EXPECT_EQ(o.frames, 300);
     EXPECT_EQ(o.seed, 9u) << "decimal, leading zeros and all";
@@ -45,6 +46,7 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
     EXPECT_EQ(o.hashEvery, 7);
     EXPECT_TRUE(o.stats && o.autopilot && o.recordDemo && o.timing && o.stages);
     EXPECT_EQ(o.startStage, 6);
+    EXPECT_EQ(o.saveFolder, "kept");
     EXPECT_FALSE(o.touch);
     // The touch goal flies the pilot too.
     const char* touch[] = {"vumi-run", "--autopilot-touch"};
@@ -87,6 +89,8 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
         {{"--start-stage", "5"}, "--start-stage takes a stage index"},  // no stage has index 5
         {{"--start-stage", "7"}, "--start-stage takes"},
         {{"--start-stage", "-1"}, "--start-stage takes"},
+        {{"--save-folder"}, "--save-folder takes a folder"},
+        {{"--save-folder", ""}, "--save-folder takes a folder"},
     };
     for (const Bad& b : bad) {
         std::vector<const char*> args = {"vumi-run"};
@@ -97,6 +101,41 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
         EXPECT_FALSE(ParseRunOptions(static_cast<int>(args.size()), args.data(), &ignored, &error));
         EXPECT_NE(error.find(b.says), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// True when the text is what a terminal shows as it is: printable ASCII only.
+bool Printable(const std::string& text) {
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+// A refusal shows what it was given with its control bytes escaped, so that it cannot drive the
+// terminal: a value, an unknown option, the input's path.
+TEST(RunOptionsTest, ControlBytesInARefusedArgumentAreShownEscaped) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--frames", "\x1b[2J"}, "--frames takes a decimal number from 1 to 80000000, not \"\\x1b[2J\""},
+        {{"--seed", "7\a"}, "--seed takes a decimal number from 0 to 4294967295, not \"7\\x07\""},
+        {{"--hash-every", "\x9b"}, "not \"\\x9b\""},
+        {{"--png-every", "\r5", "d"}, "not \"\\x0d5\""},
+        {{"--start-stage", "\x1b]0;x\a"}, "not \"\\x1b]0;x\\x07\""},
+        {{"--\x1b]0;title\a"}, "unknown option \"--\\x1b]0;title\\x07\""},
+        {{"--co\\lour"}, "unknown option \"--co\\\\lour\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> args = {"vumi-run"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunOptions ignored;
+        std::string error;
+        SCOPED_TRACE(c.says);
+        EXPECT_FALSE(ParseRunOptions(static_cast<int>(args.size()), args.data(), &ignored, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_TRUE(Printable(error)) << error;
     }
 }
 
@@ -130,8 +169,12 @@ TEST(RunOptionsTest, HelpHasALineForEachOptionAndNamesTheKeys) {
     }
     for (const char* option :
          {"--frames", "--seed", "--input", "--png-every", "--hash-every", "--stats", "--stages", "--timing",
-          "--autopilot", "--autopilot-touch", "--record-demo", "--start-stage", "--help"})
+          "--autopilot", "--autopilot-touch", "--record-demo", "--start-stage", "--save-folder", "--help"})
         EXPECT_EQ(std::count(options.begin(), options.end(), option), 1) << option;
+    // The bounds it names are the ones the runner holds to.
+    EXPECT_NE(usage.find("1 to " + std::to_string(kRunMaxFrames) + ","), std::string::npos) << usage;
+    EXPECT_NE(usage.find("at most " + std::to_string(kRunLargestInput >> 20) + " MiB"), std::string::npos)
+        << usage;
     std::string keys;
     ASSERT_TRUE(std::getline(lines, keys));
     for (const char* name : {"A-Z", "0-9", "F1-F12", "Left", "Escape", "Return", "Space", "Back"})
@@ -224,10 +267,11 @@ const char* const kLoginAaa =
 TEST_F(VumiRunTest, MissingScoreFileEndsWithMinusOneAfterItsMessageAndWritesNothing) {
     fs::remove(dir / "data" / "score.dat");
     std::string out;
-    EXPECT_EQ(RunTool("--frames 50", &out), 255);
+    EXPECT_EQ(RunTool("--frames 50 --save-folder save", &out), 255);
     EXPECT_NE(out.find("message: [ZORVEK/MALTHEN] 初期化に失敗しました。\n再インストールして下さい。"),
               std::string::npos)
         << out;
+    EXPECT_EQ(Names(dir / "save"), std::vector<std::string>{}) << "nothing written";
     EXPECT_FALSE(fs::exists(dir / "Config.inf"));
     EXPECT_FALSE(fs::exists(dir / "data" / "score.dat"));
 }
@@ -269,10 +313,10 @@ TEST_F(VumiRunTest, MessagesGoToStandardErrorNeverAmongTheData) {
     EXPECT_NE(err.find("DARファイルがありません。[vumi_main.DAR]"), std::string::npos) << err;
 }
 
-// Started where there is no game data (the repository's root, say), the runner plays in a private
-// copy of the game folder beside it, which it removes at the end, however the run ends: nothing in
-// the player's folder changes, and the paths of its command line stay where it was started.
-TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysInAPrivateCopyOfTheRunFolderBesideIt) {
+// Started where there is no game data (the repository's root, say), the runner plays the game
+// folder beside it and writes none of it, however the run ends; the paths of its command line stay
+// where it was started.
+TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysTheRunFolderBesideItAndWritesNoneOfIt) {
     const fs::path build = dir / "build";
     const fs::path run = build / "run";
     const fs::path elsewhere = dir / "elsewhere";
@@ -286,13 +330,14 @@ TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysInAPrivateCopyOfTheRunFolde
         const char* what;
         const char* args;
         int exit;
+        const char* written;  // a file the run wrote in its save folder, "" when none
     };
     const Case cases[] = {
         {"frames and pictures, settings and scores written at the quit",
-         "--frames 40 --seed 3 --hash-every 20 --png-every 40 shots", 0},
-        {"the pilot recording a demo into data/Demo0.rep",
-         "--autopilot --record-demo --start-stage 0 --frames 500", 0},
-        {"a start that fails on a missing score file", "--frames 40", 255},
+         "--frames 40 --seed 3 --hash-every 20 --png-every 40 shots", 0, ""},
+        {"the pilot recording a demo",
+         "--autopilot --record-demo --start-stage 0 --frames 500 --save-folder rec", 0, "rec/Demo0.rep"},
+        {"a start that fails on a missing score file", "--frames 40", 255, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,20 +346,19 @@ TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysInAPrivateCopyOfTheRunFolde
         std::string out, err;
         ASSERT_EQ(RunTool(c.args, &out, &err, elsewhere, (build / "vumi-run").string()), c.exit) << err;
         EXPECT_EQ(FolderState(run), before);
-        const fs::path copy = PrivateCopyOf(err);
-        EXPECT_NE(copy, fs::path()) << "says where it plays: " << err;
-        EXPECT_NE(err.find("a copy of " + run.string()), std::string::npos) << err;
-        EXPECT_FALSE(fs::exists(copy)) << copy;
+        if (*c.written) EXPECT_TRUE(fs::is_regular_file(elsewhere / c.written));
         EXPECT_FALSE(fs::exists(elsewhere / "Config.inf"));
+        EXPECT_EQ(Names(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
     }
-    // The pictures are those of a run in a game folder, and land where the run was started.
+    // The pictures are those of a run in that game folder, and land where the run was started.
     std::string here, there;
-    ASSERT_EQ(RunTool("--frames 40 --seed 3 --hash-every 20", &here), 0) << here;
     fs::copy_file(source / "data" / "score.dat", run / "data" / "score.dat");
+    std::ofstream(dir / "Config.inf") << "DIFFICULT=3\nBGM=0\n";
+    ASSERT_EQ(RunTool("--frames 40 --seed 3 --hash-every 20", &here), 0) << here;
     ASSERT_EQ(RunTool("--frames 40 --seed 3 --hash-every 20", &there, nullptr, elsewhere,
                       (build / "vumi-run").string()),
               0);
-    EXPECT_EQ(there.substr(there.find("hash ")), here) << there;
+    EXPECT_EQ(there, here);
     EXPECT_TRUE(fs::exists(elsewhere / "shots" / "frame_000040.png"));
 }
 
@@ -470,34 +514,23 @@ TEST_F(VumiRunTest, AKeyLineIsInPlaceForTheFrameItNames) {
 }
 
 TEST_F(VumiRunTest, TerminationSignalsEndTheGameAsEscDoes) {
+    const fs::path save = dir / "save";
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        fs::remove(dir / "Config.inf");
+        fs::remove_all(save);
         fs::remove_all(dir / "shots");
+        fs::create_directory(save);
+        fs::copy_file(dir / "data" / "score.dat", save / "score.dat");
         const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
-        fs::last_write_time(dir / "data" / "score.dat", old);
-        ASSERT_EQ(PlayAndSignal(dir, VUMI_RUN_PATH, dir / "stderr.txt", signal), 0)
+        fs::last_write_time(save / "score.dat", old);
+        ASSERT_EQ(PlayAndSignal(dir, VUMI_RUN_PATH, dir / "stderr.txt", signal, environment, {},
+                                {"--save-folder", save.string()}),
+                  0)
             << ReadText(dir / "stderr.txt");
-        EXPECT_TRUE(fs::exists(dir / "Config.inf"));
-        EXPECT_GT(fs::last_write_time(dir / "data" / "score.dat"), old) << "the scores are written";
+        EXPECT_TRUE(fs::exists(save / "Config.inf"));
+        EXPECT_GT(fs::last_write_time(save / "score.dat"), old) << "the scores are written";
+        EXPECT_EQ(Names(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
     }
-}
-
-// A run in a private copy of the game folder, ended by a signal, removes its copy too.
-TEST_F(VumiRunTest, ASignalledRunRemovesItsPrivateCopy) {
-    const fs::path build = dir / "build";
-    const fs::path elsewhere = dir / "elsewhere";
-    fs::create_directories(build / "run");
-    fs::create_directory(elsewhere);
-    MakeGameFolder(build / "run");
-    fs::copy_file(VUMI_RUN_PATH, build / "vumi-run");
-    const auto before = FolderState(build / "run");
-    const fs::path errors = dir / "stderr.txt";
-    ASSERT_EQ(PlayAndSignal(elsewhere, (build / "vumi-run").c_str(), errors, SIGTERM), 0) << ReadText(errors);
-    const fs::path copy = PrivateCopyOf(ReadText(errors));
-    EXPECT_NE(copy, fs::path()) << ReadText(errors);
-    EXPECT_FALSE(fs::exists(copy)) << copy;
-    EXPECT_EQ(FolderState(build / "run"), before);
 }
 
 TEST_F(VumiRunTest, HelpPrintsTheUsageAndSucceeds) {
@@ -510,7 +543,8 @@ TEST_F(VumiRunTest, HelpPrintsTheUsageAndSucceeds) {
 TEST_F(VumiRunTest, SameSeedShowsTheSameFramesAndStatsReportTheTitle) {
     std::string first;
     std::string second;
-    ASSERT_EQ(RunTool("--frames 120 --seed 9 --hash-every 40 --stats", &first), 0) << first;
+    ASSERT_EQ(RunTool("--frames 120 --seed 9 --hash-every 40 --stats --save-folder save", &first), 0)
+        << first;
     ASSERT_EQ(RunTool("--frames 120 --seed 9 --hash-every 40 --stats", &second), 0) << second;
     EXPECT_EQ(first, second);
     EXPECT_NE(first.find("hash 120 "), std::string::npos);
@@ -518,7 +552,7 @@ TEST_F(VumiRunTest, SameSeedShowsTheSameFramesAndStatsReportTheTitle) {
     EXPECT_EQ(stats.at("frames"), "120");
     EXPECT_EQ(stats.at("scene"), "title");
     EXPECT_EQ(stats.at("state"), "1");
-    EXPECT_TRUE(fs::exists(dir / "Config.inf")) << "the run ends as a quit does";
+    EXPECT_TRUE(fs::exists(dir / "save" / "Config.inf")) << "the run ends as a quit does";
 }
 
 TEST_F(VumiRunTest, ScriptedLoginAndSelectionStartOrigin) {
@@ -572,9 +606,9 @@ TEST_F(VumiRunTest, MenuFromTheTitleSetsTheDifficultyAndClosingStoresItForTheQui
                                     << "140 Right down\n142 Right up\n150 Right down\n152 Right up\n"
                                        "160 Up down\n162 Up up\n170 Z down\n172 Z up\n260 Escape down\n";
     std::string out;
-    ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats", &out), 0) << out;
+    ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats --save-folder save", &out), 0) << out;
     EXPECT_EQ(Stats(out).at("scene"), "title") << out;
-    const std::string config = ReadText(dir / "Config.inf");
+    const std::string config = ReadText(dir / "save" / "Config.inf");
     EXPECT_NE(config.find("DIFFICULT=3\n"), std::string::npos) << config;
     EXPECT_NE(config.find("DAMAGE=100000\n"), std::string::npos) << config;
 }
@@ -586,8 +620,8 @@ TEST_F(VumiRunTest, MenuVisitWithoutTouchingTheDifficultyKeepsACustomOne) {
                                     << "160 Up down\n162 Up up\n170 X down\n172 X up\n"
                                        "260 Escape down\n";
     std::string out;
-    ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats", &out), 0) << out;
-    const std::string config = ReadText(dir / "Config.inf");
+    ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats --save-folder save", &out), 0) << out;
+    const std::string config = ReadText(dir / "save" / "Config.inf");
     for (const char* line :
          {"DIFFICULT=5\n", "DAMAGE=4321\n", "MALTHENWAVE=321\n", "CUBE=21\n", "NETDOWN=1\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line << config;

@@ -1,6 +1,7 @@
 #pragma once
-// Runs of vumi-run itself: a private game folder for each test, the program started in it or
-// elsewhere, ended by a signal, and the state of a folder to compare before and after a run.
+// Runs of vumi-run itself: a private game folder and temporary folder for each test, the program
+// started in it or elsewhere, ended by a signal, and the state of a folder to compare before and
+// after a run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +45,22 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         MakeGameFolder(dir);
+        // The runs' own folders go here, where the test sees them all.
+        tmp = dir / "tmp";
+        fs::create_directory(tmp);
+        UseTemporaryFolder(tmp.string());
+    }
+
+    void UseTemporaryFolder(const std::string& folder) {
+        runEnvironment = "TMPDIR='" + folder + "' ";
+        environment = {"TMPDIR=" + folder};
+    }
+
+    static std::vector<std::string> Names(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     void TearDown() override {
         std::error_code ignored;
@@ -94,8 +112,10 @@ protected:
 
     fs::path source;
     fs::path dir;
+    fs::path tmp;  // the runs' TMPDIR
     // Put before the program in RunTool's command: "NAME='value' ...", each followed by a space.
     std::string runEnvironment;
+    std::vector<std::string> environment;  // the same for PlayAndSignal
 };
 
 // Every entry under `folder` (and the folder itself): its kind, its bytes or a link's target, and
@@ -121,21 +141,14 @@ inline std::map<std::string, std::string> FolderState(const fs::path& folder) {
     return state;
 }
 
-// The private folder a run says it plays in.
-inline fs::path PrivateCopyOf(const std::string& err) {
-    const size_t at = err.find(" at /");
-    const size_t end = err.find(" (removed at the end)");
-    if (at == std::string::npos || end == std::string::npos || end < at) return {};
-    return err.substr(at + 4, end - at - 4);
-}
-
-// Starts the program in `where` with its standard error in `errors` and `environment` ("NAME=value")
-// added, plays until it has written shots/frame_000200.png there, runs `whilePlaying`, and sends
-// it `signal`. Its exit status, -2 when the signal itself ended it, or -1 when it did not play or
-// did not end within a minute of the signal (it is stopped for good then).
+// Starts the program in `where` with its standard error in `errors`, `environment` ("NAME=value")
+// added and `args` after its own, plays until it has written shots/frame_000200.png there, runs
+// `whilePlaying`, and sends it `signal`. Its exit status, -2 when the signal itself ended it, or -1 when it
+// did not play or did not end within a minute of the signal (it is stopped for good then).
 inline int PlayAndSignal(const fs::path& where, const char* program, const fs::path& errors, int signal,
                          const std::vector<std::string>& environment = {},
-                         const std::function<void()>& whilePlaying = {}) {
+                         const std::function<void()>& whilePlaying = {},
+                         const std::vector<std::string>& args = {}) {
     // Everything the child needs is made before the fork.
     std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=1"};
     for (char** e = environ; *e; ++e) {
@@ -148,16 +161,20 @@ inline int PlayAndSignal(const fs::path& where, const char* program, const fs::p
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
+    // A frame count no run reaches here: the run plays on until it is ended.
+    std::vector<std::string> argStrings = {"vumi-run", "--frames", "80000000", "--png-every", "100", "shots"};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const std::string folder = where.string();
     const std::string errorFile = errors.string();
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        // A frame count no run reaches here: the run plays on until it is ended.
         if (fd >= 0 && dup2(fd, 2) == 2 && chdir(folder.c_str()) == 0)
-            execle(program, "vumi-run", "--frames", "80000000", "--png-every", "100", "shots",
-                   static_cast<char*>(nullptr), envp.data());
+            execve(program, argv.data(), envp.data());
         _exit(127);
     }
     auto waitFor = [pid](auto done) {
