@@ -192,7 +192,8 @@ FILE* OpenRegular(const std::string& path, const char* mode, uint64_t* size) {
 }  // namespace
 
 FILE* OpenRegularFile(const std::string& path, uint64_t* size) {
-    return OpenRegular(path, "rb", size);
+    const std::string saved = SavedPathOf(NormalisePath(path), Use::Read);
+    return OpenRegular(saved.empty() ? path : saved, "rb", size);
 }
 
 FILE* OpenFile(const std::string& path, const char* mode) {

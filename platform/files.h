@@ -32,7 +32,7 @@ std::string NormalisePath(const std::string& path);
 std::string ResolvePath(const std::string& path);
 // Opens the regular file at exactly this path to read it, never blocking: a folder, a FIFO, a
 // device or anything else fails as a file that cannot be opened (errno EISDIR or EINVAL). *size,
-// when asked for, is the size of the file that was opened.
+// when asked for, is the size of the file that was opened. A file of the save folder's is read there.
 FILE* OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 // fopen on the resolved path, of a regular file only and never blocking (above), whatever the mode:
 // a writer must not wait for good on a FIFO any more than a reader. A file of the save folder's

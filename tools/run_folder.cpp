@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "game/enemies/schedule.h"
@@ -76,11 +75,17 @@ struct flock WholeFileLock() {
     return whole;
 }
 
+// A small file of /proc whole; empty, with errno set, when it cannot be read.
 std::string ReadSmallFile(const char* path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[1024];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return text;
 }
 
 // What tells a process apart from any other that had or will have its pid: the boot it runs in
@@ -161,8 +166,8 @@ bool ParseRecord(const std::string& text, ProcessRecord* r) {
 
 // True only when the recorded process has certainly ended: it ran in this boot and this pid
 // namespace, and its pid is free or now another process's (a later start time) or a zombie's.
-bool CertainlyGone(const ProcessRecord& r) {
-    if (r.boot != ThisBoot() || r.pidNamespace != ThisPidNamespace() || r.pid == getpid()) return false;
+bool CertainlyGone(const ProcessRecord& r, const ProcessRecord& self) {
+    if (r.boot != self.boot || r.pidNamespace != self.pidNamespace || r.pid == self.pid) return false;
     if (kill(static_cast<pid_t>(r.pid), 0) != 0 && errno == ESRCH) return true;
     char state = 0;
     std::string start;
@@ -187,15 +192,27 @@ bool PlaceOf(int fd, Place* place) {
     return true;
 }
 
+// Whether a call failed for want of descriptors or memory: the folder was not looked at, which is no
+// answer about it.
+bool OutOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
 // Opens `name` of `parent` as a folder of the parent's own mount, never through a link: a folder
 // mounted there (a bind mount of the same file system too) is not entered. -1 for anything else.
 int OpenRunFolder(int parent, const char* name, Place* place) {
     const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) return -1;
     Place above;
-    if (!PlaceOf(parent, &above) || !PlaceOf(folder, place) || place->mount != above.mount ||
-        place->device != above.device) {
+    if (!PlaceOf(parent, &above) || !PlaceOf(folder, place)) {
+        const int error = errno;
         close(folder);
+        errno = error;
+        return -1;
+    }
+    if (place->mount != above.mount || place->device != above.device) {
+        close(folder);
+        errno = EXDEV;
         return -1;
     }
     return folder;
@@ -261,9 +278,12 @@ bool HoldsOnlyRunFiles(int folder, std::string* failed) {
 // Whether the run's lock file is of this user's, held by no one, and records a process that has
 // certainly ended. The lock file is closed again before anything is unlinked: FUSE keeps an open
 // file that is unlinked under another name, and the folder could not go.
-bool OwnerCertainlyGone(int folder) {
+bool OwnerCertainlyGone(int folder, const ProcessRecord& self, std::string* failed) {
     const int lock = openat(folder, kLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (lock < 0) return false;
+    if (lock < 0) {
+        if (OutOfResources(errno)) *failed = std::strerror(errno);
+        return false;
+    }
     struct stat st;
     struct flock whole = WholeFileLock();
     char text[512];
@@ -274,7 +294,38 @@ bool OwnerCertainlyGone(int folder) {
     close(lock);
     ProcessRecord record;
     if (n <= 0 || !ParseRecord(std::string(text, static_cast<size_t>(n)), &record)) return false;
-    return CertainlyGone(record);
+    return CertainlyGone(record, self);
+}
+
+// Closes this process's descriptors of the files in a run's folder, so that on FUSE, which keeps a
+// file unlinked while open under another name, the folder can go. The run is over by then: the
+// game's single-instance lock, which the platform holds open to the process's end, goes with them.
+void CloseDescriptorsOfFilesIn(int folder) {
+    std::vector<std::pair<dev_t, ino_t>> files;
+    std::vector<std::string> names = FileNames();
+    names.push_back(kLockName);
+    for (const std::string& name : names) {
+        struct stat st;
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            files.emplace_back(st.st_dev, st.st_ino);
+    }
+    if (files.empty()) return;
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds) return;
+    std::vector<int> open;
+    while (const dirent* entry = readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (*end == '\0' && end != entry->d_name && fd != dirfd(fds) && fd != folder)
+            open.push_back(static_cast<int>(fd));
+    }
+    closedir(fds);
+    for (const int fd : open) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            std::find(files.begin(), files.end(), std::make_pair(st.st_dev, st.st_ino)) != files.end())
+            close(fd);
+    }
 }
 
 // The folder that holds `path` (absolute) and the last part's name.
@@ -383,7 +434,10 @@ void RunFolder::Remove() {
     Place place;
     // Only the folder it made: not one put in its place or mounted over it since.
     if (const int folder = OpenRunFolder(parent, name.c_str(), &place); folder >= 0) {
-        if (place.device == device_ && place.inode == inode_) RemoveByName(parent, name.c_str(), folder);
+        if (place.device == device_ && place.inode == inode_) {
+            CloseDescriptorsOfFilesIn(folder);
+            RemoveByName(parent, name.c_str(), folder);
+        }
         close(folder);
     }
     close(parent);
@@ -395,6 +449,15 @@ bool SweepEndedRuns(const std::string& temporary, std::string* why) {
         *why = temporary + ": " + std::strerror(errno);
         return false;
     }
+    // What the records of live runs are told apart by, read once.
+    errno = 0;
+    const ProcessRecord self = ThisProcess();
+    if (self.boot.empty() || self.pidNamespace.empty() || self.start.empty()) {
+        *why = temporary + ": this process's boot, pid namespace or start cannot be read (" +
+               std::strerror(errno) + ")";
+        close(top);
+        return false;
+    }
     std::vector<std::string> names;
     std::string failed;
     if (!ListFolder(top, &names, &failed)) {
@@ -402,25 +465,32 @@ bool SweepEndedRuns(const std::string& temporary, std::string* why) {
         close(top);
         return false;
     }
+    // Each folder that cannot be looked at is told (the first in *why), and stays.
     bool listed = true;
+    auto cannotLook = [&](const std::string& name, const std::string& what) {
+        if (listed) *why = temporary + "/" + name + ": " + what;
+        listed = false;
+    };
     for (const std::string& name : names) {
         if (!IsRunFolderName(name.c_str())) continue;
         struct stat st;
         if (fstatat(top, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
             st.st_uid != getuid())
             continue;
+        // Not even opened when it is this process's own.
+        if (IsOwnFolder(st.st_dev, st.st_ino)) continue;
         Place place;
         const int folder = OpenRunFolder(top, name.c_str(), &place);
-        if (folder < 0) continue;
-        // The folder opened is the one looked at, and not this process's own.
-        bool ended =
-            place.device == st.st_dev && place.inode == st.st_ino && !IsOwnFolder(st.st_dev, st.st_ino);
-        if (ended && !HoldsOnlyRunFiles(folder, &failed)) {
-            if (!failed.empty() && listed) *why = temporary + "/" + name + ": " + failed;
-            if (!failed.empty()) listed = false;
-            ended = false;
+        if (folder < 0) {
+            if (OutOfResources(errno)) cannotLook(name, std::strerror(errno));
+            continue;
         }
-        if (ended) ended = OwnerCertainlyGone(folder);
+        // The folder opened is the one looked at, and holds only what a run's folder holds.
+        failed.clear();
+        bool ended = place.device == st.st_dev && place.inode == st.st_ino;
+        if (ended) ended = HoldsOnlyRunFiles(folder, &failed);
+        if (ended) ended = OwnerCertainlyGone(folder, self, &failed);
+        if (!failed.empty()) cannotLook(name, failed);
         if (ended) RemoveByName(top, name.c_str(), folder);
         close(folder);
     }

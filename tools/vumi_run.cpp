@@ -418,14 +418,6 @@ int main(int argc, char** argv) {
         Say(Escaped(g_options.inputPath) + ": " + error);
         return 2;
     }
-    if (g_options.pngEvery) {
-        std::error_code failed;
-        std::filesystem::create_directories(g_options.pngDir, failed);
-        if (failed) {
-            Say(Escaped(g_options.pngDir) + ": " + failed.message());
-            return 2;
-        }
-    }
     // A signal from here on ends the game as a quit does (as the game does), and so the run
     // removes its folder; a closed pipe (`vumi-run ... | head`) too.
     plat::CloseWindowsOnEndSignals();
@@ -434,6 +426,16 @@ int main(int argc, char** argv) {
     if (!PrepareTheRun()) {
         g_runFolder.Remove();
         return 2;
+    }
+    // Made once the run is sure to play: a refused run writes nothing.
+    if (g_options.pngEvery) {
+        std::error_code failed;
+        fs::create_directories(g_options.pngDir, failed);
+        if (failed) {
+            Say(Escaped(g_options.pngDir) + ": " + failed.message());
+            g_runFolder.Remove();
+            return 2;
+        }
     }
     plat::SelectBackend(plat::BackendKind::Headless);
     plat::headless::SetTime(10000);

@@ -346,7 +346,9 @@ TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysTheRunFolderBesideItAndWrit
         std::string out, err;
         ASSERT_EQ(RunTool(c.args, &out, &err, elsewhere, (build / "vumi-run").string()), c.exit) << err;
         EXPECT_EQ(FolderState(run), before);
-        if (*c.written) EXPECT_TRUE(fs::is_regular_file(elsewhere / c.written));
+        if (*c.written) {
+            EXPECT_TRUE(fs::is_regular_file(elsewhere / c.written));
+        }
         EXPECT_FALSE(fs::exists(elsewhere / "Config.inf"));
         EXPECT_EQ(Names(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
     }

@@ -33,6 +33,14 @@ inline std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
+// The names in a folder, sorted.
+inline std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Runs of the program itself, each in a private copy of the game folder.
 class VumiRunTest : public ::testing::Test {
 protected:
@@ -56,12 +64,6 @@ protected:
         environment = {"TMPDIR=" + folder};
     }
 
-    static std::vector<std::string> Names(const fs::path& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     void TearDown() override {
         std::error_code ignored;
         if (!dir.empty()) fs::remove_all(dir, ignored);
