@@ -3,7 +3,8 @@
 # picture as it was: run it with the old and the new vumi-run and compare the two outputs.
 #   bench/frame_hashes.sh build/release/vumi-run build/release/run > after.txt
 # Then each stage index from --start-stage with the automatic pilot (STAGE_FRAMES each).
-# Each run plays in a private copy of the game folder (its own Config.inf and score file).
+# Each run plays in a game folder of its own, whose Config.inf picks the screen mode: a copy
+# of the game folder, which a runner of any age plays alike. A run that fails fails the script.
 set -eu
 runner=$(realpath "$1")
 game=$(realpath "$2")
@@ -22,7 +23,14 @@ run() {  # screen-mode label args...
     for f in "$game"/bmp/*; do ln -s "$f" "$dir/bmp/"; done
     cp -r "$game/data" "$dir/data"
     printf 'SCREENMODE=%s\n' "$mode" > "$dir/Config.inf"
-    (cd "$dir" && "$runner" "$@") | sed "s/^/$label screen=$mode /"
+    # Into a file first: through a pipe the runner's status would be lost.
+    status=0
+    (cd "$dir" && "$runner" "$@") > "$dir.out" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "frame_hashes.sh: the $label run, screen mode $mode, failed with status $status" >&2
+        exit 1
+    fi
+    sed "s/^/$label screen=$mode /" "$dir.out"
 }
 
 for mode in 0 1; do

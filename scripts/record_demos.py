@@ -4,11 +4,10 @@
 Run after a change to the play of Origin, Chaos, Mirage or Roam (or to the pilot), then rebuild:
     scripts/record_demos.py [BUILD]
 BUILD is a built tree (build/release after ./play.sh, build/debug after ./test.sh); without it, the
-one of those two built last. Each demo is recorded in a private copy of the built game folder, so
-the build stays as it is.
+one of those two built last. Each demo is recorded from the built game folder into a save folder of
+the script's own (the runner writes nothing in the game folder), so the build stays as it is.
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -41,16 +40,14 @@ def to_text(index, name, data):
 def record(build, index):
     game = os.path.join(build, "run")
     runner = os.path.join(build, "vumi-run")
-    with tempfile.TemporaryDirectory(prefix="vumi-demo-") as work:
-        for folder in ("bmp", "rop", "se", "bgm"):
-            os.symlink(os.path.join(game, folder), os.path.join(work, folder))
-        shutil.copytree(os.path.join(game, "data"), os.path.join(work, "data"))
-        rep = os.path.join(work, "data", f"Demo{index}.rep")
-        os.remove(rep)
+    with tempfile.TemporaryDirectory(prefix="vumi-demo-") as save:
+        # An empty settings file: the demos are flown on the defaults, whatever the player chose.
+        open(os.path.join(save, "Config.inf"), "w").close()
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-        subprocess.run([runner, "--autopilot", "--record-demo", "--start-stage", str(index)], cwd=work,
-                       env=env, check=True, stdout=subprocess.DEVNULL)
-        with open(rep, "rb") as f:
+        subprocess.run([runner, "--autopilot", "--record-demo", "--start-stage", str(index), "--save-folder", save],
+                       cwd=game, env=env, check=True, stdout=subprocess.DEVNULL)
+        # Only a recording puts it there: the shipped one stays in the game folder.
+        with open(os.path.join(save, f"Demo{index}.rep"), "rb") as f:
             return f.read()
 
 

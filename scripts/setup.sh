@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev fluid-soundfont-gm libvorbis-dev libsndfile1-dev libfluidsynth-dev zlib1g-dev
           qt6-base-dev fonts-ipafont-gothic xfonts-base xfonts-intl-japanese
-          xvfb xauth xdotool x11-utils openbox ccache python3-mido)
+          xvfb xauth xdotool x11-utils openbox ccache python3-mido bindfs)
 missing=()
 # --dev: also the formatter a contributor runs on what they touched, and the tools to look at the
 # real window (xwd, ImageMagick) and to measure what the disk audio driver wrote (sox).

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/files.h"
@@ -48,6 +51,90 @@ TEST(Files, MissingNamesMatchWithoutCase) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(std::fgetc(g), 'x');
     std::fclose(g);
+}
+
+std::string Slurped(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// With a save folder set, the files the game writes are read and written there, whatever case or
+// separators the game names them with, and the game folder's stay as they are; a demo is read from
+// the game folder until one is written. Unset, every path means what it always did.
+TEST(Files, ASaveFolderTakesTheFilesTheGameWrites) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / ("files_save_" + std::to_string(getpid()));
+    const fs::path game = root / "game";
+    const std::string save = (root / "save").string();
+    fs::create_directories(game / "data");
+    fs::create_directories(save);
+    std::ofstream(game / "Config.inf") << "game settings";
+    std::ofstream(game / "data" / "score.dat") << "game scores";
+    std::ofstream(game / "data" / "Demo0.rep") << "shipped demo";
+    std::ofstream(game / "VECAnalizy.txt") << "old log";
+    std::ofstream(fs::path(save) / "Config.inf") << "saved settings";
+    const fs::path was = fs::current_path();
+    fs::current_path(game);
+    plat::SetSaveFolder(save, {{"Config.inf", "Config.inf"},
+                               {".\\data\\score.dat", "score.dat"},
+                               {"VECAnalizy.txt", "VECAnalizy.txt"},
+                               {"data/Demo0.rep", "Demo0.rep", true}});
+    struct Case {
+        const char* path;
+        std::string resolved;
+    };
+    const Case cases[] = {
+        {"Config.inf", save + "/Config.inf"},
+        {"config.INF", save + "/Config.inf"},
+        {".\\Config.inf", save + "/Config.inf"},
+        {".\\data\\score.dat", save + "/score.dat"},
+        {"DATA/Score.dat", save + "/score.dat"},
+        {"data/Demo0.rep", "data/Demo0.rep"},  // not recorded yet
+        {"data/Stage0.ves", "data/Stage0.ves"},
+        {"data", "data"},
+        {"/elsewhere/Config.inf", "/elsewhere/Config.inf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::ResolvePath(c.path), c.resolved) << c.path;
+    // Read there, written there.
+    FILE* settings = plat::OpenRegularFile("Config.inf");
+    ASSERT_NE(settings, nullptr);
+    char line[32] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, settings), nullptr);
+    std::fclose(settings);
+    EXPECT_STREQ(line, "saved settings");
+    EXPECT_EQ(plat::ReplaceFile("Config.inf", "new", 3), plat::ReplaceResult::Replaced);
+    EXPECT_EQ(plat::ReplaceFile(plat::ResolvePath(".\\data\\score.dat"), "scores", 6),
+              plat::ReplaceResult::Replaced);
+    FILE* log = plat::OpenFile("VECAnalizy.txt", "ab");
+    ASSERT_NE(log, nullptr);
+    std::fputs("x", log);
+    std::fclose(log);
+    FILE* demo = plat::OpenFile("data/Demo0.rep", "rb");
+    ASSERT_NE(demo, nullptr);
+    EXPECT_EQ(std::fgetc(demo), 's') << "the shipped demo";
+    std::fclose(demo);
+    FILE* recording = plat::OpenFile("data/Demo0.rep", "wb");
+    ASSERT_NE(recording, nullptr);
+    std::fputs("recorded", recording);
+    std::fclose(recording);
+    EXPECT_EQ(plat::ResolvePath("data/Demo0.rep"), save + "/Demo0.rep");
+    EXPECT_EQ(Slurped(fs::path(save) / "Config.inf"), "new");
+    EXPECT_EQ(Slurped(fs::path(save) / "score.dat"), "scores");
+    EXPECT_EQ(Slurped(fs::path(save) / "VECAnalizy.txt"), "x");
+    EXPECT_EQ(Slurped(fs::path(save) / "Demo0.rep"), "recorded");
+    EXPECT_FALSE(fs::exists(fs::path(save) / "Config.inf.tmp"));
+    EXPECT_EQ(Slurped(game / "Config.inf"), "game settings");
+    EXPECT_EQ(Slurped(game / "data" / "score.dat"), "game scores");
+    EXPECT_EQ(Slurped(game / "data" / "Demo0.rep"), "shipped demo");
+    EXPECT_EQ(Slurped(game / "VECAnalizy.txt"), "old log");
+    // Unset, the game folder's again.
+    plat::SetSaveFolder("", {});
+    EXPECT_EQ(plat::ResolvePath("Config.inf"), "Config.inf");
+    EXPECT_EQ(plat::ResolvePath(".\\data\\score.dat"), "data/score.dat");
+    fs::current_path(was);
+    fs::remove_all(root);
 }
 
 TEST(System, SecondInstanceLockIsRefused) {
