@@ -49,8 +49,8 @@ int CreateFresh(const std::string& path, mode_t mode) {
     return -1;
 }
 
-// The save folder and the files it takes, set once before the game starts (and read on the music
-// thread too, which only reads).
+// The save folder and the files it takes (their game paths normalised), set once before the game
+// starts (and read on the music thread too, which only reads).
 std::string g_saveFolder;
 std::vector<SavedFile> g_savedFiles;
 
@@ -60,7 +60,7 @@ enum class Use { Read, Write };
 std::string SavedPathOf(const std::string& normalised, Use use) {
     if (g_saveFolder.empty() || normalised.empty() || normalised[0] == '/') return {};
     for (const SavedFile& file : g_savedFiles) {
-        if (strcasecmp(normalised.c_str(), NormalisePath(file.path).c_str()) != 0) continue;
+        if (strcasecmp(normalised.c_str(), file.path.c_str()) != 0) continue;
         std::string saved = g_saveFolder + "/" + file.name;
         if (use == Use::Read && file.readUntilWritten && !Exists(saved)) return {};
         return saved;
@@ -72,7 +72,13 @@ std::string SavedPathOf(const std::string& normalised, Use use) {
 
 void SetSaveFolder(const std::string& folder, const std::vector<SavedFile>& files) {
     g_saveFolder = folder;
-    g_savedFiles = folder.empty() ? std::vector<SavedFile>{} : files;
+    g_savedFiles.clear();
+    if (folder.empty()) return;
+    // Kept as a path the game names is compared: normalised.
+    for (SavedFile file : files) {
+        file.path = NormalisePath(file.path);
+        g_savedFiles.push_back(file);
+    }
 }
 
 std::string NormalisePath(const std::string& path) {
