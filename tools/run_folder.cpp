@@ -444,18 +444,17 @@ void RunFolder::Remove() {
 }
 
 bool SweepEndedRuns(const std::string& temporary, std::string* why) {
-    const int top = open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0) {
-        *why = temporary + ": " + std::strerror(errno);
-        return false;
-    }
     // What the records of live runs are told apart by, read once.
     errno = 0;
     const ProcessRecord self = ThisProcess();
     if (self.boot.empty() || self.pidNamespace.empty() || self.start.empty()) {
         *why = temporary + ": this process's boot, pid namespace or start cannot be read (" +
                std::strerror(errno) + ")";
-        close(top);
+        return false;
+    }
+    const int top = open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) {
+        *why = temporary + ": " + std::strerror(errno);
         return false;
     }
     std::vector<std::string> names;
