@@ -253,10 +253,11 @@ void SayRefused(const std::vector<std::string>& refused, bool off) {
     }
 }
 
-// The reading thread: it has its own copy of all it needs, and what it touches of the rest lives
-// as long as the process, so that the process may end at any moment of the read. It touches
-// nothing of SDL, which the main thread may shut down meanwhile: the settings come made.
-void ReadSoundFont(fluid_settings_t* settings, std::string list) {
+// The reading thread: it has its own copy of all it needs (the list, and the system's font for a
+// list that cannot be read), and what it touches of the rest lives as long as the process, so that
+// the process may end at any moment of the read. It touches nothing of SDL, which the main thread
+// may shut down meanwhile: the settings come made.
+void ReadSoundFont(fluid_settings_t* settings, std::string list, std::string systemFont) {
     fluid_synth_t* synth = settings ? new_fluid_synth(settings) : nullptr;
     int loaded = 0;
     if (synth) {
@@ -264,7 +265,7 @@ void ReadSoundFont(fluid_settings_t* settings, std::string list) {
         loaded = LoadFonts(settings, synth, list, &refused);
         if (loaded == 0 && refused.empty()) refused.push_back(list + ": it names no file");
         // A list of the player's own with nothing in it to read: the system's font, said so.
-        std::string fallback = loaded == 0 ? GeneralMidiSoundFont() : "";
+        std::string fallback = loaded == 0 ? systemFont : "";
         const std::vector<std::string> named = FontFiles(list);
         if (std::find(named.begin(), named.end(), fallback) != named.end())
             fallback.clear();  // refused already
@@ -582,7 +583,7 @@ void MidiPrepare() {
     // audio devices as they are made, and the device list must not be freed under them.
     fluid_settings_t* settings = NewSettings(rate);
     // Detached: nothing waits for a read of 150 MB, also not the end of the process.
-    std::thread(ReadSoundFont, settings, SoundFontPath()).detach();
+    std::thread(ReadSoundFont, settings, SoundFontPath(), GeneralMidiSoundFont()).detach();
 }
 
 bool MidiSoundFontReading() {
