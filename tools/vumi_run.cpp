@@ -22,6 +22,7 @@
 #include "game/stages/stage.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/end_signals.h"
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -397,9 +398,7 @@ int main(int argc, char** argv) {
     g_temporary = RunTemporaryFolder();
     // A signal from here on ends the game as a quit does (as the game does), and so the run
     // removes its private folder.
-    plat::CloseWindowsOnEndSignals();
-    const std::vector<int> more = MoreEndSignals();
-    plat::CloseWindowsAlsoOnSignals(more.data(), static_cast<int>(more.size()));
+    plat::CloseWindowsOnEndSignals(MoreEndSignals());
     SweepEndedRuns(g_temporary);
     const bool placed = MoveToTheGameFolder();
     // Each run gets its own single-instance lock, so that runs side by side do not refuse each

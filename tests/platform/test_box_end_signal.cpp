@@ -15,9 +15,9 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/end_signals.h"
 #include "platform/message_box.h"
-#include "platform/window.h"
-#include "platform/window_internal.h"
+#include "platform/sdl/box_process.h"
 #include "tests/x_server.h"
 
 namespace {
@@ -50,7 +50,7 @@ void TakePidThenSignal(pid_t box) {
 [[noreturn]] void ShowBox() {
     plat::SelectBackend(plat::BackendKind::Sdl);
     plat::CloseWindowsOnEndSignals();
-    plat::g_boxWaitEnded = &TakePidThenSignal;
+    plat::sdl::g_boxWaitEnded = &TakePidThenSignal;
     plat::MessageBox(nullptr, "answer me", kCaption, plat::kMbOk);
     Report("box closed");
     _exit(0);
