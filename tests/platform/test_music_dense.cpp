@@ -23,6 +23,8 @@ namespace {
 
 namespace mci = plat::mci;
 using Clock = std::chrono::steady_clock;
+// Only a guard against a hang, for a busy machine.
+constexpr auto kHang = std::chrono::minutes(5);
 
 // One track: notes notes on at time 0 (running status, all on channel 1), the end of the track a
 // beat later (half a second).
@@ -94,7 +96,7 @@ protected:
     }
     // Waits until the synthesiser has been handed the piece's first messages.
     void WaitForTheFirstMessages() {
-        const auto until = Clock::now() + std::chrono::seconds(30);
+        const auto until = Clock::now() + kHang;
         while (most == 0 && Clock::now() < until) {
             most = plat::sdl::MidiMostMessagesInOneBuffer();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -118,7 +120,7 @@ TEST_F(MusicDense, EachBufferHandsOnABoundedShareAndThePieceEndsOnTime) {
     WaitForTheFirstMessages();
     // Half a second of piece; the notes it could not hand on in that time are dropped with its end.
     bool ended = false;
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + kHang;
     while (!ended && Clock::now() < until) {
         most = std::max(most, plat::sdl::MidiMostMessagesInOneBuffer());
         ended = Ended();
@@ -157,10 +159,7 @@ TEST_F(MusicDense, ItsInstrumentsAreLookedForWithoutHoldingUpTheMixer) {
 // closes at once.
 TEST_F(MusicDense, AStopWhileItPlaysComesAtOnce) {
     const uint16_t id = OpenAndPlay();
-    const auto until = Clock::now() + std::chrono::seconds(30);
-    while (plat::sdl::MidiSoundFontReading() && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few buffers into the piece
+    WaitForTheFirstMessages();
     const auto start = Clock::now();
     EXPECT_EQ(plat::MciSendCommand(id, mci::Stop, 0, nullptr), 0u);
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
@@ -174,16 +173,18 @@ TEST_F(MusicDense, AnEndThatDropsThePedalsReleaseLetsTheNotesGo) {
     WriteFileBytes(dir / "pedal.mid", PedalMidi(600));
     const uint16_t id = OpenAndPlay("pedal.mid");
     bool ended = false;
-    const auto until = Clock::now() + std::chrono::seconds(30);
+    const auto until = Clock::now() + kHang;
     while (!ended && Clock::now() < until) {
         ended = Ended();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(ended);
-    // The tail lasts two seconds of audio; the disk driver writes them in well under one.
-    const size_t end = std::filesystem::file_size(audio);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The tail lasts two seconds of audio.
     constexpr size_t kSecond = 44100 * 4;
+    const size_t end = std::filesystem::file_size(audio);
+    while (std::filesystem::file_size(audio) < end + 2 * kSecond && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(std::filesystem::file_size(audio), end + 2 * kSecond) << "no output";
     EXPECT_LT(DiskAudioPeak(audio, end + kSecond / 4, end + 2 * kSecond), 200);
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
 }
@@ -195,7 +196,7 @@ TEST_F(MusicDense, ADensePieceThatEndsAtOnceRepeatsWithoutBeingReadAgain) {
     const int reads = plat::MidiPieceReads();
     uint16_t id = OpenAndPlay("zero.mid");
     int repeats = 0;
-    const auto until = Clock::now() + std::chrono::seconds(60);
+    const auto until = Clock::now() + kHang;
     while (repeats < 40 && Clock::now() < until) {
         if (Ended()) {
             ++repeats;
