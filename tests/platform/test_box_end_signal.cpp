@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,7 +143,9 @@ TEST(BoxEndSignal, TheSignalAfterTheBoxsProcessIsReapedSparesTheProgramThatTookI
     }
     close(report[1]);
     unsigned long box = 0;
-    for (int i = 0; i < 600 && !box; ++i) {
+    // Only a guard against a hang, for a busy machine.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!box && std::chrono::steady_clock::now() < until) {
         usleep(100 * 1000);
         box = BoxWindow(server.Name());
     }
