@@ -262,10 +262,10 @@ void SayRefused(const std::vector<std::string>& refused, bool off) {
     }
 }
 
-// The reading thread: it has its own copy of all it needs (the list, and the system's font for a
-// list that cannot be read), and what it touches of the rest lives as long as the process, so that
-// the process may end at any moment of the read. It touches nothing of SDL, which the main thread
-// may shut down meanwhile: the settings come made.
+// The reading thread. It has its own copy of all it needs (the list, and the system's font for a
+// list that cannot be read), and the rest it touches lives as long as the process. It touches
+// nothing of SDL, which the main thread may shut down meanwhile: the settings come made. The end
+// of the process stops it at its next look at the file, and waits for it (MidiEnd).
 void ReadSoundFont(fluid_settings_t* settings, std::string list, std::string systemFont) {
     fluid_synth_t* synth = settings ? new_fluid_synth(settings) : nullptr;
     int loaded = 0;
@@ -597,7 +597,7 @@ void MidiPrepare() {
     // Made here, on the thread that holds the mixer open: the synthesiser's settings ask SDL for its
     // audio devices as they are made, and the device list must not be freed under them.
     fluid_settings_t* settings = NewSettings(rate);
-    // Detached: nothing waits for a read of 150 MB, also not the end of the process.
+    // Detached: nothing waits for a read of 150 MB. The end of the process stops it (MidiEnd).
     std::thread(ReadSoundFont, settings, SoundFontPath(), GeneralMidiSoundFont()).detach();
 }
 
