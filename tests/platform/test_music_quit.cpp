@@ -1,7 +1,7 @@
 // The process ends while the soundfont is being read, at many moments of the read, in a process of
 // its own each time: it ends at once (the read stops at its next look at the file), with an exit
-// code of its own and no sanitizer report, also when SDL hands its audio device names back slowly to any thread
-// but the first (the quit frees them: only the thread that holds the output may ask).
+// code of its own and no sanitizer report, also when SDL hands its audio device names back slowly
+// to any thread but the first (the quit frees them: only the thread that holds the output may ask).
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
