@@ -44,11 +44,14 @@ std::vector<uint8_t> DenseMidi(uint32_t notes) {
 
 // Of one tick (5 ms, within the first buffer): one moment with a pedal pressed, a note under it,
 // many controller messages, the note's release and the pedal's last, so that the piece ends with the
-// two still unsent.
+// two still unsent. The fillers take turns between two controllers: a value set again at once by
+// the next message would be passed over, and cost nothing.
 std::vector<uint8_t> PedalMidi(uint32_t fillers) {
     std::vector<uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0xB0, 64, 127, 0x00, 0x90, 69, 127};
-    for (uint32_t i = 0; i < fillers; ++i)
-        for (uint8_t b : {0x00, 0xB0, 91, 0}) track.push_back(b);  // reverb send, 0: nothing heard
+    for (uint32_t i = 0; i < fillers; ++i) {
+        const uint8_t send = i % 2 ? 93 : 91;  // the chorus and reverb sends, 0: nothing heard
+        for (uint8_t b : {uint8_t{0x00}, uint8_t{0xB0}, send, uint8_t{0}}) track.push_back(b);
+    }
     for (uint8_t b : {0x00, 0x80, 69, 0, 0x00, 0xB0, 64, 0, 0x01, 0xFF, 0x2F, 0x00}) track.push_back(b);
     std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(track.size() >> (8 * i)));
