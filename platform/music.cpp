@@ -62,7 +62,8 @@ struct PendingNotice {
 };
 
 std::recursive_mutex g_mutex;
-std::map<uint16_t, Device> g_devices;
+// Never destroyed: a program may end with devices open, and their streams stay theirs to the end.
+std::map<uint16_t, Device>& g_devices = *new std::map<uint16_t, Device>;
 uint16_t g_nextId = 1;
 uint16_t g_streamDevice = 0;  // device whose stream was started last
 uint16_t g_cdDevice = 0;      // the open disc device (one drive)

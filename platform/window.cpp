@@ -1,26 +1,18 @@
 #include "platform/window.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <iterator>
 #include <map>
 #include <mutex>
-#include <new>
 #include <set>
 
 #include "platform/backend_ops.h"
 #include "platform/clock.h"
+#include "platform/end_signals_internal.h"
 #include "platform/window_internal.h"
 
 namespace plat {
@@ -30,71 +22,6 @@ struct CursorRec {};
 namespace {
 
 CursorRec g_arrow;
-
-// Set by the termination signals' handler; the message pump turns it into close messages.
-std::atomic<bool> g_endRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free flag");
-
-// What the handler shares with the process a message box is shown from (SDL forks one and waits
-// for it): the box's pid, so that the handler can end it, and whether the run is ending, so that a
-// box forked after the signal ends at once. Shared memory, since the two are separate processes.
-struct EndShared {
-    std::atomic<bool> ending{false};  // never cleared: from the first request on, no box waits
-    std::atomic<pid_t> boxProcess{0};
-};
-static_assert(std::atomic<pid_t>::is_always_lock_free, "shared between processes and read by a handler");
-EndShared* g_endShared = nullptr;
-// The box being shown, in this process's own memory (a child starts with a copy): the thread that
-// shows it, which is also the one that waits for (reaps) its process, and the game's own pid.
-bool g_boxShowing = false;
-pthread_t g_boxThread;
-std::atomic<pid_t> g_boxThreadId{0};
-pid_t g_boxParent = 0;
-
-// Whether `pid` is still a child of ours that nobody has reaped: once reaped, its pid may already
-// name another program. Only the box's thread reaps the box, and the handler looks only from that
-// thread, so the answer holds until the handler returns.
-bool UnreapedChild(pid_t pid) {
-    siginfo_t info = {};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
-}
-
-void OnEndSignal(int signal) {
-    const int savedErrno = errno;
-    g_endRequested.store(true, std::memory_order_relaxed);
-    if (g_endShared) {
-        g_endShared->ending.store(true);
-        // A box's process holds nothing of ours: killed, its box goes and the game's wait ends.
-        const pid_t box = g_endShared->boxProcess.load();
-        const pid_t boxThread = g_boxThreadId.load();
-        if (box > 0 && boxThread > 0) {
-            if (gettid() != boxThread) {
-                // Taken again on the box's thread, where no reaping can run beside the handler.
-                tgkill(getpid(), boxThread, signal);
-            } else if (UnreapedChild(box)) {
-                kill(box, SIGKILL);
-            }
-        }
-    }
-    errno = savedErrno;
-}
-
-// Runs in every child right after fork (only async-signal-safe calls). The child of a box being
-// shown makes itself known, ends with the game's end signals as any program does, and with the game
-// when the game is killed; one forked once the run is ending does not show its box at all.
-void OnFork() {
-    if (!g_boxShowing || !pthread_equal(pthread_self(), g_boxThread)) return;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-    // The signal comes when the forking thread ends: the box's thread, which waits for the box
-    // until it goes, so only with the game. A game that died before this line is no longer the parent.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != g_boxParent) _exit(1);
-    g_endShared->boxProcess.store(getpid());
-    if (g_endShared->ending.load()) _exit(1);
-}
 
 struct ClassRec {
     WindowProc proc = nullptr;
@@ -334,55 +261,6 @@ void PostQuitMessage(int exitCode) {
     std::lock_guard<std::mutex> lock(g_queueMutex);
     g_quitPending = true;
     g_quitCode = exitCode;
-}
-
-// A termination signal closes every window as its close button would.
-static void TakeEndRequest() {
-    if (!g_endRequested.exchange(false, std::memory_order_relaxed)) return;
-    ForEachWindow([](WindowRec* w, void*) { PostMessage(w, msg::Close, 0, 0); }, nullptr);
-}
-
-void CloseWindowsOnEndSignals() {
-    if (!g_endShared) {
-        void* shared =
-            mmap(nullptr, sizeof(EndShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        // Without it a box still ends the run once answered; the signals are taken either way.
-        if (shared != MAP_FAILED) {
-            g_endShared = new (shared) EndShared;
-            pthread_atfork(nullptr, nullptr, &OnFork);
-        }
-    }
-    // A logout hangs up the session's programs before it ends them.
-    static constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-    CloseWindowsAlsoOnSignals(kEndSignals, static_cast<int>(std::size(kEndSignals)));
-}
-
-void CloseWindowsAlsoOnSignals(const int* signals, int count) {
-    struct sigaction action = {};
-    action.sa_handler = &OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int i = 0; i < count; ++i) sigaction(signals[i], &action, nullptr);
-}
-
-bool EndRequested() {
-    return g_endShared && g_endShared->ending.load();
-}
-
-void (*g_boxWaitEnded)(pid_t box) = nullptr;
-
-void BoxShowing(bool showing) {
-    if (!g_endShared) return;
-    if (showing) {
-        g_boxThread = pthread_self();
-        g_boxThreadId.store(gettid());
-        g_boxParent = getpid();
-        g_boxShowing = true;
-    } else {
-        if (g_boxWaitEnded) g_boxWaitEnded(g_endShared->boxProcess.load());
-        g_boxShowing = false;
-        g_endShared->boxProcess.store(0);
-    }
 }
 
 namespace {

@@ -50,14 +50,6 @@ bool PeekMessage(Msg* msg, bool remove);
 // scripted event, and returns at once when there is none).
 void WaitMessage();
 LResult DispatchMessage(const Msg& msg);
-// From now on SIGTERM, SIGINT and SIGHUP post msg::Close to every window, as a close button does (the
-// handler only notes the signal; the next look at the queue posts the messages). A message box that
-// is up is closed as with Escape, and no later box of the run waits for an answer.
-void CloseWindowsOnEndSignals();
-// Takes `count` more signals as CloseWindowsOnEndSignals takes its own (call it first): for a
-// program that must end as a quit does, cleaning up after itself, on signals that would otherwise
-// end it on the spot (a closed pipe, SIGQUIT, the timers, the user signals).
-void CloseWindowsAlsoOnSignals(const int* signals, int count);
 // The display the windows live on can vanish for good (the X server ended with the session).
 // Then `keep` runs, to write what must not be lost; it must not touch a window, for there is no
 // display left to draw on. The process ends right after it: exit code 0 when `keep` reports

@@ -1,7 +1,5 @@
 #pragma once
 // What the two back ends share about a window: its record, its 8-bit screen, the queue hooks.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,14 +69,6 @@ void SyncScreen(WindowRec* w);
 void NoteActivation(Hwnd hwnd, bool active);
 void DetachWindowDC(Dc dc);
 void ForEachWindow(void (*fn)(WindowRec* w, void* arg), void* arg);
-// Whether a termination signal has come in this run (CloseWindowsOnEndSignals): from then on no
-// message box waits for an answer.
-bool EndRequested();
-// Around a modal box: a box that its back end shows from a child process ends with the signal.
-void BoxShowing(bool showing);
-// For the suites: called on the box's thread once the wait for a box's process is over (the process
-// reaped) and before the box is let go, with the pid it had.
-extern void (*g_boxWaitEnded)(pid_t box);
 // A back end whose display has gone for good calls this: the handler runs and the process ends.
 [[noreturn]] void DisplayLost();
 

@@ -22,6 +22,7 @@
 #include "game/stages/stage.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
@@ -420,9 +421,8 @@ int main(int argc, char** argv) {
     }
     // A signal from here on ends the game as a quit does (as the game does), and so the run
     // removes its folder; a closed pipe (`vumi-run ... | head`) too.
-    plat::CloseWindowsOnEndSignals();
     const int pipe[] = {SIGPIPE};
-    plat::CloseWindowsAlsoOnSignals(pipe, 1);
+    plat::CloseWindowsOnEndSignals(pipe);
     if (!PrepareTheRun()) {
         g_runFolder.Remove();
         return 2;

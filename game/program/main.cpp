@@ -4,8 +4,8 @@
 
 #include "game/program/app.h"
 #include "platform/backend.h"
+#include "platform/end_signals.h"
 #include "platform/message_box.h"
-#include "platform/window.h"
 #include "settings/game_folder.h"
 
 int main(int argc, char** argv) {

@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -50,6 +53,7 @@ enum class FontState { NotRead, Reading, Ready, Failed };
 struct Synth {
     std::mutex mutex;  // everything below; the mixer's thread holds it while it renders
     FontState state = FontState::NotRead;
+    std::condition_variable readEnded;  // the state has left Reading
     int reads = 0;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
@@ -96,6 +100,10 @@ std::vector<std::string> FontFiles(const std::string& list) {
     return files;
 }
 
+// Set as the process ends: the reading thread stops at its next look at the file.
+std::atomic<bool> g_stopReading{false};
+pid_t g_readingProcess = 0;  // the process that started the read (a forked child has no such thread)
+
 // What the reading thread learns of the font it is loading; its loader callbacks, which are given
 // nothing but a path, find it here.
 struct FontLoad {
@@ -107,13 +115,14 @@ thread_local FontLoad* t_load = nullptr;
 // The synthesiser reads every font through these: each open is checked first, never blocks, and
 // reads the file no further than the size it was checked at.
 void* OpenFont(const char* path) {
+    if (g_stopReading.load()) return nullptr;
     std::string why;
     SoundFontFile* file = SoundFontFile::Open(path, &why);
     if (!file && t_load && t_load->why.empty()) t_load->why = why.empty() ? "cannot be read" : why;
     return file;
 }
 int ReadFont(void* buffer, fluid_long_long_t count, void* file) {
-    if (count < 0) return FLUID_FAILED;
+    if (count < 0 || g_stopReading.load()) return FLUID_FAILED;
     return static_cast<SoundFontFile*>(file)->Read(buffer, static_cast<uint64_t>(count)) ? FLUID_OK
                                                                                          : FLUID_FAILED;
 }
@@ -253,18 +262,22 @@ void SayRefused(const std::vector<std::string>& refused, bool off) {
     }
 }
 
-// The reading thread: it has its own copy of all it needs, and what it touches of the rest lives
-// as long as the process, so that the process may end at any moment of the read. It touches
-// nothing of SDL, which the main thread may shut down meanwhile: the settings come made.
-void ReadSoundFont(fluid_settings_t* settings, std::string list) {
+// The reading thread. It has its own copy of all it needs (the list, and the system's font for a
+// list that cannot be read), and the rest it touches lives as long as the process. It touches
+// nothing of SDL, which the main thread may shut down meanwhile: the settings come made. The end
+// of the process stops it at its next look at the file, and waits for it (MidiEnd).
+void ReadSoundFont(fluid_settings_t* settings, std::string list, std::string systemFont) {
     fluid_synth_t* synth = settings ? new_fluid_synth(settings) : nullptr;
     int loaded = 0;
     if (synth) {
         std::vector<std::string> refused;
         loaded = LoadFonts(settings, synth, list, &refused);
-        if (loaded == 0 && refused.empty()) refused.push_back(list + ": it names no file");
+        // Stopped as the process ends: nothing more is read, and nothing is said.
+        const bool stopped = loaded == 0 && g_stopReading.load();
+        if (stopped) refused.clear();
+        if (loaded == 0 && refused.empty() && !stopped) refused.push_back(list + ": it names no file");
         // A list of the player's own with nothing in it to read: the system's font, said so.
-        std::string fallback = loaded == 0 ? GeneralMidiSoundFont() : "";
+        std::string fallback = loaded == 0 && !stopped ? systemFont : "";
         const std::vector<std::string> named = FontFiles(list);
         if (std::find(named.begin(), named.end(), fallback) != named.end())
             fallback.clear();  // refused already
@@ -286,6 +299,7 @@ void ReadSoundFont(fluid_settings_t* settings, std::string list) {
         s.settings = settings;
         s.synth = synth;
         s.state = FontState::Ready;
+        s.readEnded.notify_all();
         // A piece that waited for the soundfont is looked at now.
         const std::string said = s.playing ? HearOut(s) : std::string();
         lock.unlock();
@@ -295,6 +309,7 @@ void ReadSoundFont(fluid_settings_t* settings, std::string list) {
     if (synth) delete_fluid_synth(synth);
     if (settings) delete_fluid_settings(settings);
     s.state = FontState::Failed;
+    s.readEnded.notify_all();
     // A piece that waited for the soundfont ends without sound and without a notice.
     s.playing = false;
     s.piece.reset();
@@ -574,6 +589,7 @@ void MidiPrepare() {
         Uint16 format = 0;
         if (Mix_QuerySpec(&rate, &format, &channels) == 0) return;
         s.state = FontState::Reading;
+        g_readingProcess = getpid();
         s.rate = rate;  // the synthesiser's for good: the mixer keeps one rate too
         ++s.reads;
     }
@@ -581,8 +597,16 @@ void MidiPrepare() {
     // Made here, on the thread that holds the mixer open: the synthesiser's settings ask SDL for its
     // audio devices as they are made, and the device list must not be freed under them.
     fluid_settings_t* settings = NewSettings(rate);
-    // Detached: nothing waits for a read of 150 MB, also not the end of the process.
-    std::thread(ReadSoundFont, settings, SoundFontPath()).detach();
+    // Detached: nothing waits for a read of 150 MB. The end of the process stops it (MidiEnd).
+    std::thread(ReadSoundFont, settings, SoundFontPath(), GeneralMidiSoundFont()).detach();
+}
+
+void MidiEnd() {
+    Synth& s = S();
+    std::unique_lock lock(s.mutex);
+    if (g_readingProcess != getpid()) return;
+    g_stopReading.store(true);
+    s.readEnded.wait(lock, [&] { return s.state != FontState::Reading; });
 }
 
 bool MidiSoundFontReading() {

@@ -12,6 +12,9 @@ namespace plat::sdl {
 
 // Starts reading the soundfont unless that was done or begun before. The mixer must be open.
 void MidiPrepare();
+// For the end of the process: a read of the soundfont under way stops at its next look at the file,
+// and this waits until the reading thread is done with everything of ours. No message is said.
+void MidiEnd();
 // True while the soundfont is being read.
 bool MidiSoundFontReading();
 // True once the soundfont could not be read: no MIDI piece can sound in this process.

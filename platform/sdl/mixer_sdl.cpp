@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -12,6 +13,7 @@ namespace plat::sdl {
 namespace {
 std::mutex g_mutex;
 int g_users = 0;
+pid_t g_opener = 0;  // the process that opened the output: a child forked from it has no audio thread
 }  // namespace
 
 const std::string& SoundFontPath() {
@@ -34,6 +36,7 @@ bool MixerAcquire() {
         return false;
     }
     g_users = 1;
+    g_opener = getpid();
     return true;
 }
 
@@ -43,6 +46,17 @@ void MixerRelease() {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerEnd() {
+    std::lock_guard lock(g_mutex);
+    if (g_users == 0 || g_opener != getpid()) return false;
+    // Each takes the mixer's lock: a callback under way finishes first, and none starts after. The
+    // output stays open, since the voices' table still frees its sounds through the mixer as the
+    // process ends, and the mixer's channels cannot be touched once it is closed.
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_HookMusicFinished(nullptr);
+    return true;
 }
 
 }  // namespace plat::sdl

@@ -7,6 +7,10 @@ namespace plat::sdl {
 
 bool MixerAcquire();
 void MixerRelease();
+// For the end of the process: the mixer calls none of our callbacks once this returns, so that the
+// objects they reach may go. False when the output is not open in this process (nothing was
+// done): a child forked from the one that opened it has none of its threads.
+bool MixerEnd();
 // The General MIDI soundfont found on this system, empty when there is none.
 const std::string& SoundFontPath();
 

@@ -46,6 +46,13 @@ struct Stream {
 
 class SdlEngine : public MusicEngine {
 public:
+    // The engine is a static, so this runs as the process ends. The mixer's callbacks reach the
+    // engine and the message queue: they stop first, and the piece with them. The soundfont's
+    // reader is stopped and waited for, and the disc's watcher stops with the drive, a member.
+    ~SdlEngine() override {
+        if (sdl::MixerEnd()) MidiStop();
+        sdl::MidiEnd();
+    }
     int MidiOutputs() override { return SoundFontPath().empty() || MidiUnavailable() ? 0 : 1; }
 
     uint32_t LoadMidi(const std::string& name, std::shared_ptr<const MidiPiece> piece,

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/end_signals_internal.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
 #include "platform/picture_fit.h"
 #include "platform/renderer_choice.h"
+#include "platform/sdl/box_process.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system.h"
 #include "platform/window_internal.h"

@@ -233,8 +233,9 @@ inline bool OpenDiskAudio(const std::string& fonts, const std::filesystem::path&
     return plat::AudioOpen();
 }
 
-// Opens the piece on the "sequencer" device and plays it to its end (at most 30 s); the device,
-// still open, or 0 when it could not be opened. *ended says whether the end was reported.
+// Opens the piece on the "sequencer" device and plays it to its end; the device, still open, or 0
+// when it could not be opened. *ended says whether the end was reported. The bound is only a guard
+// against a hang: the soundfont is read first, for a long while on a busy machine.
 inline uint16_t PlayToItsEnd(const std::string& piece, bool* ended) {
     *ended = false;
     plat::MciOpenParams open;
@@ -245,7 +246,7 @@ inline uint16_t PlayToItsEnd(const std::string& piece, bool* ended) {
     plat::MciPlayParams play;
     if (plat::MciSendCommand(open.deviceId, plat::mci::Play, plat::mci::Notify | plat::mci::From, &play) != 0)
         return open.deviceId;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!*ended && std::chrono::steady_clock::now() < until) {
         plat::Msg m;
         while (plat::PeekMessage(&m, true))

@@ -1,6 +1,7 @@
 // A message box of the SDL back end on a private X server, answered, and an end signal that comes
 // after its process has been reaped but before the box is let go: the signal may end only the box's
-// own process, never a program that has taken the freed pid in the meantime.
+// own process, never a program that has taken the freed pid in the meantime. And the box's process
+// keeps none of the handlers of the signals the program took.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -9,15 +10,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/end_signals.h"
 #include "platform/message_box.h"
-#include "platform/window.h"
-#include "platform/window_internal.h"
+#include "platform/sdl/box_process.h"
 #include "tests/x_server.h"
 
 namespace {
@@ -50,7 +52,7 @@ void TakePidThenSignal(pid_t box) {
 [[noreturn]] void ShowBox() {
     plat::SelectBackend(plat::BackendKind::Sdl);
     plat::CloseWindowsOnEndSignals();
-    plat::g_boxWaitEnded = &TakePidThenSignal;
+    plat::sdl::g_boxWaitEnded = &TakePidThenSignal;
     plat::MessageBox(nullptr, "answer me", kCaption, plat::kMbOk);
     Report("box closed");
     _exit(0);
@@ -142,7 +144,9 @@ TEST(BoxEndSignal, TheSignalAfterTheBoxsProcessIsReapedSparesTheProgramThatTookI
     }
     close(report[1]);
     unsigned long box = 0;
-    for (int i = 0; i < 600 && !box; ++i) {
+    // Only a guard against a hang, for a busy machine.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!box && std::chrono::steady_clock::now() < until) {
         usleep(100 * 1000);
         box = BoxWindow(server.Name());
     }
@@ -167,6 +171,35 @@ TEST(BoxEndSignal, TheSignalAfterTheBoxsProcessIsReapedSparesTheProgramThatTookI
     EXPECT_NE(said.find("errno kept"), std::string::npos) << said;
     EXPECT_NE(said.find("box closed"), std::string::npos) << said;
     EXPECT_EQ(said.find("failed"), std::string::npos) << said;
+}
+
+// The box's process ends on every end signal the program took, its further ones too, as any
+// program does: it keeps none of the game's handlers.
+TEST(BoxEndSignal, TheBoxsProcessTakesNoneOfTheGamesEndSignals) {
+    const pid_t game = fork();  // the handlers stay in a process of the test's own
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        const int more[] = {SIGUSR1, SIGPIPE};
+        plat::CloseWindowsOnEndSignals(more);
+        plat::sdl::BoxShowing(true);
+        const pid_t box = fork();  // as SDL forks the box's process, on the box's thread
+        if (box == 0) {
+            for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGPIPE}) {
+                struct sigaction now = {};
+                if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) _exit(signal);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        if (box < 0 || waitpid(box, &status, 0) != box) _exit(100);
+        plat::sdl::BoxShowing(false);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "the box's process kept the handler of signal " << WEXITSTATUS(status);
 }
 
 }  // namespace

@@ -65,12 +65,17 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     ASSERT_EQ(Open(piece, &id), 0u);
     plat::MciPlayParams play;
     ASSERT_EQ(plat::MciSendCommand(id, mci::Play, mci::Notify | mci::From, &play), 0u);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Only a guard against a hang, for a busy machine.
+    auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (plat::MidiOutGetNumDevs() != 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(plat::MidiOutGetNumDevs(), 0);
-    // The waiting piece is dropped silently: no end is reported, so nothing restarts it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The waiting piece is dropped silently: no end is reported, so nothing restarts it. A second
+    // of output is past its end, had it played.
+    const size_t failed = disk.Written();
+    while (disk.Written() - failed < kDiskAudioSecond && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(disk.Written() - failed, kDiskAudioSecond) << "no output";
     EXPECT_EQ(NoticeCodes(), std::vector<uintptr_t>{});
     plat::MciStatusParams status;
     status.item = mci::StatusMode;
@@ -98,7 +103,7 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     // Heard within a second of output written after its play (the driver writes a buffer every
     // few milliseconds however long this takes to look).
     const size_t played = disk.Written();
-    until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (disk.Peak() < 6000 && disk.Written() - played < kDiskAudioSecond &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

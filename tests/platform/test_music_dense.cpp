@@ -23,6 +23,8 @@ namespace {
 
 namespace mci = plat::mci;
 using Clock = std::chrono::steady_clock;
+// Only a guard against a hang, for a busy machine.
+constexpr auto kHang = std::chrono::minutes(5);
 
 // One track: notes notes on at time 0 (running status, all on channel 1), the end of the track a
 // beat later (half a second).
@@ -42,11 +44,14 @@ std::vector<uint8_t> DenseMidi(uint32_t notes) {
 
 // Of one tick (5 ms, within the first buffer): one moment with a pedal pressed, a note under it,
 // many controller messages, the note's release and the pedal's last, so that the piece ends with the
-// two still unsent.
+// two still unsent. The fillers take turns between two controllers: a value set again at once by
+// the next message would be passed over, and cost nothing.
 std::vector<uint8_t> PedalMidi(uint32_t fillers) {
     std::vector<uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0xB0, 64, 127, 0x00, 0x90, 69, 127};
-    for (uint32_t i = 0; i < fillers; ++i)
-        for (uint8_t b : {0x00, 0xB0, 91, 0}) track.push_back(b);  // reverb send, 0: nothing heard
+    for (uint32_t i = 0; i < fillers; ++i) {
+        const uint8_t send = i % 2 ? 93 : 91;  // the chorus and reverb sends, 0: nothing heard
+        for (uint8_t b : {uint8_t{0x00}, uint8_t{0xB0}, send, uint8_t{0}}) track.push_back(b);
+    }
     for (uint8_t b : {0x00, 0x80, 69, 0, 0x00, 0xB0, 64, 0, 0x01, 0xFF, 0x2F, 0x00}) track.push_back(b);
     std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(track.size() >> (8 * i)));
@@ -94,7 +99,7 @@ protected:
     }
     // Waits until the synthesiser has been handed the piece's first messages.
     void WaitForTheFirstMessages() {
-        const auto until = Clock::now() + std::chrono::seconds(30);
+        const auto until = Clock::now() + kHang;
         while (most == 0 && Clock::now() < until) {
             most = plat::sdl::MidiMostMessagesInOneBuffer();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -118,7 +123,7 @@ TEST_F(MusicDense, EachBufferHandsOnABoundedShareAndThePieceEndsOnTime) {
     WaitForTheFirstMessages();
     // Half a second of piece; the notes it could not hand on in that time are dropped with its end.
     bool ended = false;
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + kHang;
     while (!ended && Clock::now() < until) {
         most = std::max(most, plat::sdl::MidiMostMessagesInOneBuffer());
         ended = Ended();
@@ -157,10 +162,7 @@ TEST_F(MusicDense, ItsInstrumentsAreLookedForWithoutHoldingUpTheMixer) {
 // closes at once.
 TEST_F(MusicDense, AStopWhileItPlaysComesAtOnce) {
     const uint16_t id = OpenAndPlay();
-    const auto until = Clock::now() + std::chrono::seconds(30);
-    while (plat::sdl::MidiSoundFontReading() && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few buffers into the piece
+    WaitForTheFirstMessages();
     const auto start = Clock::now();
     EXPECT_EQ(plat::MciSendCommand(id, mci::Stop, 0, nullptr), 0u);
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
@@ -174,16 +176,18 @@ TEST_F(MusicDense, AnEndThatDropsThePedalsReleaseLetsTheNotesGo) {
     WriteFileBytes(dir / "pedal.mid", PedalMidi(600));
     const uint16_t id = OpenAndPlay("pedal.mid");
     bool ended = false;
-    const auto until = Clock::now() + std::chrono::seconds(30);
+    const auto until = Clock::now() + kHang;
     while (!ended && Clock::now() < until) {
         ended = Ended();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(ended);
-    // The tail lasts two seconds of audio; the disk driver writes them in well under one.
-    const size_t end = std::filesystem::file_size(audio);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The tail lasts two seconds of audio.
     constexpr size_t kSecond = 44100 * 4;
+    const size_t end = std::filesystem::file_size(audio);
+    while (std::filesystem::file_size(audio) < end + 2 * kSecond && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(std::filesystem::file_size(audio), end + 2 * kSecond) << "no output";
     EXPECT_LT(DiskAudioPeak(audio, end + kSecond / 4, end + 2 * kSecond), 200);
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
 }
@@ -195,7 +199,7 @@ TEST_F(MusicDense, ADensePieceThatEndsAtOnceRepeatsWithoutBeingReadAgain) {
     const int reads = plat::MidiPieceReads();
     uint16_t id = OpenAndPlay("zero.mid");
     int repeats = 0;
-    const auto until = Clock::now() + std::chrono::seconds(60);
+    const auto until = Clock::now() + kHang;
     while (repeats < 40 && Clock::now() < until) {
         if (Ended()) {
             ++repeats;

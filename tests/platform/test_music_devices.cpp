@@ -48,6 +48,9 @@ void PrintTo(const Notice& n, std::ostream* os) {
     *os << "{" << n.code << ", " << n.device << "}";
 }
 constexpr uintptr_t kOk = plat::kMciNotifySuccessful, kAborted = plat::kMciNotifyAborted;
+// Only a guard against a hang: the sanitizer build reads the General MIDI soundfont for half a
+// minute and more on a busy machine.
+constexpr auto kHang = std::chrono::minutes(5);
 
 class MusicDevices : public ::testing::TestWithParam<BackendKind> {
 protected:
@@ -114,14 +117,21 @@ protected:
             ASSERT_TRUE(plat::headless::EndMusicStream());
             return;
         }
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        WaitForOutput(10, [&] { return !pending.empty(); });
+    }
+    // On the real back end: until `seconds` of output have been written since the soundfont was
+    // read (every piece here has ended by then), or until `done`. Notices are taken meanwhile.
+    void WaitForOutput(
+        int seconds, const std::function<bool()>& done = [] { return false; }) {
+        const auto until = std::chrono::steady_clock::now() + kHang;
         std::optional<size_t> read;  // the output written when the soundfont had been read
-        while (pending.empty() && std::chrono::steady_clock::now() < until &&
-               !(read && disk->Written() - *read > 10 * kDiskAudioSecond)) {
+        while (!done() && std::chrono::steady_clock::now() < until &&
+               !(read && disk->Written() - *read > seconds * kDiskAudioSecond)) {
             if (!read && !plat::sdl::MidiSoundFontReading()) read = disk->Written();
             Take();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no output";
     }
     // The notices posted since the last look.
     std::vector<Notice> Notices() {
@@ -179,7 +189,7 @@ TEST_P(MusicDevices, APieceReplacedWhileAnotherPlays) {
     EXPECT_EQ(Mode(first), mci::ModeStop);
     EXPECT_EQ(Mode(second), mci::ModePlay);
     PlayToTheEnd();
-    if (Sdl()) std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the first's end
+    if (Sdl()) WaitForOutput(1);  // past the first's end
     EXPECT_EQ(Notices(), (std::vector<Notice>{{kOk, second}}));
     // Back to the first from its start; closing the playing device ends its play.
     Play(first);
@@ -195,7 +205,7 @@ TEST_P(MusicDevices, AStoppedPieceReportsOnlyItsStop) {
     Play(id);
     Command(id, mci::Stop);
     EXPECT_EQ(Notices(), (std::vector<Notice>{{kAborted, id}}));
-    if (Sdl()) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (Sdl()) WaitForOutput(1);  // past its end, had it played on
     EXPECT_EQ(Notices(), std::vector<Notice>{});
     EXPECT_EQ(Mode(id), mci::ModeStop);
     Command(id, mci::Close);

@@ -1,7 +1,7 @@
 // The process ends while the soundfont is being read, at many moments of the read, in a process of
-// its own each time: it ends at once (nothing waits for the read), with an exit code of its own
-// and no sanitizer report, also when SDL hands its audio device names back slowly to any thread
-// but the first (the quit frees them: only the thread that holds the output may ask).
+// its own each time: it ends at once (the read stops at its next look at the file), with an exit
+// code of its own and no sanitizer report, also when SDL hands its audio device names back slowly
+// to any thread but the first (the quit frees them: only the thread that holds the output may ask).
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -125,8 +125,8 @@ TEST(MusicQuit, QuittingAtAnyMomentOfTheSoundFontReadEndsAtOnceAndCleanly) {
     // Most of them quit in the middle of the read, which is what this is about.
     ASSERT_GE(during.size(), 4u);
     ASSERT_FALSE(after.empty());
-    // Nothing waits for the read: within a second of the time a process of this size takes to end
-    // on this machine, however busy it is.
+    // The end does not wait for the rest of the read: within a second of the time a process of this
+    // size takes to end on this machine, however busy it is.
     EXPECT_LT(Median(during), Median(after) + 1.0)
         << ::testing::PrintToString(during) << " after the read: " << ::testing::PrintToString(after);
     std::filesystem::remove_all(dir);

@@ -1,0 +1,18 @@
+#pragma once
+// SDL shows an X11 message box from a child process that it forks and waits for. Only
+// platform/sdl/ and its tests include this.
+#include <sys/types.h>
+
+namespace plat::sdl {
+
+// Around SDL_ShowMessageBox, on the thread that shows the box. While it is up, an end signal ends
+// the box's process, so that the box goes and the wait ends; a box forked once the run is ending
+// never shows; and the box's process ends with the game. Nothing is done before the end signals
+// are taken (CloseWindowsOnEndSignals).
+void BoxShowing(bool showing);
+
+// For the suites: called on the box's thread once the wait for a box's process is over (the
+// process reaped) and before the box is let go, with the pid it had.
+extern void (*g_boxWaitEnded)(pid_t box);
+
+}  // namespace plat::sdl
