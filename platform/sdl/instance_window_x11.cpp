@@ -1,5 +1,7 @@
 // The window of another running copy of the game, found on the X server by the pid its toolkit
 // puts on it (with the machine it runs on, which makes the pid meaningful).
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -84,7 +86,7 @@ unsigned long VisibleWindowOf(int pid) {
     if (pid <= 0) return 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 0;
-    const XErrorHandler previous = XSetErrorHandler(&IgnoreError);
+    IgnoreXErrors();
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     unsigned long found = 0;
     for (Window w : ClientWindows(display)) {
@@ -98,10 +100,30 @@ unsigned long VisibleWindowOf(int pid) {
         found = w;
         break;
     }
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    HeedXErrors(display);
     XCloseDisplay(display);
     return found;
+}
+
+namespace {
+int g_ignoring = 0;
+XErrorHandler g_heededBy = nullptr;
+}  // namespace
+
+void IgnoreXErrors() {
+    if (g_ignoring++ == 0) g_heededBy = XSetErrorHandler(&IgnoreError);
+}
+
+void HeedXErrors(void* display) {
+    if (display) XSync(static_cast<Display*>(display), False);
+    if (g_ignoring > 0 && --g_ignoring == 0) XSetErrorHandler(g_heededBy);
+}
+
+void* X11DisplayOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
 }
 
 }  // namespace plat::sdl

@@ -251,8 +251,10 @@ TEST(InstanceLock, ARefusedStartKnowsWhichProcessHoldsTheLock) {
     const pid_t second = fork();
     ASSERT_GE(second, 0);
     if (second == 0) {
-        const bool refused = plat::AcquireInstanceLock(name.c_str()) == plat::InstanceLock::AlreadyRunning;
-        _exit(refused && plat::RunningInstance() == game ? 0 : 1);
+        int holder = 0;
+        const bool refused =
+            plat::AcquireInstanceLock(name.c_str(), &holder) == plat::InstanceLock::AlreadyRunning;
+        _exit(refused && holder == game ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(second, &status, 0), second);
@@ -261,6 +263,7 @@ TEST(InstanceLock, ARefusedStartKnowsWhichProcessHoldsTheLock) {
     ASSERT_EQ(waitpid(game, &status, 0), game);
     // In the holding process itself, a second lock of the same name names this process.
     EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::Acquired);
-    EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::AlreadyRunning);
-    EXPECT_EQ(plat::RunningInstance(), getpid());
+    int holder = 0;
+    EXPECT_EQ(plat::AcquireInstanceLock(name.c_str(), &holder), plat::InstanceLock::AlreadyRunning);
+    EXPECT_EQ(holder, getpid());
 }
