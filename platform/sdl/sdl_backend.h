@@ -24,4 +24,19 @@ void HeedXErrors(void* display);
 // The Xlib Display* of an SDL window of the X11 driver (null for another driver).
 void* X11DisplayOf(SDL_Window* window);
 
+// While it lives, watches the X window `over`, which a box is being shown over: a box placed over
+// it once it has gone stands where it was, or at no place at all, so each window that names `over`
+// as the one it stands for (WM_TRANSIENT_FOR) is then moved to the middle of the screen.
+class BoxOverWatch {
+public:
+    explicit BoxOverWatch(unsigned long over);
+    ~BoxOverWatch();
+    BoxOverWatch(const BoxOverWatch&) = delete;
+    BoxOverWatch& operator=(const BoxOverWatch&) = delete;
+
+private:
+    struct State;
+    State* state_;
+};
+
 }  // namespace plat::sdl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -546,12 +547,13 @@ void DesktopSize(int* width, int* height) {
 // The window of process `pid` (a running copy of the game), as an SDL window that only refers to
 // it (destroying ours leaves that window as it was): null when none is shown. X errors are
 // ignored from here until the box has gone (IgnoreXErrors): the window may go at any moment.
-SDL_Window* RunningInstanceWindow(int pid) {
+SDL_Window* RunningInstanceWindow(int pid, unsigned long* id) {
     if (pid <= 0 || !EnsureVideo()) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || SDL_strcmp(driver, "x11") != 0) return nullptr;
     IgnoreXErrors();
     const unsigned long window = VisibleWindowOf(pid);
+    *id = window;
     SDL_Window* running = window ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(window)) : nullptr;
     if (!running) HeedXErrors(nullptr);
     return running;
@@ -587,7 +589,10 @@ int ShowMessageBox(WindowRec* owner, int over, const char* text, const char* cap
     if (EndRequested()) return closed;
     // The box of a refused second start stands over the running copy's window, where the player
     // looks: a window manager keeps a box above the window it belongs to, in full screen too.
-    SDL_Window* running = parent ? nullptr : RunningInstanceWindow(over);
+    unsigned long overWindow = 0;
+    SDL_Window* running = parent ? nullptr : RunningInstanceWindow(over, &overWindow);
+    std::optional<BoxOverWatch> watch;
+    if (running) watch.emplace(overWindow);
     SDL_MessageBoxData data{kind, running ? running : parent, caption, text, count, buttons, nullptr};
     int pressed = kIdOk;
     BoxShowing(true);
@@ -598,6 +603,7 @@ int ShowMessageBox(WindowRec* owner, int over, const char* text, const char* cap
         shown = SDL_ShowMessageBox(&data, &pressed) == 0;
     }
     BoxShowing(false);
+    watch.reset();
     if (running) {
         void* display = X11DisplayOf(running);
         SDL_DestroyWindow(running);
