@@ -2,7 +2,7 @@
 # Installs what is missing, builds the Debug tree with sanitizers, and runs every suite.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/setup.sh
+./scripts/setup.sh --test
 ./scripts/check_sources.sh
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUMI_SANITIZE=ON
 cmake --build build/debug

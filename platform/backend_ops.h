@@ -33,7 +33,8 @@ struct VideoOps {
     void (*applyCursorClip)(WindowRec* w, const Rect* rect);
     bool (*cursorPos)(Point* p);
     void (*desktopSize)(int* width, int* height);
-    int (*showMessageBox)(WindowRec* owner, const char* text, const char* caption, uint32_t flags);
+    // `over`: the process whose window a box without an owner stands over (0: none).
+    int (*showMessageBox)(WindowRec* owner, int over, const char* text, const char* caption, uint32_t flags);
     void (*inhibitScreenSaver)(bool inhibit);
 };
 

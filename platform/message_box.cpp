@@ -14,11 +14,21 @@ std::vector<MessageBoxRecord>& Log() {
 }
 }  // namespace
 
-int MessageBox(Hwnd owner, const char* text, const char* caption, uint32_t flags) {
+namespace {
+int Show(Hwnd owner, int over, const char* text, const char* caption, uint32_t flags) {
     // The latest boxes are enough for whoever reads the record; a long run keeps it small.
     if (Log().size() == kMessageBoxesKept) Log().erase(Log().begin());
-    Log().push_back({text ? text : "", caption ? caption : "", flags, owner});
-    return Video().showMessageBox(LookUp(owner), text ? text : "", caption ? caption : "", flags);
+    Log().push_back({text ? text : "", caption ? caption : "", flags, owner, over});
+    return Video().showMessageBox(LookUp(owner), over, text ? text : "", caption ? caption : "", flags);
+}
+}  // namespace
+
+int MessageBox(Hwnd owner, const char* text, const char* caption, uint32_t flags) {
+    return Show(owner, 0, text, caption, flags);
+}
+
+int MessageBoxOver(int over, const char* text, const char* caption, uint32_t flags) {
+    return Show(nullptr, over, text, caption, flags);
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxLog() {

@@ -24,12 +24,16 @@ constexpr int kIdNo = 7;
 // Texts are UTF-8. Returns the button pressed. On screen, once an end signal has come
 // (CloseWindowsOnEndSignals), the box closes, or never opens, with the answer of Escape.
 int MessageBox(Hwnd owner, const char* text, const char* caption, uint32_t flags);
+// A box of a process without a window of its own (a refused second start), stood over the window
+// of process `over` (the running copy) where that window can be found, and alone where it cannot.
+int MessageBoxOver(int over, const char* text, const char* caption, uint32_t flags);
 
 struct MessageBoxRecord {
     std::string text;
     std::string caption;
     uint32_t flags = 0;
     Hwnd owner = nullptr;
+    int over = 0;  // the process the box was to stand over (MessageBoxOver)
 };
 // The latest boxes shown (both back ends record them).
 constexpr size_t kMessageBoxesKept = 256;

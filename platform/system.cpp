@@ -1,13 +1,18 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "platform/backend_ops.h"
@@ -23,8 +28,14 @@ std::vector<uint8_t> g_clipboardDib;
 // second instance, and closing any descriptor of that file would drop the process's lock.
 std::vector<std::pair<dev_t, ino_t>> g_heldLocks;
 std::vector<int> g_lockFiles;
-// The process that held the lock when this one was refused it.
-pid_t g_runningInstance = 0;
+// The descriptors of the folders this process has locked. A forked child shares their locks until
+// it closes them, so each child closes them at once: a game that dies leaves no lock behind, even
+// while a child of it lives on.
+std::vector<int> g_folderLocks;
+
+void DropFolderLocksInChild() {
+    for (const int fd : g_folderLocks) close(fd);
+}
 
 // A folder of this user's that no other account may write to, so that none can hold our lock or
 // have us create a file where it wants; -1 (and why) for anything else. Our own folder in the
@@ -57,7 +68,7 @@ int OpenTemporaryFolder(const std::string& folder, std::string* why) {
     return OpenPrivateFolder(folder, true, why);
 }
 
-InstanceLock Acquire(const char* name, std::string* why) {
+InstanceLock Acquire(const char* name, int* holder, std::string* why) {
     int folder = -1;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         // The session's own runtime folder, held to the same rules as our folder in the temporary
@@ -99,7 +110,7 @@ InstanceLock Acquire(const char* name, std::string* why) {
         if (held.first == st.st_dev && held.second == st.st_ino) {
             // Kept open: closing it would release the lock this process already holds.
             g_lockFiles.push_back(fd);
-            g_runningInstance = getpid();
+            *holder = getpid();
             return InstanceLock::AlreadyRunning;
         }
     }
@@ -112,9 +123,8 @@ InstanceLock Acquire(const char* name, std::string* why) {
         error = errno;
         if (error == EACCES || error == EAGAIN) {
             // Who holds it, for a box to stand over that game's window (0 if it has just gone).
-            struct flock holder = whole;
-            g_runningInstance =
-                fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK ? holder.l_pid : 0;
+            struct flock held = whole;
+            *holder = fcntl(fd, F_GETLK, &held) == 0 && held.l_type != F_UNLCK ? held.l_pid : 0;
             close(fd);
             return InstanceLock::AlreadyRunning;
         }
@@ -128,19 +138,75 @@ InstanceLock Acquire(const char* name, std::string* why) {
     return InstanceLock::Acquired;
 }
 
+// The process that holds the whole-file lock (flock) of the file dev:inode, from the kernel's
+// table of locks; 0 when it cannot be told.
+pid_t FlockHolder(dev_t dev, ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream words(line);
+        std::string number, kind, advisory, access, file;
+        long pid = 0;
+        words >> number >> kind;
+        // "->" marks a process waiting for the lock, not its holder.
+        if (kind != "FLOCK" || !(words >> advisory >> access >> pid >> file)) continue;
+        unsigned major = 0, minor = 0;
+        unsigned long long ino = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%llu", &major, &minor, &ino) == 3 && major == major(dev) &&
+            minor == minor(dev) && ino == inode)
+            return static_cast<pid_t>(pid);
+    }
+    return 0;
+}
+
+InstanceLock AcquireFolder(const std::string& folder, int* holder, std::string* why) {
+    // The folder itself is locked, so nothing is written into it.
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = folder + ": " + std::strerror(errno);
+        return InstanceLock::Failed;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (g_folderLocks.empty()) pthread_atfork(nullptr, nullptr, &DropFolderLocksInChild);
+        g_folderLocks.push_back(fd);
+        return InstanceLock::Acquired;
+    }
+    const int error = errno;
+    if (error == EWOULDBLOCK) {
+        struct stat st;
+        *holder = fstat(fd, &st) == 0 ? FlockHolder(st.st_dev, st.st_ino) : 0;
+        close(fd);
+        return InstanceLock::AlreadyRunning;
+    }
+    // A file system without locks (some network and user-space ones): nothing to refuse with.
+    close(fd);
+    *why = folder + ": " + std::strerror(error);
+    return InstanceLock::Failed;
+}
+
 }  // namespace
 
-InstanceLock AcquireInstanceLock(const char* name) {
+InstanceLock AcquireInstanceLock(const char* name, int* holder) {
     std::string why;
-    InstanceLock result = Acquire(name, &why);
+    int running = 0;
+    InstanceLock result = Acquire(name, &running, &why);
+    if (holder) *holder = running;
     if (result == InstanceLock::Failed)
         std::fprintf(stderr, "single-instance lock unavailable (%s): a second copy would not be refused\n",
                      why.c_str());
     return result;
 }
 
-int RunningInstance() {
-    return g_runningInstance;
+InstanceLock AcquireFolderLock(const std::string& folder, int* holder) {
+    std::string why;
+    int running = 0;
+    InstanceLock result = AcquireFolder(folder.empty() ? "." : folder, &running, &why);
+    if (holder) *holder = running;
+    if (result == InstanceLock::Failed)
+        std::fprintf(stderr,
+                     "game folder lock unavailable (%s): a second copy in this folder would not be refused\n",
+                     why.c_str());
+    return result;
 }
 
 void InhibitScreenSaver(bool inhibit) {

@@ -11,11 +11,13 @@ enum class InstanceLock { Acquired, AlreadyRunning, Failed };
 // user's alone in the temporary folder), held by this process until it ends; no child inherits
 // it. The runtime folder must be the user's and written to by no one else, the temporary one the
 // user's alone (mode 0700), and the lock file the user's own. Failed
-// (said on standard error) when no lock can be had: the caller goes on unprotected.
-InstanceLock AcquireInstanceLock(const char* name);
-// The process that held the lock when AcquireInstanceLock last said AlreadyRunning (0: none, or
-// unknown). A message box without an owner is then shown over that process's window.
-int RunningInstance();
+// (said on standard error) when no lock can be had: the caller goes on unprotected. When it is
+// AlreadyRunning, *holder (when given) is the process that holds it (0: unknown).
+InstanceLock AcquireInstanceLock(const char* name, int* holder = nullptr);
+// A lock on the folder itself, whatever the session (nothing is written into it), held until the
+// process ends. AlreadyRunning when another process, or this one, holds it (*holder as above);
+// Failed (said on standard error) where the file system has no locks: the caller goes on.
+InstanceLock AcquireFolderLock(const std::string& folder, int* holder = nullptr);
 
 // Keeps the screen saver and display power-off away while the session runs.
 void InhibitScreenSaver(bool inhibit);

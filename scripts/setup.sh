@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Installs what the build, the data builder and the tests use on a Debian 12 machine: every tool a
-# test calls is here, and a test whose tool is missing fails rather than skips.
+# Installs what is missing on a Debian 12 machine, in sets:
+#   scripts/setup.sh         what the game and vumicfg need to build and run (./play.sh)
+#   scripts/setup.sh --test  that, and every tool a test calls (./test.sh): a test whose tool is
+#                            missing fails rather than skips
+#   scripts/setup.sh --dev   that, and the formatter a contributor runs on what they touched, and
+#                            the tools to look at the real window (xwd, ImageMagick) and to
+#                            measure what the disk audio driver wrote (sox)
 set -euo pipefail
-PACKAGES=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev fluid-soundfont-gm libvorbis-dev libsndfile1-dev libfluidsynth-dev zlib1g-dev
-          qt6-base-dev fonts-ipafont-gothic xfonts-base xfonts-intl-japanese
-          xvfb xauth xdotool x11-utils openbox ccache python3-mido bindfs)
-missing=()
-# --dev: also the formatter a contributor runs on what they touched, and the tools to look at the
-# real window (xwd, ImageMagick) and to measure what the disk audio driver wrote (sox).
+# The build and the data builder; SDL2's decoration plugin draws the window's frame on Wayland;
+# the General MIDI soundfont plays and renders the music; the fonts show the Japanese texts.
+PACKAGES=(cmake ninja-build g++ pkg-config
+          libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev libfluidsynth-dev libvorbis-dev zlib1g-dev
+          qt6-base-dev libdecor-0-plugin-1-cairo
+          fluid-soundfont-gm fonts-ipafont-gothic xfonts-base xfonts-intl-japanese)
+TEST_PACKAGES=(clang libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev ccache python3-mido
+               xvfb xauth xdotool x11-utils openbox bindfs)
+DEV_PACKAGES=(clang-format x11-apps imagemagick sox)
 case "${1:-}" in
   "") ;;
-  --dev) PACKAGES+=(clang-format x11-apps imagemagick sox) ;;
-  *) echo "usage: scripts/setup.sh [--dev]" >&2; exit 2 ;;
+  --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  --dev) PACKAGES+=("${TEST_PACKAGES[@]}" "${DEV_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--test | --dev]" >&2; exit 2 ;;
 esac
+# One query for all of them: a start with nothing to install stays quick.
+installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -qx "$p installed" <<<"$installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
@@ -24,7 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y --no-install-recommends "${missing[@]}"
   else
     echo "Missing packages. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
 fi

@@ -1,29 +1,40 @@
 #pragma once
-// The game's folder: the one that holds its data folders and Config.inf. The game, the settings
-// program and the runner all look for it the same way.
+// The game's folder: the one that holds its data folders and Config.inf. The game and the settings
+// program find it with EnterGameFolder; the runner reads MissingGameDataFolders and keeps rules of
+// its own (it wants every data folder, and plays elsewhere in a way of its own).
 #include <iterator>
 #include <string>
 #include <vector>
 
 // The data folders every game folder holds.
 inline constexpr const char* kGameDataFolders[] = {"bmp", "rop", "se", "bgm", "data"};
-inline constexpr int kGameDataFolderCount = static_cast<int>(std::size(kGameDataFolders));
 
 // The data folders `folder` lacks, in the order above, looked up as the game looks up its files:
 // a name missing exactly is matched case-insensitively. Only a folder (or a link to one) counts.
 std::vector<std::string> MissingGameDataFolders(const std::string& folder);
 
+// Whether `folder` holds any of the game's data files: a regular file of the kind the game reads
+// from one of its data folders (a .dar in bmp, a .rop in rop, a .wav in se, a .mid or .ogg in bgm,
+// a .ves, .rep or .dat in data), looked up as the game looks its files up. A folder that merely
+// has a data folder's name (a home's Data/ of notes) holds none.
+bool HoldsGameDataFiles(const std::string& folder);
+
 // The game folder the build writes beside the running program ("<program's folder>/run"),
 // absolute; empty when the program's own path cannot be read.
 std::string GameFolderBesideProgram();
 
-// `path` made absolute and without "." and ".." parts, for messages.
+// `text` with its control bytes (and the backslash) escaped as \xNN (\\), so that a message that
+// shows it cannot drive the terminal; every other byte, UTF-8 too, stays as it is.
+std::string EscapedText(const std::string& text);
+
+// `path` made absolute and without "." and ".." parts, for messages (escaped as above).
 std::string ShownPath(const std::string& path);
 
 // Where a program started in its working folder keeps the game's files. A folder that holds the
-// game's data, or some of it, is the game's folder, as it always was. One that holds none of it
-// (the repository's root, a home folder) is not: a program started from an icon or a file manager
-// lands in such a folder, and the run/ the build writes beside the program is taken instead.
+// game's data files, or some of them, is the game's folder. One that holds none of them (the
+// repository's root, a home folder, even one with a Data/ of its own) is not: a program started from an icon
+// or a file manager lands in such a folder, and the run/ the build writes beside the program is taken
+// instead.
 enum class GameFolderFound {
     Here,     // the working folder, as it is
     Beside,   // the run/ beside the program, which is now the working folder

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "game/program/window.h"
@@ -13,6 +14,7 @@
 #include "game/services/random.h"
 #include "orlix/input.h"
 #include "orlix/rop.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
@@ -54,8 +56,14 @@ VumiApp::~VumiApp() {
 }
 
 int GameMain(void* instance, void* prevInstance, const char* commandLine, int showCommand) {
-    if (plat::AcquireInstanceLock(kTitle) == plat::InstanceLock::AlreadyRunning) {
-        plat::MessageBox(nullptr, "二重起動はできないっすよ？", kTitle, kStop);
+    // Once a session, and once a game folder whatever the session (another login, su, sudo):
+    // two games in one folder would write over each other's scores and settings. The folder is
+    // the one that holds Config.inf.
+    int running = 0;
+    const std::string settingsFolder = std::filesystem::path(plat::ResolvePath("Config.inf")).parent_path();
+    if (plat::AcquireInstanceLock(kTitle, &running) == plat::InstanceLock::AlreadyRunning ||
+        plat::AcquireFolderLock(settingsFolder, &running) == plat::InstanceLock::AlreadyRunning) {
+        plat::MessageBoxOver(running, "二重起動はできないっすよ？", kTitle, kStop);
         return -1;
     }
     if (!ReadCurrentDirectory()) {

@@ -90,6 +90,20 @@ std::string GamePath(const char* relative) {
     return g_currentDirectory + path;
 }
 
+// A start-up that ends for a data file: its box only says to reinstall, so standard error names
+// the file, and how to get it back (a build writes every missing data file again).
+void TellStartFile(const std::string& path) {
+    FILE* file = plat::OpenFile(path, "rb");
+    const int error = file ? 0 : errno;
+    if (file) std::fclose(file);
+    if (error == ENOENT)
+        std::fprintf(stderr, "vumi: %s is missing: ./play.sh writes it again\n", path.c_str());
+    else if (error)
+        std::fprintf(stderr, "vumi: %s cannot be read (%s)\n", path.c_str(), std::strerror(error));
+    else
+        std::fprintf(stderr, "vumi: %s is damaged: remove it, and ./play.sh writes it again\n", path.c_str());
+}
+
 // The window whose shutdown would write the ranking, while it lives.
 VumiWindow* g_liveWindow = nullptr;
 
@@ -107,7 +121,7 @@ bool KeepOnLostDisplay() {
         std::fprintf(stderr, "%s\n", VumiManagement::RankingNotWritten().c_str());
         kept = false;
     }
-    if (!WriteSettings()) {
+    if (g_liveWindow && g_liveWindow->management && !WriteSettings()) {
         std::fprintf(stderr, "%s\n", g_config.errorText);
         kept = false;
     }
@@ -172,13 +186,16 @@ VumiWindow::VumiWindow(int x, int y, plat::Hwnd parent)
 VumiWindow::~VumiWindow() {
     // From here the ranking is written (or not) with the context, below.
     if (g_liveWindow == this) g_liveWindow = nullptr;
+    // A start that never got as far as the game's data (a file missing, an end while its box was
+    // up) has changed no setting: it writes nothing into a folder that may not be the game's.
+    const bool started = management != nullptr;
     delete title;
     delete stage;
     delete playerSelect;
     delete management;
     delete configMenu;
     delete systemLog;
-    if (!WriteSettings())
+    if (started && !WriteSettings())
         plat::MessageBox(nullptr, g_config.errorText, "ZORVEK/MALTHEN", plat::kMbOk | plat::kMbIconHand);
     lowPower.Restore();
     if (surfaceReady && IsOrlixValid(&orlix)) OrlixEnd(&orlix);
@@ -309,6 +326,7 @@ void VumiWindow::InitGame() {
     state = kStateTitleEntry;
     management = new VumiManagement();
     if (!management->ranking->Load(VumiManagement::kScorePath)) {
+        TellStartFile(GamePath("\\data\\score.dat"));
         plat::MessageBox(hwnd, "初期化に失敗しました。\n再インストールして下さい。", "ZORVEK/MALTHEN",
                          plat::kMbOk | plat::kMbIconHand);
         lowPower.Restore();
@@ -319,12 +337,14 @@ void VumiWindow::InitGame() {
     systemLog = new VumiSystemLog(management);
     management->sound->notifyWindow = hwnd;
     if (PatEntryDARFile(0, kMainPatterns, GamePath("\\bmp\\vumi_main.dar").c_str()) < kMainPatterns) {
+        TellStartFile(GamePath("\\bmp\\vumi_main.dar"));
         StopBox("DARファイルがありません。[vumi_main.DAR]");
         lowPower.Restore();
         g_fatalExit(-1);
         return;
     }
     if (PatEntryDARFile(kMainPatterns, 127, GamePath("\\bmp\\vumi_title.DAR").c_str()) < 127) {
+        TellStartFile(GamePath("\\bmp\\vumi_title.DAR"));
         StopBox("DARファイルがありません。[vumi_title.DAR]");
         lowPower.Restore();
         g_fatalExit(-1);

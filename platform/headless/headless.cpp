@@ -133,7 +133,7 @@ void DesktopSize(int* width, int* height) {
     *height = g_desktopHeight;
 }
 // Answered with the first button, as a user who accepts every box.
-int ShowMessageBox(WindowRec*, const char*, const char*, uint32_t flags) {
+int ShowMessageBox(WindowRec*, int, const char*, const char*, uint32_t flags) {
     return (flags & 0xF) == kMbYesNo ? kIdYes : kIdOk;
 }
 

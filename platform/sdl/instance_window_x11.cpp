@@ -1,12 +1,20 @@
 // The window of another running copy of the game, found on the X server by the pid its toolkit
 // puts on it (with the machine it runs on, which makes the pid meaningful).
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/sdl_backend.h"
@@ -84,7 +92,7 @@ unsigned long VisibleWindowOf(int pid) {
     if (pid <= 0) return 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 0;
-    const XErrorHandler previous = XSetErrorHandler(&IgnoreError);
+    IgnoreXErrors();
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     unsigned long found = 0;
     for (Window w : ClientWindows(display)) {
@@ -98,10 +106,116 @@ unsigned long VisibleWindowOf(int pid) {
         found = w;
         break;
     }
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    HeedXErrors(display);
     XCloseDisplay(display);
     return found;
+}
+
+namespace {
+int g_ignoring = 0;
+XErrorHandler g_heededBy = nullptr;
+}  // namespace
+
+void IgnoreXErrors() {
+    if (g_ignoring++ == 0) g_heededBy = XSetErrorHandler(&IgnoreError);
+}
+
+void HeedXErrors(void* display) {
+    if (display) XSync(static_cast<Display*>(display), False);
+    if (g_ignoring > 0 && --g_ignoring == 0) XSetErrorHandler(g_heededBy);
+}
+
+struct BoxOverWatch::State {
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
+namespace {
+
+bool Viewable(xcb_connection_t* c, xcb_window_t w) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return viewable;
+}
+
+// The windows on the root and, with a window manager, the clients in its frames.
+std::vector<xcb_window_t> Candidates(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList) {
+    std::vector<xcb_window_t> windows;
+    if (xcb_get_property_reply_t* p = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr)) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(p));
+        if (p->format == 32) windows.assign(ids, ids + xcb_get_property_value_length(p) / 4);
+        free(p);
+    }
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        windows.insert(windows.end(), children, children + xcb_query_tree_children_length(tree));
+        free(tree);
+    }
+    return windows;
+}
+
+bool StandsFor(xcb_connection_t* c, xcb_window_t w, xcb_window_t over) {
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool stands = p && p->format == 32 && xcb_get_property_value_length(p) == 4 &&
+                        *static_cast<const xcb_window_t*>(xcb_get_property_value(p)) == over;
+    free(p);
+    return stands;
+}
+
+void Watch(std::atomic<bool>* done, xcb_window_t over) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const char kClientList[] = "_NET_CLIENT_LIST";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kClientList - 1, kClientList), nullptr);
+    const xcb_atom_t clientList = atom ? atom->atom : XCB_ATOM_NONE;
+    free(atom);
+    std::vector<xcb_window_t> moved;
+    while (!done->load()) {
+        if (!Viewable(c, over)) {
+            for (xcb_window_t w : Candidates(c, screen->root, clientList)) {
+                if (std::find(moved.begin(), moved.end(), w) != moved.end() || !StandsFor(c, w, over))
+                    continue;
+                xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+                if (!g) continue;
+                const int32_t at[2] = {(screen->width_in_pixels - g->width) / 2,
+                                       (screen->height_in_pixels - g->height) / 2};
+                free(g);
+                xcb_configure_window(c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+                xcb_flush(c);
+                moved.push_back(w);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    xcb_disconnect(c);
+}
+
+}  // namespace
+
+BoxOverWatch::BoxOverWatch(unsigned long over) : state_(new State) {
+    state_->thread = std::thread(Watch, &state_->done, static_cast<xcb_window_t>(over));
+}
+
+BoxOverWatch::~BoxOverWatch() {
+    state_->done.store(true);
+    state_->thread.join();
+    delete state_;
+}
+
+void* X11DisplayOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
 }
 
 }  // namespace plat::sdl

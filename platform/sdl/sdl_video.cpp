@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -545,18 +546,22 @@ void DesktopSize(int* width, int* height) {
     *height = r.h;
 }
 
-// The window of the copy of the game that holds the single-instance lock, as an SDL window that only
-// refers to it (destroying ours leaves that window as it was): null when none is shown.
-SDL_Window* RunningInstanceWindow() {
-    const int pid = RunningInstance();
+// The window of process `pid` (a running copy of the game), as an SDL window that only refers to
+// it (destroying ours leaves that window as it was): null when none is shown. X errors are
+// ignored from here until the box has gone (IgnoreXErrors): the window may go at any moment.
+SDL_Window* RunningInstanceWindow(int pid, unsigned long* id) {
     if (pid <= 0 || !EnsureVideo()) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || SDL_strcmp(driver, "x11") != 0) return nullptr;
+    IgnoreXErrors();
     const unsigned long window = VisibleWindowOf(pid);
-    return window ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(window)) : nullptr;
+    *id = window;
+    SDL_Window* running = window ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(window)) : nullptr;
+    if (!running) HeedXErrors(nullptr);
+    return running;
 }
 
-int ShowMessageBox(WindowRec* owner, const char* text, const char* caption, uint32_t flags) {
+int ShowMessageBox(WindowRec* owner, int over, const char* text, const char* caption, uint32_t flags) {
     SDL_Window* parent = owner && N(owner) ? N(owner)->window : nullptr;
     uint32_t kind = SDL_MESSAGEBOX_INFORMATION;
     uint32_t icon = flags & 0xF0;
@@ -586,14 +591,26 @@ int ShowMessageBox(WindowRec* owner, const char* text, const char* caption, uint
     if (EndRequested()) return closed;
     // The box of a refused second start stands over the running copy's window, where the player
     // looks: a window manager keeps a box above the window it belongs to, in full screen too.
-    SDL_Window* running = nullptr;
-    if (!parent) running = RunningInstanceWindow();
+    unsigned long overWindow = 0;
+    SDL_Window* running = parent ? nullptr : RunningInstanceWindow(over, &overWindow);
+    std::optional<BoxOverWatch> watch;
+    if (running) watch.emplace(overWindow);
     SDL_MessageBoxData data{kind, running ? running : parent, caption, text, count, buttons, nullptr};
     int pressed = kIdOk;
     BoxShowing(true);
-    const bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+    bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+    // A box that could not be shown over that window (it went meanwhile) is shown alone.
+    if (!shown && running && !EndRequested()) {
+        data.window = nullptr;
+        shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+    }
     BoxShowing(false);
-    if (running) SDL_DestroyWindow(running);
+    watch.reset();
+    if (running) {
+        void* display = X11DisplayOf(running);
+        SDL_DestroyWindow(running);
+        HeedXErrors(display);
+    }
     if (!shown) return EndRequested() ? closed : yesNo ? kIdYes : kIdOk;
     return pressed;
 }

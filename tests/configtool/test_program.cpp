@@ -188,7 +188,7 @@ private:
 
 // Where the program is started from.
 enum class Place {
-    GameFolder,        // a game folder: one data folder is enough for the program to take it for one
+    GameFolder,        // a game folder: one data file is enough for the program to take it for one
     OutsideBesideOne,  // a folder without game data, from a copy of the program with one beside it
     OutsideAlone,      // the same, with no game folder beside the copy
 };
@@ -207,11 +207,16 @@ public:
         fs::create_directory(run);
         fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
         std::string program = VUMICFG_PATH;
+        // One data file of the game's is enough for the program to take a folder for the game's.
         if (place == Place::GameFolder) {
             fs::create_directory(game / "data");
+            std::ofstream(game / "data" / "score.dat");
         } else {
             program = vumi_test::ProgramIn(VUMICFG_PATH, programs);
-            if (place == Place::OutsideBesideOne) fs::create_directories(programs / "run" / "data");
+            if (place == Place::OutsideBesideOne) {
+                fs::create_directories(programs / "run" / "data");
+                std::ofstream(programs / "run" / "data" / "score.dat");
+            }
         }
         if (!file.empty()) std::ofstream(game / "Config.inf", std::ios::binary) << file;
         std::vector<std::string> env = {std::string("QT_QPA_PLATFORM=") + platform,

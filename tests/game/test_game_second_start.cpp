@@ -1,6 +1,7 @@
 // The game started a second time while it runs, on a private X server with a window manager and
 // without one, in window and full-screen mode: the second start's box must stand above the running
-// game's window while the player goes on with the game, and nothing of the running game may change.
+// game's window while the player goes on with the game, and nothing of the running game may change
+// (its window's size, place and states, its folder, how it ends).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "tests/game/game_start.h"
 #include "tests/game/x_windows.h"
 #include "tests/program_start.h"
@@ -96,6 +98,51 @@ void GoOnPlaying(const std::string& display, xcb_window_t game, bool managed, bo
     EXPECT_EQ(system(to.c_str()), 0);
 }
 
+// Returns once the window manager has handled every request made before: it answers a request for
+// the frame extents of a window of ours by setting them, and handles requests in order. False when
+// it never answers.
+bool WindowManagerCaughtUp(const vumi_test::Watcher& watcher) {
+    xcb_connection_t* c = watcher.Connection();
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, watcher.Root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t request = {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = w;
+    request.type = vumi_test::Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, watcher.Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    const xcb_atom_t extents = vumi_test::Atom(c, "_NET_FRAME_EXTENTS");
+    const bool answered = vumi_test::WaitUntil(
+        [&] { return !vumi_test::PropertyItems(c, w, extents, XCB_ATOM_CARDINAL).empty(); }, 60);
+    xcb_destroy_window(c, w);
+    xcb_flush(c);
+    return answered;
+}
+
+// What a player sees of the running game's window and what must not change: its size and place on
+// the screen and the states the window manager holds for it (full screen, above).
+std::vector<uint32_t> Looks(const vumi_test::Watcher& watcher, xcb_window_t w) {
+    xcb_connection_t* c = watcher.Connection();
+    std::vector<uint32_t> looks;
+    if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr)) {
+        looks = {g->width, g->height};
+        free(g);
+    }
+    if (xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, w, watcher.Root(), 0, 0), nullptr)) {
+        looks.push_back(static_cast<uint32_t>(t->dst_x));
+        looks.push_back(static_cast<uint32_t>(t->dst_y));
+        free(t);
+    }
+    for (uint32_t state : vumi_test::PropertyItems(c, w, vumi_test::Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM))
+        looks.push_back(state);
+    return looks;
+}
+
 TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
     const char* gameDir = vumi_test::GameDirAndXdotool();
     ASSERT_NE(gameDir, nullptr);
@@ -136,6 +183,9 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
             FAIL() << "the game does not play; it said:\n" << vumi_test::ReadAll(firstSaid);
         const xcb_window_t gameWindow = stacked()[IndexOf(stacked(), IsGame)].id;
         GoOnPlaying(server.Name(), gameWindow, c.windowManager, true);
+        if (c.windowManager) ASSERT_TRUE(WindowManagerCaughtUp(watcher));
+        const std::vector<uint32_t> looked = Looks(watcher, gameWindow);
+        const auto filesBefore = vumi_test::FolderListing(game);
 
         // The same folder and session: the running game holds the lock.
         const std::string secondSaid = (root / "second.txt").string();
@@ -147,11 +197,9 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
                                                << vumi_test::ReadAll(secondSaid);
         EXPECT_NE(vumi_test::ReadAll(secondSaid).find(kRefused), std::string::npos);
         GoOnPlaying(server.Name(), gameWindow, c.windowManager, !c.windowManager);
-        // The window manager restacks in its own time: a box that goes below goes within seconds.
-        const auto boxBelow = [](const std::vector<TopWindow>& s) {
-            return IndexOf(s, IsBox) < IndexOf(s, IsGame);
-        };
-        vumi_test::WaitUntil([&] { return boxBelow(stacked()); }, 3);
+        // Whatever the window manager restacks for the player's click, it has done it by now.
+        if (c.windowManager)
+            ASSERT_TRUE(WindowManagerCaughtUp(watcher)) << "the window manager does not answer";
         const std::vector<TopWindow> now = stacked();
         const int box = IndexOf(now, IsBox), running = IndexOf(now, IsGame);
         ASSERT_GE(running, 0) << "the running game's window has gone";
@@ -163,11 +211,151 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
                                    std::to_string(boxWindow) + " key Return 2>/dev/null";
         EXPECT_EQ(system(answer.c_str()), 0);
         EXPECT_TRUE(vumi_test::WaitUntil([&] { return second.Exited(); }, 30)) << "the second start goes on";
-        EXPECT_TRUE(WIFEXITED(second.status));
+        EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 255) << second.status;
         EXPECT_FALSE(first.Exited()) << "the running game ended; it said:\n" << vumi_test::ReadAll(firstSaid);
         EXPECT_GE(IndexOf(stacked(), [&](const TopWindow& t) { return t.id == gameWindow; }), 0)
             << "the running game's window is no longer shown";
+        if (c.windowManager) ASSERT_TRUE(WindowManagerCaughtUp(watcher));
+        EXPECT_EQ(Looks(watcher, gameWindow), looked) << "the running game's window has changed";
+        EXPECT_EQ(vumi_test::FolderListing(game), filesBefore)
+            << "the second start wrote into the game folder";
+        // The running game ends as it would have without the second start.
+        kill(first.pid, SIGTERM);
+        EXPECT_TRUE(vumi_test::WaitUntil([&] { return first.Exited(); }, 60)) << "the running game goes on";
+        EXPECT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0)
+            << first.status << "; it said:\n"
+            << vumi_test::ReadAll(firstSaid);
     }
 }
 
 }  // namespace
+
+namespace {
+
+// A client that maps and destroys windows as fast as it can, each claiming to be process `pid`'s
+// (as the running game's window does): a refused start that looks for that process's window finds
+// one that is gone a moment later. Runs until killed.
+[[noreturn]] void FlashWindows(const std::string& display, pid_t pid) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) _exit(1);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t pidAtom = vumi_test::Atom(c, "_NET_WM_PID");
+    const auto claimed = static_cast<uint32_t>(pid);
+    for (;;) {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 240, 240, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &claimed);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            std::strlen(kCaption), kCaption);
+        xcb_map_window(c, w);
+        xcb_destroy_window(c, w);
+        if (xcb_flush(c) <= 0) _exit(1);
+    }
+}
+
+// What a refused start left: its box shown, then answered; false (the failure said) otherwise.
+void ExpectItsBox(vumi_test::StartedGame& second, const vumi_test::Watcher& watcher,
+                  const std::string& display, const std::string& said) {
+    xcb_window_t box = 0;
+    vumi_test::WaitUntil(
+        [&] {
+            if (second.Exited()) return true;
+            for (const TopWindow& t : ClientsStacked(watcher))
+                if (IsBox(t)) box = t.id;
+            return box != 0;
+        },
+        120);
+    if (box == 0) {
+        std::string shown;
+        for (const TopWindow& t : ClientsStacked(watcher))
+            shown += " [" + t.name + (t.dialog ? ", a box]" : "]");
+        ADD_FAILURE() << "no box for the second start (status " << second.status
+                      << "); windows shown:" << shown << "; it said:\n"
+                      << vumi_test::ReadAll(said);
+        return;
+    }
+    const bool ended = vumi_test::WaitUntil(
+        [&] {
+            const std::string key = "DISPLAY=" + display + " xdotool windowfocus --sync " +
+                                    std::to_string(box) + " key Return 2>/dev/null";
+            EXPECT_EQ(system(key.c_str()), 0);
+            return vumi_test::WaitUntil([&] { return second.Exited(); }, 2);
+        },
+        60);
+    EXPECT_TRUE(ended) << "the second start goes on";
+    const std::string text = vumi_test::ReadAll(said);
+    EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 255)
+        << "status " << second.status << "; it said:\n"
+        << text;
+    EXPECT_EQ(text.find("X Error"), std::string::npos) << text;
+}
+
+}  // namespace
+
+// The running game's window goes while the refused start looks for it, or the windows that claim
+// its process come and go: the box shows every time, over the game where it can, alone where it
+// cannot, and the refused start never dies of an X error.
+TEST(GameSecondStart, TheBoxShowsWhateverTheRunningGamesWindowDoesMeanwhile) {
+    const char* gameDir = vumi_test::GameDirAndXdotool();
+    ASSERT_NE(gameDir, nullptr);
+    vumi_test::XServer server;
+    ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
+    const vumi_test::Watcher watcher(server.Name());
+    ASSERT_TRUE(watcher.Connected());
+    const vumi_test::TempFolder root("vumi-second-start");
+    ASSERT_FALSE(root.Path().empty());
+    const fs::path game = root / "game";
+    vumi_test::MakeGameFolder(game, gameDir);
+    std::ofstream(game / "Config.inf") << "SCREENMODE=0\n";
+    constexpr int kRounds = 6;
+    // The running game killed as soon as the second start says it is refused: right when it
+    // looks for the game's window.
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("the running game ends, round " + std::to_string(round));
+        const std::string firstSaid = (root / "first.txt").string(),
+                          secondSaid = (root / "second.txt").string();
+        vumi_test::StartedGame first(VUMI_PATH, root.Path(), game, server.Name(), firstSaid);
+        ASSERT_GE(first.pid, 0);
+        ASSERT_TRUE(first.Plays([&] { return IndexOf(ClientsStacked(watcher), IsGame) >= 0; }))
+            << vumi_test::ReadAll(firstSaid);
+        vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), secondSaid);
+        ASSERT_GE(second.pid, 0);
+        vumi_test::WaitUntil(
+            [&] {
+                return second.Exited() || vumi_test::ReadAll(secondSaid).find(kRefused) != std::string::npos;
+            },
+            120);
+        first.Stop();
+        ExpectItsBox(second, watcher, server.Name(), secondSaid);
+        if (HasFailure()) ADD_FAILURE() << "the running game said:\n" << vumi_test::ReadAll(firstSaid);
+    }
+    // Windows that claim the running game's process, mapped and destroyed without a pause. The
+    // process that holds the game folder stands in for the game.
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("windows come and go, round " + std::to_string(round));
+        int held[2];
+        ASSERT_EQ(pipe(held), 0);
+        const pid_t holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            close(held[0]);
+            const char ok = plat::AcquireFolderLock(game.string()) == plat::InstanceLock::Acquired;
+            if (!ok || write(held[1], &ok, 1) != 1) _exit(1);
+            FlashWindows(server.Name(), getpid());
+        }
+        close(held[1]);
+        char ok = 0;
+        const bool holds = read(held[0], &ok, 1) == 1 && ok;
+        close(held[0]);
+        if (holds) {
+            const std::string secondSaid = (root / "second.txt").string();
+            vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), secondSaid);
+            EXPECT_GE(second.pid, 0);
+            if (second.pid >= 0) ExpectItsBox(second, watcher, server.Name(), secondSaid);
+        }
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        ASSERT_TRUE(holds) << "the stand-in does not hold the folder";
+    }
+}

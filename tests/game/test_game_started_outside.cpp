@@ -1,7 +1,8 @@
 // The game program started as from an icon or a file manager, in a folder that holds none of its
 // data, on a private X server: it plays in the game folder beside the program and says so, or,
 // where there is none, says in one box where it looked. The folder it was started in is left as
-// it was. A folder with some of the data is still the game's.
+// it was. A folder with some of the data files is still the game's, and a start there that fails
+// for the missing ones writes nothing either.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,8 +40,9 @@ std::vector<vumi_test::TopWindow> Shown(const vumi_test::Watcher& display, bool 
     return shown;
 }
 
-// What the folder it is started in holds: none of the game's data, or only an empty data folder.
-enum class Start { NoData, SomeData };
+// What the folder it is started in holds: none of the game's data; a folder named like a data
+// folder, of notes; or one data file of the game's.
+enum class Start { NoData, DataOfNotes, SomeData };
 enum class Beside { GameFolder, Nothing };
 // How the run ends: the player answers the box, or the session ends (SIGTERM) while it is up, or
 // while the game plays.
@@ -57,6 +59,10 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
     };
     const Case cases[] = {
         {"the game folder beside the program", Start::NoData, Beside::GameFolder, End::Terminate},
+        {"a Data of notes, the game folder beside the program", Start::DataOfNotes, Beside::GameFolder,
+         End::Terminate},
+        {"a Data of notes, nothing beside the program, SIGTERM at the box", Start::DataOfNotes,
+         Beside::Nothing, End::Terminate},
         {"nothing beside the program, the box answered", Start::NoData, Beside::Nothing, End::AnswerTheBox},
         {"nothing beside the program, SIGTERM at the box", Start::NoData, Beside::Nothing, End::Terminate},
         // Some of the data makes the folder the game's, as it always was: its missing files are told
@@ -82,8 +88,15 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
         const fs::path start = root / "home";
         fs::create_directories(start / "Documents");
         std::ofstream(start / "notes.txt") << "not the game's\n";
-        if (c.start == Start::SomeData) fs::create_directory(start / "data");
-        const bool playsBeside = c.start == Start::NoData && c.beside == Beside::GameFolder;
+        if (c.start == Start::DataOfNotes) {
+            fs::create_directory(start / "Data");
+            std::ofstream(start / "Data" / "notes.txt") << "a player's own notes\n";
+        }
+        if (c.start == Start::SomeData) {
+            fs::create_directory(start / "data");
+            fs::copy_file(fs::path(gameDir) / "data" / "Stage0.ves", start / "data" / "Stage0.ves");
+        }
+        const bool playsBeside = c.start != Start::SomeData && c.beside == Beside::GameFolder;
         const auto startBefore = vumi_test::FolderListing(start);
         const auto programsBefore = vumi_test::FolderListing(programs);
 
@@ -134,6 +147,7 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
                                                << said;
         const std::string shownStart = fs::canonical(start).string();
         const std::string shownBeside = fs::canonical(programs).string() + "/run";
+        EXPECT_EQ(vumi_test::FolderListing(start), startBefore) << "the start folder is left as it was";
         if (c.start == Start::SomeData) {
             EXPECT_EQ(WEXITSTATUS(started.status), 0) << said;
             EXPECT_NE(said.find("Orlix Error: " + shownStart + "/bmp/vumi_main.dar"), std::string::npos)
@@ -142,7 +156,6 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
             EXPECT_EQ(vumi_test::FolderListing(programs), programsBefore) << "the folder beside is not used";
             continue;
         }
-        EXPECT_EQ(vumi_test::FolderListing(start), startBefore) << "the start folder is left as it was";
         EXPECT_EQ(CountOf(said, "Orlix Error"), 0u) << said;
         if (playsBeside) {
             EXPECT_EQ(WEXITSTATUS(started.status), 0) << said;

@@ -1,5 +1,6 @@
 // The single-instance lock: where it lives, which folders it refuses, and who holds it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -251,8 +253,10 @@ TEST(InstanceLock, ARefusedStartKnowsWhichProcessHoldsTheLock) {
     const pid_t second = fork();
     ASSERT_GE(second, 0);
     if (second == 0) {
-        const bool refused = plat::AcquireInstanceLock(name.c_str()) == plat::InstanceLock::AlreadyRunning;
-        _exit(refused && plat::RunningInstance() == game ? 0 : 1);
+        int holder = 0;
+        const bool refused =
+            plat::AcquireInstanceLock(name.c_str(), &holder) == plat::InstanceLock::AlreadyRunning;
+        _exit(refused && holder == game ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(second, &status, 0), second);
@@ -261,6 +265,92 @@ TEST(InstanceLock, ARefusedStartKnowsWhichProcessHoldsTheLock) {
     ASSERT_EQ(waitpid(game, &status, 0), game);
     // In the holding process itself, a second lock of the same name names this process.
     EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::Acquired);
-    EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::AlreadyRunning);
-    EXPECT_EQ(plat::RunningInstance(), getpid());
+    int holder = 0;
+    EXPECT_EQ(plat::AcquireInstanceLock(name.c_str(), &holder), plat::InstanceLock::AlreadyRunning);
+    EXPECT_EQ(holder, getpid());
+}
+
+namespace {
+
+// Sends one byte down a pipe, or reads one (false at its end).
+bool Signal(int fd) {
+    const char c = 1;
+    return write(fd, &c, 1) == 1;
+}
+bool Await(int fd) {
+    char c;
+    return read(fd, &c, 1) == 1;
+}
+
+}  // namespace
+
+// The game folder is held whatever the session (another login, su, sudo give another runtime
+// folder): a second process is refused and told who holds it, nothing is written into the folder,
+// and a child that the holder leaves behind does not keep the folder locked.
+TEST(InstanceLock, AGameFolderIsHeldWhateverTheSessionAndNothingIsWrittenIntoIt) {
+    Scratch s;
+    ASSERT_FALSE(s.dir.empty());
+    const fs::path folder = s.dir / "game";
+    fs::create_directories(folder / "data");
+    for (const char* run : {"run1", "run2"}) {
+        fs::create_directory(s.dir / run);
+        fs::permissions(s.dir / run, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    const std::string name = UniqueName("folder-game");
+    int held[2], done[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        close(held[0]);
+        close(done[1]);
+        setenv("XDG_RUNTIME_DIR", (s.dir / "run1").c_str(), 1);
+        const bool ok = plat::AcquireInstanceLock(name.c_str()) == plat::InstanceLock::Acquired &&
+                        plat::AcquireFolderLock(folder.string()) == plat::InstanceLock::Acquired;
+        // A child that outlives the game (a message box's, say): it waits for `done` to close.
+        if (fork() == 0) {
+            Await(done[0]);
+            _exit(0);
+        }
+        if (!ok || !Signal(held[1])) _exit(1);
+        Await(done[0]);
+        _exit(0);
+    }
+    close(held[1]);
+    close(done[0]);
+    ASSERT_TRUE(Await(held[0])) << "the first game holds its locks";
+    {
+        EnvVar runtime("XDG_RUNTIME_DIR", (s.dir / "run2").c_str());
+        const pid_t second = fork();
+        ASSERT_GE(second, 0);
+        if (second == 0) {
+            int holder = 0;
+            const bool ownSession = plat::AcquireInstanceLock(name.c_str()) == plat::InstanceLock::Acquired;
+            const bool refused =
+                plat::AcquireFolderLock(folder.string(), &holder) == plat::InstanceLock::AlreadyRunning;
+            _exit(!ownSession ? 1 : !refused ? 2 : holder != game ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(second, &status, 0), second);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the other session's lock is refused, 2: the folder is not "
+                                             "held, 3: the holder is not told";
+    }
+    std::vector<std::string> listing;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        listing.push_back(entry.path().lexically_relative(folder).string());
+    EXPECT_EQ(listing, std::vector<std::string>{"data"}) << "something is written into it";
+    // The game ends while its child lives on: the folder is free.
+    kill(game, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    int holder = 0;
+    EXPECT_EQ(plat::AcquireFolderLock(folder.string(), &holder), plat::InstanceLock::Acquired)
+        << "held by " << holder;
+    close(done[1]);  // the orphaned child ends
+    // A second lock of this process is refused too, naming this process.
+    EXPECT_EQ(plat::AcquireFolderLock(folder.string(), &holder), plat::InstanceLock::AlreadyRunning);
+    EXPECT_EQ(holder, getpid());
+    EXPECT_EQ(plat::AcquireFolderLock((s.dir / "no such folder").string()), plat::InstanceLock::Failed);
 }

@@ -46,6 +46,50 @@ TEST(GameFolder, MissingDataFoldersAreLookedUpAsTheGameLooksUpItsFiles) {
     }
 }
 
+// Makes what `made` names in `dir` (as FolderCase::made says).
+void Make(const fs::path& dir, const std::vector<std::string>& made) {
+    for (const std::string& m : made) {
+        const std::string what = m.substr(2);
+        if (m[0] == 'd') fs::create_directories(dir / what);
+        if (m[0] == 'f') std::ofstream(dir / what) << "x";
+        if (m[0] == 'l') {
+            const size_t arrow = what.find('>');
+            fs::create_symlink(what.substr(arrow + 1), dir / what.substr(0, arrow));
+        }
+    }
+}
+
+// A folder is the game's for a data file of the game's in it, not for a folder of a data folder's
+// name: a home with a Data/ of notes is no game folder.
+TEST(GameFolder, AFolderHoldsGameDataOnlyWithAFileOfTheGamesInADataFolder) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> made;
+        bool holds;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, false},
+        {"a home's Data of notes", {"d:Data", "f:Data/notes.txt", "d:Documents"}, false},
+        {"empty data folders", {"d:bmp", "d:rop", "d:se", "d:bgm", "d:data"}, false},
+        {"a game file outside the data folders", {"f:score.dat", "f:vumi_main.dar"}, false},
+        {"a folder with a game file's name", {"d:data/score.dat"}, false},
+        {"a link to nothing with a game file's name", {"d:data", "l:data/score.dat>gone"}, false},
+        {"the scores alone", {"d:data", "f:data/score.dat"}, true},
+        {"a stage of another case", {"d:DATA", "f:DATA/stage0.VES"}, true},
+        {"an archive", {"d:bmp", "f:bmp/vumi_title.DAR"}, true},
+        {"a blend table", {"d:rop", "f:rop/10.ROP"}, true},
+        {"a sound", {"d:se", "f:se/decide.wav"}, true},
+        {"a piece", {"d:Bgm", "f:Bgm/roam.ogg"}, true},
+        {"a link to a file", {"d:data", "f:elsewhere.rep", "l:data/Demo0.rep>../elsewhere.rep"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vumi_test::TempFolder dir;
+        Make(dir.Path(), c.made);
+        EXPECT_EQ(HoldsGameDataFiles(dir.Path().string()), c.holds);
+    }
+}
+
 TEST(GameFolder, TheFolderBesideTheProgramIsTheRunFolderNextToItsExecutable) {
     const fs::path beside = GameFolderBesideProgram();
     ASSERT_FALSE(beside.empty());
@@ -61,6 +105,23 @@ TEST(GameFolder, ShownPathsAreAbsoluteAndPlain) {
     EXPECT_EQ(ShownPath("."), fs::current_path().string());
     EXPECT_EQ(ShownPath("a/../b/./c"), (fs::current_path() / "b/c").string());
     fs::current_path(here);
+}
+
+// A folder's name may hold any byte but the slash: a message never hands the terminal a control
+// byte of it (ESC, BEL, a line break), while the letters of any language stay as they are.
+TEST(GameFolder, ShownPathsEscapeControlBytes) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"two\nlines\r", "two\\x0alines\\x0d"},
+        {"del\x7f", "del\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"ゲーム", "ゲーム"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapedText(c.text), c.shown) << c.shown;
+    EXPECT_EQ(ShownPath("/tmp/a\x1b[2Jb"), "/tmp/a\\x1b[2Jb");
 }
 
 }  // namespace

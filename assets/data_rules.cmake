@@ -1,0 +1,40 @@
+# The build steps that write the game folder: one per generator of the data builder, each naming
+# the files it writes, so that a build writes again whatever file is missing (and only the
+# generator that writes it runs). data/score.dat has a step of its own that runs only when there
+# is none: it is the player's once written, so neither a new builder nor new sources rewrite it.
+#
+# vumi_game_data(TARGET <name> BUILDER <executable target> LIST <file list> SOURCES <assets dir>
+#                GAME <game folder> [DEPENDS <sources>...])
+function(vumi_game_data)
+  cmake_parse_arguments(ARG "" "TARGET;BUILDER;LIST;SOURCES;GAME" "DEPENDS" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_LIST})
+  file(STRINGS ${ARG_LIST} lines REGEX "^[^#]")
+  set(generators)
+  foreach(line ${lines})
+    if(NOT line MATCHES "^([0-9a-z-]+) ([^ ]+)$")
+      message(FATAL_ERROR "${ARG_LIST}: not a line of a generator and a file: ${line}")
+    endif()
+    list(APPEND generators ${CMAKE_MATCH_1})
+    list(APPEND files_${CMAKE_MATCH_1} ${ARG_GAME}/${CMAKE_MATCH_2})
+  endforeach()
+  list(REMOVE_DUPLICATES generators)
+  set(outputs)
+  foreach(generator ${generators})
+    add_custom_command(
+      OUTPUT ${files_${generator}}
+      COMMAND ${ARG_BUILDER} ${ARG_SOURCES} ${ARG_GAME} ${generator}
+      DEPENDS ${ARG_BUILDER} ${ARG_DEPENDS} ${ARG_LIST}
+      COMMENT "Building the game data: ${generator}"
+      VERBATIM)
+    list(APPEND outputs ${files_${generator}})
+  endforeach()
+  # The builder named as the command only (not a dependency), so that a new builder or new
+  # sources never run this step again while the file is there.
+  set(score ${ARG_GAME}/data/score.dat)
+  add_custom_command(
+    OUTPUT ${score}
+    COMMAND ${ARG_BUILDER} ${ARG_SOURCES} ${ARG_GAME} 60-score
+    COMMENT "Writing the default ranking"
+    VERBATIM)
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${outputs} ${score})
+endfunction()
