@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,11 +107,12 @@ inline std::vector<TopWindow> ClientsStacked(const Watcher& display) {
     return stacked;
 }
 
-// The first window of that name among `windows` (0: none); a dialog only when `dialog`.
+// The first window of that name among `windows` (0: none), of any kind or only a dialog (or only
+// not one) when `dialog` says so.
 inline xcb_window_t WindowNamed(const std::vector<TopWindow>& windows, const std::string& name,
-                                bool dialog = false) {
+                                std::optional<bool> dialog = std::nullopt) {
     for (const TopWindow& t : windows)
-        if (t.dialog == dialog && t.name == name) return t.id;
+        if (t.name == name && (!dialog || t.dialog == *dialog)) return t.id;
     return 0;
 }
 
