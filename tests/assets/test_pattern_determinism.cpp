@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/support/files.h"
 
-std::vector<char> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace {
 
 std::filesystem::path Build(const std::string& name) {
     // The process id keeps runs of several build trees at once out of each other's folders.
@@ -36,7 +33,8 @@ TEST(PatternGenerator, TwoRunsWriteIdenticalArchivesAndSheets) {
         for (const auto& entry : std::filesystem::directory_iterator(a / sub)) {
             const auto other = b / sub / entry.path().filename();
             ASSERT_TRUE(std::filesystem::exists(other)) << other;
-            EXPECT_EQ(ReadFile(entry.path()), ReadFile(other)) << entry.path().filename();
+            EXPECT_EQ(vumi_test::ReadBytes(entry.path()), vumi_test::ReadBytes(other))
+                << entry.path().filename();
             ++files;
         }
     }

@@ -22,7 +22,7 @@
 #include "platform/window.h"
 #include "settings/config.h"
 #include "tests/orlix/sound_fixtures.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

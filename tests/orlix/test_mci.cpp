@@ -15,7 +15,7 @@
 #include "platform/backend.h"
 #include "platform/headless/music_headless.h"
 #include "platform/window.h"
-#include "tests/disk_audio.h"
+#include "tests/support/disk_audio.h"
 #include "tests/orlix/sound_fixtures.h"
 
 namespace {
