@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/game_folder.h"
 #include "tests/support/files.h"
 #include "tests/support/private_display.h"
 #include "tests/support/process.h"
@@ -33,16 +34,6 @@ inline const char* GameDirAndXdotool() {
         return nullptr;
     }
     return gameDir;
-}
-
-// The game's files in `game`: the read-only folders linked to the built ones (`gameDir`), the
-// data folder a copy, since the game writes there.
-inline void MakeGameFolder(const std::filesystem::path& game, const std::filesystem::path& gameDir) {
-    namespace fs = std::filesystem;
-    fs::create_directories(game);
-    for (const char* folder : {"bmp", "rop", "se", "bgm"})
-        fs::create_directory_symlink(gameDir / folder, game / folder);
-    fs::copy(gameDir / "data", game / "data", fs::copy_options::recursive);
 }
 
 // Starts `program` (the game) in `game` on `display`, with a private runtime folder under `root`
