@@ -9,7 +9,8 @@
 #    platform < orlix < settings < game < configtool < assets < tools < bench; a suite under
 #    tests/<layer>/ (tests/enemies and tests/fuzz count as game and tools) includes its layer and
 #    those below it, the shared test helpers and fixtures (each held to the rule of its own
-#    folder) and the data builder's assets/lib/, which writes the files the suites read. SDL and
+#    folder; tests/support/ includes only itself) and the data builder's assets/lib/, which
+#    writes the files the suites read. SDL and
 #    FluidSynth headers stay in platform/sdl/ among the system layer, the library, the settings
 #    store, the game, the settings program and the runner.
 #  - The game's floors include downwards only: services < enemies < ship < scenes < stages <
@@ -85,6 +86,12 @@ while IFS= read -r hit; do
         suite=${file#tests/}
         suite=${suite%%/*}
         case "$suite" in enemies) suite=game ;; fuzz) suite=tools ;; esac
+        # The shared helpers serve every suite, so they include no layer and no suite's fixture.
+        if [ "$suite" == support ]; then
+            [[ "$header" == tests/support/* ]] && continue
+            bad+="$hit"$'\n'
+            continue
+        fi
         [[ "$header" == tests/* || "$header" == assets/lib/* ]] && continue
         there=${rank[${header%%/*}]:-}
         [ -n "${rank[$suite]:-}" ] && [ -n "$there" ] && [ "$there" -le "${rank[$suite]}" ] && continue

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orlix/pattern.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ std::string ArchivePath(const char* file) {
     const char* game = std::getenv("VUMI_GAME_DIR");
     return (std::filesystem::path(game != nullptr && *game != 0 ? game : VUMI_BUILT_GAME_DIR) / "bmp" / file)
         .string();
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A registered pattern's pixels, top row first; -1 where the run-length rows skip.
@@ -71,10 +67,10 @@ protected:
 };
 
 TEST_F(Archives, EveryArchiveLoadsItsCountAtHotspotZeroInTheSharedPalette) {
-    const std::vector<uint8_t> reference = ReadFile(ArchivePath("vumi_main.dar"));
+    const std::vector<uint8_t> reference = vumi_test::ReadBytes(ArchivePath("vumi_main.dar"));
     ASSERT_GT(reference.size(), static_cast<size_t>(kDarHeaderSize));
     for (const ArchiveFact& a : kArchives) {
-        const std::vector<uint8_t> image = ReadFile(ArchivePath(a.file));
+        const std::vector<uint8_t> image = vumi_test::ReadBytes(ArchivePath(a.file));
         ASSERT_GT(image.size(), static_cast<size_t>(kDarHeaderSize)) << a.file;
         EXPECT_EQ(std::memcmp(image.data(), "DAR:8", 5), 0) << a.file;
         EXPECT_EQ(image[5], 1) << a.file << ": version";

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "assets/builder/art_catalogue.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

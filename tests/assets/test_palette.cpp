@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "assets/builder/palette.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/assets/test_sound_paths.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 #ifndef VUMI_ASSET_BUILDER
 #define VUMI_ASSET_BUILDER ""

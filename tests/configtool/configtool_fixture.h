@@ -2,19 +2,19 @@
 // The settings program's forms in a folder of their own, with a desktop that records message
 // boxes and opened addresses instead of showing or opening anything.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "configtool/settings_form.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_files.h"
 
 class ConfigToolTest : public ::testing::Test {
 protected:
@@ -28,19 +28,17 @@ protected:
     }
 
     void SetUp() override {
-        static int counter = 0;
+        temp = std::make_unique<vumi_test::TempFolder>("vumicfg-form");
+        ASSERT_FALSE(temp->Path().empty());
+        folder = temp->Path();
         previous = std::filesystem::current_path();
-        folder = std::filesystem::temp_directory_path() /
-                 ("vumi_configtool_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
     }
 
     void TearDown() override {
         form.reset();
         std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
+        temp.reset();
     }
 
     ConfigDesktop Recorder() {
@@ -79,11 +77,9 @@ protected:
         std::ofstream("Config.inf", std::ios::binary) << bytes;
     }
 
-    static std::string ReadFile() {
-        std::ifstream in("Config.inf", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string ReadFile() { return vumi_test::ReadFile("Config.inf"); }
 
+    std::unique_ptr<vumi_test::TempFolder> temp;
     std::filesystem::path folder, previous;
     std::unique_ptr<TForm1> form;
     std::vector<QString> messages;

@@ -31,9 +31,10 @@ void WaitAtTheGate() {
     const std::string open = std::string(gate) + "/open";
     const int made = ::open(entered.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (made >= 0) close(made);
-    // A minute at most, so that a suite which never opens the gate cannot leave the program
-    // hanging; a signal cuts a pause short and the wait goes on.
-    for (int pause = 0; pause < 6000 && access(open.c_str(), F_OK) != 0; ++pause) usleep(10 * 1000);
+    // Five minutes at most, so that a suite which never opens the gate cannot leave the program
+    // hanging. That is past the suite's own hang guards, so the flush never ends by itself while
+    // the suite still waits on a loaded machine. A signal cuts a pause short and the wait goes on.
+    for (int pause = 0; pause < 30000 && access(open.c_str(), F_OK) != 0; ++pause) usleep(10 * 1000);
 }
 
 int Through(const char* name, int fd) {

@@ -2,9 +2,6 @@
 // manager: each is drawn through the screen's own colormap, which a capture of the root window
 // (xwd -root) needs to show a box that lies inside the settings window instead of a black one.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -17,12 +14,16 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "configtool/about_form.h"
 #include "configtool/desktop.h"
 #include "configtool/screen_colormap.h"
 #include "configtool/settings_form.h"
-#include "tests/x_server.h"
+#include "tests/support/temp_files.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_server.h"
+#include "tests/support/x_windows.h"
 
 namespace {
 
@@ -42,24 +43,18 @@ WindowLook Look(QWidget* window) {
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
     if (attributes) look.screenColormap = attributes->colormap == screen->default_colormap;
     std::free(attributes);
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, static_cast<uint16_t>(window->width()),
-                      static_cast<uint16_t>(window->height()), ~0u),
-        nullptr);
-    if (image) {
-        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-        const int count = xcb_get_image_data_length(image) / 4;
-        look.colours = std::set<uint32_t>(pixels, pixels + count).size();
-    }
-    std::free(image);
+    const std::vector<uint32_t> pixels = vumi_test::WindowPixels(connection, id);
+    look.colours = std::set<uint32_t>(pixels.begin(), pixels.end()).size();
     return look;
 }
 
 void ExpectDrawnThroughTheScreenColormap(QWidget* window, const char* name) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(50);
+    // Exposed, the window is drawn in the toolkit's own time: its picture is waited for.
+    // The check below tells what it saw where the wait ran out.
+    static_cast<void>(
+        QTest::qWaitFor([&] { return Look(window).colours > 2; }, vumi_test::kHangSeconds * 1000));
     const WindowLook look = Look(window);
     EXPECT_TRUE(look.screenColormap);
     EXPECT_GT(look.colours, 2u) << "the window holds its picture";
@@ -76,11 +71,10 @@ TEST(ConfigToolX11, DialogsUseTheScreenColormap) {
     QApplication application(argc, argv);
     application.installEventFilter(new ScreenColormap(&application));
 
-    const auto previous = std::filesystem::current_path();
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("vumi_configtool_x11_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const vumi_test::TempFolder folder("vumicfg-x11");
+    ASSERT_FALSE(folder.Path().empty());
+    const vumi_test::WorkIn inFolder(folder.Path());
+    ASSERT_TRUE(inFolder.Ok());
     std::ofstream("Config.inf") << "SOUND=1\n";
     {
         TForm1 window(RealDesktop());
@@ -97,7 +91,8 @@ TEST(ConfigToolX11, DialogsUseTheScreenColormap) {
         EXPECT_TRUE(aboutSeen);
 
         bool boxSeen = false;
-        QTimer::singleShot(100, &window, [&] {
+        // Run by the box's own loop, once it is up.
+        QTimer::singleShot(0, &window, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             boxSeen = box != nullptr;
             if (!box) return;
@@ -108,8 +103,6 @@ TEST(ConfigToolX11, DialogsUseTheScreenColormap) {
         window.SaveEndClick();
         EXPECT_TRUE(boxSeen);
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -11,40 +11,30 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "configtool/desktop.h"
-#include "tests/program_start.h"
-#include "tests/temp_files.h"
-#include "tests/x_server.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_server.h"
+#include "tests/support/x_windows.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Polls until done() holds; false when it still does not after the given seconds, a bound only
-// a hang reaches.
-bool PollFor(int seconds, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        usleep(20 * 1000);
-    }
-}
+using vumi_test::ReadFile;
+using vumi_test::WaitUntil;
 
 // The signal's bit in a signal mask line of what the kernel tells of the process ("SigCgt:": it
 // has a handler for the signal; "ShdPnd:": the signal was sent and no thread has taken it yet).
@@ -64,33 +54,15 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-// A client of the private display, looking at what the program shows there.
-class DisplayClient {
+// A client of the private display, looking at what the program shows there and sending it what a
+// window manager would.
+class DisplayClient : public vumi_test::Watcher {
 public:
-    explicit DisplayClient(const std::string& display) : connection(xcb_connect(display.c_str(), nullptr)) {}
-    ~DisplayClient() { xcb_disconnect(connection); }
-    DisplayClient(const DisplayClient&) = delete;
-    DisplayClient& operator=(const DisplayClient&) = delete;
-
-    bool Connected() const { return xcb_connection_has_error(connection) == 0; }
+    explicit DisplayClient(const std::string& display) : Watcher(display), connection(Connection()) {}
 
     // The mapped top-level window of that title, 0 when there is none.
-    xcb_window_t ShownWindow(const std::string& title) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
-        if (!tree) return 0;
-        xcb_window_t found = 0;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                connection, xcb_get_window_attributes(connection, children[i]), nullptr);
-            const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(attributes);
-            if (mapped && Title(children[i]) == title) found = children[i];
-        }
-        std::free(tree);
-        return found;
+    xcb_window_t ShownWindow(const std::string& title) const {
+        return vumi_test::WindowNamed(vumi_test::WindowsShown(*this), title);
     }
 
     // What a window manager sends when the close box of the window's frame is clicked.
@@ -161,29 +133,9 @@ public:
     }
 
 private:
-    std::string Title(xcb_window_t window) {
-        xcb_get_property_reply_t* property = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-            nullptr);
-        std::string title;
-        if (property)
-            title.assign(static_cast<const char*>(xcb_get_property_value(property)),
-                         xcb_get_property_value_length(property));
-        std::free(property);
-        return title;
-    }
+    xcb_atom_t Atom(const char* name) const { return vumi_test::Atom(connection, name); }
 
-    xcb_atom_t Atom(const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-
-    xcb_connection_t* connection;
+    xcb_connection_t* const connection;
 };
 
 // Where the program is started from.
@@ -228,40 +180,28 @@ public:
         if (!program.empty())
             pid = vumi_test::StartProgram(program.c_str(), "vumicfg", game.string(), env,
                                           {"DISPLAY=", "WAYLAND_DISPLAY="}, errors.string());
+        child = std::make_unique<vumi_test::Child>(pid);
     }
-    ~Started() {
-        if (pid > 0 && !Exited()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-    }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
 
-    bool Exited() { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); }
-    std::string Said() const { return Slurp(errors); }
+    bool Exited() { return child->Exited(); }
+    std::string Said() const { return ReadFile(errors); }
     // Its end is in hand: it has a handler for the signal (or it has ended already).
     bool Ready(int signal) {
-        return PollFor(120, [&] { return Exited() || SignalIn(pid, "SigCgt:", signal); });
+        return WaitUntil([&] { return Exited() || SignalIn(pid, "SigCgt:", signal); });
     }
     // The window of its caption on the client's display, once one is up; 0 when it ended first, or
     // when none came within a bound only a hang reaches.
     xcb_window_t Shown(DisplayClient& client) {
         xcb_window_t window = 0;
-        PollFor(120, [&] { return Exited() || (window = client.ShownWindow(kConfigCaption)) != 0; });
+        WaitUntil([&] { return Exited() || (window = client.ShownWindow(kConfigCaption)) != 0; });
         return window;
     }
     // Waits for its end; a program that goes on is killed, and false says so.
-    bool Ends() {
-        if (PollFor(60, [&] { return Exited(); })) return true;
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ended = true;
-        return false;
-    }
+    bool Ends() { return child->Ends(); }
     // Whether it ended by itself with that status (0 by default), saying what it wrote to standard
     // error where not.
     testing::AssertionResult EndedWithZero(int expected = 0) const {
+        const int status = child->status;
         if (!WIFEXITED(status))
             return testing::AssertionFailure() << "ended by signal " << WTERMSIG(status) << "\n" << Said();
         if (WEXITSTATUS(status) != expected)
@@ -274,14 +214,13 @@ public:
     // The folder of the program's copy, for a start outside a game folder.
     const fs::path programs = root / "programs";
     // What the folder it was started in, and that of its copy, held just before it started.
-    std::vector<std::string> startListing, programsListing;
+    std::map<std::string, std::string> startListing, programsListing;
     pid_t pid = -1;
 
 private:
     const fs::path run = root / "run";
     const fs::path errors = root / "stderr.txt";
-    int status = 0;
-    bool ended = false;
+    std::unique_ptr<vumi_test::Child> child;  // ended before the folders go
 };
 
 enum class Ending { kCloseBox, kTerminate, kInterrupt };
@@ -322,7 +261,7 @@ TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
             // appears, so the click is made again, as a player would, until the program ends.
             int polls = 0;
             if (window && c.ending == Ending::kCloseBox)
-                PollFor(60, [&] {
+                WaitUntil([&] {
                     if (polls++ % 10 == 0) client.ClickCloseBox(window);
                     return program.Exited();
                 });
@@ -334,7 +273,7 @@ TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
         }
         EXPECT_TRUE(ready) << "started";
         EXPECT_TRUE(program.EndedWithZero());
-        EXPECT_EQ(Slurp(program.game / "Config.inf"), file) << "closing saves nothing";
+        EXPECT_EQ(ReadFile(program.game / "Config.inf"), file) << "closing saves nothing";
     }
 }
 
@@ -426,7 +365,7 @@ TEST(ConfigProgram, RequestToEndDuringTheFlushOfASaveWritesNothing) {
         // Pressed again, as a player would, until the save is in its flush: a window may miss
         // what comes as it appears.
         int polls = 0;
-        PollFor(60, [&] {
+        WaitUntil([&] {
             if (polls++ % 10 == 0) c.save(client, window);
             return program.Exited() || fs::exists(gate / "entered");
         });
@@ -435,7 +374,7 @@ TEST(ConfigProgram, RequestToEndDuringTheFlushOfASaveWritesNothing) {
         kill(program.pid, c.signal);
         // Once a thread of the program has taken the signal, the flush may end.
         EXPECT_TRUE(
-            PollFor(60, [&] { return program.Exited() || !SignalIn(program.pid, "ShdPnd:", c.signal); }));
+            WaitUntil([&] { return program.Exited() || !SignalIn(program.pid, "ShdPnd:", c.signal); }));
         std::ofstream(gate / "open").put('\n');
         ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
         EXPECT_TRUE(program.EndedWithZero());
@@ -445,7 +384,7 @@ TEST(ConfigProgram, RequestToEndDuringTheFlushOfASaveWritesNothing) {
         } else {
             EXPECT_EQ(Names(program.game), (std::vector<std::string>{"Config.inf", "data"}))
                 << "no file beside it";
-            EXPECT_EQ(Slurp(program.game / "Config.inf"), c.file);
+            EXPECT_EQ(ReadFile(program.game / "Config.inf"), c.file);
         }
     }
 }
@@ -482,7 +421,7 @@ TEST(ConfigProgram, StartedOutsideAGameFolderEditsTheOneBesideItOrSaysThereIsNon
         if (c.answer) {
             // Again, as a player would, until it is gone: a window may miss what comes as it appears.
             int polls = 0;
-            PollFor(60, [&] {
+            WaitUntil([&] {
                 if (polls++ % 10 == 0) {
                     EXPECT_TRUE(client.PressKey(window, kReturn));
                 }
@@ -495,7 +434,7 @@ TEST(ConfigProgram, StartedOutsideAGameFolderEditsTheOneBesideItOrSaysThereIsNon
         if (c.place == Place::OutsideBesideOne) {
             // The notice said the beside folder had no Config.inf; once answered, the defaults are
             // saved there and the settings window is up.
-            EXPECT_TRUE(PollFor(60, [&] { return program.Exited() || fs::exists(besideFile); }))
+            EXPECT_TRUE(WaitUntil([&] { return program.Exited() || fs::exists(besideFile); }))
                 << program.Said();
             EXPECT_FALSE(program.Exited()) << program.Said();
             kill(program.pid, SIGTERM);

@@ -80,10 +80,7 @@ std::string Describe(const std::filesystem::path& path) {
     struct stat status;
     if (lstat(path.c_str(), &status) != 0) return "missing";
     std::string text = std::to_string(status.st_mode) + ":";
-    auto bytes = [](const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
+    const auto bytes = [](const std::filesystem::path& file) { return vumi_test::ReadFile(file); };
     if (S_ISLNK(status.st_mode)) {
         text += std::filesystem::read_symlink(path).string();
     } else if (S_ISDIR(status.st_mode)) {

@@ -1,7 +1,6 @@
 #pragma once
 // A game context on the headless back end, in a fresh working directory of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,15 +11,16 @@
 #include "game/services/random.h"
 #include "platform/backend.h"
 #include "settings/config.h"
+#include "tests/support/temp_files.h"
 
 class ContextFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::SelectBackend(plat::BackendKind::Headless);
         previousDir = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "vumi-context-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        workDir = pattern;
+        temp = std::make_unique<vumi_test::TempFolder>("vumi-context");
+        ASSERT_FALSE(temp->Path().empty());
+        workDir = temp->Path();
         std::filesystem::create_directories(workDir / "data");
         std::filesystem::current_path(workDir);
         g_config.sound = 0;
@@ -36,11 +36,11 @@ protected:
     void TearDown() override {
         context.reset();
         std::filesystem::current_path(previousDir);
-        std::error_code ignored;
-        std::filesystem::remove_all(workDir, ignored);
+        temp.reset();
     }
 
     std::filesystem::path previousDir;
+    std::unique_ptr<vumi_test::TempFolder> temp;
     std::filesystem::path workDir;
     std::unique_ptr<VumiManagement> context;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "platform/keys.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "tests/game/game_folder.h"
+#include "tests/support/temp_files.h"
 
 class GameRunFixture : public ::testing::Test {
 protected:
@@ -32,17 +35,14 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(source / "bmp" / "vumi_main.dar"))
             << "the game data is not built";
         plat::SelectBackend(plat::BackendKind::Headless);
-        std::string pattern = (std::filesystem::temp_directory_path() / "vumi-game-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        temp = std::make_unique<vumi_test::TempFolder>("vumi-game");
+        ASSERT_FALSE(temp->Path().empty());
+        root = temp->Path();
         workDir = root / folderName;
-        std::filesystem::create_directories(workDir);
         std::filesystem::create_directories(root / "run");
         // Each run has its own single-instance lock.
         setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-        for (const char* folder : {"bmp", "rop", "se", "bgm"})
-            std::filesystem::create_directory_symlink(source / folder, workDir / folder);
-        std::filesystem::copy(source / "data", workDir / "data", std::filesystem::copy_options::recursive);
+        vumi_test::MakeGameFolder(workDir, source);
         // A fresh installation's ranking: a build keeps what was played in its own folder.
         VumiRanking fresh(nullptr, 128);
         fresh.SetDefaults();
@@ -67,8 +67,7 @@ protected:
         while (plat::PeekMessage(&stray, true)) {
         }
         std::filesystem::current_path(previousDir);
-        std::error_code ignored;
-        if (!root.empty()) std::filesystem::remove_all(root, ignored);
+        temp.reset();
     }
 
     // Runs the game; onFrame sees the window after every game frame (numbered from 1) and
@@ -102,6 +101,7 @@ protected:
     // Where the copy of the game folder goes under the private folder (a fixture may name another).
     std::filesystem::path folderName = "game";
     std::filesystem::path source;
+    std::unique_ptr<vumi_test::TempFolder> temp;  // removed after the run has left it
     std::filesystem::path root;
     std::filesystem::path workDir;
     std::filesystem::path previousDir;

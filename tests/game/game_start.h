@@ -2,21 +2,26 @@
 // The game program started as a player starts it, on a private X server, in a folder of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/program_start.h"
+#include "tests/game/game_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/private_display.h"
+#include "tests/support/process.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_windows.h"
 
 namespace vumi_test {
+
+// The game window's caption (a state may follow it: "(Sleep)").
+constexpr const char* kGameCaption = "ZORVEK/MALTHEN";
 
 // The built game folder the suites are given, for a suite that drives the game's window with
 // xdotool: nullptr, the failure said, where either is missing. The set-up installs xdotool: without
@@ -29,16 +34,6 @@ inline const char* GameDirAndXdotool() {
         return nullptr;
     }
     return gameDir;
-}
-
-// The game's files in `game`: the read-only folders linked to the built ones (`gameDir`), the
-// data folder a copy, since the game writes there.
-inline void MakeGameFolder(const std::filesystem::path& game, const std::filesystem::path& gameDir) {
-    namespace fs = std::filesystem;
-    fs::create_directories(game);
-    for (const char* folder : {"bmp", "rop", "se", "bgm"})
-        fs::create_directory_symlink(gameDir / folder, game / folder);
-    fs::copy(gameDir / "data", game / "data", fs::copy_options::recursive);
 }
 
 // Starts `program` (the game) in `game` on `display`, with a private runtime folder under `root`
@@ -57,52 +52,71 @@ inline pid_t StartGame(const char* program, const std::filesystem::path& root,
     return StartProgram(program, "vumi", game.string(), env, {"SDL_RENDER_DRIVER="}, errors);
 }
 
-inline bool WaitUntil(const std::function<bool()>& done, int seconds);
+// Whether the game's window shows its title, by its pixels: the splash before it is a full picture
+// without black, the first seconds of the title (its start-up console) are black but for a few
+// lines, and a window not yet drawn is one colour all over. The title comes after the start-up that
+// reads the scores and builds the scenes, so a game that shows it plays.
+inline bool ShowsTheTitle(const std::vector<uint32_t>& pixels) {
+    size_t black = 0;
+    bool varied = false;
+    for (uint32_t p : pixels) {
+        black += p == 0;
+        varied |= p != pixels[0];
+    }
+    return varied && black * 3 > pixels.size() * 2;
+}
 
 // The game started by StartGame, followed to its end; one still going at the end of the scope is
 // killed.
-class StartedGame {
+class StartedGame : public Child {
 public:
     StartedGame(const char* program, const std::filesystem::path& root, const std::filesystem::path& game,
                 const std::string& display, const std::string& errors)
-        : pid(StartGame(program, root, game, display, errors)) {}
-    ~StartedGame() { Stop(); }
-    StartedGame(const StartedGame&) = delete;
-    StartedGame& operator=(const StartedGame&) = delete;
+        : Child(StartGame(program, root, game, display, errors)), display_(display) {}
 
-    bool Exited() { return pid <= 0 || ended || (ended = waitpid(pid, &status, WNOHANG) == pid); }
-    // Ends it by force if it goes on.
-    void Stop() {
-        if (Exited()) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ended = true;
+    // The game's own window on the display, 0 while there is none.
+    xcb_window_t Window() {
+        if (!watcher_) watcher_ = std::make_unique<Watcher>(display_);
+        for (const TopWindow& t : ClientsStacked(*watcher_))
+            if (!t.dialog && t.name.compare(0, std::strlen(kGameCaption), kGameCaption) == 0) return t.id;
+        return 0;
     }
-    // Playing: its window is up (windowUp) and the title has had a moment; false where it ended
-    // or no window came.
-    bool Plays(const std::function<bool()>& windowUp) {
-        const bool shown = WaitUntil([&] { return Exited() || windowUp(); }, 120);
-        if (!Exited()) usleep(1500 * 1000);
+    // Whether its window shows the title now.
+    bool TitleShown() {
+        const xcb_window_t w = Window();
+        return w && ShowsTheTitle(WindowPixels(watcher_->Connection(), w));
+    }
+    // Playing: its window is up (`windowUp`, when given, holds as well) and shows the title; false
+    // where it ended first or never got there.
+    bool Plays(const std::function<bool()>& windowUp = {}) {
+        const bool shown = WaitUntil([&] { return Exited() || ((!windowUp || windowUp()) && TitleShown()); });
         return shown && !Exited();
     }
 
-    const pid_t pid;
-    int status = 0;
-    bool ended = false;
+private:
+    std::string display_;
+    std::unique_ptr<Watcher> watcher_;  // made once the display is asked about
 };
 
-inline bool WaitUntil(const std::function<bool()>& done, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        usleep(20 * 1000);
+// One case's private display and game folder (root / "game"), and the game started there.
+struct GameScene : PrivateDisplay {
+    explicit GameScene(const std::string& prefix) : PrivateDisplay(prefix) {}
+    // Starts `program` in the game folder (made by then), standard error to `errors`.
+    bool Start(const char* program) {
+        if (Ready())
+            started = std::make_unique<StartedGame>(program, root.Path(), game, server.Name(), errors);
+        return started && started->pid > 0;
     }
-    return true;
-}
+    std::string Said() const { return ReadFile(errors); }
 
+    const std::filesystem::path game = root / "game";
+    const std::string errors = (root / "stderr.txt").string();
+    std::unique_ptr<StartedGame> started;  // ended first, while its display is up
+};
+
+// The old name of ReadFile, for the suites that still call it.
 inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFile(path);
 }
 
 }  // namespace vumi_test

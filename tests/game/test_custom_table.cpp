@@ -9,7 +9,7 @@
 
 #include "game/services/custom_table.h"
 #include "platform/backend.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

@@ -13,17 +13,11 @@
 #include "game/scenes/title.h"
 #include "game_run_fixture.h"
 #include "platform/system.h"
+#include "tests/support/files.h"
 
 namespace {
 
 using EntryTest = GameRunFixture;
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(EntryTest, SplashThenDeferredStartUpThenTitleOnTheThirdFrame) {
     struct Seen {
@@ -76,7 +70,7 @@ TEST_F(EntryTest, EscapeQuitsCleanlyAndWritesTheSettingsAndTheScores) {
     EXPECT_TRUE(pressed);
     EXPECT_EQ(code, 0);
     EXPECT_LT(lastFrame, 40) << "Esc ends the loop at once";
-    const std::string config = ReadAll(workDir / "Config.inf");
+    const std::string config = vumi_test::ReadFile(workDir / "Config.inf");
     EXPECT_NE(config.find("SCREENMODE=0\n"), std::string::npos);
     EXPECT_NE(config.find("VIDEO=3\n"), std::string::npos);
     EXPECT_GT(std::filesystem::last_write_time(score), old);

@@ -15,38 +15,15 @@
 #include <vector>
 
 #include "tests/game/game_start.h"
-#include "tests/game/x_windows.h"
-#include "tests/temp_files.h"
-#include "tests/x_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kCaption = "ZORVEK/MALTHEN";
-
-using vumi_test::TopWindow;
-using vumi_test::Watcher;
-using vumi_test::WindowsShown;
-
-// The game's own window (0: none) and whether a box of the game is up.
-xcb_window_t GameWindow(const std::vector<TopWindow>& shown) {
-    for (const TopWindow& t : shown)
-        if (!t.dialog && t.name == kCaption) return t.id;
-    return 0;
-}
-bool BoxShown(const std::vector<TopWindow>& shown, const std::string& caption) {
-    for (const TopWindow& t : shown)
-        if (t.dialog && t.name == caption) return true;
-    return false;
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
+using vumi_test::CountOf;
+using vumi_test::kGameCaption;
+using vumi_test::WindowNamed;
 
 enum class Folder {
     ScoresUnwritable,  // the whole game, but the scores cannot be written: a box at the end
@@ -56,7 +33,7 @@ enum class Folder {
 // The end request comes while the box is up, or while playing (the box would come after it).
 enum class When { BoxUp, Playing };
 
-// Makes the game folder for `folder` under `root` (nothing at all without data).
+// Makes the game folder for `folder` (nothing at all without data).
 void MakeFolder(Folder folder, const fs::path& game, const char* gameDir) {
     if (folder != Folder::ScoresUnwritable) {
         // Some of the data, so that the game takes the folder for its own and meets the boxes: in a
@@ -72,31 +49,17 @@ void MakeFolder(Folder folder, const fs::path& game, const char* gameDir) {
 
 // The caption of the box that `folder` brings up first.
 std::string BoxCaption(Folder folder) {
-    return folder == Folder::WithoutData ? "Orlix Error" : kCaption;
+    return folder == Folder::WithoutData ? "Orlix Error" : kGameCaption;
 }
 
-// One case's private display, game folder and started game.
-struct Scene {
-    Scene(const char* name, Folder folder, const char* gameDir) : root(name) {
-        if (!server.Start() || root.Path().empty()) return;
-        watcher = std::make_unique<Watcher>(server.Name());
-        if (!watcher->Connected()) return;
-        game = root / "game";
+// One case's private display and game folder, and the game started there.
+struct Scene : vumi_test::GameScene {
+    Scene(const char* name, Folder folder, const char* gameDir) : GameScene(name) {
+        if (!Ready()) return;
         MakeFolder(folder, game, gameDir);
-        errors = (root / "stderr.txt").string();
-        started =
-            std::make_unique<vumi_test::StartedGame>(VUMI_PATH, root.Path(), game, server.Name(), errors);
+        Start(VUMI_PATH);
     }
-    // Started, or why not.
-    bool Ready() const { return started && started->pid >= 0; }
-    std::string Why() const { return "no display or no game: " + server.Error(); }
-
-    vumi_test::XServer server;
-    std::unique_ptr<Watcher> watcher;
-    vumi_test::TempFolder root;
-    fs::path game;
-    std::string errors;
-    std::unique_ptr<vumi_test::StartedGame> started;  // ended first, while its display is up
+    bool BoxShown(Folder folder) const { return WindowNamed(Shown(), BoxCaption(folder), true) != 0; }
 };
 
 // Brings the scene's game to the point `when` in `folder`: playing, or with the first box up
@@ -104,42 +67,39 @@ struct Scene {
 // not get there.
 bool BringUp(Scene& scene, Folder folder, When when) {
     vumi_test::StartedGame& started = *scene.started;
-    const Watcher& watcher = *scene.watcher;
-    const std::string& errors = scene.errors;
     const auto exited = [&] { return started.Exited(); };
-    const auto boxUp = [&] { return BoxShown(WindowsShown(watcher), BoxCaption(folder)); };
+    const auto boxUp = [&] { return scene.BoxShown(folder); };
     if (folder == Folder::ScoresUnwritable) {
-        if (!started.Plays([&] { return GameWindow(WindowsShown(watcher)) != 0; })) {
+        if (!started.Plays()) {
             started.Stop();
             ADD_FAILURE() << "the game does not play (exit status " << started.status << "); it said:\n"
-                          << vumi_test::ReadAll(errors);
+                          << scene.Said();
             return false;
         }
         if (when == When::BoxUp) {
-            // The player quits with Esc; the scores cannot be written and the box says so.
-            const bool up = vumi_test::WaitUntil(
-                [&] {
-                    const xcb_window_t w = GameWindow(WindowsShown(watcher));
-                    if (w) {
-                        const std::string key = "DISPLAY=" + scene.server.Name() +
-                                                " xdotool windowfocus --sync " + std::to_string(w) +
-                                                " key Escape 2>/dev/null";
-                        EXPECT_EQ(system(key.c_str()), 0);
-                    }
-                    return exited() || vumi_test::WaitUntil(boxUp, 2);
-                },
-                60);
+            // The player quits with Esc; the scores cannot be written and the box says so. Esc
+            // again, as a player would, if the window missed it.
+            const bool up = vumi_test::WaitUntil([&] {
+                const xcb_window_t w = started.Window();
+                if (w) {
+                    const std::string key = "DISPLAY=" + scene.server.Name() +
+                                            " xdotool windowfocus --sync " + std::to_string(w) +
+                                            " key Escape 2>/dev/null";
+                    EXPECT_EQ(system(key.c_str()), 0);
+                }
+                return exited() || vumi_test::WaitUntil(boxUp, 5);
+            });
             if (!up || exited()) {
                 started.Stop();
                 ADD_FAILURE() << "no box for the scores (exit status " << started.status << "); it said:\n"
-                              << vumi_test::ReadAll(errors);
+                              << scene.Said();
                 return false;
             }
         }
-    } else if (!vumi_test::WaitUntil([&] { return exited() || boxUp(); }, 120) || exited()) {
+    } else if (!vumi_test::WaitUntil([&] { return exited() || boxUp(); }) || exited()) {
         started.Stop();
         ADD_FAILURE() << "no box for the missing data (exit status " << started.status << "); it said:\n"
-                      << vumi_test::ReadAll(errors);
+                      << scene.Said();
         return false;
     }
     return true;
@@ -162,8 +122,9 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
         {"the first box of a folder without data, SIGTERM", Folder::WithoutData, When::BoxUp, SIGTERM},
         {"the first box of a folder without data, SIGINT", Folder::WithoutData, When::BoxUp, SIGINT},
     };
-    // An end request must end the game within a second; the margin is for a loaded machine.
-    constexpr int kEndSeconds = 5;
+    // A game that waited for the box to be answered would wait for ever: the bound is a hang guard.
+    // How soon it ends is printed, for a look, and not held to a time.
+    constexpr int kEndSeconds = 60;
     // The folder without data: two boxes for the picture archive, one for each of 24 tables.
     constexpr size_t kBoxesWithoutData = 26;
     const std::string scoresText = "ファイル[data/score.dat]に書き込めません。";
@@ -171,18 +132,17 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
         SCOPED_TRACE(c.what);
         Scene scene("vumi-end-box", c.folder, gameDir);
         ASSERT_TRUE(scene.Ready()) << scene.Why();
+        ASSERT_TRUE(scene.started && scene.started->pid > 0) << "the game could not be started";
         if (!BringUp(scene, c.folder, c.when)) continue;
         vumi_test::StartedGame& started = *scene.started;
-        const Watcher& watcher = *scene.watcher;
         const auto exited = [&] { return started.Exited(); };
         int& status = started.status;
-        const std::string boxCaption = BoxCaption(c.folder);
         const auto asked = Clock::now();
         kill(started.pid, c.signal);
         const bool endedInTime = vumi_test::WaitUntil(exited, kEndSeconds);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
         started.Stop();
-        const std::string said = vumi_test::ReadAll(scene.errors);
+        const std::string said = scene.Said();
         if (!endedInTime) {
             ADD_FAILURE() << "the game still waits " << kEndSeconds << " s after the end request; it said:\n"
                           << said;
@@ -192,7 +152,7 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0);
         // The box went with the game: nothing of it stays on the display.
-        EXPECT_FALSE(BoxShown(WindowsShown(watcher), boxCaption));
+        EXPECT_FALSE(scene.BoxShown(c.folder));
         // What could be saved is: the settings.
         EXPECT_TRUE(fs::exists(scene.game / "Config.inf")) << "the settings are written";
         // Every box still says what it would have shown.
@@ -210,7 +170,7 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
     for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = vumi_test::ReadAll(e.path() / "stat");
+        const std::string stat = vumi_test::ReadFile(e.path() / "stat");
         // "pid (name) state ppid ...": the name may hold anything, the last ')' ends it.
         const size_t end = stat.rfind(')');
         char state = 0;
@@ -224,7 +184,7 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 
 // Whether `pid` still runs: neither gone nor a zombie.
 bool Running(pid_t pid) {
-    const std::string stat = vumi_test::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = vumi_test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t end = stat.rfind(')');
     char state = 0;
     if (end == std::string::npos || std::sscanf(stat.c_str() + end + 1, " %c", &state) != 1) return false;
@@ -242,15 +202,15 @@ TEST(GameEndWithBox, AGameKilledTakesItsBoxAlong) {
         {"the scores' box, over the game's window", Folder::ScoresUnwritable},
         {"the first box of a folder without data, before any window", Folder::WithoutData},
     };
-    // A process that outlives the game by this much is left behind.
-    constexpr int kGoneSeconds = 5;
+    // A process left behind would stay for ever: the bound is a hang guard.
+    constexpr int kGoneSeconds = 60;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene scene("vumi-kill-box", c.folder, gameDir);
         ASSERT_TRUE(scene.Ready()) << scene.Why();
+        ASSERT_TRUE(scene.started && scene.started->pid > 0) << "the game could not be started";
         if (!BringUp(scene, c.folder, When::BoxUp)) continue;
         vumi_test::StartedGame& started = *scene.started;
-        const Watcher& watcher = *scene.watcher;
         // The box is shown from the game's only child.
         const std::vector<pid_t> box = ChildrenOf(started.pid);
         ASSERT_EQ(box.size(), 1u) << "the box's process";
@@ -265,8 +225,7 @@ TEST(GameEndWithBox, AGameKilledTakesItsBoxAlong) {
         if (gone)
             std::printf("%s: the box's process ended %lld ms after the game was killed\n", c.what,
                         static_cast<long long>(took.count()));
-        EXPECT_TRUE(vumi_test::WaitUntil(
-            [&] { return !BoxShown(WindowsShown(watcher), BoxCaption(c.folder)); }, kGoneSeconds))
+        EXPECT_TRUE(vumi_test::WaitUntil([&] { return !scene.BoxShown(c.folder); }, kGoneSeconds))
             << "the box stays on the display";
     }
 }

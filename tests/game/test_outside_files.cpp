@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/message_box.h"
 #include "settings/inf.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -27,19 +28,17 @@ class OutsideFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::SelectBackend(plat::BackendKind::Headless);
-        std::string pattern = (fs::temp_directory_path() / "vumi-outside-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = folder.Path();
+        ASSERT_FALSE(dir.empty());
         previous = fs::current_path();
         // The raster tables hang off the working directory.
         fs::current_path(dir);
     }
     void TearDown() override {
         fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
         plat::ClearMessageBoxLog();
     }
+    const vumi_test::TempFolder folder{"vumi-outside"};
     fs::path dir, previous;
 };
 

@@ -11,7 +11,8 @@
 #include "game/services/md5.h"
 #include "game/services/ranking.h"
 #include "game/services/ranking_internal.h"
-#include "tests/temp_files.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ protected:
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    std::vector<uint8_t> ReadBytes() {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::vector<uint8_t> ReadBytes() const { return vumi_test::ReadBytes(path); }
 
     const vumi_test::TempFolder folder{"vumi-ranking"};
     fs::path dir;

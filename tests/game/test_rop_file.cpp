@@ -12,6 +12,7 @@
 #include "orlix/rop.h"
 #include "platform/backend.h"
 #include "platform/message_box.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -20,14 +21,9 @@ protected:
     void SetUp() override {
         plat::SelectBackend(plat::BackendKind::Headless);
         plat::ClearMessageBoxLog();
-        std::string pattern = (std::filesystem::temp_directory_path() / "vumi-rop-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = folder.Path();
+        ASSERT_FALSE(dir.empty());
         table.assign(kRopSize, 7);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
     std::string Write(const char* name, size_t size) {
         const std::string path = (dir / name).string();
@@ -35,6 +31,7 @@ protected:
         for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 31 + 5));
         return path;
     }
+    const vumi_test::TempFolder folder{"vumi-rop"};
     std::filesystem::path dir;
     std::vector<uint8_t> table;
 };

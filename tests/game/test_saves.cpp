@@ -17,18 +17,12 @@
 
 #include "game/program/window_internal.h"
 #include "game_run_fixture.h"
-#include "tests/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool IsRoot() {
     return geteuid() == 0;
@@ -137,7 +131,7 @@ void UnreadableSettings::Check(const fs::path& config) {
     EXPECT_EQ(fs::symlink_status(config).type(), GetParam().type);
     if (GetParam().type == fs::file_type::regular) {
         chmod(config.c_str(), 0600);
-        EXPECT_EQ(ReadAll(config), "SCREENMODE=0\nVIDEO=3\nDIFFICULT=3\n");
+        EXPECT_EQ(vumi_test::ReadFile(config), "SCREENMODE=0\nVIDEO=3\nDIFFICULT=3\n");
     }
     if (GetParam().type == fs::file_type::directory) {
         EXPECT_TRUE(fs::exists(config / "inside"));
@@ -199,8 +193,8 @@ void FailedSaves::Check() {
     const fs::path config = workDir / "Config.inf";
     const fs::path score = workDir / "data" / "score.dat";
     std::ofstream(config) << "SCREENMODE=0\nVIDEO=3\n";
-    const std::string oldConfig = ReadAll(config);
-    const std::string oldScore = ReadAll(score);
+    const std::string oldConfig = vumi_test::ReadFile(config);
+    const std::string oldScore = vumi_test::ReadFile(score);
     fault.before(workDir);
     std::optional<FileSizeLimit> limit;
     const int code = Run(
@@ -218,8 +212,8 @@ void FailedSaves::Check() {
     chmod(workDir.c_str(), 0755);
     chmod((workDir / "data").c_str(), 0755);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadAll(config), oldConfig);
-    EXPECT_EQ(ReadAll(score), oldScore);
+    EXPECT_EQ(vumi_test::ReadFile(config), oldConfig);
+    EXPECT_EQ(vumi_test::ReadFile(score), oldScore);
     // One box for each file, naming it.
     std::vector<std::string> named;
     for (const plat::MessageBoxRecord& box : plat::MessageBoxLog()) {

@@ -13,6 +13,8 @@
 #include "game/enemies/schedule.h"
 #include "game/services/flag_class.h"
 #include "platform/backend.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -77,23 +79,16 @@ protected:
     void SetUp() override {
         plat::SelectBackend(plat::BackendKind::Headless);
         previous = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "vumi-schedule-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = folder.Path();
+        ASSERT_FALSE(dir.empty());
         std::filesystem::current_path(dir);
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void TearDown() override { std::filesystem::current_path(previous); }
     void Write(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
     }
-    std::string LogBytes() {
-        std::ifstream in(VumiEnemyControl::kErrorLog, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string LogBytes() { return vumi_test::ReadFile(VumiEnemyControl::kErrorLog); }
+    const vumi_test::TempFolder folder{"vumi-schedule"};
     std::filesystem::path previous;
     std::filesystem::path dir;
 };

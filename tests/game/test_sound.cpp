@@ -22,7 +22,8 @@
 #include "platform/window.h"
 #include "settings/config.h"
 #include "tests/orlix/sound_fixtures.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -37,22 +38,6 @@ std::vector<uint8_t> TinyWave() {
     const uint32_t size = static_cast<uint32_t>(w.size() - 8);
     std::memcpy(&w[4], &size, 4);
     return w;
-}
-
-// The music commands once the device workers have gone quiet, without the notices (their timing
-// belongs to the devices).
-Log MusicCommands() {
-    Log log = plat::headless::MusicLog();
-    for (int settle = 0; settle < 200; ++settle) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        Log again = plat::headless::MusicLog();
-        if (again == log && settle > 3) break;
-        log = again;
-    }
-    Log out;
-    for (const std::string& l : log)
-        if (l.rfind("notice", 0) != 0) out.push_back(l);
-    return out;
 }
 
 // The lines with their device numbers replaced by '#', so that sequences compare across runs.
@@ -72,6 +57,28 @@ Log Shapes(const Log& log) {
 // A status query is answered after everything handed over to the piece's worker before it.
 void WaitForDevice(VumiSound& s, int piece) {
     s.music[piece]->Status(MCI_STATUS_ITEM, MCI_STATUS_MODE, 0);
+}
+
+// The music commands once every device's worker has done what it was given, without the notices
+// (their timing belongs to the devices). A status query on each device waits for its commands;
+// the query's own line, when an open device logs one, is left out: it is that device's last.
+Log MusicCommands(VumiSound& s) {
+    std::vector<std::string> asked;
+    for (int piece = 0; piece < VumiSound::kPieces; ++piece) {
+        if (!s.music[piece]) continue;
+        WaitForDevice(s, piece);
+        asked.push_back("status " + std::to_string(s.music[piece]->deviceId.load()) + " ");
+    }
+    Log out;
+    for (const std::string& l : plat::headless::MusicLog())
+        if (l.rfind("notice", 0) != 0) out.push_back(l);
+    for (const std::string& query : asked)
+        for (auto l = out.rbegin(); l != out.rend(); ++l)
+            if (l->rfind(query, 0) == 0) {
+                out.erase(std::next(l).base());
+                break;
+            }
+    return out;
 }
 
 int CountWith(const Log& log, const std::string& part) {
@@ -146,7 +153,7 @@ TEST_F(SoundManager, MidiSwitchesToggleAndRestart) {
     auto step = [&](BgmNumber piece, bool stop = false) {
         Start();
         EXPECT_TRUE(stop ? s.StopBgm(piece) : s.PlayBgm(piece));
-        return MusicCommands();
+        return MusicCommands(s);
     };
     EXPECT_EQ(Shapes(step(3)), (Log{"open # sequencer bgm/result.mid", "play # from 0 notify"}));
     EXPECT_EQ(s.current, 3);
@@ -171,7 +178,7 @@ TEST_F(SoundManager, MidiSwitchesToggleAndRestart) {
     EXPECT_TRUE(s.PlayBgm(14));  // no such piece
     EXPECT_TRUE(s.PlayBgm(-2));
     EXPECT_EQ(s.current, -1);
-    EXPECT_TRUE(MusicCommands().empty());
+    EXPECT_TRUE(MusicCommands(s).empty());
 }
 
 TEST_F(SoundManager, MidiPreloadingOpensOnceAndNeverCloses) {
@@ -179,12 +186,12 @@ TEST_F(SoundManager, MidiPreloadingOpensOnceAndNeverCloses) {
     g_config.soundPreload = 1;
     Start();
     VumiSound s;
-    EXPECT_EQ(CountWith(MusicCommands(), "sequencer bgm/"), 14);
+    EXPECT_EQ(CountWith(MusicCommands(s), "sequencer bgm/"), 14);
     Start();
     s.PlayBgm(2);
     s.PlayBgm(4);
     s.StopBgm(-1);
-    const auto byDevice = ByDevice(MusicCommands());
+    const auto byDevice = ByDevice(MusicCommands(s));
     ASSERT_EQ(byDevice.size(), 2u);
     EXPECT_EQ(Shapes(byDevice.at(std::to_string(s.music[4]->deviceId.load()))),
               (Log{"play # from 0", "stop #"}));
@@ -208,11 +215,7 @@ TEST_F(SoundManager, MidiPieceOpensOnItsWorkerBeforeTheFrameGoesOn) {
         idAtReturn = s.music[3]->deviceId;
         returned = true;
     });
-    bool loading = false;
-    for (int i = 0; i < 2000 && !loading; ++i) {
-        loading = plat::headless::HeldMusicLoads() == 1;
-        if (!loading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool loading = vumi_test::WaitUntil([] { return plat::headless::HeldMusicLoads() == 1; });
     EXPECT_TRUE(loading) << "the load ran on the caller's thread";
     // A frame that did not wait for the open would be back by now, its piece not yet named.
     for (int i = 0; i < 200 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -224,8 +227,8 @@ TEST_F(SoundManager, MidiPieceOpensOnItsWorkerBeforeTheFrameGoesOn) {
     EXPECT_NE(idAtReturn, 0);
     WaitForDevice(s, 3);
     const std::string d = std::to_string(idAtReturn);
-    EXPECT_EQ(MusicCommands(), (Log{"open " + d + " sequencer bgm/result.mid", "play " + d + " from 0 notify",
-                                    "status " + d + " item 4 = 526"}));
+    EXPECT_EQ(MusicCommands(s), (Log{"open " + d + " sequencer bgm/result.mid",
+                                     "play " + d + " from 0 notify", "status " + d + " item 4 = 526"}));
 
     // Switching pieces at once: the newer piece is the one that sounds, however the two workers
     // take their turns with the plays.
@@ -250,7 +253,7 @@ TEST_F(SoundManager, OggPlaysThroughTheBuiltInPlayer) {
     EXPECT_TRUE(s.PlayBgm(1));         // a toggle, as with MIDI
     EXPECT_TRUE(s.PlayBgm(-1));
     s.StopBgm(-1);
-    EXPECT_EQ(Shapes(MusicCommands()),
+    EXPECT_EQ(Shapes(MusicCommands(s)),
               (Log{"open # oggvorbis bgm/NetworkRoot.ogg", "play # from 0", "stop #", "close #",
                    "open # oggvorbis bgm/NetworkRoot.ogg", "play # from 0", "stop #", "close #"}));
     EXPECT_TRUE(plat::MessageBoxLog().empty());
@@ -283,7 +286,7 @@ TEST_F(SoundManager, CdPlaysTheTrackSpanAndRestartsWithoutStopping) {
     EXPECT_TRUE(s.PlayBgm(13));  // the same piece starts again
     EXPECT_NE(s.GetBgmDeviceId(), 0);
     EXPECT_EQ(s.GetBgmDeviceId(), s.cd->deviceId.load());
-    const Log log = Shapes(MusicCommands());
+    const Log log = Shapes(MusicCommands(s));
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[0], "open # CDAudio -");
     EXPECT_EQ(log[1].rfind("status # item 2 track 15 = ", 0), 0u);
@@ -293,7 +296,7 @@ TEST_F(SoundManager, CdPlaysTheTrackSpanAndRestartsWithoutStopping) {
     EXPECT_EQ(log[6], log[3]);
     Start();
     s.StopBgm(-1);
-    EXPECT_EQ(Shapes(MusicCommands()), (Log{"stop #", "close #"}));
+    EXPECT_EQ(Shapes(MusicCommands(s)), (Log{"stop #", "close #"}));
 }
 
 TEST_F(SoundManager, MusicOffOnlyKeepsTheNumber) {
@@ -305,7 +308,7 @@ TEST_F(SoundManager, MusicOffOnlyKeepsTheNumber) {
     EXPECT_EQ(s.GetBgmDeviceId(), 0);
     s.StopBgm(-1);
     EXPECT_EQ(s.current, -1);
-    EXPECT_TRUE(MusicCommands().empty());
+    EXPECT_TRUE(MusicCommands(s).empty());
 }
 
 TEST_F(SoundManager, EffectsFollowTheSoundSettingAndTheLoopMarks) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 inline void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));

@@ -7,7 +7,7 @@
 #include "orlix/pattern_internal.h"
 #include "orlix/pattern_pixels.h"
 #include "tests/orlix/graphics_fixtures.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 using gfx::Reports;
 

@@ -15,8 +15,9 @@
 #include "platform/backend.h"
 #include "platform/headless/music_headless.h"
 #include "platform/window.h"
-#include "tests/disk_audio.h"
 #include "tests/orlix/sound_fixtures.h"
+#include "tests/support/disk_audio.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -157,11 +158,7 @@ TEST_F(MciTest, OpenPlayWithNoticeStopAndClose) {
 
 // Waits until a load is held, as a slow one would be.
 bool LoadHeld() {
-    for (int i = 0; i < 2000; ++i) {
-        if (plat::headless::HeldMusicLoads() > 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return vumi_test::WaitUntil([] { return plat::headless::HeldMusicLoads() > 0; });
 }
 
 // An open runs on the device's worker and the caller waits for its answer: the device is named
@@ -420,15 +417,14 @@ TEST(MciSdl, AMidiFileSoundsAndReportsItsEnd) {
         mci.pendingFlags |= MCI_FROM;
         mci.SendCommand(MCI_PLAY, false);
         // The soundfont is read first; under the sanitizers on a busy machine that alone takes
-        // many seconds, so only a piece that never ends waits the whole minute.
-        auto start = std::chrono::steady_clock::now();
-        while (notices.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        // many seconds, so only a piece that never ends reaches the hang guard.
+        vumi_test::WaitUntil([&] {
             plat::Msg m;
             while (plat::PeekMessage(&m, true)) {
                 if (m.message == plat::msg::MciNotify) notices.push_back(m);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return !notices.empty();
+        });
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].wParam, plat::kMciNotifySuccessful);
         EXPECT_EQ(plat::LoWord(static_cast<uintptr_t>(notices[0].lParam)), mci.deviceId.load());

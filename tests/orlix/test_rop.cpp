@@ -9,7 +9,7 @@
 
 #include "orlix/rop.h"
 #include "tests/orlix/graphics_fixtures.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

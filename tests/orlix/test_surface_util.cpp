@@ -9,6 +9,7 @@
 #include "orlix/orlix.h"
 #include "orlix/orlix_internal.h"
 #include "orlix/surface_util.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -137,16 +138,6 @@ TEST(SurfaceUtil, DibColourTablesAndRemapping) {
     FreeDIB(dib);
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return bytes;
-}
-
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }
@@ -170,7 +161,7 @@ TEST(SurfaceUtil, SaveScreenToFilePadsRowsAtEveryZoom) {
         s.zoom = c.zoom;
         std::string path = ::testing::TempDir() + "/save_screen.bmp";
         ASSERT_EQ(SaveScreenToFile(&s, nullptr, path.c_str()), 1);
-        std::vector<uint8_t> b = ReadFile(path);
+        std::vector<uint8_t> b = vumi_test::ReadBytes(path);
         ASSERT_EQ(b.size(), 0x436u + size_t(c.rowSize) * c.height);
         EXPECT_EQ(b[0], 'B');
         EXPECT_EQ(Le32(b, 2), b.size());

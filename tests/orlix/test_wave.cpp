@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "orlix/wave.h"
 #include "orlix/wave_internal.h"
@@ -16,6 +16,8 @@
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
 #include "tests/orlix/sound_fixtures.h"
+#include "tests/support/files.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -376,15 +378,14 @@ TEST(WaveSdl, APlayedWaveIsHeardInTheMixedOutput) {
         Orlix::GWave wave;
         ASSERT_EQ(wave.Load(nullptr, FakeWindow(), (dir / "tone.wav").c_str(), 1, -1), 1);
         ASSERT_EQ(g_soundBackEnd, kSoundVoices);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(wave.Play(0), 0);
         EXPECT_TRUE(OrlixWaveIsPlaying(wave.slot, -1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_FALSE(OrlixWaveIsPlaying(wave.slot, -1));
+        // The mixer plays it in the audio thread's own time: its end is waited for.
+        EXPECT_TRUE(vumi_test::WaitUntil([&] { return !OrlixWaveIsPlaying(wave.slot, -1); }))
+            << "the wave never ends";
     }
     plat::SelectBackend(plat::BackendKind::Headless);
-    std::ifstream in(out, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = vumi_test::ReadFile(out);
     ASSERT_GT(bytes.size(), 4u * 44100 / 10);
     int peak = 0;
     size_t loud = 0;

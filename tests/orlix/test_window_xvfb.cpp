@@ -17,7 +17,8 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "tests/x_server.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -26,13 +27,10 @@ struct TestWindow : Orlix::GGameWindow {
         : GGameWindow("XvfbTest", "", plat::kWsVisible, 50, 50, 240, 240, nullptr, "ZORVEK/MALTHEN") {}
 };
 
-// Lets the system deliver its events for a while.
-void Pump(int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        plat::Msg m;
-        while (plat::PeekMessage(&m, true)) plat::DispatchMessage(m);
-        plat::Sleep(10);
-    }
+// Lets the system deliver the events it has.
+void Pump() {
+    plat::Msg m;
+    while (plat::PeekMessage(&m, true)) plat::DispatchMessage(m);
 }
 
 uint32_t Argb(const RgbQuad& c) {
@@ -67,7 +65,6 @@ TEST(WindowXvfb, PresentsWindowedAndFullScreen) {
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 240; ++x) *info.At(x, y) = static_cast<uint8_t>(21 + (x >= 120) + 2 * (y >= 120));
     g_screenOps.Unlock(&s);
-    Pump(300);
 
     auto present = [&] {
         plat::Dc dc = plat::GetDC(w.hwnd);
@@ -84,10 +81,21 @@ TEST(WindowXvfb, PresentsWindowedAndFullScreen) {
         return wrong;
     };
 
-    // Windowed: on this 1024 × 768 desktop the window is twice the client area, centred on it.
-    present();
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
+    // The window's mapping, size and mode change in the server's own time: the picture is presented
+    // and read back until it shows what is checked below (or the hang guard is reached).
+    const auto showsWithin = [&](int wantWidth, int wantHeight, int left, int top, int block) {
+        return vumi_test::WaitUntil([&] {
+            Pump();
+            present();
+            return plat::ReadWindowPixels(w.hwnd, &pixels, &width, &height) && width == wantWidth &&
+                   height == wantHeight && showsSquares(pixels, width, left, top, block) == 0;
+        });
+    };
+
+    // Windowed: on this 1024 × 768 desktop the window is twice the client area, centred on it.
+    showsWithin(480, 480, 0, 0, 2);
     ASSERT_TRUE(plat::ReadWindowPixels(w.hwnd, &pixels, &width, &height));
     ASSERT_EQ(width, 480);
     ASSERT_EQ(height, 480);
@@ -100,8 +108,7 @@ TEST(WindowXvfb, PresentsWindowedAndFullScreen) {
     // the desktop (the mode's are 1.5), the picture centred, black around.
     s.zoom = 2;
     ASSERT_EQ(OrlixScreenMode(&s, 0x45), 1);
-    Pump(500);
-    present();
+    showsWithin(1024, 768, (1024 - 720) / 2, (768 - 720) / 2, 3);
     ASSERT_TRUE(plat::ReadWindowPixels(w.hwnd, &pixels, &width, &height));
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
@@ -121,8 +128,7 @@ TEST(WindowXvfb, PresentsWindowedAndFullScreen) {
 
     ASSERT_EQ(OrlixScreenMode(&s, 4), 1);
     s.zoom = 1;
-    Pump(300);
-    present();
+    showsWithin(480, 480, 0, 0, 2);
     ASSERT_TRUE(plat::ReadWindowPixels(w.hwnd, &pixels, &width, &height));
     EXPECT_EQ(width, 480);
     if (width == 480 && height == 480) {

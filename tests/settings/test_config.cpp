@@ -63,7 +63,7 @@ TEST(VumiConfigLoad, DifficultyCases) {
         EXPECT_EQ(config.cube, c.cube) << c.name;
         EXPECT_EQ(config.netDown, c.netDown) << c.name;
         ASSERT_TRUE(config.Write(path.c_str())) << c.name;
-        EXPECT_EQ(ReadBytes(path), c.written) << c.name;
+        EXPECT_EQ(vumi_test::ReadFile(path), c.written) << c.name;
     }
 }
 
@@ -91,7 +91,7 @@ TEST(VumiConfigLoad, OtherKeysAndTheirDefaults) {
     EXPECT_EQ(config.testMode, 0);
     // The game never reads VIDEO but writes it back in its place.
     ASSERT_TRUE(config.Write(path.c_str()));
-    EXPECT_EQ(ReadBytes(path), text);
+    EXPECT_EQ(vumi_test::ReadFile(path), text);
 
     VumiConfig defaults;
     ASSERT_FALSE(defaults.Load((dir / "missing.inf").c_str()));
@@ -146,9 +146,9 @@ TEST(VumiConfigStore, WritesPresetsAndEveryKey) {
     EXPECT_EQ(config.damage, 200000);
     auto dir = SettingsTempDir();
     ASSERT_TRUE(config.Write((dir / "c.inf").c_str()));
-    EXPECT_EQ(ReadBytes(dir / "c.inf"), Preset(4, 200000, 5000, 10000, 500) +
-                                            "REF=0\nSOUND=0\nBGM=2\nAUTOLOGIN=0\nDEFAULTLOGIN=R7.\n"
-                                            "SOUNDPRELOAD=0\nSCREENMODE=0\n");
+    EXPECT_EQ(vumi_test::ReadFile(dir / "c.inf"), Preset(4, 200000, 5000, 10000, 500) +
+                                                      "REF=0\nSOUND=0\nBGM=2\nAUTOLOGIN=0\nDEFAULTLOGIN=R7.\n"
+                                                      "SOUNDPRELOAD=0\nSCREENMODE=0\n");
 
     // Level 5 keeps the four values as they are.
     config.difficult = 5;
@@ -166,14 +166,14 @@ TEST(VumiConfigScoreKey, DefaultsAndIsWrittenOnlyWhenTheFileHeldIt) {
     EXPECT_STREQ(config.scoreKey, "KEPO-R7");
     config.Store();
     ASSERT_TRUE(config.Write(path.c_str()));
-    EXPECT_EQ(ReadBytes(path).find("SCOREKEY"), std::string::npos);
+    EXPECT_EQ(vumi_test::ReadFile(path).find("SCOREKEY"), std::string::npos);
 
     WriteBytes(path, "SCOREKEY=my own key\nDIFFICULT=1\n");
     ASSERT_TRUE(config.Load(path.c_str()));
     EXPECT_STREQ(config.scoreKey, "my own key");
     config.Store();
     ASSERT_TRUE(config.Write(path.c_str()));
-    EXPECT_EQ(ReadBytes(path).rfind("SCOREKEY=my own key\n", 0), 0u);
+    EXPECT_EQ(vumi_test::ReadFile(path).rfind("SCOREKEY=my own key\n", 0), 0u);
 
     // An empty key, or a later file without one, falls back to the default.
     WriteBytes(path, "SCOREKEY=\n");

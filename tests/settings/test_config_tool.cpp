@@ -21,7 +21,7 @@ TEST(VumiConfigTool, VideoFollowsBgm) {
     config.Store();
     ASSERT_TRUE(config.Write(path.c_str()));
     // Keys the tool does not know (SCOREKEY) are kept in their place.
-    EXPECT_EQ(ReadBytes(path),
+    EXPECT_EQ(vumi_test::ReadFile(path),
               "VIDEO=0\nBGM=2\nSCOREKEY=k\nDIFFICULT=1\nDAMAGE=25000\nMALTHENWAVE=500\nCUBE=5000\n"
               "NETDOWN=500\nREF=0\nSOUND=1\nAUTOLOGIN=0\nDEFAULTLOGIN=QWX\nSOUNDPRELOAD=0\nSCREENMODE=1\n");
 
@@ -30,7 +30,7 @@ TEST(VumiConfigTool, VideoFollowsBgm) {
     EXPECT_EQ(fresh.video, 0);
     fresh.Store();
     ASSERT_TRUE(fresh.Write(path.c_str()));
-    EXPECT_EQ(ReadBytes(path),
+    EXPECT_EQ(vumi_test::ReadFile(path),
               "DIFFICULT=1\nDAMAGE=25000\nMALTHENWAVE=500\nCUBE=5000\nNETDOWN=500\nREF=0\nSOUND=1\nBGM=1\n"
               "VIDEO=0\nAUTOLOGIN=0\nDEFAULTLOGIN=QWX\nSOUNDPRELOAD=0\nSCREENMODE=1\n");
 }

@@ -140,7 +140,7 @@ TEST(VumiInfReadWrite, FilesRoundTrip) {
         if (auto at = error.find('@'); at != std::string::npos) error.replace(at, 1, in.string());
         EXPECT_EQ(std::string(inf.errorText), error) << c.name;
         ASSERT_TRUE(inf.Write(out.c_str())) << c.name;
-        EXPECT_EQ(ReadBytes(out), c.written) << c.name;
+        EXPECT_EQ(vumi_test::ReadFile(out), c.written) << c.name;
     }
 }
 
@@ -153,7 +153,7 @@ TEST(VumiInfReadWrite, CrLfAndLfFilesReadTheSame) {
     ASSERT_TRUE(crlf.Read((dir / "crlf.inf").c_str()));
     EXPECT_EQ(Items(lf), Items(crlf));
     ASSERT_TRUE(crlf.Write((dir / "out.inf").c_str()));
-    EXPECT_EQ(ReadBytes(dir / "out.inf"), "[Game]\nDIFFICULT=3\nDEFAULTLOGIN=ABC\n");
+    EXPECT_EQ(vumi_test::ReadFile(dir / "out.inf"), "[Game]\nDIFFICULT=3\nDEFAULTLOGIN=ABC\n");
 }
 
 TEST(VumiInfReadWrite, FailuresAreReportedInErrorText) {
@@ -209,7 +209,7 @@ TEST(VumiInfReadWrite, WriteReplacesTheFileAndLeavesNoTemporary) {
     VumiInf inf;
     inf.SetString("NEW", "3");
     ASSERT_TRUE(inf.Write(path.c_str()));
-    EXPECT_EQ(ReadBytes(path), "NEW=3\n");
+    EXPECT_EQ(vumi_test::ReadFile(path), "NEW=3\n");
     int files = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 1);
@@ -281,7 +281,7 @@ TEST(VumiInfSet, UpdatesMoveItemsToTheCurrentSection) {
     EXPECT_TRUE(inf.SetString("A", "moved"));  // found in section 0, moves to section 1 in its place
     EXPECT_FALSE(inf.SetInt("D", -5));         // appended
     ASSERT_TRUE(inf.Write((dir / "b.inf").c_str()));
-    EXPECT_EQ(ReadBytes(dir / "b.inf"), "C=9\n[S]\nA=moved\nB=2\nD=-5\n");
+    EXPECT_EQ(vumi_test::ReadFile(dir / "b.inf"), "C=9\n[S]\nA=moved\nB=2\nD=-5\n");
 }
 
 TEST(VumiInfLimits, ItemsAndSectionsBeyondTheTableAreIgnored) {
@@ -301,7 +301,7 @@ TEST(VumiInfLimits, ItemsAndSectionsBeyondTheTableAreIgnored) {
     EXPECT_FALSE(inf.SetString("ONE_TOO_MANY", "x"));
     EXPECT_EQ(inf.itemCount, VumiInf::kMaxItems);
     ASSERT_TRUE(inf.Write((dir / "out.inf").c_str()));
-    EXPECT_EQ(ReadBytes(dir / "out.inf"), expected);
+    EXPECT_EQ(vumi_test::ReadFile(dir / "out.inf"), expected);
 
     // 127 sections fit beside section 0; the rest are dropped with their items.
     text.clear();
@@ -318,7 +318,7 @@ TEST(VumiInfLimits, ItemsAndSectionsBeyondTheTableAreIgnored) {
     EXPECT_EQ(sections.itemCount, VumiInf::kMaxSections - 1);
     EXPECT_EQ(sections.currentSection, VumiInf::kMaxSections - 1);
     ASSERT_TRUE(sections.Write((dir / "out2.inf").c_str()));
-    EXPECT_EQ(ReadBytes(dir / "out2.inf"), expected);
+    EXPECT_EQ(vumi_test::ReadFile(dir / "out2.inf"), expected);
 }
 
 TEST(VumiInfLimits, LongTextIsCutTo255Characters) {
