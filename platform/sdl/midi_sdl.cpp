@@ -618,6 +618,10 @@ void MidiEnd() {
     s.readEnded.wait(lock, [&] { return s.state != FontState::Reading; });
 }
 
+bool MidiSoundFontReadStopped() {
+    return g_stopReading.load();
+}
+
 bool MidiSoundFontReading() {
     Synth& s = S();
     std::lock_guard lock(s.mutex);
