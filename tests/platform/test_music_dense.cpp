@@ -178,7 +178,7 @@ TEST_F(MusicDense, ItsInstrumentsAreLookedForWithoutHoldingUpTheMixer) {
     plat::sdl::g_midiListingVoices = [] {
         ++listings;
         taker = std::async(std::launch::async, [] { plat::sdl::MidiPlaying(); });
-        lockTaken = taker.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        lockTaken = taker.wait_for(kHang) == std::future_status::ready;
     };
     const uint16_t id = OpenAndPlay();
     plat::sdl::g_midiListingVoices = nullptr;
