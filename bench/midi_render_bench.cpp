@@ -7,8 +7,9 @@
 // "former_whole" is the former render on a synthesiser whose queue is long enough to drop nothing
 // of these pieces, to tell what the former saved by dropping from what the bound costs.
 // "Steady" is a piece of notes spread over time, about 460 a second, each held near a second;
-// "Bursts" is a crowd of 256 messages four times a second on four channels under their pedals. The counter
-// warnings is the synthesiser's: each a queue entry it dropped.
+// "Bursts" is a crowd of 256 messages four times a second on four channels under their pedals;
+// "Crowd" is 300000 notes at once, as long as half a second: a stop while it plays waits for one
+// such callback at most. The counter warnings is the synthesiser's: each a queue entry it dropped.
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
 
@@ -86,6 +87,16 @@ std::shared_ptr<const MidiPiece> BurstPiece() {
         for (uint8_t c = 0; c < 4; ++c) add(0xB0 | c, 64, 127);
     }
     piece->lengthUs = kPieceSeconds * 1000000;
+    return piece;
+}
+
+// Notes on one channel, all at the start of a piece half a second long.
+std::shared_ptr<const MidiPiece> CrowdPiece() {
+    auto piece = std::make_shared<MidiPiece>();
+    piece->messages.push_back({0, 0xC0, 0, 0});
+    for (uint32_t i = 0; i < 300000; ++i)
+        piece->messages.push_back({0, 0x90, uint8_t(36 + i % 60), uint8_t(1 + i % 127)});
+    piece->lengthUs = 500000;
     return piece;
 }
 
@@ -230,8 +241,11 @@ void BM_Callback(benchmark::State& state, std::shared_ptr<const MidiPiece> (*mak
         state.SkipWithError(("no soundfont of " + g_fonts + " can be read").c_str());
         return;
     }
-    static std::shared_ptr<const MidiPiece> steady = SteadyPiece(), bursts = BurstPiece();
-    const std::shared_ptr<const MidiPiece>& piece = make == SteadyPiece ? steady : bursts;
+    static std::shared_ptr<const MidiPiece> steady = SteadyPiece(), bursts = BurstPiece(),
+                                            crowd = CrowdPiece();
+    const std::shared_ptr<const MidiPiece>& piece = make == SteadyPiece  ? steady
+                                                    : make == BurstPiece ? bursts
+                                                                         : crowd;
     if (player.playing != piece) {
         player.render->Play(piece);
         player.playing = piece;
@@ -263,7 +277,8 @@ int main(int argc, char** argv) {
     }
     // Each piece's two renders side by side, so that a run gives both figures.
     using Make = std::shared_ptr<const MidiPiece> (*)();
-    const std::pair<const char*, Make> pieces[] = {{"Steady", SteadyPiece}, {"Bursts", BurstPiece}};
+    const std::pair<const char*, Make> pieces[] = {
+        {"Steady", SteadyPiece}, {"Bursts", BurstPiece}, {"Crowd", CrowdPiece}};
     for (const auto& [name, make] : pieces) {
         benchmark::RegisterBenchmark((std::string("BM_Callback/") + name + "/former").c_str(),
                                      BM_Callback<FormerRender>, make)

@@ -121,10 +121,19 @@ void* OpenFont(const char* path) {
     if (!file && t_load && t_load->why.empty()) t_load->why = why.empty() ? "cannot be read" : why;
     return file;
 }
+// The synthesiser asks for all the sample data in one call: it is read in slices, so that the end of
+// the process waits for one slice at most.
 int ReadFont(void* buffer, fluid_long_long_t count, void* file) {
-    if (count < 0 || g_stopReading.load()) return FLUID_FAILED;
-    return static_cast<SoundFontFile*>(file)->Read(buffer, static_cast<uint64_t>(count)) ? FLUID_OK
-                                                                                         : FLUID_FAILED;
+    if (count < 0) return FLUID_FAILED;
+    auto* out = static_cast<char*>(buffer);
+    for (auto left = static_cast<uint64_t>(count); left > 0;) {
+        if (g_stopReading.load()) return FLUID_FAILED;
+        const uint64_t slice = std::min(left, SoundFontFile::kWindow);
+        if (!static_cast<SoundFontFile*>(file)->Read(out, slice)) return FLUID_FAILED;
+        out += slice;
+        left -= slice;
+    }
+    return g_stopReading.load() ? FLUID_FAILED : FLUID_OK;
 }
 int SeekFont(void* file, fluid_long_long_t offset, int origin) {
     return static_cast<SoundFontFile*>(file)->Seek(offset, origin) ? FLUID_OK : FLUID_FAILED;
@@ -607,6 +616,10 @@ void MidiEnd() {
     if (g_readingProcess != getpid()) return;
     g_stopReading.store(true);
     s.readEnded.wait(lock, [&] { return s.state != FontState::Reading; });
+}
+
+bool MidiSoundFontReadStopped() {
+    return g_stopReading.load();
 }
 
 bool MidiSoundFontReading() {

@@ -15,6 +15,8 @@ void MidiPrepare();
 // For the end of the process: a read of the soundfont under way stops at its next look at the file,
 // and this waits until the reading thread is done with everything of ours. No message is said.
 void MidiEnd();
+// True once the end of the process has asked the read to stop (MidiEnd), for tests.
+bool MidiSoundFontReadStopped();
 // True while the soundfont is being read.
 bool MidiSoundFontReading();
 // True once the soundfont could not be read: no MIDI piece can sound in this process.

@@ -1,10 +1,15 @@
 // A piece that crowds a great many notes into its first moment, in a process of its own (the
 // soundfont is read once a process): no audio buffer hands the synthesiser more than a bounded
 // number of them, the piece still ends at its length, and a stop while it plays comes at once.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
@@ -18,6 +23,31 @@
 #include "platform/window.h"
 #include "tests/disk_audio.h"
 #include "tests/platform/soundfont_fixture.h"
+
+namespace {
+
+std::atomic<bool> g_holdTheMixer{false}, g_mixerHeld{false};
+
+bool OnTheMixersThread() {
+    char name[16] = {};
+    return pthread_getname_np(pthread_self(), name, sizeof name) == 0 &&
+           std::strncmp(name, "SDLAudioP", 9) == 0;
+}
+
+}  // namespace
+
+// SDL's disk driver writes each buffer the mixer has rendered with this, outside the mixer's lock:
+// held here, the mixer's thread renders nothing more and holds no lock of ours or SDL's.
+extern "C" size_t fwrite(const void* data, size_t size, size_t count, FILE* file) {
+    using Real = size_t (*)(const void*, size_t, size_t, FILE*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fwrite"));
+    if (g_holdTheMixer.load() && OnTheMixersThread()) {
+        g_mixerHeld = true;
+        while (g_holdTheMixer.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        g_mixerHeld = false;
+    }
+    return real(data, size, count, file);
+}
 
 namespace {
 
@@ -148,7 +178,7 @@ TEST_F(MusicDense, ItsInstrumentsAreLookedForWithoutHoldingUpTheMixer) {
     plat::sdl::g_midiListingVoices = [] {
         ++listings;
         taker = std::async(std::launch::async, [] { plat::sdl::MidiPlaying(); });
-        lockTaken = taker.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        lockTaken = taker.wait_for(kHang) == std::future_status::ready;
     };
     const uint16_t id = OpenAndPlay();
     plat::sdl::g_midiListingVoices = nullptr;
@@ -159,14 +189,31 @@ TEST_F(MusicDense, ItsInstrumentsAreLookedForWithoutHoldingUpTheMixer) {
 }
 
 // What the game does at Esc, while the synthesiser is being handed the crowd: the music stops and
-// closes at once.
+// closes at once. The mixer is held between two buffers meanwhile, so the piece goes no further:
+// a stop that waited for the piece's end, or for the mixer to render, would wait until the guard
+// let the mixer go.
 TEST_F(MusicDense, AStopWhileItPlaysComesAtOnce) {
     const uint16_t id = OpenAndPlay();
     WaitForTheFirstMessages();
-    const auto start = Clock::now();
+    struct Hold {
+        Hold() { g_holdTheMixer = true; }
+        ~Hold() { g_holdTheMixer = false; }
+    } hold;
+    const auto until = Clock::now() + kHang;
+    while (!g_mixerHeld.load() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(g_mixerHeld.load());
+    std::promise<void> stopped;
+    auto guard = std::async(std::launch::async, [done = stopped.get_future()] {
+        done.wait_for(kHang);
+        g_holdTheMixer = false;
+    });
     EXPECT_EQ(plat::MciSendCommand(id, mci::Stop, 0, nullptr), 0u);
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(g_mixerHeld.load()) << "the stop waited for the mixer";
+    EXPECT_FALSE(plat::sdl::MidiPlaying());
+    stopped.set_value();
+    guard.wait();
     EXPECT_LE(plat::sdl::MidiMostMessagesInOneBuffer(), 256);
 }
 
