@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -241,6 +242,9 @@ namespace {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_atom_t pidAtom = vumi_test::Atom(c, "_NET_WM_PID");
     const auto claimed = static_cast<uint32_t>(pid);
+    // A few at a time, each destroyed some round trips after it was mapped: long enough to be seen
+    // shown, too short to be used.
+    std::deque<xcb_window_t> shown;
     for (;;) {
         const xcb_window_t w = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 240, 240, 0,
@@ -249,8 +253,13 @@ namespace {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             std::strlen(kCaption), kCaption);
         xcb_map_window(c, w);
-        xcb_destroy_window(c, w);
-        if (xcb_flush(c) <= 0) _exit(1);
+        shown.push_back(w);
+        if (shown.size() > 64) {
+            xcb_destroy_window(c, shown.front());
+            shown.pop_front();
+        }
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (xcb_connection_has_error(c)) _exit(1);
     }
 }
 
