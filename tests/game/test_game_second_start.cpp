@@ -242,7 +242,7 @@ namespace {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_atom_t pidAtom = vumi_test::Atom(c, "_NET_WM_PID");
     const auto claimed = static_cast<uint32_t>(pid);
-    // A few at a time, each destroyed some round trips after it was mapped: long enough to be seen
+    // Up to 64 at a time, each destroyed some round trips after it was mapped: long enough to be seen
     // shown, too short to be used.
     std::deque<xcb_window_t> shown;
     for (;;) {
