@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -241,6 +242,9 @@ namespace {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_atom_t pidAtom = vumi_test::Atom(c, "_NET_WM_PID");
     const auto claimed = static_cast<uint32_t>(pid);
+    // Up to 64 at a time, each destroyed some round trips after it was mapped: long enough to be seen
+    // shown, too short to be used.
+    std::deque<xcb_window_t> shown;
     for (;;) {
         const xcb_window_t w = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 240, 240, 0,
@@ -249,8 +253,13 @@ namespace {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             std::strlen(kCaption), kCaption);
         xcb_map_window(c, w);
-        xcb_destroy_window(c, w);
-        if (xcb_flush(c) <= 0) _exit(1);
+        shown.push_back(w);
+        if (shown.size() > 64) {
+            xcb_destroy_window(c, shown.front());
+            shown.pop_front();
+        }
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (xcb_connection_has_error(c)) _exit(1);
     }
 }
 
@@ -313,19 +322,32 @@ TEST(GameSecondStart, TheBoxShowsWhateverTheRunningGamesWindowDoesMeanwhile) {
     // looks for the game's window.
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("the running game ends, round " + std::to_string(round));
-        const std::string firstSaid = (root / "first.txt").string(),
-                          secondSaid = (root / "second.txt").string();
+        // Files of the round's own: what an earlier round's start said must not read as this one's.
+        const std::string firstSaid = (root / ("first" + std::to_string(round) + ".txt")).string(),
+                          secondSaid = (root / ("second" + std::to_string(round) + ".txt")).string();
         vumi_test::StartedGame first(VUMI_PATH, root.Path(), game, server.Name(), firstSaid);
         ASSERT_GE(first.pid, 0);
-        ASSERT_TRUE(first.Plays([&] { return IndexOf(ClientsStacked(watcher), IsGame) >= 0; }))
-            << vumi_test::ReadAll(firstSaid);
+        // Its own window, not one the last round left behind.
+        const auto ownWindow = [&] {
+            xcb_connection_t* c = watcher.Connection();
+            for (const TopWindow& t : ClientsStacked(watcher))
+                if (IsGame(t) &&
+                    vumi_test::PropertyItems(c, t.id, vumi_test::Atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL) ==
+                        std::vector<uint32_t>{uint32_t(first.pid)})
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(first.Plays(ownWindow)) << vumi_test::ReadAll(firstSaid);
         vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), secondSaid);
         ASSERT_GE(second.pid, 0);
-        vumi_test::WaitUntil(
+        const bool refused = vumi_test::WaitUntil(
             [&] {
                 return second.Exited() || vumi_test::ReadAll(secondSaid).find(kRefused) != std::string::npos;
             },
             120);
+        EXPECT_TRUE(refused && !second.Exited())
+            << "the second start ended (status " << second.status << "); the running game "
+            << (first.Exited() ? "has ended too, status " : "runs, status ") << first.status;
         first.Stop();
         ExpectItsBox(second, watcher, server.Name(), secondSaid);
         if (HasFailure()) ADD_FAILURE() << "the running game said:\n" << vumi_test::ReadAll(firstSaid);
@@ -349,7 +371,7 @@ TEST(GameSecondStart, TheBoxShowsWhateverTheRunningGamesWindowDoesMeanwhile) {
         const bool holds = read(held[0], &ok, 1) == 1 && ok;
         close(held[0]);
         if (holds) {
-            const std::string secondSaid = (root / "second.txt").string();
+            const std::string secondSaid = (root / ("flashed" + std::to_string(round) + ".txt")).string();
             vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), secondSaid);
             EXPECT_GE(second.pid, 0);
             if (second.pid >= 0) ExpectItsBox(second, watcher, server.Name(), secondSaid);
