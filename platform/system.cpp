@@ -167,7 +167,8 @@ InstanceLock AcquireFolder(const std::string& folder, int* holder, std::string* 
         return InstanceLock::Failed;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        if (g_folderLocks.empty()) pthread_atfork(nullptr, nullptr, &DropFolderLocksInChild);
+        static const bool dropInChild = pthread_atfork(nullptr, nullptr, &DropFolderLocksInChild) == 0;
+        (void)dropInChild;
         g_folderLocks.push_back(fd);
         return InstanceLock::Acquired;
     }
@@ -207,6 +208,11 @@ InstanceLock AcquireFolderLock(const std::string& folder, int* holder) {
                      "game folder lock unavailable (%s): a second copy in this folder would not be refused\n",
                      why.c_str());
     return result;
+}
+
+void ReleaseFolderLocks() {
+    for (const int fd : g_folderLocks) close(fd);
+    g_folderLocks.clear();
 }
 
 void InhibitScreenSaver(bool inhibit) {

@@ -15,9 +15,12 @@ enum class InstanceLock { Acquired, AlreadyRunning, Failed };
 // AlreadyRunning, *holder (when given) is the process that holds it (0: unknown).
 InstanceLock AcquireInstanceLock(const char* name, int* holder = nullptr);
 // A lock on the folder itself, whatever the session (nothing is written into it), held until the
-// process ends. AlreadyRunning when another process, or this one, holds it (*holder as above);
+// process ends or lets it go. AlreadyRunning when another process, or this one, holds it (*holder as above);
 // Failed (said on standard error) where the file system has no locks: the caller goes on.
 InstanceLock AcquireFolderLock(const std::string& folder, int* holder = nullptr);
+// Lets go of every folder lock this process holds: the game's folder is free again once its
+// files are written.
+void ReleaseFolderLocks();
 
 // Keeps the screen saver and display power-off away while the session runs.
 void InhibitScreenSaver(bool inhibit);

@@ -66,6 +66,10 @@ int GameMain(void* instance, void* prevInstance, const char* commandLine, int sh
         plat::MessageBoxOver(running, "二重起動はできないっすよ？", kTitle, kStop);
         return -1;
     }
+    // The folder is the game's while it runs: a later game in this process (a test's) may have it.
+    struct FolderHeld {
+        ~FolderHeld() { plat::ReleaseFolderLocks(); }
+    } folderHeld;
     if (!ReadCurrentDirectory()) {
         // Every data path hangs off this folder: without its name the game would read elsewhere.
         const std::string text = std::string("作業フォルダを読み込めません。\n") + std::strerror(errno);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +37,10 @@ enum class When { BoxUp, Playing };
 // Makes the game folder for `folder` (nothing at all without data).
 void MakeFolder(Folder folder, const fs::path& game, const char* gameDir) {
     if (folder != Folder::ScoresUnwritable) {
-        // Some of the data, so that the game takes the folder for its own and meets the boxes: in a
-        // folder with none of it the game would play in the one beside the program instead.
+        // One data file, so that the game takes the folder for its own and meets the boxes: in a
+        // folder with none the game would play in the one beside the program instead.
         fs::create_directories(game / "data");
+        std::ofstream(game / "data" / "Stage0.ves");
         return;
     }
     vumi_test::MakeGameFolder(game, gameDir);
@@ -153,8 +155,10 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         // The box went with the game: nothing of it stays on the display.
         EXPECT_FALSE(scene.BoxShown(c.folder));
-        // What could be saved is: the settings.
-        EXPECT_TRUE(fs::exists(scene.game / "Config.inf")) << "the settings are written";
+        // What could be saved is: the settings, once the game has started; a start that fails for
+        // missing data writes nothing.
+        EXPECT_EQ(fs::exists(scene.game / "Config.inf"), c.folder == Folder::ScoresUnwritable)
+            << "the settings are written only by a game that started";
         // Every box still says what it would have shown.
         if (c.folder == Folder::ScoresUnwritable) {
             EXPECT_EQ(CountOf(said, scoresText), 1u) << said;
