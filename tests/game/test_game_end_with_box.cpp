@@ -108,7 +108,7 @@ bool BringUp(Scene& scene, Folder folder, When when) {
     return true;
 }
 
-TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameWithItsSettingsSaved) {
+TEST(GameEndWithBox, AnEndRequestWhileABoxWaitsClosesItAndEndsTheGame) {
     const char* gameDir = vumi_test::GameDirAndXdotool();
     ASSERT_NE(gameDir, nullptr);
     struct Case {
@@ -153,8 +153,10 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameWithItsSettingsSaved)
         EXPECT_EQ(WEXITSTATUS(status), 0);
         // The box went with the game: nothing of it stays on the display.
         EXPECT_FALSE(scene.BoxShown(c.folder));
-        // What could be saved is: the settings.
-        EXPECT_TRUE(fs::exists(scene.game / "Config.inf")) << "the settings are written";
+        // What could be saved is: the settings of a game that started. A start that never got as far
+        // as the game's data changed no setting, and writes nothing into the folder.
+        EXPECT_EQ(fs::exists(scene.game / "Config.inf"), c.folder == Folder::ScoresUnwritable)
+            << "the settings are written by a started game alone";
         // Every box still says what it would have shown.
         if (c.folder == Folder::ScoresUnwritable) {
             EXPECT_EQ(CountOf(said, scoresText), 1u) << said;
