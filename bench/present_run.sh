@@ -38,31 +38,15 @@ for f in "$folder"/bmp/*; do ln -s "$f" "$work/run/bmp/"; done
 cp -r "$folder/data" "$work/run/data"
 printf 'SCREENMODE=%s\n' "$mode" > "$work/run/Config.inf"
 
-# The server writes its number to the descriptor once it takes connections: the caller's number,
-# or a free one it picks.
 number=${PRESENT_DISPLAY:-}
 number=${number#:}
 case "$number" in
     '') ;;
     *[!0-9]*) echo "PRESENT_DISPLAY takes a display number, not '$PRESENT_DISPLAY'" >&2; exit 1 ;;
 esac
-exec 3> "$work/display"
-# shellcheck disable=SC2086 # no number: no argument
-Xvfb ${number:+":$number"} -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
-    > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-tries=0
-while [ ! -s "$work/display" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        echo "Xvfb did not start${number:+ on :$number}:" >&2
-        cat "$work/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-display=:$(head -n 1 "$work/display")
+# shellcheck source=bench/xvfb.sh
+. "$here/xvfb.sh"
+start_xvfb "$work" "${XVFB_SCREEN:-1280x1024x24}" "$number"
 
 echo "load before: $(uptime | sed 's/.*load average: //')"
 if [ -n "${PRESENT_SHOTS:-}" ]; then

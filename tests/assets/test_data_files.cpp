@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/assets/test_sound_paths.h"
-#include "tests/temp_files.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_files.h"
 
 #ifndef VUMI_ASSET_BUILDER
 #define VUMI_ASSET_BUILDER ""
@@ -27,15 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The list's lines, generator and file, comments left out.
 std::vector<std::pair<std::string, std::string>> Listed() {
     std::vector<std::pair<std::string, std::string>> listed;
-    std::istringstream lines(Read(assets_test::SourceDir() / "assets" / "data_files.txt"));
+    std::istringstream lines(vumi_test::ReadFile(assets_test::SourceDir() / "assets" / "data_files.txt"));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#') continue;
         const size_t space = line.find(' ');
@@ -47,7 +42,7 @@ std::vector<std::pair<std::string, std::string>> Listed() {
 // Runs `command` with its output kept; its exit status, or -1.
 int RunCommand(const std::string& command, const fs::path& log, std::string* said) {
     const int status = std::system((command + " > \"" + log.string() + "\" 2>&1").c_str());
-    *said = Read(log);
+    *said = vumi_test::ReadFile(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -103,22 +98,22 @@ TEST(DataFiles, ABuildWritesAgainWhatIsMissingAndKeepsThePlayersFiles) {
     const char* const removed[] = {"data/Stage0.ves", "bmp/vumi_title.dar", "rop/10.ROP"};
     std::vector<std::string> built;
     for (const char* name : removed) {
-        built.push_back(Read(game / name));
+        built.push_back(vumi_test::ReadFile(game / name));
         ASSERT_FALSE(built.back().empty()) << name;
         fs::remove(game / name);
     }
     const std::string settings = "DIFFICULT=2\nSCREENMODE=0\nUNKNOWN=kept\n";
     std::ofstream(game / "Config.inf", std::ios::binary) << settings;
-    const std::string scores = Read(game / "data" / "score.dat") + "played";
+    const std::string scores = vumi_test::ReadFile(game / "data" / "score.dat") + "played";
     std::ofstream(game / "data" / "score.dat", std::ios::binary) << scores;
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
     for (const char* name : {"Config.inf", "data/score.dat"}) fs::last_write_time(game / name, old);
 
     ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
     for (size_t i = 0; i < std::size(removed); ++i)
-        EXPECT_EQ(Read(game / removed[i]), built[i]) << removed[i];
-    EXPECT_EQ(Read(game / "Config.inf"), settings);
-    EXPECT_EQ(Read(game / "data" / "score.dat"), scores) << "the scores are written over";
+        EXPECT_EQ(vumi_test::ReadFile(game / removed[i]), built[i]) << removed[i];
+    EXPECT_EQ(vumi_test::ReadFile(game / "Config.inf"), settings);
+    EXPECT_EQ(vumi_test::ReadFile(game / "data" / "score.dat"), scores) << "the scores are written over";
     for (const char* name : {"Config.inf", "data/score.dat"})
         EXPECT_EQ(fs::last_write_time(game / name), old) << name;
 
@@ -128,9 +123,10 @@ TEST(DataFiles, ABuildWritesAgainWhatIsMissingAndKeepsThePlayersFiles) {
 
     fs::remove(game / "data" / "score.dat");
     ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
-    EXPECT_EQ(Read(game / "data" / "score.dat").size(), scores.size() - std::string("played").size())
+    EXPECT_EQ(vumi_test::ReadFile(game / "data" / "score.dat").size(),
+              scores.size() - std::string("played").size())
         << "no default ranking";
-    EXPECT_EQ(Read(game / "Config.inf"), settings);
+    EXPECT_EQ(vumi_test::ReadFile(game / "Config.inf"), settings);
 }
 
 }  // namespace

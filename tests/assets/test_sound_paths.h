@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "tests/support/files.h"
 
 #ifndef VUMI_TEST_GAME_DIR
 #define VUMI_TEST_GAME_DIR ""
@@ -30,8 +30,7 @@ inline std::filesystem::path SourceDir() {
 }
 
 inline std::vector<uint8_t> ReadGameFile(const std::filesystem::path& relative) {
-    std::ifstream in(GameDir() / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return vumi_test::ReadBytes(GameDir() / relative);
 }
 
 }  // namespace assets_test

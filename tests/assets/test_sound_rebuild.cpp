@@ -4,12 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/assets/test_sound_paths.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_files.h"
 
 #ifndef VUMI_ASSET_BUILDER
@@ -33,10 +32,8 @@ TEST(SoundAndTableRebuild, ASecondBuildWritesTheSameBytes) {
     for (const char* folder : {"rop", "data", "se", "bgm"}) {
         for (const auto& entry : fs::directory_iterator(out / folder)) {
             const fs::path relative = fs::path(folder) / entry.path().filename();
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::vector<uint8_t> again{std::istreambuf_iterator<char>(in),
-                                             std::istreambuf_iterator<char>()};
-            EXPECT_TRUE(again == assets_test::ReadGameFile(relative)) << relative << " differs";
+            EXPECT_TRUE(vumi_test::ReadBytes(entry.path()) == assets_test::ReadGameFile(relative))
+                << relative << " differs";
             ++compared;
         }
     }

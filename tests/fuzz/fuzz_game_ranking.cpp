@@ -7,7 +7,7 @@
 
 #include "game/services/ranking.h"
 #include "tests/fuzz/no_disk_flush.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const vumi_test::TempFile file(data, size, "vumi-fuzz-ranking");

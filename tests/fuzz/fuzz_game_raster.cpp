@@ -12,7 +12,7 @@
 #include "orlix/orlix.h"
 #include "orlix/pattern_pixels.h"
 #include "platform/backend.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

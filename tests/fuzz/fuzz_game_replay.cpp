@@ -15,7 +15,7 @@
 #include "game/stages/stage.h"
 #include "platform/backend.h"
 #include "settings/config.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

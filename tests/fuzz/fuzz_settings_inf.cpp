@@ -6,7 +6,7 @@
 
 #include "settings/config.h"
 #include "tests/fuzz/no_disk_flush.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

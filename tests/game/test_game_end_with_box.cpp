@@ -37,10 +37,11 @@ enum class When { BoxUp, Playing };
 // Makes the game folder for `folder` (nothing at all without data).
 void MakeFolder(Folder folder, const fs::path& game, const char* gameDir) {
     if (folder != Folder::ScoresUnwritable) {
-        // One data file, so that the game takes the folder for its own and meets the boxes: in a
-        // folder with none the game would play in the one beside the program instead.
+        // One file of a kind the game reads, so that it takes the folder for its own (in a folder
+        // with none the game plays in the one beside the program), but none that its start reads:
+        // each of those is missing and brings its box.
         fs::create_directories(game / "data");
-        std::ofstream(game / "data" / "Stage0.ves");
+        std::ofstream(game / "data" / "notes.rep") << "not a demo the game plays";
         return;
     }
     vumi_test::MakeGameFolder(game, gameDir);
@@ -107,7 +108,7 @@ bool BringUp(Scene& scene, Folder folder, When when) {
     return true;
 }
 
-TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
+TEST(GameEndWithBox, AnEndRequestWhileABoxWaitsClosesItAndEndsTheGame) {
     const char* gameDir = vumi_test::GameDirAndXdotool();
     ASSERT_NE(gameDir, nullptr);
     struct Case {
@@ -125,7 +126,7 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
         {"the first box of a folder without data, SIGINT", Folder::WithoutData, When::BoxUp, SIGINT},
     };
     // A game that waited for the box to be answered would wait for ever: the bound is a hang guard.
-    // How soon it ends is printed, for a look, and not held to a time.
+    // How soon it ends is bench/end_with_box.sh's question.
     constexpr int kEndSeconds = 60;
     // The folder without data: two boxes for the picture archive, one for each of 24 tables.
     constexpr size_t kBoxesWithoutData = 26;
@@ -139,10 +140,8 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
         vumi_test::StartedGame& started = *scene.started;
         const auto exited = [&] { return started.Exited(); };
         int& status = started.status;
-        const auto asked = Clock::now();
         kill(started.pid, c.signal);
         const bool endedInTime = vumi_test::WaitUntil(exited, kEndSeconds);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
         started.Stop();
         const std::string said = scene.Said();
         if (!endedInTime) {
@@ -150,15 +149,14 @@ TEST(GameEndWithBox, AnEndRequestClosesTheBoxAndEndsTheGameAtOnce) {
                           << said;
             continue;
         }
-        std::printf("%s: ended %lld ms after the signal\n", c.what, static_cast<long long>(took.count()));
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0);
         // The box went with the game: nothing of it stays on the display.
         EXPECT_FALSE(scene.BoxShown(c.folder));
-        // What could be saved is: the settings, once the game has started; a start that fails for
-        // missing data writes nothing.
+        // What could be saved is: the settings of a game that started. A start that never got as far
+        // as the game's data changed no setting, and writes nothing into the folder.
         EXPECT_EQ(fs::exists(scene.game / "Config.inf"), c.folder == Folder::ScoresUnwritable)
-            << "the settings are written only by a game that started";
+            << "the settings are written by a started game alone";
         // Every box still says what it would have shown.
         if (c.folder == Folder::ScoresUnwritable) {
             EXPECT_EQ(CountOf(said, scoresText), 1u) << said;

@@ -48,7 +48,7 @@ void AsNobody(const fs::path& root, const std::function<void()>& body) {
             if (entry.is_symlink()) links.push_back(entry.path());
         for (const fs::path& link : links) {
             const fs::path target = fs::read_symlink(link, ec);
-            if (target.is_absolute() && fs::is_directory(target)) {
+            if (target.is_absolute()) {
                 fs::remove(link, ec);
                 fs::copy(target, link, fs::copy_options::recursive, ec);
             }

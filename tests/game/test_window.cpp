@@ -174,12 +174,8 @@ TEST_F(WindowTest, F1PausesTheFramesUntilPressedAgain) {
 }
 
 TEST_F(WindowTest, MissingArchiveOfASetIsReportedAndPlayGoesOn) {
-    // A private bmp folder without the Chaos archive.
-    std::filesystem::remove(workDir / "bmp");
-    std::filesystem::create_directory(workDir / "bmp");
-    for (const auto& entry : std::filesystem::directory_iterator(source / "bmp"))
-        if (entry.path().filename() != "chaos.dar")
-            std::filesystem::create_symlink(entry.path(), workDir / "bmp" / entry.path().filename());
+    // The private bmp folder without the Chaos archive.
+    ASSERT_TRUE(std::filesystem::remove(workDir / "bmp" / "chaos.dar"));
     Run(
         [&](VumiWindow& w, int64_t) {
             if (w.state != kStateTitle) return false;

@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,7 +18,9 @@
 #include "platform/end_signals.h"
 #include "platform/message_box.h"
 #include "platform/sdl/box_process.h"
-#include "tests/x_server.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_server.h"
+#include "tests/support/x_windows.h"
 
 namespace {
 
@@ -103,25 +103,12 @@ void TakePidThenSignal(pid_t box) {
     _exit(0);
 }
 
-// The box's window, once on the display: 0 until then (the root's children, as xwininfo lists them).
-unsigned long BoxWindow(const std::string& display) {
-    const std::string command = "DISPLAY=" + display + " xwininfo -root -children 2>/dev/null";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return 0;
-    unsigned long id = 0;
-    char line[512];
-    const std::string name = std::string("\"") + kCaption + "\":";
-    while (std::fgets(line, sizeof line, p))
-        if (std::strstr(line, name.c_str())) id = std::strtoul(line, nullptr, 16);
-    pclose(p);
-    return id;
-}
-
 TEST(BoxEndSignal, TheSignalAfterTheBoxsProcessIsReapedSparesTheProgramThatTookItsPid) {
-    ASSERT_EQ(system("command -v xdotool xwininfo >/dev/null 2>&1"), 0)
-        << "xdotool and xwininfo (scripts/setup.sh installs them)";
+    ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool (scripts/setup.sh installs it)";
     vumi_test::XServer server;
     ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
+    const vumi_test::Watcher watcher(server.Name());
+    ASSERT_TRUE(watcher.Connected()) << "no connection to " << server.Name();
     setenv("DISPLAY", server.Name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     int report[2];
@@ -143,13 +130,9 @@ TEST(BoxEndSignal, TheSignalAfterTheBoxsProcessIsReapedSparesTheProgramThatTookI
         _exit(0);
     }
     close(report[1]);
-    unsigned long box = 0;
-    // Only a guard against a hang, for a busy machine.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (!box && std::chrono::steady_clock::now() < until) {
-        usleep(100 * 1000);
-        box = BoxWindow(server.Name());
-    }
+    xcb_window_t box = 0;
+    vumi_test::WaitUntil(
+        [&] { return (box = vumi_test::WindowNamed(vumi_test::WindowsShown(watcher), kCaption)) != 0; });
     EXPECT_NE(box, 0u) << "no box on the display";
     if (box) {
         const std::string key = "DISPLAY=" + server.Name() + " xdotool windowfocus --sync " +

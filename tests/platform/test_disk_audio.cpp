@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/disk_audio.h"
-#include "tests/temp_files.h"
+#include "tests/support/disk_audio.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

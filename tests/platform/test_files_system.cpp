@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/system.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -51,13 +51,6 @@ TEST(Files, MissingNamesMatchWithoutCase) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(std::fgetc(g), 'x');
     std::fclose(g);
-}
-
-std::string Slurped(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // With a save folder set, the files the game writes are read and written there, whatever case or
@@ -120,15 +113,15 @@ TEST(Files, ASaveFolderTakesTheFilesTheGameWrites) {
     std::fputs("recorded", recording);
     std::fclose(recording);
     EXPECT_EQ(plat::ResolvePath("data/Demo0.rep"), save + "/Demo0.rep");
-    EXPECT_EQ(Slurped(fs::path(save) / "Config.inf"), "new");
-    EXPECT_EQ(Slurped(fs::path(save) / "score.dat"), "scores");
-    EXPECT_EQ(Slurped(fs::path(save) / "VECAnalizy.txt"), "x");
-    EXPECT_EQ(Slurped(fs::path(save) / "Demo0.rep"), "recorded");
+    EXPECT_EQ(vumi_test::ReadFile(fs::path(save) / "Config.inf"), "new");
+    EXPECT_EQ(vumi_test::ReadFile(fs::path(save) / "score.dat"), "scores");
+    EXPECT_EQ(vumi_test::ReadFile(fs::path(save) / "VECAnalizy.txt"), "x");
+    EXPECT_EQ(vumi_test::ReadFile(fs::path(save) / "Demo0.rep"), "recorded");
     EXPECT_FALSE(fs::exists(fs::path(save) / "Config.inf.tmp"));
-    EXPECT_EQ(Slurped(game / "Config.inf"), "game settings");
-    EXPECT_EQ(Slurped(game / "data" / "score.dat"), "game scores");
-    EXPECT_EQ(Slurped(game / "data" / "Demo0.rep"), "shipped demo");
-    EXPECT_EQ(Slurped(game / "VECAnalizy.txt"), "old log");
+    EXPECT_EQ(vumi_test::ReadFile(game / "Config.inf"), "game settings");
+    EXPECT_EQ(vumi_test::ReadFile(game / "data" / "score.dat"), "game scores");
+    EXPECT_EQ(vumi_test::ReadFile(game / "data" / "Demo0.rep"), "shipped demo");
+    EXPECT_EQ(vumi_test::ReadFile(game / "VECAnalizy.txt"), "old log");
     // Unset, the game folder's again.
     plat::SetSaveFolder("", {});
     EXPECT_EQ(plat::ResolvePath("Config.inf"), "Config.inf");

@@ -1,22 +1,16 @@
 // The headless back end's captured frames: kept copies for tests, views for a runner's hook.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(HeadlessFrames, AHookViewHashesAndSavesWhatAKeptFrameDoes) {
     ASSERT_TRUE(plat::RegisterClass("FrameTest", plat::DefWindowProc, 4));
@@ -29,10 +23,9 @@ TEST(HeadlessFrames, AHookViewHashesAndSavesWhatAKeptFrameDoes) {
     ASSERT_EQ(screen.width, 640);
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) screen.top[y * screen.pitch + x] = uint8_t(x * 3 + y * 5);
-    char folder[] = "/tmp/headless-frames-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string keptPng = std::string(folder) + "/kept.png",
-                      viewPng = std::string(folder) + "/view.png";
+    const vumi_test::TempFolder folder("headless-frames");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string keptPng = folder / "kept.png", viewPng = folder / "view.png";
 
     struct Seen {
         bool view = false;
@@ -65,9 +58,9 @@ TEST(HeadlessFrames, AHookViewHashesAndSavesWhatAKeptFrameDoes) {
     EXPECT_EQ(seen.width, 640);
     EXPECT_EQ(seen.hash, kept) << "the same picture, the same hash";
     EXPECT_EQ(seen.corner, uint8_t(639 * 3 + 479 * 5));
-    const std::string keptBytes = ReadAll(keptPng);
+    const std::string keptBytes = vumi_test::ReadFile(keptPng);
     EXPECT_FALSE(keptBytes.empty());
-    EXPECT_EQ(ReadAll(viewPng), keptBytes);
+    EXPECT_EQ(vumi_test::ReadFile(viewPng), keptBytes);
 
     // A changed picture: the view shows it, the kept frame stays the one taken before.
     png.clear();
@@ -81,9 +74,6 @@ TEST(HeadlessFrames, AHookViewHashesAndSavesWhatAKeptFrameDoes) {
     plat::FlushScreen(h);
     EXPECT_EQ(plat::headless::LastFrame().Hash(), seen.hash);
 
-    unlink(keptPng.c_str());
-    unlink(viewPng.c_str());
-    rmdir(folder);
     plat::RestoreDisplayMode(h);
     plat::DestroyWindow(h);
     plat::UnregisterClass("FrameTest");

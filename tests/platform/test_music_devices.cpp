@@ -22,8 +22,8 @@
 #include "platform/music_engine.h"
 #include "platform/sdl/midi_sdl.h"
 #include "platform/window.h"
-#include "tests/disk_audio.h"
 #include "tests/orlix/sound_fixtures.h"
+#include "tests/support/disk_audio.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/midi_file.h"
 #include "platform/sdl/midi_sdl.h"
 #include "tests/platform/soundfont_fixture.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

@@ -4,59 +4,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
-#include "tests/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the test's own, removed with everything in it.
-struct Scratch {
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "vumi-files-XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!dir.empty()) fs::remove_all(dir, ignored);
-    }
-    fs::path dir;
-};
-
 void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(RegularFiles, AnythingButARegularFileFailsAtOnce) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
-    Write(s.dir / "plain", "12345");
-    fs::create_directory(s.dir / "folder");
-    ASSERT_EQ(mkfifo((s.dir / "fifo").c_str(), 0600), 0);
-    fs::create_symlink(s.dir / "fifo", s.dir / "to_fifo");
-    fs::create_symlink(s.dir / "plain", s.dir / "to_plain");
+    const vumi_test::TempFolder s("vumi-files");
+    ASSERT_FALSE(s.Path().empty());
+    Write(s.Path() / "plain", "12345");
+    fs::create_directory(s.Path() / "folder");
+    ASSERT_EQ(mkfifo((s.Path() / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(s.Path() / "fifo", s.Path() / "to_fifo");
+    fs::create_symlink(s.Path() / "plain", s.Path() / "to_plain");
     struct Case {
         const char* name;
         bool opens;
@@ -70,7 +45,7 @@ TEST(RegularFiles, AnythingButARegularFileFailsAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.name[0] == '/' ? c.name : (s.dir / c.name).string();
+        const std::string path = c.name[0] == '/' ? c.name : (s.Path() / c.name).string();
         uint64_t size = 99;
         errno = 0;
         // A FIFO without a writer would block a plain open for ever.
@@ -85,59 +60,59 @@ TEST(RegularFiles, AnythingButARegularFileFailsAtOnce) {
             EXPECT_EQ(size, 0u);
         }
         // The game's own open takes the same way for reading, and the names still match without case.
-        FILE* g = plat::OpenFile(c.name[0] == '/' ? path : (s.dir / c.name).string(), "rb");
+        FILE* g = plat::OpenFile(c.name[0] == '/' ? path : (s.Path() / c.name).string(), "rb");
         EXPECT_EQ(g != nullptr, c.opens);
         if (g) std::fclose(g);
     }
-    FILE* upper = plat::OpenFile((s.dir / "FOLDER").string(), "rb");
+    FILE* upper = plat::OpenFile((s.Path() / "FOLDER").string(), "rb");
     EXPECT_EQ(upper, nullptr);
 }
 
 // Writers open as the readers do: a FIFO (read at its other end or not) or a folder in place of
 // the file fails at once, and a regular file is made, appended to or emptied as fopen would.
 TEST(RegularFiles, WritersOpenRegularFilesOnlyAndNeverBlock) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
-    ASSERT_EQ(mkfifo((s.dir / "fifo").c_str(), 0600), 0);
-    fs::create_directory(s.dir / "folder");
+    const vumi_test::TempFolder s("vumi-files");
+    ASSERT_FALSE(s.Path().empty());
+    ASSERT_EQ(mkfifo((s.Path() / "fifo").c_str(), 0600), 0);
+    fs::create_directory(s.Path() / "folder");
     alarm(60);  // an open that blocks ends the suite here instead of hanging it
     for (const char* mode : {"wb", "ab", "a", "r+b"}) {
         SCOPED_TRACE(mode);
-        EXPECT_EQ(plat::OpenFile((s.dir / "fifo").string(), mode), nullptr);
-        EXPECT_EQ(plat::OpenFile((s.dir / "folder").string(), mode), nullptr);
+        EXPECT_EQ(plat::OpenFile((s.Path() / "fifo").string(), mode), nullptr);
+        EXPECT_EQ(plat::OpenFile((s.Path() / "folder").string(), mode), nullptr);
     }
-    const int reader = open((s.dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    const int reader = open((s.Path() / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     for (const char* mode : {"wb", "ab"}) {
         SCOPED_TRACE(mode);
-        EXPECT_EQ(plat::OpenFile((s.dir / "fifo").string(), mode), nullptr) << "someone reads it";
+        EXPECT_EQ(plat::OpenFile((s.Path() / "fifo").string(), mode), nullptr) << "someone reads it";
     }
     close(reader);
     alarm(0);
-    const fs::path log = s.dir / "log.txt";
+    const fs::path log = s.Path() / "log.txt";
     for (const char* text : {"one", "two"}) {
         FILE* f = plat::OpenFile(log.string(), "ab");
         ASSERT_NE(f, nullptr);
         std::fputs(text, f);
         std::fclose(f);
     }
-    EXPECT_EQ(Read(log), "onetwo");
+    EXPECT_EQ(vumi_test::ReadFile(log), "onetwo");
     FILE* f = plat::OpenFile(log.string(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("new", f);
     std::fclose(f);
-    EXPECT_EQ(Read(log), "new");
+    EXPECT_EQ(vumi_test::ReadFile(log), "new");
 }
 
 TEST(RegularFiles, ABoundedOpenRefusesALargerFileUnread) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
-    Write(s.dir / "Ten", "0123456789");
+    const vumi_test::TempFolder s("vumi-files");
+    ASSERT_FALSE(s.Path().empty());
+    Write(s.Path() / "Ten", "0123456789");
     for (uint64_t largest : {uint64_t{9}, uint64_t{10}, uint64_t{11}}) {
         SCOPED_TRACE(largest);
         errno = 0;
         // The name still matches without case.
-        FILE* f = plat::OpenFileWithin((s.dir / "TEN").string(), largest);
+        FILE* f = plat::OpenFileWithin((s.Path() / "TEN").string(), largest);
         EXPECT_EQ(f != nullptr, largest >= 10);
         if (f) {
             EXPECT_EQ(std::fgetc(f), '0');
@@ -146,7 +121,7 @@ TEST(RegularFiles, ABoundedOpenRefusesALargerFileUnread) {
             EXPECT_EQ(errno, EFBIG);
         }
     }
-    EXPECT_EQ(plat::OpenFileWithin((s.dir / "missing").string(), 100), nullptr);
+    EXPECT_EQ(plat::OpenFileWithin((s.Path() / "missing").string(), 100), nullptr);
     EXPECT_EQ(errno, ENOENT);
 }
 
@@ -183,17 +158,17 @@ TEST(RegularFiles, ABoundedReadStopsOneBytePastTheBound) {
 }
 
 TEST(RegularFiles, AFileReadWithinABoundIsWholeOrRefused) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
-    Write(s.dir / "Ten", "0123456789");
+    const vumi_test::TempFolder s("vumi-files");
+    ASSERT_FALSE(s.Path().empty());
+    Write(s.Path() / "Ten", "0123456789");
     std::vector<uint8_t> bytes;
-    EXPECT_TRUE(plat::ReadFileWithin((s.dir / "TEN").string(), 10, &bytes));
+    EXPECT_TRUE(plat::ReadFileWithin((s.Path() / "TEN").string(), 10, &bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
     errno = 0;
-    EXPECT_FALSE(plat::ReadFileWithin((s.dir / "Ten").string(), 9, &bytes));
+    EXPECT_FALSE(plat::ReadFileWithin((s.Path() / "Ten").string(), 9, &bytes));
     EXPECT_EQ(errno, EFBIG);
     EXPECT_TRUE(bytes.empty());
-    EXPECT_FALSE(plat::ReadFileWithin((s.dir / "missing").string(), 100, &bytes));
+    EXPECT_FALSE(plat::ReadFileWithin((s.Path() / "missing").string(), 100, &bytes));
     EXPECT_EQ(errno, ENOENT);
     // A regular file whose size says 0 and that holds more: refused while it is read.
     struct stat st;
@@ -206,26 +181,26 @@ TEST(RegularFiles, AFileReadWithinABoundIsWholeOrRefused) {
 }
 
 TEST(ReplaceFile, ReplacesWholeKeepsThePermissionsAndLeavesNoTemporary) {
-    Scratch s;
-    const fs::path path = s.dir / "score.dat";
+    const vumi_test::TempFolder s("vumi-files");
+    const fs::path path = s.Path() / "score.dat";
     Write(path, "old contents");
     chmod(path.c_str(), 0640);
     ASSERT_EQ(plat::ReplaceFile(path.string(), "new", 3), plat::ReplaceResult::Replaced);
-    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(vumi_test::ReadFile(path), "new");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(Entries(s.dir), std::vector<std::string>{"score.dat"});
+    EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
     // A file that was not there is made.
-    ASSERT_EQ(plat::ReplaceFile((s.dir / "fresh").string(), "", 0), plat::ReplaceResult::Replaced);
-    EXPECT_EQ(Read(s.dir / "fresh"), "");
+    ASSERT_EQ(plat::ReplaceFile((s.Path() / "fresh").string(), "", 0), plat::ReplaceResult::Replaced);
+    EXPECT_EQ(vumi_test::ReadFile(s.Path() / "fresh"), "");
 }
 
 TEST(ReplaceFile, WhatAnInterruptedSaveLeftIsRemovedAndNeverFollowed) {
-    Scratch s;
-    const fs::path path = s.dir / "Config.inf";
+    const vumi_test::TempFolder s("vumi-files");
+    const fs::path path = s.Path() / "Config.inf";
     Write(path, "A=1\n");
-    Write(s.dir / "elsewhere", "not ours");
+    Write(s.Path() / "elsewhere", "not ours");
     struct Case {
         const char* what;
         void (*leave)(const fs::path& temporary, const fs::path& dir);
@@ -239,18 +214,18 @@ TEST(ReplaceFile, WhatAnInterruptedSaveLeftIsRemovedAndNeverFollowed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        c.leave(fs::path(path.string() + ".tmp"), s.dir);
+        c.leave(fs::path(path.string() + ".tmp"), s.Path());
         ASSERT_EQ(plat::ReplaceFile(path.string(), "B=2\n", 4), plat::ReplaceResult::Replaced);
-        EXPECT_EQ(Read(path), "B=2\n");
-        EXPECT_EQ(Read(s.dir / "elsewhere"), "not ours");
-        EXPECT_FALSE(fs::exists(s.dir / "nowhere"));
-        EXPECT_EQ(Entries(s.dir), (std::vector<std::string>{"Config.inf", "elsewhere"}));
+        EXPECT_EQ(vumi_test::ReadFile(path), "B=2\n");
+        EXPECT_EQ(vumi_test::ReadFile(s.Path() / "elsewhere"), "not ours");
+        EXPECT_FALSE(fs::exists(s.Path() / "nowhere"));
+        EXPECT_EQ(vumi_test::FolderNames(s.Path()), (std::vector<std::string>{"Config.inf", "elsewhere"}));
     }
 }
 
 TEST(ReplaceFile, AFailedSaveKeepsTheOldFileAndSaysWhy) {
-    Scratch s;
-    const fs::path path = s.dir / "score.dat";
+    const vumi_test::TempFolder s("vumi-files");
+    const fs::path path = s.Path() / "score.dat";
     const std::string old = "the old records";
     const std::string data(4096, 'x');
     Write(path, old);
@@ -262,30 +237,30 @@ TEST(ReplaceFile, AFailedSaveKeepsTheOldFileAndSaysWhy) {
                   plat::ReplaceResult::NotWritten);
         EXPECT_EQ(errno, EFBIG);
     }
-    EXPECT_EQ(Read(path), old);
-    EXPECT_EQ(Entries(s.dir), std::vector<std::string>{"score.dat"});
+    EXPECT_EQ(vumi_test::ReadFile(path), old);
+    EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
     {
         SCOPED_TRACE("no file can be made at the temporary name");
-        fs::create_directories(s.dir / "score.dat.tmp" / "inside");
+        fs::create_directories(s.Path() / "score.dat.tmp" / "inside");
         EXPECT_EQ(plat::ReplaceFile(path.string(), data.data(), data.size()),
                   plat::ReplaceResult::NotCreated);
-        EXPECT_EQ(Read(path), old);
-        fs::remove_all(s.dir / "score.dat.tmp");
+        EXPECT_EQ(vumi_test::ReadFile(path), old);
+        fs::remove_all(s.Path() / "score.dat.tmp");
     }
     {
         SCOPED_TRACE("the folder is missing");
-        EXPECT_EQ(plat::ReplaceFile((s.dir / "gone" / "x").string(), "1", 1),
+        EXPECT_EQ(plat::ReplaceFile((s.Path() / "gone" / "x").string(), "1", 1),
                   plat::ReplaceResult::NotCreated);
         EXPECT_EQ(errno, ENOENT);
     }
     if (geteuid() != 0) {
         SCOPED_TRACE("the folder is read-only");
-        chmod(s.dir.c_str(), 0555);
+        chmod(s.Path().c_str(), 0555);
         EXPECT_EQ(plat::ReplaceFile(path.string(), "1", 1), plat::ReplaceResult::NotCreated);
-        chmod(s.dir.c_str(), 0700);
-        EXPECT_EQ(Read(path), old);
+        chmod(s.Path().c_str(), 0700);
+        EXPECT_EQ(vumi_test::ReadFile(path), old);
     }
-    EXPECT_EQ(Entries(s.dir), std::vector<std::string>{"score.dat"});
+    EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
 }
 
 }  // namespace

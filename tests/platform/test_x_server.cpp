@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/temp_files.h"
-#include "tests/x_server.h"
+#include "tests/support/temp_files.h"
+#include "tests/support/x_server.h"
 
 namespace {
 

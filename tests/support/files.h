@@ -1,8 +1,9 @@
 #pragma once
-// Files as the suites look at them: the bytes of one, how often a text says something, and the
-// state of a folder to compare before and after a run.
+// Files as the suites look at them: the bytes of one, how often a text says something, the names
+// in a folder, and the state of a folder to compare before and after a run.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,16 @@ inline size_t CountOf(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
+}
+
+// The names in `folder`, sorted. A folder that cannot be read throws, and so fails the test: an
+// empty list would say the folder is there and empty.
+inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Every entry under `folder`, and the folder itself (its time changes when a file is made there and

@@ -1,8 +1,6 @@
 // The demos: each shipped one is what the automatic pilot records today, a replay shows the play
 // the recording saw, and the idle title cycles through all four, each for its full length.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "game/stages/stage.h"
 #include "settings/config.h"
 #include "tests/game/game_run_fixture.h"
+#include "tests/support/files.h"
 #include "tools/pilot.h"
 
 namespace {
@@ -46,11 +45,6 @@ uint64_t HashOfWorld(const VumiWindow& w) {
     h.Add(m.timeLeft);
     for (int32_t i = 0; i < m.enemy->Capacity(); ++i) h.Add(m.enemy->Record(i));
     return h.value;
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Stage frame -> world hash, once per frame of the stage scene.
@@ -154,7 +148,7 @@ TEST_P(DemoTest, ShippedDemoIsTheRecordingAndItsReplayShowsTheRecordedPlay) {
     const std::string name = "data/Demo" + std::to_string(index) + ".rep";
     const Hashes recorded = Record(index);
     ASSERT_GT(recorded.size(), 2000u);
-    EXPECT_EQ(ReadBytes(workDir / name), ReadBytes(source / name))
+    EXPECT_EQ(vumi_test::ReadFile(workDir / name), vumi_test::ReadFile(source / name))
         << "the builder's demo is what the pilot records; after a change to the play, "
            "scripts/record_demos.py records the demos again";
     const Hashes replayed = ReplayAlone(index);

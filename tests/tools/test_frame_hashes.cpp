@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "tests/temp_files.h"
+#include "tests/game/game_folder.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 // The script's status and standard output, with short runs.
 int FrameHashes(const std::string& runner, const fs::path& game, std::string* out) {
     const std::string command = std::string("ATTRACT_FRAMES=100 PILOT_FRAMES=100 STAGE_FRAMES=100 sh '") +
-                                std::getenv("VUMI_SOURCE_DIR") + "/bench/frame_hashes.sh' '" + runner + "' '" +
-                                game.string() + "' 2>/dev/null";
+                                std::getenv("VUMI_SOURCE_DIR") + "/bench/frame_hashes.sh' '" + runner +
+                                "' '" + game.string() + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char buffer[4096];
@@ -34,9 +35,7 @@ TEST(FrameHashes, ARunThatFailsFailsTheScript) {
     ASSERT_FALSE(folder.Path().empty());
     const fs::path source = std::getenv("VUMI_GAME_DIR");
     const fs::path game = folder / "game";
-    fs::create_directory(game);
-    for (const char* name : {"bmp", "rop", "se", "bgm"}) fs::create_directory_symlink(source / name, game / name);
-    fs::copy(source / "data", game / "data", fs::copy_options::recursive);
+    vumi_test::MakeGameFolder(game, source);
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -45,8 +44,8 @@ TEST(FrameHashes, ARunThatFailsFailsTheScript) {
     };
     const Case cases[] = {
         {"every run plays", [] {}, VUMI_RUN_PATH, false},
-        {"no score file: every run ends with 255", [&] { fs::remove(game / "data" / "score.dat"); }, VUMI_RUN_PATH,
-         true},
+        {"no score file: every run ends with 255", [&] { fs::remove(game / "data" / "score.dat"); },
+         VUMI_RUN_PATH, true},
         {"a runner that fails at once", [] {}, "/bin/false", true},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/temp_files.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_files.h"
 #include "tools/run_options.h"
 
 namespace {
@@ -162,9 +163,7 @@ TEST(RunInput, TheRunnerRefusesABadInputBeforeItPlays) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);
         EXPECT_EQ(out, "");
-        std::ifstream in(errors);
-        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(said, c.says);
+        EXPECT_EQ(vumi_test::ReadFile(errors), c.says);
         EXPECT_FALSE(fs::exists(folder / "Config.inf")) << "the game did not start";
     }
 }

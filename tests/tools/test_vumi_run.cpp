@@ -27,6 +27,9 @@
 namespace {
 
 using namespace vumi_run_test;
+using vumi_test::FolderListing;
+using vumi_test::FolderNames;
+using vumi_test::ReadFile;
 namespace fs = std::filesystem;
 
 TEST(RunOptionsTest, CommandLinesAndTheirValues) {
@@ -271,7 +274,7 @@ TEST_F(VumiRunTest, MissingScoreFileEndsWithMinusOneAfterItsMessageAndWritesNoth
     EXPECT_NE(out.find("message: [ZORVEK/MALTHEN] 初期化に失敗しました。\n再インストールして下さい。"),
               std::string::npos)
         << out;
-    EXPECT_EQ(Names(dir / "save"), std::vector<std::string>{}) << "nothing written";
+    EXPECT_EQ(FolderNames(dir / "save"), std::vector<std::string>{}) << "nothing written";
     EXPECT_FALSE(fs::exists(dir / "Config.inf"));
     EXPECT_FALSE(fs::exists(dir / "data" / "score.dat"));
 }
@@ -342,15 +345,15 @@ TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysTheRunFolderBesideItAndWrit
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.exit == 255) fs::remove(run / "data" / "score.dat");
-        const auto before = FolderState(run);
+        const auto before = FolderListing(run);
         std::string out, err;
         ASSERT_EQ(RunTool(c.args, &out, &err, elsewhere, (build / "vumi-run").string()), c.exit) << err;
-        EXPECT_EQ(FolderState(run), before);
+        EXPECT_EQ(FolderListing(run), before);
         if (*c.written) {
             EXPECT_TRUE(fs::is_regular_file(elsewhere / c.written));
         }
         EXPECT_FALSE(fs::exists(elsewhere / "Config.inf"));
-        EXPECT_EQ(Names(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
     }
     // The pictures are those of a run in that game folder, and land where the run was started.
     std::string here, there;
@@ -528,10 +531,10 @@ TEST_F(VumiRunTest, TerminationSignalsEndTheGameAsEscDoes) {
         ASSERT_EQ(PlayAndSignal(dir, VUMI_RUN_PATH, dir / "stderr.txt", signal, environment, {},
                                 {"--save-folder", save.string()}),
                   0)
-            << ReadText(dir / "stderr.txt");
+            << ReadFile(dir / "stderr.txt");
         EXPECT_TRUE(fs::exists(save / "Config.inf"));
         EXPECT_GT(fs::last_write_time(save / "score.dat"), old) << "the scores are written";
-        EXPECT_EQ(Names(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
     }
 }
 
@@ -610,7 +613,7 @@ TEST_F(VumiRunTest, MenuFromTheTitleSetsTheDifficultyAndClosingStoresItForTheQui
     std::string out;
     ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats --save-folder save", &out), 0) << out;
     EXPECT_EQ(Stats(out).at("scene"), "title") << out;
-    const std::string config = ReadText(dir / "save" / "Config.inf");
+    const std::string config = ReadFile(dir / "save" / "Config.inf");
     EXPECT_NE(config.find("DIFFICULT=3\n"), std::string::npos) << config;
     EXPECT_NE(config.find("DAMAGE=100000\n"), std::string::npos) << config;
 }
@@ -623,7 +626,7 @@ TEST_F(VumiRunTest, MenuVisitWithoutTouchingTheDifficultyKeepsACustomOne) {
                                        "260 Escape down\n";
     std::string out;
     ASSERT_EQ(RunTool("--frames 400 --input keys.txt --stats --save-folder save", &out), 0) << out;
-    const std::string config = ReadText(dir / "save" / "Config.inf");
+    const std::string config = ReadFile(dir / "save" / "Config.inf");
     for (const char* line :
          {"DIFFICULT=5\n", "DAMAGE=4321\n", "MALTHENWAVE=321\n", "CUBE=21\n", "NETDOWN=1\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line << config;

@@ -23,10 +23,10 @@
 
 namespace {
 
-using vumi_run_test::FolderState;
-using vumi_run_test::Names;
 using vumi_run_test::PlayAndSignal;
-using vumi_run_test::ReadText;
+using vumi_test::FolderListing;
+using vumi_test::FolderNames;
+using vumi_test::ReadFile;
 namespace fs = std::filesystem;
 
 // A build of its own: the program beside a run/ of real files (a write through a link would
@@ -69,7 +69,7 @@ protected:
 
 // The width of a PNG file, from its header.
 uint32_t PngWidth(const fs::path& path) {
-    const std::string bytes = ReadText(path);
+    const std::string bytes = ReadFile(path);
     if (bytes.size() < 24) return 0;
     uint32_t width = 0;
     for (int i = 16; i < 20; ++i) width = width << 8 | static_cast<uint8_t>(bytes[i]);
@@ -78,7 +78,7 @@ uint32_t PngWidth(const fs::path& path) {
 
 // Every entry but those under `left` (the folder a command names for its pictures).
 std::map<std::string, std::string> StateBut(const fs::path& folder, const std::string& left) {
-    std::map<std::string, std::string> state = FolderState(folder);
+    std::map<std::string, std::string> state = FolderListing(folder);
     for (auto it = state.begin(); it != state.end();)
         it = it->first == left || it->first.rfind(left + "/", 0) == 0 ? state.erase(it) : std::next(it);
     return state;
@@ -98,7 +98,7 @@ TEST_F(VumiRunFolderTest, TheReadmeExampleChangesNothingOfThePlayersButThePictur
                       program.string()),
               0)
         << err;
-    ASSERT_NE(ReadText(played / "score.dat"), ReadText(run / "data" / "score.dat")) << "a played ranking";
+    ASSERT_NE(ReadFile(played / "score.dat"), ReadFile(run / "data" / "score.dat")) << "a played ranking";
     fs::copy_file(played / "score.dat", run / "data" / "score.dat", fs::copy_options::overwrite_existing);
     std::ofstream(run / "Config.inf") << "SCREENMODE=0\nDIFFICULT=2\n";
     struct Case {
@@ -125,7 +125,7 @@ TEST_F(VumiRunFolderTest, TheReadmeExampleChangesNothingOfThePlayersButThePictur
         EXPECT_EQ(StateBut(c.where, "shots"), startBefore);
         EXPECT_EQ(PngWidth(c.shots / "frame_001600.png"), 240u)
             << "in the window mode of the player's settings";
-        EXPECT_EQ(Names(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
     }
 }
 
@@ -133,12 +133,12 @@ TEST_F(VumiRunFolderTest, TheReadmeExampleChangesNothingOfThePlayersButThePictur
 // folder's settings and scores where it has none, and one it has is its own.
 TEST_F(VumiRunFolderTest, ANamedSaveFolderStartsWithThePlayersFilesTakesWhatTheGameWritesAndStays) {
     std::ofstream(run / "Config.inf") << "SCREENMODE=0\nDIFFICULT=2\n";
-    const auto before = FolderState(run);
+    const auto before = FolderListing(run);
     const fs::path save = elsewhere / "save";
     std::string out, err;
     ASSERT_EQ(RunElsewhere("--frames 40 --png-every 40 shots --save-folder save", &out, &err), 0) << err;
     EXPECT_EQ(PngWidth(elsewhere / "shots" / "frame_000040.png"), 240u);
-    const std::string config = ReadText(save / "Config.inf");
+    const std::string config = ReadFile(save / "Config.inf");
     EXPECT_NE(config.find("DIFFICULT=2\n"), std::string::npos) << config;
     EXPECT_TRUE(fs::is_regular_file(save / "score.dat"));
     // Its own settings are the ones played with.
@@ -151,27 +151,27 @@ TEST_F(VumiRunFolderTest, ANamedSaveFolderStartsWithThePlayersFilesTakesWhatTheG
         0)
         << err;
     EXPECT_GT(fs::file_size(save / "Demo0.rep"), 4u);
-    EXPECT_EQ(FolderState(run), before);
-    EXPECT_EQ(Names(tmp), std::vector<std::string>{});
+    EXPECT_EQ(FolderListing(run), before);
+    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
     // A save folder that cannot be one is refused with one line.
     std::ofstream(elsewhere / "a-file") << "x";
     ASSERT_EQ(RunElsewhere("--frames 40 --save-folder a-file", &out, &err), 2);
     EXPECT_EQ(err.rfind("vumi-run: " + (elsewhere / "a-file").string() + ": ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(Names(tmp), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
 }
 
 // A run ended by a closed pipe or an end signal ends as a quit and removes its folder; one killed
 // on the spot (SIGKILL, or a signal the game does not take) leaves it to the next run, which
 // removes it; the folder of a run that still plays stays.
 TEST_F(VumiRunFolderTest, ARunsFolderGoesAtItsEndOrWithTheNextRunOnceItHasCertainlyEnded) {
-    const auto before = FolderState(run);
+    const auto before = FolderListing(run);
     {
         SCOPED_TRACE("a closed pipe: vumi-run --frames 4000 --hash-every 1 | head -1");
         std::string out, ignored;
         ASSERT_EQ(RunElsewhere("--frames 4000 --hash-every 1 2>/dev/null | head -1", &out, &ignored), 0);
         EXPECT_EQ(out.rfind("hash 1 ", 0), 0u) << out;
-        EXPECT_EQ(Names(tmp), std::vector<std::string>{});
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
     }
     struct Case {
         int signal;
@@ -185,13 +185,13 @@ TEST_F(VumiRunFolderTest, ARunsFolderGoesAtItsEndOrWithTheNextRunOnceItHasCertai
         fs::remove_all(elsewhere / "shots");
         const fs::path errors = dir / "signal-stderr.txt";
         ASSERT_EQ(PlayAndSignal(elsewhere, program.c_str(), errors, c.signal, environment), c.exit)
-            << ReadText(errors);
-        EXPECT_EQ(Names(tmp).size(), c.left ? 1u : 0u);
+            << ReadFile(errors);
+        EXPECT_EQ(FolderNames(tmp).size(), c.left ? 1u : 0u);
         std::string out, err;
         ASSERT_EQ(RunElsewhere("--frames 5", &out, &err), 0) << err;
         EXPECT_EQ(err, "");
-        EXPECT_EQ(Names(tmp), std::vector<std::string>{}) << "the next run removes it";
-        EXPECT_EQ(FolderState(run), before);
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "the next run removes it";
+        EXPECT_EQ(FolderListing(run), before);
     }
     // Another run while one plays: the live run keeps its folder, and removes it itself at its end.
     std::string out, err;
@@ -200,21 +200,21 @@ TEST_F(VumiRunFolderTest, ARunsFolderGoesAtItsEndOrWithTheNextRunOnceItHasCertai
     fs::remove_all(elsewhere / "shots");
     ASSERT_EQ(PlayAndSignal(elsewhere, program.c_str(), errors, SIGTERM, environment,
                             [&] {
-                                const std::vector<std::string> live = Names(tmp);
+                                const std::vector<std::string> live = FolderNames(tmp);
                                 second = RunElsewhere("--frames 5", &out, &err);
                                 EXPECT_EQ(live.size(), 1u);
-                                EXPECT_EQ(Names(tmp), live) << "the live run's folder is kept";
+                                EXPECT_EQ(FolderNames(tmp), live) << "the live run's folder is kept";
                             }),
               0)
-        << ReadText(errors);
+        << ReadFile(errors);
     EXPECT_EQ(second, 0) << err;
-    EXPECT_EQ(Names(tmp), std::vector<std::string>{});
-    EXPECT_EQ(FolderState(run), before);
+    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
+    EXPECT_EQ(FolderListing(run), before);
 }
 
 // A relative TMPDIR is taken from the folder the run starts in, though it plays the run/ beside it.
 TEST_F(VumiRunFolderTest, ARelativeTemporaryFolderIsTakenFromWhereTheRunStarts) {
-    const auto before = FolderState(run);
+    const auto before = FolderListing(run);
     for (const char* tmpdir : {"reltmp", "./reltmp/", "sub/../reltmp"}) {
         SCOPED_TRACE(tmpdir);
         fs::create_directories(elsewhere / "reltmp");
@@ -224,13 +224,13 @@ TEST_F(VumiRunFolderTest, ARelativeTemporaryFolderIsTakenFromWhereTheRunStarts) 
         const fs::path errors = dir / "kill-stderr.txt";
         fs::remove_all(elsewhere / "shots");
         ASSERT_EQ(PlayAndSignal(elsewhere, program.c_str(), errors, SIGKILL, environment), -2)
-            << ReadText(errors);
-        EXPECT_EQ(Names(elsewhere / "reltmp").size(), 1u);
+            << ReadFile(errors);
+        EXPECT_EQ(FolderNames(elsewhere / "reltmp").size(), 1u);
         std::string out, err;
         ASSERT_EQ(RunElsewhere("--frames 40 --hash-every 40", &out, &err), 0) << err;
         EXPECT_NE(out.find("hash 40 "), std::string::npos) << out;
-        EXPECT_EQ(Names(elsewhere / "reltmp"), std::vector<std::string>{}) << "nothing left";
-        EXPECT_EQ(FolderState(run), before);
+        EXPECT_EQ(FolderNames(elsewhere / "reltmp"), std::vector<std::string>{}) << "nothing left";
+        EXPECT_EQ(FolderListing(run), before);
     }
 }
 
@@ -249,13 +249,13 @@ TEST_F(VumiRunFolderTest, WithNoGameDataAnywhereTheRunIsRefusedInOneLine) {
         SCOPED_TRACE(c.what);
         fs::remove_all(run);
         c.make();
-        const auto before = FolderState(elsewhere);
+        const auto before = FolderListing(elsewhere);
         std::string out, err;
         EXPECT_EQ(RunElsewhere("--frames 40 --png-every 10 shots", &out, &err), 2);
         EXPECT_EQ(out, "");
         EXPECT_EQ(err, "vumi-run: no game data in " + elsewhere.string() + " nor in " + run.string() + "\n");
-        EXPECT_EQ(FolderState(elsewhere), before) << "not even the folder for pictures";
-        EXPECT_EQ(Names(tmp), std::vector<std::string>{});
+        EXPECT_EQ(FolderListing(elsewhere), before) << "not even the folder for pictures";
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
     }
 }
 
@@ -292,14 +292,14 @@ TEST_F(VumiRunFolderTest, TheGameDataFoldersAreFoundAsTheGameFindsThem) {
         const fs::path game = c.beside ? run : dir / ("game" + std::to_string(++n));
         if (!c.beside) {
             fs::create_directory(game);
-            MakeGameFolder(game);
+            vumi_test::MakeGameFolder(game, source);
         }
         for (const auto& [from, to] : c.renamed) fs::rename(game / from, game / to);
         if (c.dataIsAFile) {
             fs::remove_all(game / "data");
             std::ofstream(game / "data") << "not a folder";
         }
-        const auto before = FolderState(game);
+        const auto before = FolderListing(game);
         std::string out, err;
         EXPECT_EQ(
             RunTool("--frames 40 --hash-every 40", &out, &err, c.beside ? elsewhere : game, program.string()),
@@ -312,8 +312,8 @@ TEST_F(VumiRunFolderTest, TheGameDataFoldersAreFoundAsTheGameFindsThem) {
         if (c.exit == 0) {
             EXPECT_NE(out.find("hash 40 "), std::string::npos) << out;
         }
-        EXPECT_EQ(FolderState(game), before);
-        EXPECT_EQ(Names(tmp), std::vector<std::string>{});
+        EXPECT_EQ(FolderListing(game), before);
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
     }
 }
 
@@ -326,7 +326,7 @@ std::string Trimmed(std::string text) {
 
 // The start time /proc gives a process, field 22 of its stat.
 std::string StartOf(pid_t pid) {
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     std::istringstream fields(stat.substr(stat.rfind(')') + 1));
     std::vector<std::string> f;
     for (std::string field; fields >> field;) f.push_back(field);
@@ -344,7 +344,7 @@ std::string Record(pid_t pid, const std::string& boot, const std::string& ns, co
 
 // The folder a run made in `temporary` in a child process that then ended on the spot.
 fs::path DeadRunsFolder(const fs::path& temporary) {
-    const auto before = Names(temporary);
+    const auto before = FolderNames(temporary);
     const pid_t child = fork();
     if (child == 0) {
         RunFolder folder;
@@ -356,7 +356,7 @@ fs::path DeadRunsFolder(const fs::path& temporary) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    for (const std::string& name : Names(temporary))
+    for (const std::string& name : FolderNames(temporary))
         if (std::find(before.begin(), before.end(), name) == before.end()) return temporary / name;
     return {};
 }
@@ -381,7 +381,7 @@ bool LockIsFree(const fs::path& file) {
 // certainly gone, on this boot and in this pid namespace. A live run's folder stays though its
 // lock be free (where locks do not reach), and so does the caller's own, whatever the order.
 TEST_F(VumiRunFolderTest, TheSweepTakesOnlyTheFoldersOfRunsCertainlyEnded) {
-    const std::string boot = Trimmed(ReadText("/proc/sys/kernel/random/boot_id"));
+    const std::string boot = Trimmed(ReadFile("/proc/sys/kernel/random/boot_id"));
     const std::string ns = PidNamespace();
     const pid_t parent = getppid();
     const fs::path outside = dir / "outside";
@@ -468,7 +468,7 @@ TEST_F(VumiRunFolderTest, TheSweepTakesOnlyTheFoldersOfRunsCertainlyEnded) {
     RunFolder own;
     std::string why;
     ASSERT_TRUE(own.Make(tmp, &why)) << why;
-    const auto outsideBefore = FolderState(outside);
+    const auto outsideBefore = FolderListing(outside);
     ASSERT_TRUE(SweepEndedRuns(tmp, &why)) << why;
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -481,7 +481,7 @@ TEST_F(VumiRunFolderTest, TheSweepTakesOnlyTheFoldersOfRunsCertainlyEnded) {
     }
     EXPECT_TRUE(fs::is_directory(own.Path()));
     EXPECT_FALSE(LockIsFree(fs::path(own.Path()) / "run.lock")) << "the caller's lock is still held";
-    EXPECT_EQ(FolderState(outside), outsideBefore) << "nothing followed out of a folder";
+    EXPECT_EQ(FolderListing(outside), outsideBefore) << "nothing followed out of a folder";
     // Removed at the end, by name.
     const fs::path ownPath = own.Path();
     own.Remove();
@@ -533,7 +533,7 @@ TEST_F(VumiRunFolderTest, ASweepThatCannotListSaysSoAndLeaksNothing) {
             EXPECT_TRUE(fs::exists(ended));
         }
         ASSERT_TRUE(SweepEndedRuns(tmp, &why)) << why;
-        EXPECT_EQ(Names(tmp), std::vector<std::string>{});
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
     }
     EXPECT_TRUE(refused) << "some of the limits left too few descriptors";
 }
@@ -560,8 +560,8 @@ TEST_F(VumiRunFolderTest, AMountInARunsFolderIsNeverEntered) {
     }
     std::ofstream(dir / "mounted" / "file") << "a file of mine";
     std::map<fs::path, std::map<std::string, std::string>> before;
-    for (const fs::path& m : mounted) before[m] = FolderState(m);
-    const auto fileBefore = FolderState(dir / "mounted");
+    for (const fs::path& m : mounted) before[m] = FolderListing(m);
+    const auto fileBefore = FolderListing(dir / "mounted");
     const fs::path script = dir / "mounts.sh";
     std::ofstream(script)
         << "set -u\n"
@@ -585,9 +585,9 @@ TEST_F(VumiRunFolderTest, AMountInARunsFolderIsNeverEntered) {
     int status = -1;
     const std::string out = InItsOwnMounts(script, &status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "sweep 0\nlive 0\n") << out << ReadText(dir / "sweep.err") << ReadText(dir / "live.err");
-    for (const fs::path& m : mounted) EXPECT_EQ(FolderState(m), before[m]) << m;
-    EXPECT_EQ(FolderState(dir / "mounted"), fileBefore);
+    EXPECT_EQ(out, "sweep 0\nlive 0\n") << out << ReadFile(dir / "sweep.err") << ReadFile(dir / "live.err");
+    for (const fs::path& m : mounted) EXPECT_EQ(FolderListing(m), before[m]) << m;
+    EXPECT_EQ(FolderListing(dir / "mounted"), fileBefore);
 }
 
 // Where record locks do not reach (two FUSE views of one folder, here bindfs), a live run's folder
@@ -617,8 +617,8 @@ TEST_F(VumiRunFolderTest, WhereLocksDoNotReachALiveRunsFolderStays) {
     const std::string out = InItsOwnMounts(script, &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "other 0\nfolders 1\nlive 0\nleft 0\nfuse 0\nleft 0\n")
-        << out << ReadText(dir / "other.err") << ReadText(dir / "fuse.err");
-    EXPECT_EQ(ReadText(dir / "live.err"), "") << "the live run played on with its files";
+        << out << ReadFile(dir / "other.err") << ReadFile(dir / "fuse.err");
+    EXPECT_EQ(ReadFile(dir / "live.err"), "") << "the live run played on with its files";
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#!/bin/sh
+# How soon the real game ends when the session asks it to (SIGTERM) while one of its message boxes
+# waits for an answer: a player who logs out with a box open waits that long. Runs the game on a
+# private Xvfb display, brings a box up, sends the signal, and prints the milliseconds from the
+# signal to the game's exit, the fastest of the repetitions first.
+#   bench/end_with_box.sh <vumi> <run folder> [repetitions, 5]
+#   bench/end_with_box.sh build/release/vumi build/release/run 5
+# Two boxes: "missing data", the first box of a folder without the files the start reads,
+# and "scores", the box the whole game shows when the player quits with Escape and the scores
+# cannot be written (a folder stands where they are written first). Each run plays in a fresh
+# copy, with a runtime folder of the script's own and no sound. Needs Xvfb, xdotool and xwininfo.
+# VUMI_WRAP is put before the game's command (e.g. "taskset -c 4").
+set -eu
+game=$(realpath "$1")
+folder=$(realpath "$2")
+reps=${3:-5}
+work=$(mktemp -d "${TMPDIR:-/tmp}/end-with-box-XXXXXX")
+xvfb_pid=
+game_pid=
+cleanup() {
+    if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+command -v xdotool xwininfo > /dev/null || { echo "xdotool or xwininfo is missing" >&2; exit 1; }
+mkdir -p "$work/xdg"
+chmod 700 "$work/xdg"
+
+# shellcheck source=bench/xvfb.sh
+. "$(dirname "$(realpath "$0")")/xvfb.sh"
+start_xvfb "$work" 1024x768x24
+DISPLAY=$display
+export DISPLAY
+
+# Whether a box of that caption is on the root: a window of that exact name without a class (the
+# game's window has one), as xwininfo lists them (xdotool's search does not find the box).
+box_shown() {
+    xwininfo -root -children 2> /dev/null | grep -q -F "\"$1\": ()"
+}
+
+# A fresh game folder for the box: "missing data" or "scores".
+make_folder() {
+    rm -rf "$work/run"
+    mkdir -p "$work/run/data"
+    # A file of a kind the game reads makes the folder the game's; its start reads none by this name.
+    echo "not a demo the game plays" > "$work/run/data/notes.rep"
+    if [ "$1" = scores ]; then
+        rm -r "$work/run/data"
+        mkdir "$work/run/bmp"
+        for d in rop se bgm; do ln -s "$folder/$d" "$work/run/$d"; done
+        for f in "$folder"/bmp/*; do ln -s "$f" "$work/run/bmp/"; done
+        cp -r "$folder/data" "$work/run/data"
+        mkdir "$work/run/data/score.dat.tmp"
+    fi
+}
+
+# Starts the game and waits until the box is up (a hang guard of two minutes); false when the game
+# ended or the box did not come.
+bring_up() {
+    # shellcheck disable=SC2086 # VUMI_WRAP is words
+    (cd "$work/run" && exec env XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \
+        ${VUMI_WRAP:-} "$game") > "$work/game.log" 2>&1 &
+    game_pid=$!
+    window=
+    end=$(($(date +%s) + 120))
+    while [ "$(date +%s)" -lt "$end" ] && kill -0 "$game_pid" 2>/dev/null; do
+        if [ "$1" = scores ]; then
+            # The box has the game's caption; Escape goes to the game's window alone.
+            box_shown 'ZORVEK/MALTHEN' && return 0
+            if [ -z "$window" ]; then
+                window=$(xdotool search --onlyvisible --name '^ZORVEK/MALTHEN$' 2>/dev/null | head -n 1)
+            fi
+            if [ -n "$window" ]; then xdotool windowfocus --sync "$window" key Escape 2> /dev/null || true; fi
+            sleep 0.5
+        else
+            box_shown 'Orlix Error' && return 0
+            sleep 0.05
+        fi
+    done
+    return 1
+}
+
+echo "load before: $(uptime | sed 's/.*load average: //')"
+for box in "missing data" scores; do
+    times=
+    i=0
+    while [ "$i" -lt "$reps" ]; do
+        i=$((i + 1))
+        make_folder "$box"
+        if ! bring_up "$box"; then
+            echo "$box: no box came up; the game said:" >&2
+            head -n 20 "$work/game.log" >&2
+            exit 1
+        fi
+        asked=$(date +%s%N)
+        kill -TERM "$game_pid"
+        status=0
+        wait "$game_pid" || status=$?
+        ended=$(date +%s%N)
+        game_pid=
+        if [ "$status" -ne 0 ]; then echo "$box: the game ended with status $status" >&2; fi
+        times="$times $(((ended - asked) / 1000000))"
+    done
+    # shellcheck disable=SC2086 # one number a word
+    sorted=$(printf '%s\n' $times | sort -n | tr '\n' ' ')
+    echo "$box: fastest ${sorted%% *} ms of $reps (all: ${sorted% })"
+done
+echo "load after: $(uptime | sed 's/.*load average: //')"

@@ -1,0 +1,27 @@
+# shellcheck shell=sh
+# Sourced by the scripts that play the real game on a display of their own (sh).
+# start_xvfb FOLDER SCREEN [NUMBER]: starts Xvfb on :NUMBER, or on a free number it picks itself,
+# with its log in FOLDER, and waits until it takes connections (a minute at most); then xvfb_pid is
+# the server and display its name (":N"). A server that does not come up is said, and the script
+# exits. -noreset: a server resets when its last client leaves, and refuses a program that
+# connects meanwhile, which a script that starts the game again and again would meet.
+start_xvfb() {
+    # The server writes its number to the descriptor once it takes connections.
+    exec 3> "$1/display"
+    # shellcheck disable=SC2086 # no number: no argument
+    Xvfb ${3:+":$3"} -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset > "$1/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    tries=0
+    while [ ! -s "$1/display" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 600 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            echo "Xvfb did not start${3:+ on :$3}:" >&2
+            cat "$1/xvfb.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    # shellcheck disable=SC2034 # for the script that sources this
+    display=:$(head -n 1 "$1/display")
+}
