@@ -184,7 +184,9 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
             FAIL() << "the game does not play; it said:\n" << vumi_test::ReadAll(firstSaid);
         const xcb_window_t gameWindow = stacked()[IndexOf(stacked(), IsGame)].id;
         GoOnPlaying(server.Name(), gameWindow, c.windowManager, true);
-        if (c.windowManager) ASSERT_TRUE(WindowManagerCaughtUp(watcher));
+        if (c.windowManager) {
+            ASSERT_TRUE(WindowManagerCaughtUp(watcher));
+        }
         const std::vector<uint32_t> looked = Looks(watcher, gameWindow);
         const auto filesBefore = vumi_test::FolderListing(game);
 
@@ -199,8 +201,9 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
         EXPECT_NE(vumi_test::ReadAll(secondSaid).find(kRefused), std::string::npos);
         GoOnPlaying(server.Name(), gameWindow, c.windowManager, !c.windowManager);
         // Whatever the window manager restacks for the player's click, it has done it by now.
-        if (c.windowManager)
+        if (c.windowManager) {
             ASSERT_TRUE(WindowManagerCaughtUp(watcher)) << "the window manager does not answer";
+        }
         const std::vector<TopWindow> now = stacked();
         const int box = IndexOf(now, IsBox), running = IndexOf(now, IsGame);
         ASSERT_GE(running, 0) << "the running game's window has gone";
@@ -216,7 +219,9 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
         EXPECT_FALSE(first.Exited()) << "the running game ended; it said:\n" << vumi_test::ReadAll(firstSaid);
         EXPECT_GE(IndexOf(stacked(), [&](const TopWindow& t) { return t.id == gameWindow; }), 0)
             << "the running game's window is no longer shown";
-        if (c.windowManager) ASSERT_TRUE(WindowManagerCaughtUp(watcher));
+        if (c.windowManager) {
+            ASSERT_TRUE(WindowManagerCaughtUp(watcher));
+        }
         EXPECT_EQ(Looks(watcher, gameWindow), looked) << "the running game's window has changed";
         EXPECT_EQ(vumi_test::FolderListing(game), filesBefore)
             << "the second start wrote into the game folder";
