@@ -15,7 +15,7 @@
 
 #include "game/services/ranking.h"
 #include "tests/assets/test_sound_paths.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 #ifndef VUMI_ASSET_BUILDER
 #define VUMI_ASSET_BUILDER ""

@@ -114,9 +114,4 @@ struct GameScene : PrivateDisplay {
     std::unique_ptr<StartedGame> started;  // ended first, while its display is up
 };
 
-// The old name of ReadFile, for the suites that still call it.
-inline std::string ReadAll(const std::string& path) {
-    return ReadFile(path);
-}
-
 }  // namespace vumi_test

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "tests/game/game_start.h"
-#include "tests/game/x_windows.h"
-#include "tests/program_start.h"
-#include "tests/temp_files.h"
-#include "tests/x_server.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
+#include "tests/support/x_server.h"
+#include "tests/support/x_windows.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(GameOneFolder, ASecondGameOnTheFolderIsRefusedWhateverItsSession) {
     vumi_test::StartedGame running(VUMI_PATH, first.Path(), game, server.Name(), firstSaid);
     ASSERT_GE(running.pid, 0);
     if (!running.Plays([&] { return GameWindow(watcher) != 0; }))
-        FAIL() << "the game does not play; it said:\n" << vumi_test::ReadAll(firstSaid);
+        FAIL() << "the game does not play; it said:\n" << vumi_test::ReadFile(firstSaid);
     const auto before = vumi_test::FolderListing(game);
 
     const std::string secondSaid = (second / "stderr.txt").string();
@@ -78,21 +79,21 @@ TEST(GameOneFolder, ASecondGameOnTheFolderIsRefusedWhateverItsSession) {
     ASSERT_GE(refused.pid, 0);
     xcb_window_t box = 0;
     vumi_test::WaitUntil([&] { return refused.Exited() || (box = BoxWindow(watcher)) != 0; }, 120);
-    ASSERT_NE(box, 0u) << "no box for the second start; it said:\n" << vumi_test::ReadAll(secondSaid);
+    ASSERT_NE(box, 0u) << "no box for the second start; it said:\n" << vumi_test::ReadFile(secondSaid);
     EXPECT_TRUE(AnswerTheBox(refused, server.Name(), box)) << "the second start goes on";
     ASSERT_TRUE(WIFEXITED(refused.status));
     EXPECT_EQ(WEXITSTATUS(refused.status), 255);
-    const std::string said = vumi_test::ReadAll(secondSaid);
+    const std::string said = vumi_test::ReadFile(secondSaid);
     EXPECT_NE(said.find(kRefused), std::string::npos) << said;
     EXPECT_EQ(vumi_test::FolderListing(game), before) << "the refused start wrote into the folder";
 
     // The first ends as the player ends it, and writes its scores and settings whole.
-    ASSERT_FALSE(running.Exited()) << vumi_test::ReadAll(firstSaid);
+    ASSERT_FALSE(running.Exited()) << vumi_test::ReadFile(firstSaid);
     kill(running.pid, SIGTERM);
     ASSERT_TRUE(vumi_test::WaitUntil([&] { return running.Exited(); }, 60));
     ASSERT_TRUE(WIFEXITED(running.status));
-    EXPECT_EQ(WEXITSTATUS(running.status), 0) << vumi_test::ReadAll(firstSaid);
-    EXPECT_NE(vumi_test::ReadAll((game / "Config.inf").string()).find("SCREENMODE=0\n"), std::string::npos);
+    EXPECT_EQ(WEXITSTATUS(running.status), 0) << vumi_test::ReadFile(firstSaid);
+    EXPECT_NE(vumi_test::ReadFile((game / "Config.inf").string()).find("SCREENMODE=0\n"), std::string::npos);
     EXPECT_EQ(fs::file_size(game / "data" / "score.dat"),
               fs::file_size(fs::path(gameDir) / "data" / "score.dat"));
     EXPECT_FALSE(fs::exists(game / "data" / "score.dat.tmp"));
@@ -118,11 +119,11 @@ TEST(GameOneFolder, AStartWithoutItsScoresNamesTheFileAndWritesNothing) {
     ASSERT_GE(started.pid, 0);
     xcb_window_t box = 0;
     vumi_test::WaitUntil([&] { return started.Exited() || (box = BoxWindow(watcher)) != 0; }, 120);
-    ASSERT_NE(box, 0u) << "no box; it said:\n" << vumi_test::ReadAll(errors);
+    ASSERT_NE(box, 0u) << "no box; it said:\n" << vumi_test::ReadFile(errors);
     EXPECT_TRUE(AnswerTheBox(started, server.Name(), box));
     ASSERT_TRUE(WIFEXITED(started.status));
     EXPECT_EQ(WEXITSTATUS(started.status), 255);
-    const std::string said = vumi_test::ReadAll(errors);
+    const std::string said = vumi_test::ReadFile(errors);
     EXPECT_NE(said.find("vumi: " + fs::canonical(game).string() +
                         "/data/score.dat is missing: ./play.sh writes it again\n"),
               std::string::npos)

@@ -19,10 +19,11 @@
 
 #include "platform/system.h"
 #include "tests/game/game_start.h"
-#include "tests/game/x_windows.h"
-#include "tests/program_start.h"
-#include "tests/temp_files.h"
-#include "tests/x_server.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
+#include "tests/support/x_server.h"
+#include "tests/support/x_windows.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
         if (c.windowManager) {
             manager = std::make_unique<WindowManager>(server.Name(), root.Path(), watcher);
             ASSERT_TRUE(manager->Up())
-                << "openbox did not come up: " << vumi_test::ReadAll(root / "openbox.txt");
+                << "openbox did not come up: " << vumi_test::ReadFile(root / "openbox.txt");
         }
         const fs::path game = root / "game";
         vumi_test::MakeGameFolder(game, gameDir);
@@ -181,7 +182,7 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
         vumi_test::StartedGame first(VUMI_PATH, root.Path(), game, server.Name(), firstSaid);
         ASSERT_GE(first.pid, 0);
         if (!first.Plays([&] { return IndexOf(stacked(), IsGame) >= 0; }))
-            FAIL() << "the game does not play; it said:\n" << vumi_test::ReadAll(firstSaid);
+            FAIL() << "the game does not play; it said:\n" << vumi_test::ReadFile(firstSaid);
         const xcb_window_t gameWindow = stacked()[IndexOf(stacked(), IsGame)].id;
         GoOnPlaying(server.Name(), gameWindow, c.windowManager, true);
         if (c.windowManager) {
@@ -197,8 +198,8 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
         const bool boxUp =
             vumi_test::WaitUntil([&] { return second.Exited() || IndexOf(stacked(), IsBox) >= 0; }, 60);
         ASSERT_TRUE(boxUp && !second.Exited()) << "no box for the second start; it said:\n"
-                                               << vumi_test::ReadAll(secondSaid);
-        EXPECT_NE(vumi_test::ReadAll(secondSaid).find(kRefused), std::string::npos);
+                                               << vumi_test::ReadFile(secondSaid);
+        EXPECT_NE(vumi_test::ReadFile(secondSaid).find(kRefused), std::string::npos);
         GoOnPlaying(server.Name(), gameWindow, c.windowManager, !c.windowManager);
         // Whatever the window manager restacks for the player's click, it has done it by now.
         if (c.windowManager) {
@@ -216,7 +217,8 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
         EXPECT_EQ(system(answer.c_str()), 0);
         EXPECT_TRUE(vumi_test::WaitUntil([&] { return second.Exited(); }, 30)) << "the second start goes on";
         EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 255) << second.status;
-        EXPECT_FALSE(first.Exited()) << "the running game ended; it said:\n" << vumi_test::ReadAll(firstSaid);
+        EXPECT_FALSE(first.Exited()) << "the running game ended; it said:\n"
+                                     << vumi_test::ReadFile(firstSaid);
         EXPECT_GE(IndexOf(stacked(), [&](const TopWindow& t) { return t.id == gameWindow; }), 0)
             << "the running game's window is no longer shown";
         if (c.windowManager) {
@@ -230,7 +232,7 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
         EXPECT_TRUE(vumi_test::WaitUntil([&] { return first.Exited(); }, 60)) << "the running game goes on";
         EXPECT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0)
             << first.status << "; it said:\n"
-            << vumi_test::ReadAll(firstSaid);
+            << vumi_test::ReadFile(firstSaid);
     }
 }
 
@@ -286,7 +288,7 @@ void ExpectItsBox(vumi_test::StartedGame& second, const vumi_test::Watcher& watc
             shown += " [" + t.name + (t.dialog ? ", a box]" : "]");
         ADD_FAILURE() << "no box for the second start (status " << second.status
                       << "); windows shown:" << shown << "; it said:\n"
-                      << vumi_test::ReadAll(said);
+                      << vumi_test::ReadFile(said);
         return;
     }
     const bool ended = vumi_test::WaitUntil(
@@ -298,7 +300,7 @@ void ExpectItsBox(vumi_test::StartedGame& second, const vumi_test::Watcher& watc
         },
         60);
     EXPECT_TRUE(ended) << "the second start goes on";
-    const std::string text = vumi_test::ReadAll(said);
+    const std::string text = vumi_test::ReadFile(said);
     EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 255)
         << "status " << second.status << "; it said:\n"
         << text;
@@ -342,12 +344,12 @@ TEST(GameSecondStart, TheBoxShowsWhateverTheRunningGamesWindowDoesMeanwhile) {
                     return true;
             return false;
         };
-        ASSERT_TRUE(first.Plays(ownWindow)) << vumi_test::ReadAll(firstSaid);
+        ASSERT_TRUE(first.Plays(ownWindow)) << vumi_test::ReadFile(firstSaid);
         vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), secondSaid);
         ASSERT_GE(second.pid, 0);
         const bool refused = vumi_test::WaitUntil(
             [&] {
-                return second.Exited() || vumi_test::ReadAll(secondSaid).find(kRefused) != std::string::npos;
+                return second.Exited() || vumi_test::ReadFile(secondSaid).find(kRefused) != std::string::npos;
             },
             120);
         EXPECT_TRUE(refused && !second.Exited())
@@ -355,7 +357,7 @@ TEST(GameSecondStart, TheBoxShowsWhateverTheRunningGamesWindowDoesMeanwhile) {
             << (first.Exited() ? "has ended too, status " : "runs, status ") << first.status;
         first.Stop();
         ExpectItsBox(second, watcher, server.Name(), secondSaid);
-        if (HasFailure()) ADD_FAILURE() << "the running game said:\n" << vumi_test::ReadAll(firstSaid);
+        if (HasFailure()) ADD_FAILURE() << "the running game said:\n" << vumi_test::ReadFile(firstSaid);
     }
     // Windows that claim the running game's process, mapped and destroyed without a pause. The
     // process that holds the game folder stands in for the game.

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "tests/game/game_start.h"
-#include "tests/game/x_windows.h"
-#include "tests/program_start.h"
-#include "tests/temp_files.h"
-#include "tests/x_server.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_files.h"
+#include "tests/support/x_server.h"
+#include "tests/support/x_windows.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
             const auto up = [&] { return !Shown(watcher, false).empty() || !Shown(watcher, true).empty(); };
             if (!started.Plays(up) || Shown(watcher, false).empty()) {
                 started.Stop();
-                ADD_FAILURE() << "the game does not play; it said:\n" << vumi_test::ReadAll(errors);
+                ADD_FAILURE() << "the game does not play; it said:\n" << vumi_test::ReadFile(errors);
                 continue;
             }
             EXPECT_TRUE(Shown(watcher, true).empty()) << "no box";
@@ -118,7 +119,7 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
             vumi_test::WaitUntil([&] { return exited() || !(boxes = Shown(watcher, true)).empty(); }, 120);
             if (boxes.empty()) {
                 started.Stop();
-                ADD_FAILURE() << "no box; it said:\n" << vumi_test::ReadAll(errors);
+                ADD_FAILURE() << "no box; it said:\n" << vumi_test::ReadFile(errors);
                 continue;
             }
             EXPECT_EQ(boxes[0].name, c.start == Start::SomeData ? "Orlix Error" : kCaption);
@@ -139,10 +140,10 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
         }
         if (!vumi_test::WaitUntil(exited, 60)) {
             started.Stop();
-            ADD_FAILURE() << "the game goes on; it said:\n" << vumi_test::ReadAll(errors);
+            ADD_FAILURE() << "the game goes on; it said:\n" << vumi_test::ReadFile(errors);
             continue;
         }
-        const std::string said = vumi_test::ReadAll(errors);
+        const std::string said = vumi_test::ReadFile(errors);
         ASSERT_TRUE(WIFEXITED(started.status)) << "ended by signal " << WTERMSIG(started.status) << "\n"
                                                << said;
         const std::string shownStart = fs::canonical(start).string();

@@ -21,8 +21,8 @@
 #include "platform/music.h"
 #include "platform/sdl/midi_sdl.h"
 #include "platform/window.h"
-#include "tests/disk_audio.h"
 #include "tests/platform/soundfont_fixture.h"
+#include "tests/support/disk_audio.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "settings/game_folder.h"
-#include "tests/temp_files.h"
+#include "tests/support/temp_files.h"
 
 namespace fs = std::filesystem;
 
