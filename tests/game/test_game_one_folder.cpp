@@ -15,6 +15,7 @@
 
 #include "tests/game/game_start.h"
 #include "tests/support/files.h"
+#include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/x_server.h"
@@ -58,12 +59,13 @@ bool AnswerTheBox(vumi_test::StartedGame& started, const std::string& display, x
 TEST(GameOneFolder, ASecondGameOnTheFolderIsRefusedWhateverItsSession) {
     const char* gameDir = vumi_test::GameDirAndXdotool();
     ASSERT_NE(gameDir, nullptr);
-    vumi_test::XServer server;
-    ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
-    const vumi_test::Watcher watcher(server.Name());
-    ASSERT_TRUE(watcher.Connected());
-    const vumi_test::TempFolder first("vumi-one-folder"), second("vumi-one-folder");
-    ASSERT_FALSE(first.Path().empty() || second.Path().empty());
+    const vumi_test::PrivateDisplay display("vumi-one-folder");
+    ASSERT_TRUE(display.Ready()) << display.Why();
+    const vumi_test::XServer& server = display.server;
+    const vumi_test::Watcher& watcher = *display.watcher;
+    const vumi_test::TempFolder& first = display.root;
+    const vumi_test::TempFolder second("vumi-one-folder");
+    ASSERT_FALSE(second.Path().empty());
     const fs::path game = first / "game";
     vumi_test::MakeGameFolder(game, gameDir);
     std::ofstream(game / "Config.inf") << "SCREENMODE=0\n";
@@ -104,12 +106,11 @@ TEST(GameOneFolder, ASecondGameOnTheFolderIsRefusedWhateverItsSession) {
 TEST(GameOneFolder, AStartWithoutItsScoresNamesTheFileAndWritesNothing) {
     const char* gameDir = vumi_test::GameDirAndXdotool();
     ASSERT_NE(gameDir, nullptr);
-    vumi_test::XServer server;
-    ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
-    const vumi_test::Watcher watcher(server.Name());
-    ASSERT_TRUE(watcher.Connected());
-    const vumi_test::TempFolder root("vumi-no-scores");
-    ASSERT_FALSE(root.Path().empty());
+    const vumi_test::PrivateDisplay display("vumi-no-scores");
+    ASSERT_TRUE(display.Ready()) << display.Why();
+    const vumi_test::XServer& server = display.server;
+    const vumi_test::Watcher& watcher = *display.watcher;
+    const vumi_test::TempFolder& root = display.root;
     const fs::path game = root / "game";
     vumi_test::MakeGameFolder(game, gameDir);
     fs::remove(game / "data" / "score.dat");

@@ -20,6 +20,7 @@
 #include "platform/system.h"
 #include "tests/game/game_start.h"
 #include "tests/support/files.h"
+#include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/x_server.h"
@@ -162,12 +163,11 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        vumi_test::XServer server;
-        ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
-        const vumi_test::Watcher watcher(server.Name());
-        ASSERT_TRUE(watcher.Connected());
-        const vumi_test::TempFolder root("vumi-second-start");
-        ASSERT_FALSE(root.Path().empty());
+        const vumi_test::PrivateDisplay display("vumi-second-start");
+        ASSERT_TRUE(display.Ready()) << display.Why();
+        const vumi_test::XServer& server = display.server;
+        const vumi_test::Watcher& watcher = *display.watcher;
+        const vumi_test::TempFolder& root = display.root;
         std::unique_ptr<WindowManager> manager;
         if (c.windowManager) {
             manager = std::make_unique<WindowManager>(server.Name(), root.Path(), watcher);
@@ -315,12 +315,11 @@ void ExpectItsBox(vumi_test::StartedGame& second, const vumi_test::Watcher& watc
 TEST(GameSecondStart, TheBoxShowsWhateverTheRunningGamesWindowDoesMeanwhile) {
     const char* gameDir = vumi_test::GameDirAndXdotool();
     ASSERT_NE(gameDir, nullptr);
-    vumi_test::XServer server;
-    ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
-    const vumi_test::Watcher watcher(server.Name());
-    ASSERT_TRUE(watcher.Connected());
-    const vumi_test::TempFolder root("vumi-second-start");
-    ASSERT_FALSE(root.Path().empty());
+    const vumi_test::PrivateDisplay display("vumi-second-start");
+    ASSERT_TRUE(display.Ready()) << display.Why();
+    const vumi_test::XServer& server = display.server;
+    const vumi_test::Watcher& watcher = *display.watcher;
+    const vumi_test::TempFolder& root = display.root;
     const fs::path game = root / "game";
     vumi_test::MakeGameFolder(game, gameDir);
     std::ofstream(game / "Config.inf") << "SCREENMODE=0\n";

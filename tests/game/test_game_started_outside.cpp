@@ -16,6 +16,7 @@
 
 #include "tests/game/game_start.h"
 #include "tests/support/files.h"
+#include "tests/support/private_display.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/x_server.h"
@@ -73,12 +74,11 @@ TEST(GameStartedOutside, AFolderWithoutDataSendsTheGameToItsFolderOrToOneBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        vumi_test::XServer server;
-        ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();
-        const vumi_test::Watcher watcher(server.Name());
-        ASSERT_TRUE(watcher.Connected());
-        const vumi_test::TempFolder root("vumi-outside");
-        ASSERT_FALSE(root.Path().empty());
+        const vumi_test::PrivateDisplay display("vumi-outside");
+        ASSERT_TRUE(display.Ready()) << display.Why();
+        const vumi_test::XServer& server = display.server;
+        const vumi_test::Watcher& watcher = *display.watcher;
+        const vumi_test::TempFolder& root = display.root;
         // The program's own folder, with or without the game's folder beside it.
         const fs::path programs = root / "programs";
         const std::string program = vumi_test::ProgramIn(VUMI_PATH, programs);
