@@ -68,18 +68,68 @@ std::string GameFolderBesideProgram() {
     return (program.parent_path() / "run").string();
 }
 
-std::string EscapedText(const std::string& text) {
+namespace {
+
+// The length of the UTF-8 sequence at text[at] and its code point; 0 when the bytes there are no
+// UTF-8 (a stray continuation, an overlong form, a surrogate, a sequence cut short).
+size_t Utf8At(const std::string& text, size_t at, char32_t* point) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    const unsigned char lead = byte(0);
+    size_t length = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, smallest = 0x80, *point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, smallest = 0x800, *point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, smallest = 0x10000, *point = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+        *point = (*point << 6) | (byte(k) & 0x3F);
+    }
+    if (*point < smallest || *point > 0x10FFFF || (*point >= 0xD800 && *point <= 0xDFFF)) return 0;
+    return length;
+}
+
+// Characters a terminal acts on, or that turn the text around them: the C1 controls (CSI among
+// them) and the bidirectional marks, embeddings, overrides and isolates.
+bool Controls(char32_t point) {
+    return (point >= 0x80 && point <= 0x9F) || point == 0x061C || point == 0x200E || point == 0x200F ||
+           (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
+void EscapeBytes(const std::string& text, size_t at, size_t count, std::string* escaped) {
+    for (size_t k = at; k < at + count; ++k) {
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(text[k]));
+        *escaped += code;
+    }
+}
+
+}  // namespace
+
+std::string EscapedText(const std::string& text, bool asciiOnly) {
     std::string escaped;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
         if (byte == '\\') {
             escaped += "\\\\";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02x", byte);
-            escaped += code;
+            ++at;
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            escaped += text[at++];
         } else {
-            escaped += c;
+            char32_t point = 0;
+            const size_t length = byte < 0x80 || asciiOnly ? 0 : Utf8At(text, at, &point);
+            if (length > 0 && !Controls(point)) {
+                escaped.append(text, at, length);
+            } else {
+                EscapeBytes(text, at, length > 0 ? length : 1, &escaped);
+            }
+            at += length > 0 ? length : 1;
         }
     }
     return escaped;

@@ -23,9 +23,11 @@ bool HoldsGameDataFiles(const std::string& folder);
 // absolute; empty when the program's own path cannot be read.
 std::string GameFolderBesideProgram();
 
-// `text` with its control bytes (and the backslash) escaped as \xNN (\\), so that a message that
-// shows it cannot drive the terminal; every other byte, UTF-8 too, stays as it is.
-std::string EscapedText(const std::string& text);
+// `text` as a message may show it, so that it cannot drive the terminal: a control byte, a byte
+// that is no UTF-8, a C1 control or a mark that turns text around, as \xNN for each byte, and the
+// backslash as \\. Other UTF-8 stays as it is (a folder's name in any language), unless `asciiOnly`:
+// for text whose format is ASCII, where a look-alike such as a full-width digit shows as bytes.
+std::string EscapedText(const std::string& text, bool asciiOnly = false);
 
 // `path` made absolute and without "." and ".." parts, for messages (escaped as above).
 std::string ShownPath(const std::string& path);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "settings/game_folder.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ constexpr const char* kPadKeys[7] = {"Up", "Down", "Right", "Left", "Z", "X", "C
 // A piece of an input line or an argument as a message may show it: escaped, and a long piece cut.
 std::string Shown(const std::string& text) {
     constexpr size_t kShownBytes = 60;
-    if (text.size() <= kShownBytes) return Escaped(text);
-    return Escaped(text.substr(0, kShownBytes)) + "...";
+    if (text.size() <= kShownBytes) return EscapedText(text, /*asciiOnly=*/true);
+    return EscapedText(text.substr(0, kShownBytes), /*asciiOnly=*/true) + "...";
 }
 
 // The first byte of the line that no input line may hold: a control byte other than the tab
@@ -88,23 +89,6 @@ std::string KeyNames() {
 }
 
 }  // namespace
-
-std::string Escaped(const std::string& text) {
-    std::string shown;
-    for (const char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c == '\\') {
-            shown += "\\\\";
-        } else if (c >= 0x20 && c < 0x7F) {
-            shown += static_cast<char>(c);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
 
 std::string RunUsage() {
     // One line, then a line for each option, then a blank line and the input's keys and the end.

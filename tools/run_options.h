@@ -45,10 +45,6 @@ struct FrameKey {
     bool down;
 };
 
-// Text from outside (a path, an argument, a piece of a line) as a message may show it: printable
-// ASCII as it is, every other byte (and the backslash) as \xNN (\\), so that it cannot drive the
-// terminal.
-std::string Escaped(const std::string& text);
 
 // True for a key name an input line may use (RunUsage lists them; letters in any case).
 bool IsRunKeyName(const std::string& name);

@@ -337,9 +337,9 @@ bool EnterTheGameFolder() {
     const GameFolderLookup lookup = EnterGameFolder();
     if (lookup.found == GameFolderFound::Nowhere) {
         if (lookup.beside.empty()) {
-            Say("no game data in " + Escaped(lookup.start) + ", and the program's own folder cannot be read");
+            Say("no game data in " + lookup.start + ", and the program's own folder cannot be read");
         } else {
-            Say("no game data in " + Escaped(lookup.start) + " nor in " + Escaped(lookup.beside));
+            Say("no game data in " + lookup.start + " nor in " + lookup.beside);
         }
         return false;
     }
@@ -348,7 +348,7 @@ bool EnterTheGameFolder() {
     std::string names;
     for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
     const std::string& folder = lookup.found == GameFolderFound::Beside ? lookup.beside : lookup.start;
-    Say(Escaped(folder) + " holds only some of the game's data: no " + names);
+    Say(folder + " holds only some of the game's data: no " + names);
     return false;
 }
 
@@ -361,17 +361,17 @@ bool PrepareTheSaveFolder(std::string* folder) {
         std::error_code failed;
         fs::create_directories(*folder, failed);
         if (failed) {
-            Say(Escaped(*folder) + ": " + failed.message());
+            Say(EscapedText(*folder) + ": " + failed.message());
             return false;
         }
         if (!fs::is_directory(*folder, failed)) {
-            Say(Escaped(*folder) + ": not a folder");
+            Say(EscapedText(*folder) + ": not a folder");
             return false;
         }
     }
     std::string why;
     if (!StartSaveFolder(*folder, &why)) {
-        Say(Escaped(why));
+        Say(EscapedText(why));
         return false;
     }
     return true;
@@ -386,11 +386,12 @@ bool PrepareTheRun() {
     }
     const std::string temporary = RunTemporaryFolder();
     if (!EnterTheGameFolder()) return false;
-    if (!SweepEndedRuns(temporary, &why)) Say("cannot look for the folders of ended runs in " + Escaped(why));
+    if (!SweepEndedRuns(temporary, &why))
+        Say("cannot look for the folders of ended runs in " + EscapedText(why));
     if (!g_runFolder.Make(temporary, &why)) {
         const char* set = getenv("TMPDIR");
-        Say("cannot make the run's own folder in " + Escaped(temporary) + (set && *set ? " (TMPDIR)" : "") +
-            ": " + Escaped(why));
+        Say("cannot make the run's own folder in " + EscapedText(temporary) +
+            (set && *set ? " (TMPDIR)" : "") + ": " + EscapedText(why));
         return false;
     }
     std::string saveFolder;
@@ -416,7 +417,7 @@ int main(int argc, char** argv) {
     }
     if (g_options.touch) g_pilot.goal = PilotGoal::Touch;
     if (!g_options.inputPath.empty() && !ReadInputScript(g_options.inputPath, &g_keys, &error)) {
-        Say(Escaped(g_options.inputPath) + ": " + error);
+        Say(EscapedText(g_options.inputPath) + ": " + error);
         return 2;
     }
     // A signal from here on ends the game as a quit does (as the game does), and so the run
@@ -432,7 +433,7 @@ int main(int argc, char** argv) {
         std::error_code failed;
         fs::create_directories(g_options.pngDir, failed);
         if (failed) {
-            Say(Escaped(g_options.pngDir) + ": " + failed.message());
+            Say(EscapedText(g_options.pngDir) + ": " + failed.message());
             g_runFolder.Remove();
             return 2;
         }

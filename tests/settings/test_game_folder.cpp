@@ -119,8 +119,18 @@ TEST(GameFolder, ShownPathsEscapeControlBytes) {
         {"del\x7f", "del\\x7f"},
         {"back\\slash", "back\\\\slash"},
         {"ゲーム", "ゲーム"},
+        // A terminal acts on C1 controls in UTF-8 too (CSI), and bidirectional marks turn the
+        // rest of the line around; bytes that are no UTF-8 show as bytes.
+        {"a\xc2\x9b" "2Jb", "a\\xc2\\x9b2Jb"},
+        {"\xe2\x80\xaetxt.exe", "\\xe2\\x80\\xaetxt.exe"},
+        {"\xe2\x81\xa6x", "\\xe2\\x81\\xa6x"},
+        {"bad\xff\xc0\xaf", "bad\\xff\\xc0\\xaf"},
+        {"cut\xe3\x81", "cut\\xe3\\x81"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(EscapedText(c.text), c.shown) << c.shown;
+    // Text whose format is ASCII shows every other byte, so that a look-alike is told apart.
+    EXPECT_EQ(EscapedText("\xef\xbc\x91", /*asciiOnly=*/true), "\\xef\\xbc\\x91");
     EXPECT_EQ(ShownPath("/tmp/a\x1b[2Jb"), "/tmp/a\\x1b[2Jb");
 }
 
