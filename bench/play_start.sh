@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # How long ./play.sh takes to show the game's window when there is nothing to build: the set-up's
 # check, the build's check and the game's start, on a private Xvfb display (on :N with
-# PLAY_DISPLAY=N). Run it from the repository's root after one ./play.sh has built the tree; it
-# plays in build/release/run/ as ./play.sh does, and ends the game as a logout would (the scores
-# and settings are written as at any end). Prints the seconds of each of ROUNDS starts (default 5).
+# PLAY_DISPLAY=N, else a free one). Run it from the repository's root after one ./play.sh has
+# built the tree; it plays in build/release/run/ as ./play.sh does, and ends the game as a logout
+# would (the scores and settings are written as at any end). Prints the seconds of each of ROUNDS starts (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-display=":${PLAY_DISPLAY:-91}"
 rounds=${1:-5}
 runtime=$(mktemp -d)
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$runtime"' EXIT
-until DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.1; done
+# shellcheck source=bench/xvfb.sh
+. bench/xvfb.sh
+trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$runtime"' EXIT
+start_xvfb "$runtime" 1024x768x24 "${PLAY_DISPLAY:-}"
 for ((i = 0; i < rounds; i++)); do
   start=$(date +%s.%N)
   DISPLAY=$display SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$runtime ./play.sh >/dev/null 2>&1 &
