@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -23,6 +22,10 @@
 #include "platform/window.h"
 #include "tests/orlix/sound_fixtures.h"
 #include "tests/support/disk_audio.h"
+#include "tests/support/wait.h"
+
+// Only a guard against a hang: the soundfont is read first, for a long while on a busy machine.
+constexpr int kSoundFontHangSeconds = 5 * 60;
 
 namespace sf_fixture {
 
@@ -246,13 +249,15 @@ inline uint16_t PlayToItsEnd(const std::string& piece, bool* ended) {
     plat::MciPlayParams play;
     if (plat::MciSendCommand(open.deviceId, plat::mci::Play, plat::mci::Notify | plat::mci::From, &play) != 0)
         return open.deviceId;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (!*ended && std::chrono::steady_clock::now() < until) {
-        plat::Msg m;
-        while (plat::PeekMessage(&m, true))
-            if (m.message == plat::msg::MciNotify && m.wParam == plat::kMciNotifySuccessful) *ended = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    vumi_test::WaitUntil(
+        [&] {
+            plat::Msg m;
+            while (plat::PeekMessage(&m, true))
+                if (m.message == plat::msg::MciNotify && m.wParam == plat::kMciNotifySuccessful)
+                    *ended = true;
+            return *ended;
+        },
+        kSoundFontHangSeconds, std::chrono::milliseconds(5));
     return open.deviceId;
 }
 

@@ -2,13 +2,11 @@
 // MIDI music reports once that it cannot play, and the effects are not touched by it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -20,6 +18,7 @@
 #include "platform/window.h"
 #include "tests/orlix/sound_fixtures.h"
 #include "tests/support/disk_audio.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -65,17 +64,12 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     ASSERT_EQ(Open(piece, &id), 0u);
     plat::MciPlayParams play;
     ASSERT_EQ(plat::MciSendCommand(id, mci::Play, mci::Notify | mci::From, &play), 0u);
-    // Only a guard against a hang, for a busy machine.
-    auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (plat::MidiOutGetNumDevs() != 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(plat::MidiOutGetNumDevs(), 0);
+    ASSERT_TRUE(vumi_test::WaitUntil([] { return plat::MidiOutGetNumDevs() == 0; }));
     // The waiting piece is dropped silently: no end is reported, so nothing restarts it. A second
     // of output is past its end, had it played.
     const size_t failed = disk.Written();
-    while (disk.Written() - failed < kDiskAudioSecond && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(disk.Written() - failed, kDiskAudioSecond) << "no output";
+    ASSERT_TRUE(vumi_test::WaitUntil([&] { return disk.Written() - failed >= kDiskAudioSecond; }))
+        << "no output";
     EXPECT_EQ(NoticeCodes(), std::vector<uintptr_t>{});
     plat::MciStatusParams status;
     status.item = mci::StatusMode;
@@ -103,10 +97,7 @@ TEST(MusicBadSoundFont, MidiReportsOnceThatItCannotPlayAndEffectsStillSound) {
     // Heard within a second of output written after its play (the driver writes a buffer every
     // few milliseconds however long this takes to look).
     const size_t played = disk.Written();
-    until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (disk.Peak() < 6000 && disk.Written() - played < kDiskAudioSecond &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    vumi_test::WaitUntil([&] { return disk.Peak() >= 6000 || disk.Written() - played >= kDiskAudioSecond; });
     EXPECT_GE(disk.Peak(), 6000);
     plat::ReleaseVoice(voice);
     plat::AudioClose();

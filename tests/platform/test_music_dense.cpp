@@ -23,6 +23,7 @@
 #include "platform/window.h"
 #include "tests/platform/soundfont_fixture.h"
 #include "tests/support/disk_audio.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ extern "C" size_t fwrite(const void* data, size_t size, size_t count, FILE* file
 namespace {
 
 namespace mci = plat::mci;
-using Clock = std::chrono::steady_clock;
-// Only a guard against a hang, for a busy machine.
-constexpr auto kHang = std::chrono::minutes(5);
+constexpr auto kHang = std::chrono::seconds(kSoundFontHangSeconds);
 
 // One track: notes notes on at time 0 (running status, all on channel 1), the end of the track a
 // beat later (half a second).
@@ -129,11 +128,8 @@ protected:
     }
     // Waits until the synthesiser has been handed the piece's first messages.
     void WaitForTheFirstMessages() {
-        const auto until = Clock::now() + kHang;
-        while (most == 0 && Clock::now() < until) {
-            most = plat::sdl::MidiMostMessagesInOneBuffer();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        vumi_test::WaitUntil([&] { return (most = plat::sdl::MidiMostMessagesInOneBuffer()) > 0; },
+                             kSoundFontHangSeconds, std::chrono::milliseconds(2));
         ASSERT_GT(most, 0);
     }
     bool Ended() {
@@ -152,14 +148,12 @@ TEST_F(MusicDense, EachBufferHandsOnABoundedShareAndThePieceEndsOnTime) {
     const uint16_t id = OpenAndPlay();
     WaitForTheFirstMessages();
     // Half a second of piece; the notes it could not hand on in that time are dropped with its end.
-    bool ended = false;
-    const auto until = Clock::now() + kHang;
-    while (!ended && Clock::now() < until) {
-        most = std::max(most, plat::sdl::MidiMostMessagesInOneBuffer());
-        ended = Ended();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(vumi_test::WaitUntil(
+        [&] {
+            most = std::max(most, plat::sdl::MidiMostMessagesInOneBuffer());
+            return Ended();
+        },
+        kSoundFontHangSeconds, std::chrono::milliseconds(2)));
     most = std::max(most, plat::sdl::MidiMostMessagesInOneBuffer());
     EXPECT_GT(most, 1);
     EXPECT_LE(most, 256);
@@ -199,10 +193,8 @@ TEST_F(MusicDense, AStopWhileItPlaysComesAtOnce) {
         Hold() { g_holdTheMixer = true; }
         ~Hold() { g_holdTheMixer = false; }
     } hold;
-    const auto until = Clock::now() + kHang;
-    while (!g_mixerHeld.load() && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(g_mixerHeld.load());
+    ASSERT_TRUE(vumi_test::WaitUntil([] { return g_mixerHeld.load(); }, kSoundFontHangSeconds,
+                                     std::chrono::milliseconds(1)));
     std::promise<void> stopped;
     auto guard = std::async(std::launch::async, [done = stopped.get_future()] {
         done.wait_for(kHang);
@@ -222,19 +214,14 @@ TEST_F(MusicDense, AStopWhileItPlaysComesAtOnce) {
 TEST_F(MusicDense, AnEndThatDropsThePedalsReleaseLetsTheNotesGo) {
     WriteFileBytes(dir / "pedal.mid", PedalMidi(600));
     const uint16_t id = OpenAndPlay("pedal.mid");
-    bool ended = false;
-    const auto until = Clock::now() + kHang;
-    while (!ended && Clock::now() < until) {
-        ended = Ended();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(
+        vumi_test::WaitUntil([&] { return Ended(); }, kSoundFontHangSeconds, std::chrono::milliseconds(1)));
     // The tail lasts two seconds of audio.
     constexpr size_t kSecond = 44100 * 4;
     const size_t end = std::filesystem::file_size(audio);
-    while (std::filesystem::file_size(audio) < end + 2 * kSecond && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(std::filesystem::file_size(audio), end + 2 * kSecond) << "no output";
+    ASSERT_TRUE(vumi_test::WaitUntil([&] { return std::filesystem::file_size(audio) >= end + 2 * kSecond; },
+                                     kSoundFontHangSeconds, std::chrono::milliseconds(1)))
+        << "no output";
     EXPECT_LT(DiskAudioPeak(audio, end + kSecond / 4, end + 2 * kSecond), 200);
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
 }
@@ -246,15 +233,16 @@ TEST_F(MusicDense, ADensePieceThatEndsAtOnceRepeatsWithoutBeingReadAgain) {
     const int reads = plat::MidiPieceReads();
     uint16_t id = OpenAndPlay("zero.mid");
     int repeats = 0;
-    const auto until = Clock::now() + kHang;
-    while (repeats < 40 && Clock::now() < until) {
-        if (Ended()) {
-            ++repeats;
-            EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
-            id = OpenAndPlay("zero.mid");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    vumi_test::WaitUntil(
+        [&] {
+            if (Ended()) {
+                ++repeats;
+                EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);
+                id = OpenAndPlay("zero.mid");
+            }
+            return repeats == 40;
+        },
+        kSoundFontHangSeconds, std::chrono::milliseconds(1));
     EXPECT_EQ(repeats, 40);
     EXPECT_EQ(plat::MidiPieceReads() - reads, 1);
     EXPECT_EQ(plat::MciSendCommand(id, mci::Close, 0, nullptr), 0u);

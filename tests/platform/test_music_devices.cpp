@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -24,6 +23,7 @@
 #include "platform/window.h"
 #include "tests/orlix/sound_fixtures.h"
 #include "tests/support/disk_audio.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void PrintTo(const Notice& n, std::ostream* os) {
 constexpr uintptr_t kOk = plat::kMciNotifySuccessful, kAborted = plat::kMciNotifyAborted;
 // Only a guard against a hang: the sanitizer build reads the General MIDI soundfont for half a
 // minute and more on a busy machine.
-constexpr auto kHang = std::chrono::minutes(5);
+constexpr int kGeneralMidiHangSeconds = 5 * 60;
 
 class MusicDevices : public ::testing::TestWithParam<BackendKind> {
 protected:
@@ -123,15 +123,15 @@ protected:
     // read (every piece here has ended by then), or until `done`. Notices are taken meanwhile.
     void WaitForOutput(
         int seconds, const std::function<bool()>& done = [] { return false; }) {
-        const auto until = std::chrono::steady_clock::now() + kHang;
         std::optional<size_t> read;  // the output written when the soundfont had been read
-        while (!done() && std::chrono::steady_clock::now() < until &&
-               !(read && disk->Written() - *read > seconds * kDiskAudioSecond)) {
-            if (!read && !plat::sdl::MidiSoundFontReading()) read = disk->Written();
-            Take();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no output";
+        const bool over = vumi_test::WaitUntil(
+            [&] {
+                if (!read && !plat::sdl::MidiSoundFontReading()) read = disk->Written();
+                Take();
+                return done() || (read && disk->Written() - *read > seconds * kDiskAudioSecond);
+            },
+            kGeneralMidiHangSeconds, std::chrono::milliseconds(5));
+        ASSERT_TRUE(over) << "no output";
     }
     // The notices posted since the last look.
     std::vector<Notice> Notices() {

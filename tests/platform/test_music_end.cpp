@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "tests/platform/soundfont_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -29,16 +29,13 @@ off_t FileSize(const char* path) {
 struct HoldTheEndForThePiece {
     ~HoldTheEndForThePiece() {
         const char* audio = std::getenv("SDL_DISKAUDIOFILE");
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // a hang
-        while (plat::sdl::MidiPlaying()) {
-            if (std::chrono::steady_clock::now() > until) std::_Exit(kHeldTooLong);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        constexpr auto kOften = std::chrono::milliseconds(1);
+        if (!vumi_test::WaitUntil([] { return !plat::sdl::MidiPlaying(); }, vumi_test::kHangSeconds, kOften))
+            std::_Exit(kHeldTooLong);
         const off_t over = FileSize(audio);
-        while (FileSize(audio) < over + 2 * 4096) {
-            if (std::chrono::steady_clock::now() > until) std::_Exit(kHeldTooLong);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (!vumi_test::WaitUntil([&] { return FileSize(audio) >= over + 2 * 4096; }, vumi_test::kHangSeconds,
+                                  kOften))
+            std::_Exit(kHeldTooLong);
     }
 };
 
@@ -54,10 +51,10 @@ struct HoldTheEndForThePiece {
     plat::MciPlayParams play;
     if (plat::MciSendCommand(open.deviceId, mci::Play, mci::Notify | mci::From, &play) != 0)
         std::_Exit(kNoPlay);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // a hang
-    while (plat::sdl::MidiSoundFontReading() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (plat::sdl::MidiSoundFontReading() || plat::sdl::MidiUnavailable()) std::_Exit(kNoSoundFont);
+    if (!vumi_test::WaitUntil([] { return !plat::sdl::MidiSoundFontReading(); }, kSoundFontHangSeconds,
+                              std::chrono::milliseconds(1)) ||
+        plat::sdl::MidiUnavailable())
+        std::_Exit(kNoSoundFont);
     if (!plat::sdl::MidiPlaying()) std::_Exit(kEndedTooSoon);
     std::exit(0);
 }

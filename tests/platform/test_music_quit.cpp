@@ -28,9 +28,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// Only a guard against a hang, for a busy machine.
-constexpr auto kHang = std::chrono::minutes(5);
 constexpr int kSlowNameMs = 300;
 // The reader takes the sample data in slices of this size.
 constexpr size_t kSlice = plat::SoundFontFile::kWindow;
@@ -46,13 +43,6 @@ std::atomic<bool> g_held{false};
 std::atomic<int> g_slicesAfterTheStop{0};
 int g_slices = 0;  // the reader's own
 off_t g_fontSize = 0;
-
-template <typename Done>
-bool WaitFor(Done done) {
-    const auto until = Clock::now() + kHang;
-    while (!done() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
-}
 
 }  // namespace
 
@@ -82,7 +72,7 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
         const int at = slice ? ++g_slices : 0;
         if (!g_held.load() && at == g_holdSlice.load()) {
             g_held = true;
-            WaitFor([] { return plat::sdl::MidiSoundFontReadStopped(); });
+            vumi_test::WaitUntil([] { return plat::sdl::MidiSoundFontReadStopped(); }, kSoundFontHangSeconds);
         }
     }
     return real(fd, buffer, count, offset);
@@ -133,15 +123,19 @@ void ReportTheEnd() {
     if (plat::MciSendCommand(0, mci::Open, mci::OpenType | mci::OpenElement, &open) != 0) std::_Exit(3);
     plat::MciPlayParams play;
     if (plat::MciSendCommand(open.deviceId, mci::Play, mci::Notify | mci::From, &play) != 0) std::_Exit(4);
-    if (moment == kAfterTheRead && !WaitFor([] { return !plat::sdl::MidiSoundFontReading(); })) std::_Exit(5);
-    if (moment >= 0 && !WaitFor([] { return g_held.load(); })) std::_Exit(6);
+    if (moment == kAfterTheRead &&
+        !vumi_test::WaitUntil([] { return !plat::sdl::MidiSoundFontReading(); }, kSoundFontHangSeconds))
+        std::_Exit(5);
+    if (moment >= 0 && !vumi_test::WaitUntil([] { return g_held.load(); }, kSoundFontHangSeconds))
+        std::_Exit(6);
     const bool reading = plat::sdl::MidiSoundFontReading();
     plat::MciSendCommand(open.deviceId, mci::Close, 0, nullptr);
     if (closeOutput) {
         plat::AudioClose();
         // Until every slowed name handed out before the close is back with its caller, which reads
         // it after the list is freed, while the sanitizer still looks.
-        if (!WaitFor([] { return g_slowNamesUnderWay.load() == 0; })) std::_Exit(9);
+        if (!vumi_test::WaitUntil([] { return g_slowNamesUnderWay.load() == 0; }, kSoundFontHangSeconds))
+            std::_Exit(9);
     }
     std::ofstream(report) << std::to_string(Now());
     std::exit(reading ? kQuitWhileReading : kQuitAfterReading);
@@ -183,7 +177,7 @@ TEST(MusicQuit, QuittingAtAnyMomentOfTheSoundFontReadEndsAtOnceAndCleanly) {
             bool unavailable = false;
             std::ifstream(report) >> quitAt >> slicesAfterTheStop >> unavailable;
             ASSERT_GT(quitAt, 0);
-            EXPECT_LT(Now() - quitAt, std::chrono::duration<double>(kHang).count());  // a hang
+            EXPECT_LT(Now() - quitAt, kSoundFontHangSeconds);  // a hang
             if (m.moment == kAtOnce) continue;
             ASSERT_FALSE(g_codes.empty());
             EXPECT_EQ(g_codes.back(), m.moment == kAfterTheRead ? kQuitAfterReading : kQuitWhileReading);

@@ -13,12 +13,14 @@ namespace vumi_test {
 // times over, so that only a hang reaches it.
 constexpr int kHangSeconds = 120;
 
-// Polls until done() holds; false when it still does not after `seconds`.
-inline bool WaitUntil(const std::function<bool()>& done, int seconds = kHangSeconds) {
+// Polls until done() holds, every `every`; false when it still does not after `seconds`. A test
+// that must see a short-lived state, or keeps a thread's pace, looks more often than the default.
+inline bool WaitUntil(const std::function<bool()>& done, int seconds = kHangSeconds,
+                      std::chrono::milliseconds every = std::chrono::milliseconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        usleep(20 * 1000);
+        usleep(static_cast<useconds_t>(every.count() * 1000));
     }
     return true;
 }
