@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -42,18 +43,6 @@ private:
     std::optional<std::string> saved;
 };
 
-struct Scratch {
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "vumi-lock-XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!dir.empty()) fs::remove_all(dir, ignored);
-    }
-    fs::path dir;
-};
-
 std::string UniqueName(const char* what) {
     static int counter = 0;
     return std::string("vumi-") + what + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -66,12 +55,12 @@ int ModeOf(const fs::path& path) {
 
 // The folder in the temporary folder, taken when the session names no runtime folder.
 TEST(InstanceLock, OwnFolderIsMadePrivateAndRefusedUnlessItIsOurs) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
+    vumi_test::TempFolder s("vumi-lock");
+    ASSERT_FALSE(s.Path().empty());
     EnvVar noRuntime("XDG_RUNTIME_DIR", nullptr);
-    EnvVar temporary("TMPDIR", s.dir.c_str());
-    const fs::path folder = s.dir / ("vumi-" + std::to_string(getuid()));
-    const fs::path real = s.dir / "real";
+    EnvVar temporary("TMPDIR", s.Path().c_str());
+    const fs::path folder = s.Path() / ("vumi-" + std::to_string(getuid()));
+    const fs::path real = s.Path() / "real";
     struct Case {
         const char* what;
         void (*prepare)(const fs::path& folder, const fs::path& real);
@@ -127,31 +116,31 @@ TEST(InstanceLock, OwnFolderIsMadePrivateAndRefusedUnlessItIsOurs) {
 }
 
 TEST(InstanceLock, LockFileThatIsALinkOrNoFileIsRefused) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
-    EnvVar runtime("XDG_RUNTIME_DIR", s.dir.c_str());
+    vumi_test::TempFolder s("vumi-lock");
+    ASSERT_FALSE(s.Path().empty());
+    EnvVar runtime("XDG_RUNTIME_DIR", s.Path().c_str());
     const std::string linked = UniqueName("linked");
-    fs::create_symlink(s.dir / "target", s.dir / (linked + ".lock"));
+    fs::create_symlink(s.Path() / "target", s.Path() / (linked + ".lock"));
     const std::string fifo = UniqueName("fifo");
-    ASSERT_EQ(mkfifo((s.dir / (fifo + ".lock")).c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((s.Path() / (fifo + ".lock")).c_str(), 0600), 0);
     for (const std::string& name : {linked, fifo}) {
         SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
         EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::Failed);
         EXPECT_NE(testing::internal::GetCapturedStderr().find(name + ".lock"), std::string::npos);
     }
-    EXPECT_FALSE(fs::exists(s.dir / "target")) << "the link is never followed";
+    EXPECT_FALSE(fs::exists(s.Path() / "target")) << "the link is never followed";
 }
 
 // The session's runtime folder must be as private as our own folder, and the lock file ours: in
 // a shared folder another account could hold the lock and keep this user from playing.
 TEST(InstanceLock, SharedRuntimeFolderOrAnotherUsersLockFileIsRefused) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
-    const fs::path shared = s.dir / "shared";
+    vumi_test::TempFolder s("vumi-lock");
+    ASSERT_FALSE(s.Path().empty());
+    const fs::path shared = s.Path() / "shared";
     ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
     ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    const fs::path privateFolder = s.dir / ("vumi-" + std::to_string(getuid()));
+    const fs::path privateFolder = s.Path() / ("vumi-" + std::to_string(getuid()));
     ASSERT_EQ(mkdir(privateFolder.c_str(), 0700), 0);
     const bool root = geteuid() == 0;
     struct Case {
@@ -165,7 +154,7 @@ TEST(InstanceLock, SharedRuntimeFolderOrAnotherUsersLockFileIsRefused) {
         {"another user's lock file in the runtime folder", privateFolder.c_str(), privateFolder, true},
         {"another user's lock file in our temporary folder", nullptr, privateFolder, true},
     };
-    EnvVar temporary("TMPDIR", s.dir.c_str());
+    EnvVar temporary("TMPDIR", s.Path().c_str());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Only the superuser can give a file away.
@@ -187,9 +176,9 @@ TEST(InstanceLock, SharedRuntimeFolderOrAnotherUsersLockFileIsRefused) {
 }
 
 TEST(InstanceLock, ReleasedWhenTheGameEndsWhileAChildOfItLivesOn) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
-    EnvVar runtime("XDG_RUNTIME_DIR", s.dir.c_str());
+    vumi_test::TempFolder s("vumi-lock");
+    ASSERT_FALSE(s.Path().empty());
+    EnvVar runtime("XDG_RUNTIME_DIR", s.Path().c_str());
     const std::string name = UniqueName("child");
     int lifeline[2];
     ASSERT_EQ(pipe(lifeline), 0);
@@ -225,9 +214,9 @@ TEST(InstanceLock, ReleasedWhenTheGameEndsWhileAChildOfItLivesOn) {
 }  // namespace
 
 TEST(InstanceLock, ARefusedStartKnowsWhichProcessHoldsTheLock) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
-    EnvVar runtime("XDG_RUNTIME_DIR", s.dir.c_str());
+    vumi_test::TempFolder s("vumi-lock");
+    ASSERT_FALSE(s.Path().empty());
+    EnvVar runtime("XDG_RUNTIME_DIR", s.Path().c_str());
     const std::string name = UniqueName("holder");
     int held[2], done[2];
     ASSERT_EQ(pipe(held), 0);
@@ -288,13 +277,13 @@ bool Await(int fd) {
 // folder): a second process is refused and told who holds it, nothing is written into the folder,
 // and a child that the holder leaves behind does not keep the folder locked.
 TEST(InstanceLock, AGameFolderIsHeldWhateverTheSessionAndNothingIsWrittenIntoIt) {
-    Scratch s;
-    ASSERT_FALSE(s.dir.empty());
-    const fs::path folder = s.dir / "game";
+    vumi_test::TempFolder s("vumi-lock");
+    ASSERT_FALSE(s.Path().empty());
+    const fs::path folder = s.Path() / "game";
     fs::create_directories(folder / "data");
     for (const char* run : {"run1", "run2"}) {
-        fs::create_directory(s.dir / run);
-        fs::permissions(s.dir / run, fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directory(s.Path() / run);
+        fs::permissions(s.Path() / run, fs::perms::owner_all, fs::perm_options::replace);
     }
     const std::string name = UniqueName("folder-game");
     int held[2], done[2];
@@ -305,7 +294,7 @@ TEST(InstanceLock, AGameFolderIsHeldWhateverTheSessionAndNothingIsWrittenIntoIt)
     if (game == 0) {
         close(held[0]);
         close(done[1]);
-        setenv("XDG_RUNTIME_DIR", (s.dir / "run1").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (s.Path() / "run1").c_str(), 1);
         const bool ok = plat::AcquireInstanceLock(name.c_str()) == plat::InstanceLock::Acquired &&
                         plat::AcquireFolderLock(folder.string()) == plat::InstanceLock::Acquired;
         // A child that outlives the game (a message box's, say): it waits for `done` to close.
@@ -321,7 +310,7 @@ TEST(InstanceLock, AGameFolderIsHeldWhateverTheSessionAndNothingIsWrittenIntoIt)
     close(done[0]);
     ASSERT_TRUE(Await(held[0])) << "the first game holds its locks";
     {
-        EnvVar runtime("XDG_RUNTIME_DIR", (s.dir / "run2").c_str());
+        EnvVar runtime("XDG_RUNTIME_DIR", (s.Path() / "run2").c_str());
         const pid_t second = fork();
         ASSERT_GE(second, 0);
         if (second == 0) {
@@ -352,5 +341,5 @@ TEST(InstanceLock, AGameFolderIsHeldWhateverTheSessionAndNothingIsWrittenIntoIt)
     // A second lock of this process is refused too, naming this process.
     EXPECT_EQ(plat::AcquireFolderLock(folder.string(), &holder), plat::InstanceLock::AlreadyRunning);
     EXPECT_EQ(holder, getpid());
-    EXPECT_EQ(plat::AcquireFolderLock((s.dir / "no such folder").string()), plat::InstanceLock::Failed);
+    EXPECT_EQ(plat::AcquireFolderLock((s.Path() / "no such folder").string()), plat::InstanceLock::Failed);
 }
