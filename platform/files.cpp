@@ -6,8 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace plat {
@@ -49,37 +54,7 @@ int CreateFresh(const std::string& path, mode_t mode) {
     return -1;
 }
 
-// The save folder and the files it takes (their game paths normalised), set once before the game
-// starts (and read on the music thread too, which only reads).
-std::string g_saveFolder;
-std::vector<SavedFile> g_savedFiles;
-
-enum class Use { Read, Write };
-
-// Where a file of the save folder's is, for this use; empty for any other path.
-std::string SavedPathOf(const std::string& normalised, Use use) {
-    if (g_saveFolder.empty() || normalised.empty() || normalised[0] == '/') return {};
-    for (const SavedFile& file : g_savedFiles) {
-        if (strcasecmp(normalised.c_str(), file.path.c_str()) != 0) continue;
-        std::string saved = g_saveFolder + "/" + file.name;
-        if (use == Use::Read && file.readUntilWritten && !Exists(saved)) return {};
-        return saved;
-    }
-    return {};
-}
-
 }  // namespace
-
-void SetSaveFolder(const std::string& folder, const std::vector<SavedFile>& files) {
-    g_saveFolder = folder;
-    g_savedFiles.clear();
-    if (folder.empty()) return;
-    // Kept as a path the game names is compared: normalised.
-    for (SavedFile file : files) {
-        file.path = NormalisePath(file.path);
-        g_savedFiles.push_back(file);
-    }
-}
 
 std::string NormalisePath(const std::string& path) {
     // An absolute path is this system's spelling already: a '\' in it is part of a name.
@@ -103,9 +78,14 @@ std::string NormalisePath(const std::string& path) {
 
 namespace {
 
-// ResolvePath in the game folder alone.
-std::string ResolveInGameFolder(const std::string& norm) {
-    if (norm.empty() || Exists(norm)) return norm;
+// `relative` under `base` ("" for the working folder).
+std::string Under(const std::string& base, const std::string& relative) {
+    return base.empty() ? relative : base + "/" + relative;
+}
+
+// ResolvePath in one folder alone: `norm` under `base`, as a path relative to it.
+std::string ResolveUnder(const std::string& base, const std::string& norm) {
+    if (norm.empty() || Exists(Under(base, norm))) return norm;
     // Walk the parts, taking the exact name where it exists, else a case-insensitive match.
     std::string built;
     size_t pos = 0;
@@ -121,9 +101,9 @@ std::string ResolveInGameFolder(const std::string& norm) {
         if (part.empty()) continue;
         std::string candidate =
             built.empty() ? part : (built.back() == '/' ? built + part : built + "/" + part);
-        if (!Exists(candidate) && part != "." && part != "..") {
+        if (!Exists(Under(base, candidate)) && part != "." && part != "..") {
             std::string folder = built.empty() ? "." : built;
-            if (DIR* dir = opendir(folder.c_str())) {
+            if (DIR* dir = opendir(Under(base, folder).c_str())) {
                 while (dirent* entry = readdir(dir)) {
                     if (strcasecmp(entry->d_name, part.c_str()) == 0) {
                         candidate = built.empty() ? entry->d_name
@@ -136,20 +116,130 @@ std::string ResolveInGameFolder(const std::string& norm) {
             }
         }
         built = candidate;
-        if (!Exists(built)) return norm;
+        if (!Exists(Under(base, built))) return norm;
     }
     return built;
 }
 
-}  // namespace
+// --- the overlay ---------------------------------------------------------------------------------
 
-std::string ResolvePath(const std::string& path) {
-    const std::string norm = NormalisePath(path);
-    if (std::string saved = SavedPathOf(norm, Use::Read); !saved.empty()) return saved;
-    return ResolveInGameFolder(norm);
+using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+// Set once before the game starts; the files of a memory overlay are read on the music thread too,
+// so they are looked up and replaced under the lock, and a reader keeps the bytes it opened.
+Overlay g_overlay = Overlay::None;
+std::string g_overlayFolder;
+std::mutex g_memoryMutex;
+std::map<std::string, Bytes> g_memoryFiles;  // by the game's path, normalised, in lower case
+
+std::string MemoryKey(const std::string& norm) {
+    std::string key = norm;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
-namespace {
+Bytes MemoryFile(const std::string& norm) {
+    std::lock_guard lock(g_memoryMutex);
+    const auto found = g_memoryFiles.find(MemoryKey(norm));
+    return found == g_memoryFiles.end() ? nullptr : found->second;
+}
+
+// Whether a path names a file of the game folder, which an overlay takes (a normalised path).
+bool Overlaid(const std::string& norm) {
+    return g_overlay != Overlay::None && !norm.empty() && norm[0] != '/';
+}
+
+// Where the overlay's folder holds this file (absolute); empty when it does not.
+std::string InOverlayFolder(const std::string& norm) {
+    if (g_overlay != Overlay::Folder) return {};
+    const std::string resolved = Under(g_overlayFolder, ResolveUnder(g_overlayFolder, norm));
+    return Exists(resolved) ? resolved : std::string();
+}
+
+// Where a file the game writes goes in the overlay's folder: the file it holds under any case, else
+// the game's name in the folder it holds under any case; the folders it lacks are made.
+std::string OverlayFolderTarget(const std::string& norm) {
+    if (std::string held = InOverlayFolder(norm); !held.empty()) return held;
+    const size_t slash = norm.find_last_of('/');
+    if (slash == std::string::npos) return Under(g_overlayFolder, norm);
+    std::string folder = ResolveUnder(g_overlayFolder, norm.substr(0, slash));
+    for (size_t at = folder.find('/');; at = folder.find('/', at + 1)) {
+        mkdir(Under(g_overlayFolder, folder.substr(0, at)).c_str(), 0777);
+        if (at == std::string::npos) break;
+    }
+    return Under(g_overlayFolder, folder + norm.substr(slash));
+}
+
+ReplaceResult ReplaceExactly(const std::string& path, const void* data, size_t size,
+                             const std::function<bool()>& abandon);
+
+// Puts a whole file the game wrote in the overlay.
+ReplaceResult StoreInOverlay(const std::string& norm, const void* data, size_t size,
+                             const std::function<bool()>& abandon) {
+    if (g_overlay == Overlay::Folder) return ReplaceExactly(OverlayFolderTarget(norm), data, size, abandon);
+    const auto* p = static_cast<const uint8_t*>(data);
+    Bytes bytes = std::make_shared<const std::vector<uint8_t>>(p, p + size);
+    if (abandon && abandon()) {
+        errno = ECANCELED;
+        return ReplaceResult::NotWritten;
+    }
+    std::lock_guard lock(g_memoryMutex);
+    g_memoryFiles[MemoryKey(norm)] = std::move(bytes);
+    return ReplaceResult::Replaced;
+}
+
+// A stream over a file of the memory overlay or one being written for the overlay.
+struct OverlayStream {
+    std::string norm;  // the game's path, for a writer
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    bool append = false;
+    bool writes = false;
+};
+
+ssize_t StreamRead(void* cookie, char* buffer, size_t size) {
+    auto* s = static_cast<OverlayStream*>(cookie);
+    const size_t n = s->at < s->bytes.size() ? std::min(size, s->bytes.size() - s->at) : 0;
+    std::memcpy(buffer, s->bytes.data() + s->at, n);
+    s->at += n;
+    return static_cast<ssize_t>(n);
+}
+
+ssize_t StreamWrite(void* cookie, const char* buffer, size_t size) {
+    auto* s = static_cast<OverlayStream*>(cookie);
+    if (s->append) s->at = s->bytes.size();
+    if (s->bytes.size() < s->at + size) s->bytes.resize(s->at + size);
+    std::memcpy(s->bytes.data() + s->at, buffer, size);
+    s->at += size;
+    return static_cast<ssize_t>(size);
+}
+
+int StreamSeek(void* cookie, off64_t* offset, int whence) {
+    auto* s = static_cast<OverlayStream*>(cookie);
+    const off64_t from = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<off64_t>(s->at)
+                                              : static_cast<off64_t>(s->bytes.size());
+    if (*offset < -from) {
+        errno = EINVAL;
+        return -1;
+    }
+    s->at = static_cast<size_t>(from + *offset);
+    *offset = static_cast<off64_t>(s->at);
+    return 0;
+}
+
+// A writer's file reaches the overlay whole when it is closed, as a save does.
+int StreamClose(void* cookie) {
+    std::unique_ptr<OverlayStream> s(static_cast<OverlayStream*>(cookie));
+    if (!s->writes) return 0;
+    return StoreInOverlay(s->norm, s->bytes.data(), s->bytes.size(), {}) == ReplaceResult::Replaced ? 0 : -1;
+}
+
+FILE* OpenStream(std::unique_ptr<OverlayStream> stream, const char* mode) {
+    FILE* file = fopencookie(stream.get(), mode, {StreamRead, StreamWrite, StreamSeek, StreamClose});
+    if (file) stream.release();
+    return file;
+}
 
 // open() flags for an fopen mode ("r", "wb", "a+", ...).
 int OpenFlags(const char* mode) {
@@ -195,23 +285,93 @@ FILE* OpenRegular(const std::string& path, const char* mode, uint64_t* size) {
     return file;
 }
 
+// The whole of an open file; false when it cannot be read.
+bool ReadAll(FILE* file, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    uint8_t block[16384];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+        bytes->insert(bytes->end(), block, block + n);
+    return !std::ferror(file);
+}
+
+// A file to read where a reader of the game finds it: the overlay's, else the game folder's (matched
+// in any case when `resolve`, else at exactly this path).
+FILE* OpenToRead(const std::string& path, bool resolve, uint64_t* size) {
+    const std::string norm = NormalisePath(path);
+    if (Overlaid(norm)) {
+        if (Bytes bytes = MemoryFile(norm)) {
+            auto stream = std::make_unique<OverlayStream>();
+            stream->bytes = *bytes;
+            if (size) *size = stream->bytes.size();
+            return OpenStream(std::move(stream), "rb");
+        }
+        if (std::string held = InOverlayFolder(norm); !held.empty()) return OpenRegular(held, "rb", size);
+    }
+    return OpenRegular(resolve ? ResolveUnder("", norm) : path, "rb", size);
+}
+
+// A writer for the overlay, starting from what a reader sees where the mode keeps it ("a", "r+").
+FILE* OpenOverlayWriter(const std::string& norm, const char* mode) {
+    auto stream = std::make_unique<OverlayStream>();
+    stream->norm = norm;
+    stream->writes = true;
+    stream->append = mode[0] == 'a';
+    if (mode[0] != 'w') {
+        FILE* old = OpenToRead(norm, /*resolve=*/true, nullptr);
+        if (!old && (mode[0] == 'r' || errno != ENOENT)) return nullptr;
+        const bool read = !old || ReadAll(old, &stream->bytes);
+        if (old) std::fclose(old);
+        if (!read) {
+            errno = EIO;
+            return nullptr;
+        }
+    }
+    return OpenStream(std::move(stream), mode);
+}
+
 }  // namespace
 
+void SetOverlay(Overlay kind, const std::string& folder) {
+    g_overlay = kind;
+    g_overlayFolder = kind == Overlay::Folder ? folder : std::string();
+    std::lock_guard lock(g_memoryMutex);
+    g_memoryFiles.clear();
+}
+
+Overlay CurrentOverlay() {
+    return g_overlay;
+}
+
+const std::string& OverlayFolder() {
+    return g_overlayFolder;
+}
+
+std::string ResolvePath(const std::string& path) {
+    const std::string norm = NormalisePath(path);
+    if (Overlaid(norm)) {
+        // The other calls here look in the overlay first: the game's own path finds it there.
+        if (MemoryFile(norm)) return norm;
+        if (std::string held = InOverlayFolder(norm); !held.empty()) return held;
+    }
+    return ResolveUnder("", norm);
+}
+
 FILE* OpenRegularFile(const std::string& path, uint64_t* size) {
-    const std::string saved = SavedPathOf(NormalisePath(path), Use::Read);
-    return OpenRegular(saved.empty() ? path : saved, "rb", size);
+    return OpenToRead(path, /*resolve=*/false, size);
 }
 
 FILE* OpenFile(const std::string& path, const char* mode) {
     const char* m = mode && *mode ? mode : "r";
     const bool writes = m[0] == 'w' || m[0] == 'a' || std::strchr(m, '+') != nullptr;
-    std::string saved = writes ? SavedPathOf(NormalisePath(path), Use::Write) : std::string();
-    return OpenRegular(saved.empty() ? ResolvePath(path) : saved, m, nullptr);
+    if (!writes) return OpenToRead(path, /*resolve=*/true, nullptr);
+    const std::string norm = NormalisePath(path);
+    if (Overlaid(norm)) return OpenOverlayWriter(norm, m);
+    return OpenRegular(ResolveUnder("", norm), m, nullptr);
 }
 
 FILE* OpenFileWithin(const std::string& path, uint64_t largest) {
     uint64_t size = 0;
-    FILE* file = OpenRegular(ResolvePath(path), "rb", &size);
+    FILE* file = OpenToRead(path, /*resolve=*/true, &size);
     if (file && size > largest) {
         std::fclose(file);
         errno = EFBIG;
@@ -256,13 +416,22 @@ bool ReadFileWithin(const std::string& path, uint64_t largest, std::vector<uint8
 }
 
 bool FileExists(const std::string& path) {
-    return Exists(ResolvePath(path));
+    const std::string norm = NormalisePath(path);
+    if (Overlaid(norm) && (MemoryFile(norm) || !InOverlayFolder(norm).empty())) return true;
+    return Exists(ResolveUnder("", norm));
 }
 
 ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size,
                           const std::function<bool()>& abandon) {
-    const std::string saved = SavedPathOf(NormalisePath(path), Use::Write);
-    if (!saved.empty()) return ReplaceFile(saved, data, size, abandon);
+    const std::string norm = NormalisePath(path);
+    if (Overlaid(norm)) return StoreInOverlay(norm, data, size, abandon);
+    return ReplaceExactly(path, data, size, abandon);
+}
+
+namespace {
+
+ReplaceResult ReplaceExactly(const std::string& path, const void* data, size_t size,
+                             const std::function<bool()>& abandon) {
     const std::string temporary = path + ".tmp";
     struct stat old;
     const bool hadOld = stat(path.c_str(), &old) == 0;
@@ -292,5 +461,7 @@ ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size
     }
     return ReplaceResult::Replaced;
 }
+
+}  // namespace
 
 }  // namespace plat

@@ -47,7 +47,7 @@ def record(build, index):
         subprocess.run([runner, "--autopilot", "--record-demo", "--start-stage", str(index), "--save-folder", save],
                        cwd=game, env=env, check=True, stdout=subprocess.DEVNULL)
         # Only a recording puts it there: the shipped one stays in the game folder.
-        with open(os.path.join(save, f"Demo{index}.rep"), "rb") as f:
+        with open(os.path.join(save, "data", f"Demo{index}.rep"), "rb") as f:
             return f.read()
 
 

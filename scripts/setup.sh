@@ -14,7 +14,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev libdecor-0-plugin-1-cairo
           fluid-soundfont-gm fonts-ipafont-gothic xfonts-base xfonts-intl-japanese)
 TEST_PACKAGES=(clang libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev ccache python3-mido
-               xvfb xauth xdotool x11-utils openbox bindfs)
+               xvfb xauth xdotool x11-utils openbox)
 DEV_PACKAGES=(clang-format x11-apps imagemagick sox)
 case "${1:-}" in
   "") ;;

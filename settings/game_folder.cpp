@@ -156,7 +156,8 @@ GameFolderLookup EnterGameFolder() {
 }
 
 std::string GameFolderMissingText(const GameFolderLookup& lookup) {
-    const std::string data = "bmp rop se bgm data のどれもありません。";
+    // A folder may be there and empty: what is missing is the data in it.
+    const std::string data = "bmp rop se bgm data にゲームのデータがありません。";
     if (lookup.beside.empty())
         return "ゲームのフォルダが見つかりません。\n[" + lookup.start + "]に\n" + data +
                "\nプログラムのフォルダを読み込めません。";

@@ -1,7 +1,7 @@
 #pragma once
-// The game's folder: the one that holds its data folders and Config.inf. The game and the settings
-// program find it with EnterGameFolder; the runner reads MissingGameDataFolders and keeps rules of
-// its own (it wants every data folder, and plays elsewhere in a way of its own).
+// The game's folder: the one that holds its data folders and Config.inf. The game, the settings
+// program and the runner find it with EnterGameFolder; the runner then asks MissingGameDataFolders,
+// since it plays only where every data folder is.
 #include <iterator>
 #include <string>
 #include <vector>

@@ -49,11 +49,12 @@ std::vector<OptionHelp> OptionHelpLines() {
         {"--timing", "print the frames per second of the run and its slowest frame"},
         {"--autopilot", "let the automatic pilot press through the menus and fly the ship"},
         {"--autopilot-touch", "the same, flying into the final boss once its last form can be touched"},
-        {"--record-demo", "record the stage played into its DemoN.rep, stop after the demo's length"},
+        {"--record-demo",
+         "record the stage played into data/DemoN.rep of the save folder, stop after the demo's length"},
         {"--start-stage N", "relogin at stage N: 0 Origin 1 Chaos 2 Mirage 3 Mebius 4 Eschatology 6 Roam"},
         {"--save-folder DIR",
-         "write the game's files (Config.inf, score.dat, VECAnalizy.txt, DemoN.rep) in DIR and keep them; "
-         "DIR starts with the game folder's Config.inf and score.dat where it has none"},
+         "write what the game writes (Config.inf, data/score.dat, ...) in DIR, laid out as the game folder, "
+         "and read DIR's own files first; without it, what the game writes is kept in memory"},
         {"--help", "print this help"},
     };
 }
@@ -94,7 +95,7 @@ std::string RunUsage() {
     // One line, then a line for each option, then a blank line and the input's keys and the end.
     std::string text =
         "usage: vumi-run [option...]: plays the game folder it starts in, or else the run/ beside "
-        "vumi-run, and writes none of it; messages go to standard error\n";
+        "vumi-run, and writes nothing on disk but what its options name; messages go to standard error\n";
     for (const OptionHelp& o : OptionHelpLines()) {
         std::string line = "  " + o.option;
         line.resize(22, ' ');
@@ -176,6 +177,9 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions* o, std::stri
             return refuse("unknown option \"" + Shown(a) + "\" (vumi-run --help lists them)");
         }
     }
+    // Without a save folder the recording would go with the run's memory.
+    if (o->recordDemo && o->saveFolder.empty() && !o->help)
+        return refuse("--record-demo takes a --save-folder to keep the recording in");
     return true;
 }
 

@@ -26,7 +26,7 @@ struct RunOptions {
     bool recordDemo = false;
     bool help = false;        // print the usage and stop
     int32_t startStage = -1;  // stage index to continue at, as the title's relogin would; -1: none
-    std::string saveFolder;   // where the files the game writes go and stay; empty: the run's own
+    std::string saveFolder;   // where what the game writes goes and stays; empty: kept in memory
 };
 
 // The usage line, one line for each option (what it does), then the key names of input files and
@@ -44,7 +44,6 @@ struct FrameKey {
     std::string key;
     bool down;
 };
-
 
 // True for a key name an input line may use (RunUsage lists them; letters in any case).
 bool IsRunKeyName(const std::string& name);

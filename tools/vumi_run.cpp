@@ -30,16 +30,11 @@
 #include "settings/config.h"
 #include "settings/game_folder.h"
 #include "tools/pilot.h"
-#include "tools/run_folder.h"
 #include "tools/run_options.h"
 
 namespace {
 
 RunOptions g_options;
-// The run's own folder in the temporary folder: the game's files of the run (unless --save-folder
-// names a folder for them) and its single-instance lock. Removed at the end, or by a later run when
-// this one is ended on the spot.
-RunFolder g_runFolder;
 std::vector<FrameKey> g_keys;
 AutoPilot g_pilot;
 
@@ -190,7 +185,6 @@ void Report() {
                     g_timing.worst * 1e6, g_timing.worstFrame);
     }
     std::fflush(stdout);
-    g_runFolder.Remove();
 }
 
 // A fatal start-up failure ends the process from inside the game: report first.
@@ -352,28 +346,25 @@ bool EnterTheGameFolder() {
     return false;
 }
 
-// The folder the game's files go to: the one the command names (made when missing), or the run's
-// own. It starts with the game folder's settings and scores; false, said in one line, when it
-// cannot.
-bool PrepareTheSaveFolder(std::string* folder) {
-    *folder = g_options.saveFolder.empty() ? g_runFolder.Path() : g_options.saveFolder;
-    if (!g_options.saveFolder.empty()) {
-        std::error_code failed;
-        fs::create_directories(*folder, failed);
-        if (failed) {
-            Say(EscapedText(*folder) + ": " + failed.message());
-            return false;
-        }
-        if (!fs::is_directory(*folder, failed)) {
-            Say(EscapedText(*folder) + ": not a folder");
-            return false;
-        }
+// What the game writes goes to an overlay of the game folder: in memory, or in the folder the
+// command names (made when missing). False, said in one line, when that folder cannot be one.
+bool SetTheOverlay() {
+    if (g_options.saveFolder.empty()) {
+        plat::SetOverlay(plat::Overlay::Memory);
+        return true;
     }
-    std::string why;
-    if (!StartSaveFolder(*folder, &why)) {
-        Say(EscapedText(why));
+    const std::string& folder = g_options.saveFolder;
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    if (failed) {
+        Say(EscapedText(folder) + ": " + failed.message());
         return false;
     }
+    if (!fs::is_directory(folder, failed)) {
+        Say(EscapedText(folder) + ": not a folder");
+        return false;
+    }
+    plat::SetOverlay(plat::Overlay::Folder, folder);
     return true;
 }
 
@@ -384,23 +375,7 @@ bool PrepareTheRun() {
         Say("cannot name the folder the run starts in: " + why);
         return false;
     }
-    const std::string temporary = RunTemporaryFolder();
-    if (!EnterTheGameFolder()) return false;
-    if (!SweepEndedRuns(temporary, &why))
-        Say("cannot look for the folders of ended runs in " + EscapedText(why));
-    if (!g_runFolder.Make(temporary, &why)) {
-        const char* set = getenv("TMPDIR");
-        Say("cannot make the run's own folder in " + EscapedText(temporary) +
-            (set && *set ? " (TMPDIR)" : "") + ": " + EscapedText(why));
-        return false;
-    }
-    std::string saveFolder;
-    if (!PrepareTheSaveFolder(&saveFolder)) return false;
-    plat::SetSaveFolder(saveFolder, GameSavedFiles());
-    // The game's single-instance lock is the run's own, so that runs side by side never refuse each
-    // other or a player's game.
-    setenv("XDG_RUNTIME_DIR", g_runFolder.Path().c_str(), 1);
-    return true;
+    return EnterTheGameFolder() && SetTheOverlay();
 }
 
 }  // namespace
@@ -420,21 +395,17 @@ int main(int argc, char** argv) {
         Say(EscapedText(g_options.inputPath) + ": " + error);
         return 2;
     }
-    // A signal from here on ends the game as a quit does (as the game does), and so the run
-    // removes its folder; a closed pipe (`vumi-run ... | head`) too.
+    // A signal from here on ends the game as a quit does (as the game does), and so a save folder
+    // gets what the game writes at its end; a closed pipe (`vumi-run ... | head`) too.
     const int pipe[] = {SIGPIPE};
     plat::CloseWindowsOnEndSignals(pipe);
-    if (!PrepareTheRun()) {
-        g_runFolder.Remove();
-        return 2;
-    }
+    if (!PrepareTheRun()) return 2;
     // Made once the run is sure to play: a refused run writes nothing.
     if (g_options.pngEvery) {
         std::error_code failed;
         fs::create_directories(g_options.pngDir, failed);
         if (failed) {
             Say(EscapedText(g_options.pngDir) + ": " + failed.message());
-            g_runFolder.Remove();
             return 2;
         }
     }

@@ -55,14 +55,32 @@ VumiApp::~VumiApp() {
     if (g_app == this) g_app = nullptr;
 }
 
+namespace {
+
+bool AnotherGameWrites(int* running) {
+    switch (plat::CurrentOverlay()) {
+        case plat::Overlay::Memory:
+            return false;
+        case plat::Overlay::Folder:
+            return plat::AcquireFolderLock(plat::OverlayFolder(), running) ==
+                   plat::InstanceLock::AlreadyRunning;
+        case plat::Overlay::None:
+            break;
+    }
+    const std::string settingsFolder = std::filesystem::path(plat::ResolvePath("Config.inf")).parent_path();
+    return plat::AcquireInstanceLock(kTitle, running) == plat::InstanceLock::AlreadyRunning ||
+           plat::AcquireFolderLock(settingsFolder, running) == plat::InstanceLock::AlreadyRunning;
+}
+
+}  // namespace
+
 int GameMain(void* instance, void* prevInstance, const char* commandLine, int showCommand) {
     // Once a session, and once a game folder whatever the session (another login, su, sudo):
     // two games in one folder would write over each other's scores and settings. The folder is
-    // the one that holds Config.inf.
+    // the one that holds Config.inf. Where the writes go to an overlay, only its folder is locked
+    // (none when it is kept in memory): the game folder is only read then.
     int running = 0;
-    const std::string settingsFolder = std::filesystem::path(plat::ResolvePath("Config.inf")).parent_path();
-    if (plat::AcquireInstanceLock(kTitle, &running) == plat::InstanceLock::AlreadyRunning ||
-        plat::AcquireFolderLock(settingsFolder, &running) == plat::InstanceLock::AlreadyRunning) {
+    if (AnotherGameWrites(&running)) {
         plat::MessageBoxOver(running, "二重起動はできないっすよ？", kTitle, kStop);
         return -1;
     }

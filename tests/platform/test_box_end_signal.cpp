@@ -103,7 +103,20 @@ void TakePidThenSignal(pid_t box) {
     _exit(0);
 }
 
+// Why this process may not make a pid namespace (it needs root, or a kernel that lets users); empty
+// when it may. Tried in a child, which the try changes.
+std::string NoPidNamespace() {
+    const pid_t child = fork();
+    if (child == 0) _exit(unshare(CLONE_NEWPID) == 0 ? 0 : errno);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return std::strerror(errno);
+    if (!WIFEXITED(status)) return "the try ended on a signal";
+    return WEXITSTATUS(status) == 0 ? std::string() : std::strerror(WEXITSTATUS(status));
+}
+
 TEST(BoxEndSignal, TheSignalAfterTheBoxsProcessIsReapedSparesTheProgramThatTookItsPid) {
+    if (const std::string why = NoPidNamespace(); !why.empty())
+        GTEST_SKIP() << "a pid namespace of its own is needed to hand the freed pid on: " << why;
     ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool (scripts/setup.sh installs it)";
     vumi_test::XServer server;
     ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();

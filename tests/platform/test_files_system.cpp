@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/system.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -53,81 +55,90 @@ TEST(Files, MissingNamesMatchWithoutCase) {
     std::fclose(g);
 }
 
-// With a save folder set, the files the game writes are read and written there, whatever case or
-// separators the game names them with, and the game folder's stay as they are; a demo is read from
-// the game folder until one is written. Unset, every path means what it always did.
-TEST(Files, ASaveFolderTakesTheFilesTheGameWrites) {
+// With an overlay set, every file the game writes goes there, whatever case or separators the game
+// names it with, and is read back from there; any other file is read in the game folder, which
+// stays exactly as it was. In memory nothing reaches the disk; a folder takes the files laid out as
+// the game folder, written fresh and renamed into place. Unset, every path means what it always did.
+TEST(Files, AnOverlayTakesWhatTheGameWritesAndIsReadFirst) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(::testing::TempDir()) / ("files_save_" + std::to_string(getpid()));
-    const fs::path game = root / "game";
-    const std::string save = (root / "save").string();
+    const vumi_test::TempFolder root{"files-overlay"};
+    const fs::path game = root.Path() / "game";
+    const fs::path save = root.Path() / "save";
     fs::create_directories(game / "data");
-    fs::create_directories(save);
     std::ofstream(game / "Config.inf") << "game settings";
     std::ofstream(game / "data" / "score.dat") << "game scores";
     std::ofstream(game / "data" / "Demo0.rep") << "shipped demo";
+    std::ofstream(game / "data" / "Stage0.ves") << "stage";
     std::ofstream(game / "VECAnalizy.txt") << "old log";
-    std::ofstream(fs::path(save) / "Config.inf") << "saved settings";
+    const auto gameBefore = vumi_test::FolderListing(game);
     const fs::path was = fs::current_path();
     fs::current_path(game);
-    plat::SetSaveFolder(save, {{"Config.inf", "Config.inf"},
-                               {".\\data\\score.dat", "score.dat"},
-                               {"VECAnalizy.txt", "VECAnalizy.txt"},
-                               {"data/Demo0.rep", "Demo0.rep", true}});
-    struct Case {
-        const char* path;
-        std::string resolved;
+    // Reads what a game reader sees through `open`, or "" when it cannot.
+    auto seen = [](FILE* file) {
+        std::string text;
+        if (!file) return text;
+        for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+        std::fclose(file);
+        return text;
     };
-    const Case cases[] = {
-        {"Config.inf", save + "/Config.inf"},
-        {"config.INF", save + "/Config.inf"},
-        {".\\Config.inf", save + "/Config.inf"},
-        {".\\data\\score.dat", save + "/score.dat"},
-        {"DATA/Score.dat", save + "/score.dat"},
-        {"data/Demo0.rep", "data/Demo0.rep"},  // not recorded yet
-        {"data/Stage0.ves", "data/Stage0.ves"},
-        {"data", "data"},
-        {"/elsewhere/Config.inf", "/elsewhere/Config.inf"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(plat::ResolvePath(c.path), c.resolved) << c.path;
-    // Read there, written there.
-    FILE* settings = plat::OpenRegularFile("Config.inf");
-    ASSERT_NE(settings, nullptr);
-    char line[32] = {};
-    EXPECT_NE(std::fgets(line, sizeof line, settings), nullptr);
-    std::fclose(settings);
-    EXPECT_STREQ(line, "saved settings");
-    EXPECT_EQ(plat::ReplaceFile("Config.inf", "new", 3), plat::ReplaceResult::Replaced);
-    EXPECT_EQ(plat::ReplaceFile(plat::ResolvePath(".\\data\\score.dat"), "scores", 6),
-              plat::ReplaceResult::Replaced);
-    FILE* log = plat::OpenFile("VECAnalizy.txt", "ab");
-    ASSERT_NE(log, nullptr);
-    std::fputs("x", log);
-    std::fclose(log);
-    FILE* demo = plat::OpenFile("data/Demo0.rep", "rb");
-    ASSERT_NE(demo, nullptr);
-    EXPECT_EQ(std::fgetc(demo), 's') << "the shipped demo";
-    std::fclose(demo);
-    FILE* recording = plat::OpenFile("data/Demo0.rep", "wb");
-    ASSERT_NE(recording, nullptr);
-    std::fputs("recorded", recording);
-    std::fclose(recording);
-    EXPECT_EQ(plat::ResolvePath("data/Demo0.rep"), save + "/Demo0.rep");
-    EXPECT_EQ(vumi_test::ReadFile(fs::path(save) / "Config.inf"), "new");
-    EXPECT_EQ(vumi_test::ReadFile(fs::path(save) / "score.dat"), "scores");
-    EXPECT_EQ(vumi_test::ReadFile(fs::path(save) / "VECAnalizy.txt"), "x");
-    EXPECT_EQ(vumi_test::ReadFile(fs::path(save) / "Demo0.rep"), "recorded");
-    EXPECT_FALSE(fs::exists(fs::path(save) / "Config.inf.tmp"));
-    EXPECT_EQ(vumi_test::ReadFile(game / "Config.inf"), "game settings");
-    EXPECT_EQ(vumi_test::ReadFile(game / "data" / "score.dat"), "game scores");
-    EXPECT_EQ(vumi_test::ReadFile(game / "data" / "Demo0.rep"), "shipped demo");
-    EXPECT_EQ(vumi_test::ReadFile(game / "VECAnalizy.txt"), "old log");
+    for (const plat::Overlay kind : {plat::Overlay::Memory, plat::Overlay::Folder}) {
+        SCOPED_TRACE(kind == plat::Overlay::Memory ? "in memory" : "in a folder");
+        fs::remove_all(save);
+        fs::create_directories(save);
+        const auto saveBefore = vumi_test::FolderListing(save);
+        plat::SetOverlay(kind, save.string());
+        EXPECT_EQ(plat::CurrentOverlay(), kind);
+        // Before anything is written, every read is the game folder's.
+        EXPECT_EQ(seen(plat::OpenFile("config.INF", "rb")), "game settings");
+        EXPECT_EQ(plat::ResolvePath("DATA\\Stage0.ves"), "data/Stage0.ves");
+        EXPECT_EQ(vumi_test::FolderListing(save), saveBefore) << "nothing copied in";
+        // Written the three ways the game writes.
+        EXPECT_EQ(plat::ReplaceFile("Config.inf", "new", 3), plat::ReplaceResult::Replaced);
+        EXPECT_EQ(plat::ReplaceFile(plat::ResolvePath(".\\data\\score.dat"), "scores", 6),
+                  plat::ReplaceResult::Replaced);
+        FILE* log = plat::OpenFile("VECAnalizy.txt", "ab");
+        ASSERT_NE(log, nullptr);
+        std::fputs("+x", log);
+        std::fclose(log);
+        FILE* recording = plat::OpenFile("data/Demo0.rep", "wb");
+        ASSERT_NE(recording, nullptr);
+        std::fputs("recorded", recording);
+        std::fclose(recording);
+        EXPECT_EQ(plat::ReplaceFile("Config.inf", "never", 5, [] { return true; }),
+                  plat::ReplaceResult::NotWritten)
+            << "an abandoned save keeps the last";
+        // Read back from the overlay, whatever the spelling and the call.
+        EXPECT_EQ(seen(plat::OpenRegularFile(plat::ResolvePath("CONFIG.inf"))), "new");
+        EXPECT_EQ(seen(plat::OpenFile(".\\Data\\Score.dat", "rb")), "scores");
+        EXPECT_EQ(seen(plat::OpenFileWithin("VECAnalizy.txt", 100)), "old log+x") << "appended to what was";
+        EXPECT_EQ(seen(plat::OpenFile("data/Demo0.rep", "rb")), "recorded");
+        uint64_t size = 0;
+        std::fclose(plat::OpenRegularFile("Config.inf", &size));
+        EXPECT_EQ(size, 3u);
+        EXPECT_EQ(plat::OpenFileWithin("data/score.dat", 5), nullptr) << "bounded as any file";
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(plat::ReadFileWithin("data\\score.dat", 6, &bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "scores");
+        EXPECT_TRUE(plat::FileExists("data/DEMO0.rep"));
+        EXPECT_EQ(seen(plat::OpenFile("data/Stage0.ves", "rb")), "stage") << "not written: the game folder's";
+        EXPECT_EQ(vumi_test::FolderListing(game), gameBefore);
+        if (kind == plat::Overlay::Memory) {
+            EXPECT_EQ(vumi_test::FolderListing(save), saveBefore) << "nothing on disk";
+        } else {
+            EXPECT_EQ(vumi_test::ReadFile(save / "Config.inf"), "new");
+            EXPECT_EQ(vumi_test::ReadFile(save / "data" / "score.dat"), "scores");
+            EXPECT_EQ(vumi_test::ReadFile(save / "VECAnalizy.txt"), "old log+x");
+            EXPECT_EQ(vumi_test::ReadFile(save / "data" / "Demo0.rep"), "recorded");
+            EXPECT_EQ(vumi_test::FolderNames(save),
+                      (std::vector<std::string>{"Config.inf", "VECAnalizy.txt", "data"}))
+                << "no temporary file left";
+        }
+    }
     // Unset, the game folder's again.
-    plat::SetSaveFolder("", {});
-    EXPECT_EQ(plat::ResolvePath("Config.inf"), "Config.inf");
+    plat::SetOverlay(plat::Overlay::None);
+    EXPECT_EQ(seen(plat::OpenFile("Config.inf", "rb")), "game settings");
     EXPECT_EQ(plat::ResolvePath(".\\data\\score.dat"), "data/score.dat");
     fs::current_path(was);
-    fs::remove_all(root);
 }
 
 TEST(System, SecondInstanceLockIsRefused) {

@@ -94,6 +94,8 @@ TEST(RunOptionsTest, CommandLinesAndTheirValues) {
         {{"--start-stage", "-1"}, "--start-stage takes"},
         {{"--save-folder"}, "--save-folder takes a folder"},
         {{"--save-folder", ""}, "--save-folder takes a folder"},
+        // Its recording would go with the run's memory.
+        {{"--record-demo", "--frames", "5"}, "--record-demo takes a --save-folder"},
     };
     for (const Bad& b : bad) {
         std::vector<const char*> args = {"vumi-run"};
@@ -164,6 +166,7 @@ TEST(RunOptionsTest, HelpHasALineForEachOptionAndNamesTheKeys) {
             args.push_back(word == "FILE" || word == "DIR" ? "x" : word[0] == '-' ? word : "1");
         }
         options.push_back(args[1]);
+        if (args[1] == "--record-demo") args.insert(args.end(), {"--save-folder", "x"});
         std::vector<const char*> argv;
         for (const std::string& a : args) argv.push_back(a.c_str());
         RunOptions o;
@@ -339,7 +342,7 @@ TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysTheRunFolderBesideItAndWrit
         {"frames and pictures, settings and scores written at the quit",
          "--frames 40 --seed 3 --hash-every 20 --png-every 40 shots", 0, ""},
         {"the pilot recording a demo",
-         "--autopilot --record-demo --start-stage 0 --frames 500 --save-folder rec", 0, "rec/Demo0.rep"},
+         "--autopilot --record-demo --start-stage 0 --frames 500 --save-folder rec", 0, "rec/data/Demo0.rep"},
         {"a start that fails on a missing score file", "--frames 40", 255, ""},
     };
     for (const Case& c : cases) {
@@ -353,7 +356,7 @@ TEST_F(VumiRunTest, FromAFolderWithoutGameDataItPlaysTheRunFolderBesideItAndWrit
             EXPECT_TRUE(fs::is_regular_file(elsewhere / c.written));
         }
         EXPECT_FALSE(fs::exists(elsewhere / "Config.inf"));
-        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "nothing in the temporary folder";
     }
     // The pictures are those of a run in that game folder, and land where the run was started.
     std::string here, there;
@@ -524,17 +527,17 @@ TEST_F(VumiRunTest, TerminationSignalsEndTheGameAsEscDoes) {
         SCOPED_TRACE(strsignal(signal));
         fs::remove_all(save);
         fs::remove_all(dir / "shots");
-        fs::create_directory(save);
-        fs::copy_file(dir / "data" / "score.dat", save / "score.dat");
+        fs::create_directories(save / "data");
+        fs::copy_file(dir / "data" / "score.dat", save / "data" / "score.dat");
         const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
-        fs::last_write_time(save / "score.dat", old);
+        fs::last_write_time(save / "data" / "score.dat", old);
         ASSERT_EQ(PlayAndSignal(dir, VUMI_RUN_PATH, dir / "stderr.txt", signal, environment, {},
                                 {"--save-folder", save.string()}),
                   0)
             << ReadFile(dir / "stderr.txt");
         EXPECT_TRUE(fs::exists(save / "Config.inf"));
-        EXPECT_GT(fs::last_write_time(save / "score.dat"), old) << "the scores are written";
-        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
+        EXPECT_GT(fs::last_write_time(save / "data" / "score.dat"), old) << "the scores are written";
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
     }
 }
 

@@ -1,13 +1,9 @@
 // vumi-run's folders: it reads the game folder (the one it starts in, else the run/ beside it) and
-// writes none of it; what the game writes goes to the run's own folder, or to the folder the
-// command names, which stays. The run's own folder holds a few files that whatever removes it
-// removes by name, never entering a link or a mount, and only once its run has certainly ended.
-#include <fcntl.h>
+// writes nothing on disk but what its command names. What the game writes is an overlay of the game
+// folder, kept in memory, or in the folder --save-folder names, which is read first and keeps it.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,11 +11,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/tools/vumi_run_fixture.h"
-#include "tools/run_folder.h"
 
 namespace {
 
@@ -48,19 +44,6 @@ protected:
     // The program started elsewhere, playing the run/ beside it.
     int RunElsewhere(const std::string& args, std::string* out, std::string* err) {
         return RunTool(args, out, err, elsewhere, program.string());
-    }
-
-    // The output of a shell script run as root in a mount namespace of its own, so that what it
-    // mounts goes with it.
-    static std::string InItsOwnMounts(const fs::path& script, int* status) {
-        const std::string command = "unshare --mount --propagation private sh '" + script.string() + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        if (!pipe) return out;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        *status = pclose(pipe);
-        return out;
     }
 
     fs::path build, run, elsewhere;
@@ -98,8 +81,10 @@ TEST_F(VumiRunFolderTest, TheReadmeExampleChangesNothingOfThePlayersButThePictur
                       program.string()),
               0)
         << err;
-    ASSERT_NE(ReadFile(played / "score.dat"), ReadFile(run / "data" / "score.dat")) << "a played ranking";
-    fs::copy_file(played / "score.dat", run / "data" / "score.dat", fs::copy_options::overwrite_existing);
+    ASSERT_NE(ReadFile(played / "data" / "score.dat"), ReadFile(run / "data" / "score.dat"))
+        << "a played ranking";
+    fs::copy_file(played / "data" / "score.dat", run / "data" / "score.dat",
+                  fs::copy_options::overwrite_existing);
     std::ofstream(run / "Config.inf") << "SCREENMODE=0\nDIFFICULT=2\n";
     struct Case {
         const char* what;
@@ -125,113 +110,190 @@ TEST_F(VumiRunFolderTest, TheReadmeExampleChangesNothingOfThePlayersButThePictur
         EXPECT_EQ(StateBut(c.where, "shots"), startBefore);
         EXPECT_EQ(PngWidth(c.shots / "frame_001600.png"), 240u)
             << "in the window mode of the player's settings";
-        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "the run's own folder is gone";
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "nothing in the temporary folder";
     }
 }
 
-// A folder the command names takes what the game writes and stays: it starts with the game
-// folder's settings and scores where it has none, and one it has is its own.
-TEST_F(VumiRunFolderTest, ANamedSaveFolderStartsWithThePlayersFilesTakesWhatTheGameWritesAndStays) {
+// A run without a save folder that is ended, however, in the middle of play leaves the temporary
+// folder, the game folder and the folder it started in as they were: what the game wrote was only
+// ever in the run's memory. A closed pipe, the end signals (which end it as a quit, whose settings
+// the game writes), and a kill on the spot.
+TEST_F(VumiRunFolderTest, ARunEndedHoweverInTheMiddleOfPlayLeavesEveryFolderAsItWas) {
     std::ofstream(run / "Config.inf") << "SCREENMODE=0\nDIFFICULT=2\n";
+    fs::create_directories(elsewhere / "shots");
     const auto before = FolderListing(run);
-    const fs::path save = elsewhere / "save";
-    std::string out, err;
-    ASSERT_EQ(RunElsewhere("--frames 40 --png-every 40 shots --save-folder save", &out, &err), 0) << err;
-    EXPECT_EQ(PngWidth(elsewhere / "shots" / "frame_000040.png"), 240u);
-    const std::string config = ReadFile(save / "Config.inf");
-    EXPECT_NE(config.find("DIFFICULT=2\n"), std::string::npos) << config;
-    EXPECT_TRUE(fs::is_regular_file(save / "score.dat"));
-    // Its own settings are the ones played with.
-    std::ofstream(save / "Config.inf") << "SCREENMODE=1\n";
-    ASSERT_EQ(RunElsewhere("--frames 40 --png-every 40 shots --save-folder save", &out, &err), 0) << err;
-    EXPECT_EQ(PngWidth(elsewhere / "shots" / "frame_000040.png"), 640u);
-    // A recorded demo goes there too.
-    ASSERT_EQ(
-        RunElsewhere("--autopilot --record-demo --start-stage 0 --frames 500 --save-folder save", &out, &err),
-        0)
-        << err;
-    EXPECT_GT(fs::file_size(save / "Demo0.rep"), 4u);
-    EXPECT_EQ(FolderListing(run), before);
-    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
-    // A save folder that cannot be one is refused with one line.
-    std::ofstream(elsewhere / "a-file") << "x";
-    ASSERT_EQ(RunElsewhere("--frames 40 --save-folder a-file", &out, &err), 2);
-    EXPECT_EQ(err.rfind("vumi-run: " + (elsewhere / "a-file").string() + ": ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
-}
-
-// A run ended by a closed pipe or an end signal ends as a quit and removes its folder; one killed
-// on the spot (SIGKILL, or a signal the game does not take) leaves it to the next run, which
-// removes it; the folder of a run that still plays stays.
-TEST_F(VumiRunFolderTest, ARunsFolderGoesAtItsEndOrWithTheNextRunOnceItHasCertainlyEnded) {
-    const auto before = FolderListing(run);
+    const auto tmpBefore = FolderListing(tmp);
+    const auto startBefore = StateBut(elsewhere, "shots");
     {
         SCOPED_TRACE("a closed pipe: vumi-run --frames 4000 --hash-every 1 | head -1");
         std::string out, ignored;
         ASSERT_EQ(RunElsewhere("--frames 4000 --hash-every 1 2>/dev/null | head -1", &out, &ignored), 0);
         EXPECT_EQ(out.rfind("hash 1 ", 0), 0u) << out;
-        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
     }
     struct Case {
         int signal;
-        int exit;
-        bool left;  // the folder is left to the next run
+        int exit;  // -2: ended by the signal itself
     };
-    const Case cases[] = {{SIGTERM, 0, false}, {SIGINT, 0, false},  {SIGHUP, 0, false},
-                          {SIGKILL, -2, true}, {SIGQUIT, -2, true}, {SIGUSR1, -2, true}};
+    const Case cases[] = {{SIGTERM, 0},  {SIGINT, 0},   {SIGHUP, 0},
+                          {SIGKILL, -2}, {SIGQUIT, -2}, {SIGUSR1, -2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signal));
-        fs::remove_all(elsewhere / "shots");
+        // The pictures go, their folder stays: the folder the run starts in keeps its time.
+        for (const auto& shot : fs::directory_iterator(elsewhere / "shots")) fs::remove(shot.path());
         const fs::path errors = dir / "signal-stderr.txt";
         ASSERT_EQ(PlayAndSignal(elsewhere, program.c_str(), errors, c.signal, environment), c.exit)
             << ReadFile(errors);
-        EXPECT_EQ(FolderNames(tmp).size(), c.left ? 1u : 0u);
-        std::string out, err;
-        ASSERT_EQ(RunElsewhere("--frames 5", &out, &err), 0) << err;
-        EXPECT_EQ(err, "");
-        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{}) << "the next run removes it";
         EXPECT_EQ(FolderListing(run), before);
+        EXPECT_EQ(FolderListing(tmp), tmpBefore);
+        EXPECT_EQ(StateBut(elsewhere, "shots"), startBefore);
     }
-    // Another run while one plays: the live run keeps its folder, and removes it itself at its end.
-    std::string out, err;
-    int second = -1;
-    const fs::path errors = dir / "live-stderr.txt";
-    fs::remove_all(elsewhere / "shots");
-    ASSERT_EQ(PlayAndSignal(elsewhere, program.c_str(), errors, SIGTERM, environment,
-                            [&] {
-                                const std::vector<std::string> live = FolderNames(tmp);
-                                second = RunElsewhere("--frames 5", &out, &err);
-                                EXPECT_EQ(live.size(), 1u);
-                                EXPECT_EQ(FolderNames(tmp), live) << "the live run's folder is kept";
-                            }),
-              0)
-        << ReadFile(errors);
-    EXPECT_EQ(second, 0) << err;
-    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
-    EXPECT_EQ(FolderListing(run), before);
 }
 
-// A relative TMPDIR is taken from the folder the run starts in, though it plays the run/ beside it.
-TEST_F(VumiRunFolderTest, ARelativeTemporaryFolderIsTakenFromWhereTheRunStarts) {
+// Runs side by side on one game folder, fifty at once: none is refused (a run takes neither the
+// game's single-instance lock nor the game folder's), each plays, and nothing is left anywhere.
+TEST_F(VumiRunFolderTest, FiftyRunsAtOnceOnOneGameFolderAllPlayAndLeaveNothing) {
+    std::ofstream(run / "Config.inf") << "SCREENMODE=0\n";
     const auto before = FolderListing(run);
-    for (const char* tmpdir : {"reltmp", "./reltmp/", "sub/../reltmp"}) {
-        SCOPED_TRACE(tmpdir);
-        fs::create_directories(elsewhere / "reltmp");
-        fs::create_directories(elsewhere / "sub");
-        UseTemporaryFolder(tmpdir);
-        // Killed, so that its folder stays to be seen.
-        const fs::path errors = dir / "kill-stderr.txt";
-        fs::remove_all(elsewhere / "shots");
-        ASSERT_EQ(PlayAndSignal(elsewhere, program.c_str(), errors, SIGKILL, environment), -2)
-            << ReadFile(errors);
-        EXPECT_EQ(FolderNames(elsewhere / "reltmp").size(), 1u);
-        std::string out, err;
-        ASSERT_EQ(RunElsewhere("--frames 40 --hash-every 40", &out, &err), 0) << err;
-        EXPECT_NE(out.find("hash 40 "), std::string::npos) << out;
-        EXPECT_EQ(FolderNames(elsewhere / "reltmp"), std::vector<std::string>{}) << "nothing left";
-        EXPECT_EQ(FolderListing(run), before);
+    const auto startBefore = FolderListing(elsewhere);
+    constexpr int kRuns = 50;
+    std::vector<std::unique_ptr<vumi_test::Child>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        std::vector<std::string> set = {"ASAN_OPTIONS=detect_leaks=1"};
+        set.insert(set.end(), environment.begin(), environment.end());
+        const std::string errors = (dir / ("run-" + std::to_string(i) + ".err")).string();
+        runs.push_back(std::make_unique<vumi_test::Child>(
+            vumi_test::StartProgram(program.c_str(), {"vumi-run", "--frames", "40", "--stats"},
+                                    elsewhere.string(), set, {}, errors)));
     }
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(runs[i]->Ends());
+        EXPECT_TRUE(WIFEXITED(runs[i]->status) && WEXITSTATUS(runs[i]->status) == 0)
+            << ReadFile(dir / ("run-" + std::to_string(i) + ".err"));
+        EXPECT_EQ(ReadFile(dir / ("run-" + std::to_string(i) + ".err")), "") << "no box, no message";
+        fs::remove(dir / ("run-" + std::to_string(i) + ".err"));
+    }
+    EXPECT_EQ(FolderListing(run), before);
+    EXPECT_EQ(FolderListing(elsewhere), startBefore);
+    EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
+}
+
+// With few descriptors to spare a run may fail, but it leaves nothing anywhere either way.
+TEST_F(VumiRunFolderTest, ARunShortOfDescriptorsLeavesNothing) {
+    const auto before = FolderListing(run);
+    const auto startBefore = FolderListing(elsewhere);
+    for (const int limit : {4, 6, 8, 12, 20}) {
+        SCOPED_TRACE(limit);
+        const fs::path limited = dir / "limited.sh";
+        std::ofstream(limited) << "#!/bin/sh\nexec prlimit --nofile=" << limit << " '" << program.string()
+                               << "' \"$@\"\n";
+        fs::permissions(limited, fs::perms::owner_all);
+        std::string out, err;
+        RunTool("--frames 5", &out, &err, elsewhere, limited.string());
+        fs::remove(limited);
+        EXPECT_EQ(FolderListing(run), before);
+        EXPECT_EQ(FolderListing(elsewhere), startBefore);
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
+    }
+}
+
+// A folder --save-folder names is an overlay of the game folder: what the game writes lands there,
+// laid out as in the game folder and written as the game saves (a fresh file renamed into place,
+// so a link planted at a name is replaced, never written through); a run reads its files first;
+// nothing is copied into it at the start, nothing in it is ever removed, and a second run on it is
+// refused while the first plays.
+TEST_F(VumiRunFolderTest, ASaveFolderIsAnOverlayThatTakesWhatTheGameWritesAndKeepsWhatItHolds) {
+    std::ofstream(run / "Config.inf") << "SCREENMODE=0\nDIFFICULT=2\n";
+    const auto before = FolderListing(run);
+    const fs::path save = elsewhere / "save";
+    const fs::path outside = dir / "outside.txt";
+    std::ofstream(outside) << "not the game's";
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // the save folder before the run
+        const char* args;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the game's writes land there, nothing is copied in", [&] {}, "--frames 40 --png-every 40 shots",
+         [&] {
+             EXPECT_NE(ReadFile(save / "Config.inf").find("DIFFICULT=2\n"), std::string::npos)
+                 << "written by the game at its quit, from the settings it read in the game folder";
+             EXPECT_TRUE(fs::is_regular_file(save / "data" / "score.dat"));
+             EXPECT_EQ(PngWidth(elsewhere / "shots" / "frame_000040.png"), 240u);
+         }},
+        {"its own files are read first", [&] { std::ofstream(save / "Config.inf") << "SCREENMODE=1\n"; },
+         "--frames 40 --png-every 40 shots",
+         [&] { EXPECT_EQ(PngWidth(elsewhere / "shots" / "frame_000040.png"), 640u); }},
+        {"a recorded demo, in the data folder as the game names it", [&] {},
+         "--autopilot --record-demo --start-stage 0 --frames 500",
+         [&] { EXPECT_GT(fs::file_size(save / "data" / "Demo0.rep"), 4u); }},
+        {"a ranking played goes to its data folder, whatever its case",
+         [&] {
+             fs::create_directories(save / "DATA");
+             std::ofstream(save / "Config.inf")
+                 << "DIFFICULT=5\nDAMAGE=1000000\nMALTHENWAVE=1000\nCUBE=7500\nNETDOWN=2000\n";
+         },
+         "--autopilot --start-stage 2",
+         [&] {
+             EXPECT_TRUE(fs::is_regular_file(save / "DATA" / "score.dat"));
+             EXPECT_FALSE(fs::exists(save / "data"));
+         }},
+        {"nothing in it is removed",
+         [&] {
+             fs::create_directories(save / "data");
+             std::ofstream(save / "notes.txt") << "mine";
+             std::ofstream(save / "data" / "Stage9.ves") << "mine too";
+             std::ofstream(save / "Config.inf.tmp") << "not a leftover of ours";
+         },
+         "--frames 40",
+         [&] {
+             EXPECT_EQ(ReadFile(save / "notes.txt"), "mine");
+             EXPECT_EQ(ReadFile(save / "data" / "Stage9.ves"), "mine too");
+             EXPECT_TRUE(fs::is_regular_file(save / "Config.inf"));
+         }},
+        {"a link planted at a file's name is replaced, not written through",
+         [&] { fs::create_symlink(outside, save / "Config.inf"); }, "--frames 40",
+         [&] {
+             EXPECT_EQ(ReadFile(outside), "not the game's");
+             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save / "Config.inf")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(save);
+        fs::remove_all(elsewhere / "shots");
+        fs::create_directories(save);
+        c.make();
+        std::string out, err;
+        ASSERT_EQ(RunElsewhere(std::string(c.args) + " --save-folder save", &out, &err), 0) << err;
+        c.check();
+        EXPECT_EQ(FolderListing(run), before);
+        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
+    }
+    // A second run on one save folder is refused while the first plays; one elsewhere is not.
+    fs::remove_all(save);
+    fs::remove_all(elsewhere / "shots");
+    std::string out, err, other;
+    int second = -1, beside = -1;
+    const fs::path errors = dir / "live-stderr.txt";
+    ASSERT_EQ(PlayAndSignal(elsewhere, program.c_str(), errors, SIGTERM, environment,
+                            [&] {
+                                second = RunElsewhere("--frames 40 --save-folder save", &out, &err);
+                                beside = RunElsewhere("--frames 40 --save-folder other", &other, &other);
+                            },
+                            {"--save-folder", "save"}),
+              0)
+        << ReadFile(errors);
+    EXPECT_EQ(second, 255) << err;
+    EXPECT_NE(err.find("二重起動はできないっすよ？"), std::string::npos) << err;
+    EXPECT_EQ(beside, 0) << other;
+    EXPECT_EQ(FolderListing(run), before);
+    // A save folder that cannot be one is refused with one line.
+    std::ofstream(elsewhere / "a-file") << "x";
+    ASSERT_EQ(RunElsewhere("--frames 40 --save-folder a-file", &out, &err), 2);
+    EXPECT_EQ(err.rfind("vumi-run: " + (elsewhere / "a-file").string() + ": ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 // Started with no game data where it starts and none beside the program, the run says so in one
@@ -315,310 +377,6 @@ TEST_F(VumiRunFolderTest, TheGameDataFoldersAreFoundAsTheGameFindsThem) {
         EXPECT_EQ(FolderListing(game), before);
         EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
     }
-}
-
-// --- what removes a run's folder ------------------------------------------------------------------
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
-// The start time /proc gives a process, field 22 of its stat.
-std::string StartOf(pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-    std::vector<std::string> f;
-    for (std::string field; fields >> field;) f.push_back(field);
-    return f.size() > 19 ? f[19] : "";
-}
-
-std::string PidNamespace() {
-    return fs::read_symlink("/proc/self/ns/pid").string();
-}
-
-std::string Record(pid_t pid, const std::string& boot, const std::string& ns, const std::string& start) {
-    return "pid " + std::to_string(pid) + "\nboot " + boot + "\npid-namespace " + ns + "\nstart " + start +
-           "\n";
-}
-
-// The folder a run made in `temporary` in a child process that then ended on the spot.
-fs::path DeadRunsFolder(const fs::path& temporary) {
-    const auto before = FolderNames(temporary);
-    const pid_t child = fork();
-    if (child == 0) {
-        RunFolder folder;
-        std::string why;
-        if (!folder.Make(temporary, &why)) _exit(1);
-        std::ofstream(fs::path(folder.Path()) / "score.dat") << "scores";
-        std::ofstream(fs::path(folder.Path()) / "Config.inf") << "DIFFICULT=1\n";
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    for (const std::string& name : FolderNames(temporary))
-        if (std::find(before.begin(), before.end(), name) == before.end()) return temporary / name;
-    return {};
-}
-
-// Whether another process may take the record lock of `file` (it may not while it is held).
-bool LockIsFree(const fs::path& file) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = open(file.c_str(), O_RDWR);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        _exit(fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The sweep takes a folder only when it certainly is an ended run's: named as a run's, a folder of
-// this user's holding only what a run's folder holds, its lock free and the process it records
-// certainly gone, on this boot and in this pid namespace. A live run's folder stays though its
-// lock be free (where locks do not reach), and so does the caller's own, whatever the order.
-TEST_F(VumiRunFolderTest, TheSweepTakesOnlyTheFoldersOfRunsCertainlyEnded) {
-    const std::string boot = Trimmed(ReadFile("/proc/sys/kernel/random/boot_id"));
-    const std::string ns = PidNamespace();
-    const pid_t parent = getppid();
-    const fs::path outside = dir / "outside";
-    fs::create_directories(outside);
-    std::ofstream(outside / "score.dat") << "kept";
-    struct Case {
-        const char* what;
-        std::function<fs::path()> make;  // the folder, in tmp
-        bool removed;
-    };
-    auto dead = [&] { return DeadRunsFolder(tmp); };
-    auto withRecord = [&](const std::string& record) {
-        return [&, record] {
-            const fs::path f = DeadRunsFolder(tmp);
-            std::ofstream(f / "run.lock", std::ios::trunc) << record;
-            return f;
-        };
-    };
-    auto deadAnd = [&](std::function<void(const fs::path&)> change) {
-        return [&, change] {
-            const fs::path f = DeadRunsFolder(tmp);
-            change(f);
-            return f;
-        };
-    };
-    auto renamed = [&](const char* name) {
-        return [&, name] {
-            const fs::path f = DeadRunsFolder(tmp);
-            fs::rename(f, tmp / name);
-            return tmp / name;
-        };
-    };
-    const Case cases[] = {
-        {"a run killed on the spot", dead, true},
-        {"its process reused for another (a later start)", withRecord(Record(parent, boot, ns, "1")), true},
-        {"its process still running, the lock free", withRecord(Record(parent, boot, ns, StartOf(parent))),
-         false},
-        {"a run of another boot or machine", withRecord(Record(999999, "another-boot", ns, "1")), false},
-        {"a run of another pid namespace", withRecord(Record(999999, boot, "pid:[1]", "1")), false},
-        {"a record that cannot be read", withRecord("pid x\n"), false},
-        {"an empty record", withRecord(""), false},
-        {"no lock file", deadAnd([](const fs::path& f) { fs::remove(f / "run.lock"); }), false},
-        {"the lock file a link", deadAnd([&](const fs::path& f) {
-             fs::rename(f / "run.lock", outside / "run.lock");
-             fs::create_symlink(outside / "run.lock", f / "run.lock");
-         }),
-         false},
-        {"the lock file a FIFO", deadAnd([](const fs::path& f) {
-             fs::remove(f / "run.lock");
-             mkfifo((f / "run.lock").c_str(), 0600);
-         }),
-         false},
-        {"a file no run makes", deadAnd([](const fs::path& f) { std::ofstream(f / "notes.txt") << "mine"; }),
-         false},
-        {"a folder at a run's file name", deadAnd([](const fs::path& f) {
-             fs::remove(f / "score.dat");
-             fs::create_directory(f / "score.dat");
-             std::ofstream(f / "score.dat" / "inside") << "kept";
-         }),
-         false},
-        {"a link at a run's file name", deadAnd([&](const fs::path& f) {
-             fs::remove(f / "score.dat");
-             fs::create_symlink(outside / "score.dat", f / "score.dat");
-         }),
-         false},
-        {"a link named as a run's folder",
-         [&] {
-             const fs::path f = DeadRunsFolder(dir);
-             fs::create_directory_symlink(f, tmp / "vumi-run-Linked");
-             return tmp / "vumi-run-Linked";
-         },
-         false},
-        {"another account's folder", deadAnd([](const fs::path& f) {
-             if (getuid() == 0) chown(f.c_str(), 65534, 65534);
-         }),
-         getuid() != 0},
-        {"named unlike a run's (too short)", renamed("vumi-run-Ab"), false},
-        {"named unlike a run's (too long)", renamed("vumi-run-Ended1x"), false},
-        {"named unlike a run's (a sign)", renamed("vumi-run-Ende_d"), false},
-    };
-    std::vector<fs::path> made;
-    for (const Case& c : cases) made.push_back(c.make());
-    // The caller's own folder, made before the sweep: never taken, and its lock stays held.
-    RunFolder own;
-    std::string why;
-    ASSERT_TRUE(own.Make(tmp, &why)) << why;
-    const auto outsideBefore = FolderListing(outside);
-    ASSERT_TRUE(SweepEndedRuns(tmp, &why)) << why;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].what);
-        ASSERT_FALSE(made[i].empty());
-        EXPECT_EQ(fs::symlink_status(made[i]).type() == fs::file_type::not_found, cases[i].removed)
-            << made[i];
-        if (!cases[i].removed && fs::is_directory(made[i])) {
-            EXPECT_FALSE(fs::is_empty(made[i])) << "nothing taken out of a folder that stays";
-        }
-    }
-    EXPECT_TRUE(fs::is_directory(own.Path()));
-    EXPECT_FALSE(LockIsFree(fs::path(own.Path()) / "run.lock")) << "the caller's lock is still held";
-    EXPECT_EQ(FolderListing(outside), outsideBefore) << "nothing followed out of a folder";
-    // Removed at the end, by name.
-    const fs::path ownPath = own.Path();
-    own.Remove();
-    EXPECT_FALSE(fs::exists(ownPath));
-}
-
-// A listing that fails fails: with too few descriptors left the sweep either removes the ended
-// run's folder or says it could not look, and leaves no descriptor open behind it.
-TEST_F(VumiRunFolderTest, ASweepThatCannotListSaysSoAndLeaksNothing) {
-    auto openDescriptors = [] {
-        int n = 0;
-        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-            (void)entry;
-            ++n;
-        }
-        return n - 1;  // the iterator's own
-    };
-    struct rlimit was;
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
-    bool refused = false;
-    for (int spare = 0; spare <= 6; ++spare) {
-        SCOPED_TRACE(spare);
-        const fs::path ended = DeadRunsFolder(tmp);
-        ASSERT_FALSE(ended.empty());
-        const int before = openDescriptors();
-        // Every descriptor below a low limit taken but `spare` of them.
-        int highest = 0;
-        for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
-            highest = std::max(highest, std::stoi(entry.path().filename().string()));
-        struct rlimit low = was;
-        low.rlim_cur = static_cast<rlim_t>(highest + 1 + spare);
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-        std::vector<int> taken;
-        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
-        for (int i = 0; i < spare && !taken.empty(); ++i) {
-            close(taken.back());
-            taken.pop_back();
-        }
-        std::string why;
-        const bool swept = SweepEndedRuns(tmp, &why);
-        for (const int fd : taken) close(fd);
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
-        EXPECT_EQ(openDescriptors(), before) << "no descriptor left open";
-        if (swept) {
-            EXPECT_FALSE(fs::exists(ended)) << "a sweep that succeeds took the ended run's folder";
-        } else {
-            refused = true;
-            EXPECT_NE(why.find("Too many open files"), std::string::npos) << why;
-            EXPECT_TRUE(fs::exists(ended));
-        }
-        ASSERT_TRUE(SweepEndedRuns(tmp, &why)) << why;
-        EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
-    }
-    EXPECT_TRUE(refused) << "some of the limits left too few descriptors";
-}
-
-// A folder mounted into a run's folder, or over it, or a file over one of its files, is never
-// entered, by a later run's sweep of a dead run's folder or by a live run's own removal at its
-// end: everything in the mounted folders stays as it was.
-TEST_F(VumiRunFolderTest, AMountInARunsFolderIsNeverEntered) {
-    ASSERT_EQ(getuid(), 0u) << "mounts need root";
-    // Three runs ended on the spot leave their folders.
-    std::vector<fs::path> deadFolders;
-    for (int i = 0; i < 3; ++i) deadFolders.push_back(DeadRunsFolder(tmp));
-    ASSERT_FALSE(deadFolders[2].empty());
-    // Folders of the same file system to mount, each looking like a run's folder.
-    std::vector<fs::path> mounted;
-    // The one mounted over a dead run's folder holds just what such a folder holds, an ended run's
-    // record among it: only its mount tells it apart.
-    for (const char* name : {"into-dead", "over-dead", "into-live"}) {
-        const fs::path m = dir / "mounted" / name;
-        fs::create_directories(m);
-        fs::copy(deadFolders[0], m, fs::copy_options::recursive);
-        if (std::string(name) != "over-dead") std::ofstream(m / "notes.txt") << "mine";
-        mounted.push_back(m);
-    }
-    std::ofstream(dir / "mounted" / "file") << "a file of mine";
-    std::map<fs::path, std::map<std::string, std::string>> before;
-    for (const fs::path& m : mounted) before[m] = FolderListing(m);
-    const auto fileBefore = FolderListing(dir / "mounted");
-    const fs::path script = dir / "mounts.sh";
-    std::ofstream(script)
-        << "set -u\n"
-        << "T='" << tmp.string() << "'; P='" << VUMI_RUN_PATH << "'; G='" << dir.string() << "'\n"
-        << "mkdir '" << deadFolders[0].string() << "/sub'\n"
-        << "mount --bind '" << mounted[0].string() << "' '" << deadFolders[0].string() << "/sub'\n"
-        << "mount --bind '" << mounted[1].string() << "' '" << deadFolders[1].string() << "'\n"
-        << "mount --bind '" << (dir / "mounted" / "file").string() << "' '" << deadFolders[2].string()
-        << "/score.dat'\n"
-        << "cd \"$G\" && TMPDIR=\"$T\" \"$P\" --frames 5 >/dev/null 2>sweep.err; echo sweep $?\n"
-        << "rm -rf live-shots\n"
-        << "TMPDIR=\"$T\" \"$P\" --frames 80000000 --png-every 100 live-shots 2>live.err &\n"
-        << "pid=$!; i=0\n"
-        << "while [ ! -e live-shots/frame_000200.png ] && [ $i -lt 12000 ]; do i=$((i+1)); sleep "
-           "0.01; done\n"
-        << "for f in \"$T\"/vumi-run-*; do case \" " << deadFolders[0].string() << " "
-        << deadFolders[1].string() << " " << deadFolders[2].string()
-        << " \" in *\" $f \"*) ;; *) live=$f ;; esac; done\n"
-        << "mkdir \"$live/sub\" && mount --bind '" << mounted[2].string() << "' \"$live/sub\"\n"
-        << "kill -TERM $pid; wait $pid; echo live $?\n";
-    int status = -1;
-    const std::string out = InItsOwnMounts(script, &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "sweep 0\nlive 0\n") << out << ReadFile(dir / "sweep.err") << ReadFile(dir / "live.err");
-    for (const fs::path& m : mounted) EXPECT_EQ(FolderListing(m), before[m]) << m;
-    EXPECT_EQ(FolderListing(dir / "mounted"), fileBefore);
-}
-
-// Where record locks do not reach (two FUSE views of one folder, here bindfs), a live run's folder
-// stays: the process it records still runs. On a FUSE temporary folder a run leaves nothing.
-TEST_F(VumiRunFolderTest, WhereLocksDoNotReachALiveRunsFolderStays) {
-    ASSERT_EQ(getuid(), 0u) << "FUSE mounts need root here";
-    const fs::path view = dir / "view";
-    fs::create_directory(view);
-    const fs::path script = dir / "views.sh";
-    std::ofstream(script)
-        << "set -u\n"
-        << "T='" << tmp.string() << "'; V='" << view.string() << "'; P='" << VUMI_RUN_PATH << "'\n"
-        << "cd '" << dir.string() << "'\n"
-        << "bindfs \"$T\" \"$V\" || exit 1\n"
-        << "TMPDIR=\"$T\" \"$P\" --frames 80000000 --png-every 100 live-shots 2>live.err &\n"
-        << "pid=$!; i=0\n"
-        << "while [ ! -e live-shots/frame_000200.png ] && [ $i -lt 12000 ]; do i=$((i+1)); sleep "
-           "0.01; done\n"
-        << "TMPDIR=\"$V\" \"$P\" --frames 5 >/dev/null 2>other.err; echo other $?\n"
-        << "echo folders $(ls -A \"$T\" | wc -l)\n"
-        << "kill -TERM $pid; wait $pid; echo live $?\n"
-        << "echo left $(ls -A \"$T\" | wc -l)\n"
-        << "TMPDIR=\"$V\" \"$P\" --frames 5 >/dev/null 2>fuse.err; echo fuse $?\n"
-        << "echo left $(ls -A \"$T\" | wc -l)\n"
-        << "umount \"$V\"\n";
-    int status = -1;
-    const std::string out = InItsOwnMounts(script, &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "other 0\nfolders 1\nlive 0\nleft 0\nfuse 0\nleft 0\n")
-        << out << ReadFile(dir / "other.err") << ReadFile(dir / "fuse.err");
-    EXPECT_EQ(ReadFile(dir / "live.err"), "") << "the live run played on with its files";
 }
 
 }  // namespace
