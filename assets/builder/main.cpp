@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "assets/builder/generator.h"
+#include "assets/lib/data_file.h"
 
 namespace assets {
 
@@ -14,6 +16,11 @@ std::map<std::string, GeneratorFn>& Registry() {
     return registry;
 }
 }  // namespace
+
+void WriteGameFile(const std::filesystem::path& path, const void* data, size_t size) {
+    if (const std::string why = WriteDataFile(path.string(), data, size); !why.empty())
+        throw std::runtime_error(why);
+}
 
 bool RegisterGenerator(const char* name, GeneratorFn fn) {
     Registry()[name] = fn;
