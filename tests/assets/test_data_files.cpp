@@ -135,9 +135,9 @@ TEST(DataFiles, ABuildWritesAgainWhatIsMissingAndKeepsThePlayersFiles) {
     for (const char* name : {"Config.inf", "data/score.dat"})
         EXPECT_EQ(fs::last_write_time(game / name), old) << name;
 
-    // Nothing missing, nothing to do.
+    // Nothing missing, nothing written: only the scores are looked at.
     ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
-    EXPECT_NE(said.find("no work to do"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Building the game data"), std::string::npos) << said;
 
     fs::remove(game / "data" / "score.dat");
     ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
@@ -204,6 +204,29 @@ TEST(DataFiles, ABuildReplacesALinkAtADataFilesNameAndLeavesWhatIsNoFile) {
     EXPECT_NE(said.find((game / "rop" / "10.ROP").string() + " is a FIFO"), std::string::npos) << said;
     EXPECT_EQ(vumi_test::ReadFile(game / "data" / "Stage1.ves" / "inside"), "kept");
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(game / "rop" / "10.ROP")));
+}
+
+// Every build looks at the score file, also one with nothing else to do, and names what stands there
+// that the game cannot read, leaving it.
+TEST(DataFiles, EveryBuildNamesAFolderAtTheScoreFile) {
+    const vumi_test::TempFolder folder("vumi-data-files");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path game = folder / "game", score = game / "data" / "score.dat";
+    std::string buildCommand, said;
+    ASSERT_NO_FATAL_FAILURE(ConfigureTree(
+        folder.Path(), [](const std::string& generator) { return generator == "55-stages"; }, &buildCommand));
+    const fs::path log = folder / "log.txt";
+    ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
+    ASSERT_TRUE(fs::is_regular_file(score));
+    fs::remove(score);
+    fs::create_directories(score);
+    std::ofstream(score / "inside") << "kept";
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build == 0 ? "the first build" : "a build with nothing else to do");
+        ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
+        EXPECT_NE(said.find(score.string() + " is not a file the game can read"), std::string::npos) << said;
+        EXPECT_EQ(vumi_test::ReadFile(score / "inside"), "kept");
+    }
 }
 
 }  // namespace
