@@ -1,7 +1,7 @@
 # The build steps that write the game folder: one per generator of the data builder, each naming
 # the files it writes, so that a build writes again whatever file is missing (and only the
-# generator that writes it runs). data/score.dat has a step of its own that runs only when there
-# is none: it is the player's once written, so neither a new builder nor new sources rewrite it.
+# generator that writes it runs). data/score.dat has a step of its own that writes it only when
+# there is none: it is the player's once written, so neither a new builder nor new sources rewrite it.
 #
 # vumi_game_data(TARGET <name> BUILDER <executable target> LIST <file list> SOURCES <assets dir>
 #                GAME <game folder> [DEPENDS <sources>...])
@@ -28,13 +28,15 @@ function(vumi_game_data)
       VERBATIM)
     list(APPEND outputs ${files_${generator}})
   endforeach()
-  # The builder named as the command only (not a dependency), so that a new builder or new
-  # sources never run this step again while the file is there.
-  set(score ${ARG_GAME}/data/score.dat)
-  add_custom_command(
-    OUTPUT ${score}
+  # data/score.dat is looked at on every build, which takes a moment: the step writes the default
+  # ranking only where there is none and names on standard error whatever stands there that the
+  # game cannot read, leaving it. Were the file the step's output, a folder at its name would pass
+  # for the file and nothing would say so. The builder is named as the command only (not a
+  # dependency), so that a new builder or new sources never write the ranking again.
+  add_custom_target(${ARG_TARGET}-score
     COMMAND ${ARG_BUILDER} ${ARG_SOURCES} ${ARG_GAME} 60-score
-    COMMENT "Writing the default ranking"
+    COMMENT "Looking at the ranking"
     VERBATIM)
-  add_custom_target(${ARG_TARGET} ALL DEPENDS ${outputs} ${score})
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${outputs})
+  add_dependencies(${ARG_TARGET} ${ARG_TARGET}-score)
 endfunction()

@@ -66,9 +66,7 @@ void BuildDemos(const assets::BuildContext& ctx) {
         if (!entry.is_regular_file() || entry.path().extension() != ".txt" || name.rfind("Demo", 0) != 0)
             continue;
         const std::vector<uint8_t> bytes = ParseDemo(entry.path());
-        std::ofstream out(dir / (name + ".rep"), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write " + (dir / (name + ".rep")).string());
+        assets::WriteGameFile(dir / (name + ".rep"), bytes);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The data builder runs every registered generator in name order; each writes its own files.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace assets {
 
@@ -11,6 +14,13 @@ struct BuildContext {
 };
 
 using GeneratorFn = void (*)(const BuildContext&);
+
+// Writes one file of the game folder through WriteDataFile (assets/lib/data_file.h); what stops it
+// fails the generator, and so the build, naming the file.
+void WriteGameFile(const std::filesystem::path& path, const void* data, size_t size);
+inline void WriteGameFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    WriteGameFile(path, bytes.data(), bytes.size());
+}
 
 // Returns true so that it can initialise a namespace-scope constant.
 bool RegisterGenerator(const char* name, GeneratorFn fn);

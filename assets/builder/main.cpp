@@ -2,9 +2,13 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/builder/generator.h"
+#include "assets/lib/data_file.h"
 
 namespace assets {
 
@@ -14,6 +18,11 @@ std::map<std::string, GeneratorFn>& Registry() {
     return registry;
 }
 }  // namespace
+
+void WriteGameFile(const std::filesystem::path& path, const void* data, size_t size) {
+    if (const std::string why = WriteDataFile(path.string(), data, size); !why.empty())
+        throw std::runtime_error(why);
+}
 
 bool RegisterGenerator(const char* name, GeneratorFn fn) {
     Registry()[name] = fn;
@@ -30,11 +39,16 @@ int main(int argc, char** argv) {
     assets::BuildContext ctx{argv[1], argv[2]};
     try {
         std::filesystem::create_directories(ctx.outDir);
+        std::vector<std::pair<std::string, assets::GeneratorFn>> wanted;
         for (const auto& [name, fn] : assets::Registry()) {
-            bool wanted = argc == 3;
-            for (int i = 3; i < argc && !wanted; ++i) wanted = name.rfind(argv[i], 0) == 0;
-            if (!wanted) continue;
-            std::printf("vumi-assets: %s\n", name.c_str());
+            bool named = argc == 3;
+            for (int i = 3; i < argc && !named; ++i) named = name.rfind(argv[i], 0) == 0;
+            if (named) wanted.emplace_back(name, fn);
+        }
+        // One generator is one build step, whose own line says which; the ranking's step runs on
+        // every build and says nothing while all is well.
+        for (const auto& [name, fn] : wanted) {
+            if (wanted.size() > 1) std::printf("vumi-assets: %s\n", name.c_str());
             fn(ctx);
         }
     } catch (const std::exception& e) {

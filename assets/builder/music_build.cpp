@@ -33,8 +33,8 @@ void BuildPiece(const BuildContext& ctx, MusicRenderer& renderer, const std::str
     const auto source = ctx.sourceDir / "music" / (name + ".txt");
     const Score score = ParseScore(ReadText(source), source.filename().string());
     const auto dir = ctx.outDir / "bgm";
-    WriteBytes(dir / (name + ".mid"), MidiFile(score));
-    WriteBytes(dir / (name + ".ogg"), renderer.OggFile(score, name));
+    WriteGameFile(dir / (name + ".mid"), MidiFile(score));
+    WriteGameFile(dir / (name + ".ogg"), renderer.OggFile(score, name));
 }
 
 // Rendering is most of the builder's time, so two workers share it. Each always takes the

@@ -83,8 +83,7 @@ void BuildPatterns(const BuildContext& ctx) {
     for (size_t i = 0; i < archives.size(); ++i) {
         if (!failures[i].empty()) throw std::runtime_error(archives[i].file + ": " + failures[i]);
         const auto path = bmpDir / archives[i].file;
-        if (!DarWriteFile(path.string(), painted[i], colours.data()))
-            throw std::runtime_error("cannot write " + path.string());
+        WriteGameFile(path, DarBuild(painted[i], colours.data()));
         const auto sheet = contactDir / (std::filesystem::path(archives[i].file).stem().string() + ".png");
         if (!WriteContactSheet(sheet, archives[i].first, painted[i], palette))
             throw std::runtime_error("cannot write " + sheet.string());

@@ -4,10 +4,9 @@
 // and the scroll offsets animate it.
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <numbers>
-#include <stdexcept>
 #include <vector>
 
 #include "assets/builder/generator.h"
@@ -27,19 +26,17 @@ int Wrap(double v) {
 using Mapping = std::function<void(int c, int r, double& u, double& v)>;
 
 void WriteTable(const std::filesystem::path& path, const Mapping& map) {
-    std::vector<char> bytes;
+    std::vector<uint8_t> bytes;
     bytes.reserve(kSize * kSize * 4);
     for (int r = 0; r < kSize; ++r) {
         for (int c = 0; c < kSize; ++c) {
             double u = c, v = r;
             map(c, r, u, v);
             const uint32_t e = static_cast<uint32_t>(Wrap(u)) | (static_cast<uint32_t>(Wrap(v)) << 16);
-            for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((e >> (8 * b)) & 0xFF));
+            for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>((e >> (8 * b)) & 0xFF));
         }
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    WriteGameFile(path, bytes);
 }
 
 constexpr double kPi = std::numbers::pi;

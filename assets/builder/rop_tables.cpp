@@ -1,7 +1,6 @@
 // The blend tables of rop/, computed against the shared screen palette with the library's
 // own builders, so that what the game blends matches the colours the art was quantised to.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,13 +27,6 @@ int NearestGrey(const std::vector<uint8_t>& palette, const ColorMatchIndex& inde
     return out[0];
 }
 
-void Save(const uint8_t* rop, const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    const bool ok = f && std::fwrite(rop, 1, kRopSize, f) == static_cast<size_t>(kRopSize);
-    if (f) std::fclose(f);
-    if (!ok) throw std::runtime_error("cannot write " + path.string());
-}
-
 void BuildRopTables(const BuildContext& ctx) {
     const std::vector<uint8_t> palette = PaletteToBgrx(LoadPalette(ctx.sourceDir));
     const auto dir = ctx.outDir / "rop";
@@ -47,13 +39,13 @@ void BuildRopTables(const BuildContext& ctx) {
     for (int percent = 10; percent <= 90; percent += 10) {
         RopInit(rop.get());
         TranslucentRop(palette.data(), rop.get(), 0, 255, percent);
-        Save(rop.get(), dir / (std::to_string(percent) + ".ROP"));
+        WriteGameFile(dir / (std::to_string(percent) + ".ROP"), rop.get(), kRopSize);
     }
     // 10 % to 120 %: light added to the screen, for glows and fade-ins.
     for (int percent = 10; percent <= 120; percent += 10) {
         RopInit(rop.get());
         AdditiveRop(palette.data(), rop.get(), 0, 255, percent);
-        Save(rop.get(), dir / (std::to_string(percent) + "A.ROP"));
+        WriteGameFile(dir / (std::to_string(percent) + "A.ROP"), rop.get(), kRopSize);
     }
 
     // Silhouettes: each source colour replaced by its brightness between two greys, whatever
@@ -77,7 +69,7 @@ void BuildRopTables(const BuildContext& ctx) {
     for (const auto& s : silhouettes) {
         RopInit(rop.get());
         GrayScaleRop(palette.data(), rop.get(), 0, 255, s.dark, s.light);
-        Save(rop.get(), dir / s.name);
+        WriteGameFile(dir / s.name, rop.get(), kRopSize);
     }
 }
 

@@ -1,10 +1,6 @@
 #pragma once
 // What the sound-effect and music generators share: byte output and a repeatable noise source.
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace assets {
@@ -21,12 +17,6 @@ inline void PutBe(Bytes& out, uint32_t value, int size) {
 
 inline void PutText(Bytes& out, const char* text) {
     for (; *text; ++text) out.push_back(static_cast<uint8_t>(*text));
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 // A fixed-seed generator, so every build synthesises the same samples.

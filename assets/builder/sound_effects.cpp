@@ -321,7 +321,7 @@ void WriteWave(const std::filesystem::path& path, Signal s, float peak) {
     PutText(out, "data");
     PutLe(out, static_cast<uint32_t>(pcm.size()), 4);
     out.insert(out.end(), pcm.begin(), pcm.end());
-    WriteBytes(path, out);
+    WriteGameFile(path, out);
 }
 
 void BuildSoundEffects(const BuildContext& ctx) {

@@ -1,8 +1,10 @@
 // data/StageN.ves: the stage schedules are authored text, shipped byte for byte (the ranking
 // compares the first one's digest with the one built into the game).
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
-#include <system_error>
+#include <vector>
 
 #include "assets/builder/generator.h"
 
@@ -15,10 +17,11 @@ void BuildStages(const assets::BuildContext& ctx) {
     if (!std::filesystem::is_directory(from)) return;
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".ves") continue;
-        std::error_code error;
-        std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (error) throw std::runtime_error("cannot copy " + entry.path().string() + ": " + error.message());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes(entry.file_size());
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!in) throw std::runtime_error("cannot read " + entry.path().string());
+        assets::WriteGameFile(dir / entry.path().filename(), bytes);
     }
 }
 

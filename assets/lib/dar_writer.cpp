@@ -2,8 +2,9 @@
 // header and its run-length rows, bottom row first.
 #include "assets/lib/dar_writer.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "assets/lib/data_file.h"
 
 namespace {
 
@@ -112,16 +113,6 @@ std::vector<uint8_t> DarBuild(const std::vector<DarPattern>& patterns, const uin
 
 bool DarWriteFile(const std::string& path, const std::vector<DarPattern>& patterns, const uint8_t* colours,
                   const DarWriteOptions& options) {
-    std::vector<uint8_t> image = DarBuild(patterns, colours, options);
-    // Written beside the target and renamed over it, so a reader never sees half an archive.
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    const std::vector<uint8_t> image = DarBuild(patterns, colours, options);
+    return WriteDataFile(path, image.data(), image.size()).empty();
 }

@@ -28,5 +28,6 @@ int DarPackRows(const DarPattern& pattern, std::vector<uint8_t>* out);
 // The whole archive image; colours: 256 × (blue, green, red, reserved).
 std::vector<uint8_t> DarBuild(const std::vector<DarPattern>& patterns, const uint8_t* colours,
                               const DarWriteOptions& options = {});
+// DarBuild, written by WriteDataFile (assets/lib/data_file.h).
 bool DarWriteFile(const std::string& path, const std::vector<DarPattern>& patterns, const uint8_t* colours,
                   const DarWriteOptions& options = {});

@@ -2,6 +2,7 @@
 // writes: a file the player removed comes back with the next build, while Config.inf and an
 // existing data/score.dat are the player's and stay as they are.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "tests/assets/test_sound_paths.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_files.h"
+#include "tests/support/wait.h"
 
 #ifndef VUMI_ASSET_BUILDER
 #define VUMI_ASSET_BUILDER ""
@@ -62,19 +65,18 @@ TEST(DataFiles, TheListNamesEveryFileTheBuilderWrites) {
     EXPECT_EQ(listed, written);
 }
 
-// A built folder loses three of its files; one build brings them back, byte for byte, and leaves the
-// player's settings and scores as they were. Removed, the scores come back as the default ranking.
-// The music's step is left out of this tree: rendering it is most of the builder's time.
-TEST(DataFiles, ABuildWritesAgainWhatIsMissingAndKeepsThePlayersFiles) {
+// A game folder built in `folder` by the build's own rules (data_rules.cmake) from the lines of the
+// list that `wanted` keeps: the source tree, its build folder and the game folder `folder`/game.
+// The build command goes to *build.
+void ConfigureTree(const fs::path& folder, const std::function<bool(const std::string&)>& wanted,
+                   std::string* build) {
     ASSERT_STRNE(VUMI_ASSET_BUILDER, "") << "the suite needs the builder's path";
-    const vumi_test::TempFolder folder("vumi-data-files");
-    ASSERT_FALSE(folder.Path().empty());
-    const fs::path tree = folder / "tree", build = folder / "build", game = folder / "game";
+    const fs::path tree = folder / "tree";
     fs::create_directories(tree);
     {
         std::ofstream list(tree / "data_files.txt");
         for (const auto& [generator, file] : Listed())
-            if (generator != "60-music") list << generator << " " << file << "\n";
+            if (wanted(generator)) list << generator << " " << file << "\n";
         const fs::path source = assets_test::SourceDir();
         std::ofstream(tree / "CMakeLists.txt")
             << "cmake_minimum_required(VERSION 3.25)\nproject(data NONE)\n"
@@ -84,15 +86,31 @@ TEST(DataFiles, ABuildWritesAgainWhatIsMissingAndKeepsThePlayersFiles) {
             << "include(\"" << (source / "assets" / "data_rules.cmake").string() << "\")\n"
             << "vumi_game_data(TARGET game-data BUILDER vumi-assets LIST \""
             << (tree / "data_files.txt").string() << "\" SOURCES \"" << (source / "assets").string()
-            << "\" GAME \"" << game.string() << "\")\n";
+            << "\" GAME \"" << (folder / "game").string() << "\")\n";
     }
-    const fs::path log = folder / "log.txt";
     std::string said;
     ASSERT_EQ(
-        RunCommand("cmake -S \"" + tree.string() + "\" -B \"" + build.string() + "\" -G Ninja", log, &said),
+        RunCommand("cmake -S \"" + tree.string() + "\" -B \"" + (folder / "build").string() + "\" -G Ninja",
+                   folder / "log.txt", &said),
         0)
         << said;
-    const std::string buildCommand = "cmake --build \"" + build.string() + "\"";
+    // Bounded, since a build that opens a FIFO to write waits for a reader for good.
+    *build = "timeout " + std::to_string(vumi_test::kHangSeconds) + " cmake --build \"" +
+             (folder / "build").string() + "\" -- -k 0";
+}
+
+// A built folder loses three of its files; one build brings them back, byte for byte, and leaves the
+// player's settings and scores as they were. Removed, the scores come back as the default ranking.
+// The music's step is left out of this tree: rendering it is most of the builder's time.
+TEST(DataFiles, ABuildWritesAgainWhatIsMissingAndKeepsThePlayersFiles) {
+    const vumi_test::TempFolder folder("vumi-data-files");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path game = folder / "game";
+    std::string buildCommand;
+    ASSERT_NO_FATAL_FAILURE(ConfigureTree(
+        folder.Path(), [](const std::string& generator) { return generator != "60-music"; }, &buildCommand));
+    const fs::path log = folder / "log.txt";
+    std::string said;
     ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
 
     const char* const removed[] = {"data/Stage0.ves", "bmp/vumi_title.dar", "rop/10.ROP"};
@@ -117,9 +135,9 @@ TEST(DataFiles, ABuildWritesAgainWhatIsMissingAndKeepsThePlayersFiles) {
     for (const char* name : {"Config.inf", "data/score.dat"})
         EXPECT_EQ(fs::last_write_time(game / name), old) << name;
 
-    // Nothing missing, nothing to do.
+    // Nothing missing, nothing written: only the scores are looked at.
     ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
-    EXPECT_NE(said.find("no work to do"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Building the game data"), std::string::npos) << said;
 
     fs::remove(game / "data" / "score.dat");
     ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
@@ -127,6 +145,88 @@ TEST(DataFiles, ABuildWritesAgainWhatIsMissingAndKeepsThePlayersFiles) {
               scores.size() - std::string("played").size())
         << "no default ranking";
     EXPECT_EQ(vumi_test::ReadFile(game / "Config.inf"), settings);
+}
+
+bool InSmallTree(const std::string& generator) {
+    return generator == "30-rop" || generator == "55-stages";
+}
+
+// What a player put at the names of data files, with one file of each set removed so that the build
+// writes both sets again. A link, whether to a file of the player's outside the tree or to nothing,
+// is replaced by the data file and its target is left alone; a folder or a FIFO is named and left,
+// and fails the build.
+TEST(DataFiles, ABuildReplacesALinkAtADataFilesNameAndLeavesWhatIsNoFile) {
+    const vumi_test::TempFolder folder("vumi-data-files");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path game = folder / "game", elsewhere = folder / "elsewhere";
+    std::string buildCommand, said;
+    ASSERT_NO_FATAL_FAILURE(ConfigureTree(folder.Path(), InSmallTree, &buildCommand));
+    const fs::path log = folder / "log.txt";
+    ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
+    std::vector<std::pair<std::string, std::string>> built;
+    for (const auto& [generator, file] : Listed())
+        if (InSmallTree(generator)) built.emplace_back(file, vumi_test::ReadFile(game / file));
+    const std::string settings = "DIFFICULT=2\nUNKNOWN=kept\n";
+    std::ofstream(game / "Config.inf", std::ios::binary) << settings;
+
+    fs::create_directories(elsewhere);
+    for (const char* name : {"data/Stage1.ves", "data/Stage2.ves", "rop/10.ROP", "rop/30.ROP"}) {
+        const fs::path own = elsewhere / fs::path(name).filename();
+        std::ofstream(own, std::ios::binary) << vumi_test::ReadFile(game / name) << "edited";
+        fs::remove(game / name);
+        fs::create_symlink(own, game / name);
+    }
+    fs::remove(game / "rop" / "40.ROP");
+    fs::create_symlink(elsewhere / "nothing", game / "rop" / "40.ROP");
+    for (const char* name : {"data/Stage0.ves", "rop/20.ROP"}) fs::remove(game / name);
+    const auto players = vumi_test::FolderListing(elsewhere);
+
+    ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
+    EXPECT_EQ(vumi_test::FolderListing(elsewhere), players) << "written through a link";
+    for (const auto& [file, bytes] : built) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(game / file))) << file;
+        EXPECT_EQ(vumi_test::ReadFile(game / file), bytes) << file;
+    }
+    EXPECT_EQ(vumi_test::ReadFile(game / "Config.inf"), settings);
+    for (const char* dir : {"data", "rop"})
+        for (const std::string& name : vumi_test::FolderNames(game / dir))
+            EXPECT_NE(fs::path(name).extension(), ".tmp") << dir << "/" << name << " is left behind";
+
+    // A folder in one set, a FIFO in the other: each is named and left, and the build fails.
+    fs::remove(game / "data" / "Stage1.ves");
+    fs::create_directories(game / "data" / "Stage1.ves");
+    std::ofstream(game / "data" / "Stage1.ves" / "inside") << "kept";
+    fs::remove(game / "rop" / "10.ROP");
+    ASSERT_EQ(mkfifo((game / "rop" / "10.ROP").c_str(), 0644), 0);
+    for (const char* name : {"data/Stage0.ves", "rop/20.ROP"}) fs::remove(game / name);
+    EXPECT_NE(RunCommand(buildCommand, log, &said), 0) << said;
+    EXPECT_NE(said.find((game / "data" / "Stage1.ves").string() + " is a folder"), std::string::npos) << said;
+    EXPECT_NE(said.find((game / "rop" / "10.ROP").string() + " is a FIFO"), std::string::npos) << said;
+    EXPECT_EQ(vumi_test::ReadFile(game / "data" / "Stage1.ves" / "inside"), "kept");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(game / "rop" / "10.ROP")));
+}
+
+// Every build looks at the score file, also one with nothing else to do, and names what stands there
+// that the game cannot read, leaving it.
+TEST(DataFiles, EveryBuildNamesAFolderAtTheScoreFile) {
+    const vumi_test::TempFolder folder("vumi-data-files");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path game = folder / "game", score = game / "data" / "score.dat";
+    std::string buildCommand, said;
+    ASSERT_NO_FATAL_FAILURE(ConfigureTree(
+        folder.Path(), [](const std::string& generator) { return generator == "55-stages"; }, &buildCommand));
+    const fs::path log = folder / "log.txt";
+    ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
+    ASSERT_TRUE(fs::is_regular_file(score));
+    fs::remove(score);
+    fs::create_directories(score);
+    std::ofstream(score / "inside") << "kept";
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build == 0 ? "the first build" : "a build with nothing else to do");
+        ASSERT_EQ(RunCommand(buildCommand, log, &said), 0) << said;
+        EXPECT_NE(said.find(score.string() + " is not a file the game can read"), std::string::npos) << said;
+        EXPECT_EQ(vumi_test::ReadFile(score / "inside"), "kept");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#pragma once
+// Writes one file of the game folder as the game saves its own files (plat::ReplaceFile): a fresh
+// file beside it, flushed and renamed over the name, so that a link standing there is replaced and
+// never followed, and a reader never sees half a file.
+#include <cstddef>
+#include <string>
+
+// Empty when written; else why not, naming the file. A folder, a FIFO or anything else that is
+// neither a file nor a link at the name is not the builder's to replace: it is left as it is.
+std::string WriteDataFile(const std::string& path, const void* data, size_t size);
