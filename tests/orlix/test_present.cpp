@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -190,7 +191,8 @@ TEST_F(PresentTest, FramesCanBeHashedAndWritten) {
     EXPECT_EQ(PresentFrame().Hash(), first);
     OrlixClear(&s, 3);
     EXPECT_NE(PresentFrame().Hash(), first);
-    std::string path = ::testing::TempDir() + "/present_frame.png";
+    const vumi_test::TempFolder folder{"present"};
+    const std::string path = (folder / "present_frame.png").string();
     EXPECT_TRUE(plat::headless::LastFrame().WritePng(path));
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);

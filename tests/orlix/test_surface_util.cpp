@@ -10,6 +10,7 @@
 #include "orlix/orlix_internal.h"
 #include "orlix/surface_util.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -159,7 +160,8 @@ TEST(SurfaceUtil, SaveScreenToFilePadsRowsAtEveryZoom) {
     for (const Case c : {Case{1, 6, 4, 8}, Case{2, 12, 8, 12}, Case{3, 18, 12, 20}, Case{0, 3, 2, 4}}) {
         SCOPED_TRACE(c.zoom);
         s.zoom = c.zoom;
-        std::string path = ::testing::TempDir() + "/save_screen.bmp";
+        const vumi_test::TempFolder folder{"save-screen"};
+        const std::string path = (folder / "save_screen.bmp").string();
         ASSERT_EQ(SaveScreenToFile(&s, nullptr, path.c_str()), 1);
         std::vector<uint8_t> b = vumi_test::ReadBytes(path);
         ASSERT_EQ(b.size(), 0x436u + size_t(c.rowSize) * c.height);

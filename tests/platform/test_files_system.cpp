@@ -36,8 +36,8 @@ TEST(Files, NormalisedSpelling) {
 }
 
 TEST(Files, MissingNamesMatchWithoutCase) {
-    std::string root = plat::NormalisePath(::testing::TempDir() + "/files_case_" + std::to_string(getpid()));
-    mkdir(root.c_str(), 0700);
+    const vumi_test::TempFolder folder{"files-case"};
+    const std::string root = folder.Path().string();
     mkdir((root + "/Data").c_str(), 0700);
     FILE* f = std::fopen((root + "/Data/Stage0.ves").c_str(), "w");
     ASSERT_NE(f, nullptr);
