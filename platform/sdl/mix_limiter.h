@@ -1,10 +1,10 @@
 #pragma once
 // Keeps the sum of everything that plays at once within full scale. While the sum stays at or below
 // the knee the gain is one and the samples pass bit for bit, so a single effect or the music alone
-// sounds as it always has; above it the gain comes down quickly to bring the sum's peaks to the knee, holds,
-// and comes back slowly, and what a peak gets past the gain before it has come down is bent softly towards a
-// ceiling below full scale (a sudden one takes the gain down at once as far as it must). Both channels of a
-// frame share one gain, so the picture of the sound stays put.
+// sounds as it always has. Above it the gain comes down quickly, to bring the sum's peaks to the
+// knee, holds, and comes back up slowly; what a peak gets past it meanwhile is bent softly towards
+// a ceiling below full scale (a sudden peak takes the gain down at once, as far as it must). Both
+// channels of a frame share one gain, so the picture of the sound stays put.
 #include <cstddef>
 #include <cstdint>
 
