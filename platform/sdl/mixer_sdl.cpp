@@ -20,8 +20,8 @@ pid_t g_opener = 0;    // the process that opened the output: a child forked fro
 bool g_ended = false;  // MixerEnd was called: no channel is summed again
 
 // The wave channels' sum for the buffer the mixer is making, touched by the mixer's thread only
-// while the output is open (it was made before, under the mixer's lock). Never destroyed: a
-// process that ends without MixerEnd still has the mixer's thread calling in.
+// while the output is open (it is set up before the hook goes in, which takes the mixer's lock).
+// Never destroyed: a process that ends without MixerEnd still has the mixer's thread calling in.
 struct Sum {
     std::vector<int32_t> samples;
     int channels = 2;
