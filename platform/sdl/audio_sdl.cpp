@@ -19,6 +19,17 @@ std::mutex g_mutex;
 std::vector<int> g_freeChannels;
 int g_channelCount = 0;
 
+// Each channel's levels, by number, as the output sums it; never destroyed (mixer_sdl.h).
+std::vector<MixerChannel*>& Channels() {
+    static auto& channels = *new std::vector<MixerChannel*>;
+    return channels;
+}
+
+MixerChannel& Levels(int channel) {
+    std::lock_guard lock(g_mutex);
+    return *Channels()[channel];
+}
+
 SDL_AudioFormat SdlFormat(const WaveFormat& f) {
     if (f.formatTag == 1 && f.bitsPerSample == 8) return AUDIO_U8;
     if (f.formatTag == 1 && f.bitsPerSample == 16) return AUDIO_S16LSB;
@@ -65,17 +76,27 @@ int OpenChannel() {
         return c;
     }
     Mix_AllocateChannels(g_channelCount + 1);
+    std::vector<MixerChannel*>& channels = Channels();
+    if (channels.size() <= static_cast<size_t>(g_channelCount)) channels.push_back(new MixerChannel);
+    // As SDL begins a channel: full volume, in the middle.
+    MixerChannel& levels = *channels[g_channelCount];
+    levels.volume = MIX_MAX_VOLUME;
+    levels.left = 255;
+    levels.right = 255;
     return g_channelCount++;
 }
 
 void CloseChannel(int channel) {
     std::lock_guard lock(g_mutex);
-    Mix_SetPanning(channel, 255, 255);
+    Channels()[channel]->left = 255;
+    Channels()[channel]->right = 255;
     g_freeChannels.push_back(channel);
 }
 
 bool Play(int channel, const void* data, bool loop) {
     auto* chunk = static_cast<Mix_Chunk*>(const_cast<void*>(data));
+    // The mixer drops a channel's effects when the channel stops: each play takes up the sum again.
+    MixerSumChannel(channel, Levels(channel));
     return Mix_PlayChannel(channel, chunk, loop ? -1 : 0) >= 0;
 }
 
@@ -93,10 +114,10 @@ void SetLevels(int channel, int32_t volume, int32_t pan) {
         if (hundredthsDb <= kVolumeMin) return 0;
         return static_cast<int>(std::lround(full * std::pow(10.0, hundredthsDb / 2000.0)));
     };
-    Mix_Volume(channel, scale(volume, MIX_MAX_VOLUME));
-    int left = scale(pan > 0 ? -pan : 0, 255);
-    int right = scale(pan < 0 ? pan : 0, 255);
-    Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+    MixerChannel& levels = Levels(channel);
+    levels.volume = scale(volume, MIX_MAX_VOLUME);
+    levels.left = scale(pan > 0 ? -pan : 0, 255);
+    levels.right = scale(pan < 0 ? pan : 0, 255);
 }
 
 bool Open() {
