@@ -176,7 +176,7 @@ void Watch(std::atomic<bool>* done, xcb_window_t over) {
     const char kClientList[] = "_NET_CLIENT_LIST";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kClientList - 1, kClientList), nullptr);
-    const xcb_atom_t clientList = atom ? atom->atom : XCB_ATOM_NONE;
+    const xcb_atom_t clientList = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
     free(atom);
     std::vector<xcb_window_t> moved;
     while (!done->load()) {
