@@ -4,6 +4,7 @@
 // (its window's size, place and states, its folder, how it ends).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,31 @@ std::string Which(const std::string& program) {
     return path;
 }
 
+// Returns once the window manager has handled every request made before: it answers a request for
+// the frame extents of a window of ours by setting them, and handles requests in order. False when
+// it does not answer within `seconds`.
+bool WindowManagerCaughtUp(const vumi_test::Watcher& watcher, int seconds = 60) {
+    xcb_connection_t* c = watcher.Connection();
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, watcher.Root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t request = {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = w;
+    request.type = vumi_test::Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, watcher.Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    const xcb_atom_t extents = vumi_test::Atom(c, "_NET_FRAME_EXTENTS");
+    const bool answered = vumi_test::WaitUntil(
+        [&] { return !vumi_test::PropertyItems(c, w, extents, XCB_ATOM_CARDINAL).empty(); }, seconds);
+    xcb_destroy_window(c, w);
+    xcb_flush(c);
+    return answered;
+}
+
 // A window manager on the display for as long as the object lives.
 class WindowManager {
 public:
@@ -70,11 +96,16 @@ public:
         pid_ = vumi_test::StartProgram(openbox.c_str(), "openbox", home.string(),
                                        {"DISPLAY=" + display, "HOME=" + home.string()}, {},
                                        (home / "openbox.txt").string());
-        // Up once it names itself on the root, as window managers do.
+        // Up once it names itself on the root, as window managers do, and answers requests: it drops
+        // those that come while it is still starting (a window mapped then is never managed), so it
+        // is asked until it answers.
         xcb_connection_t* c = watcher.Connection();
         const xcb_atom_t check = vumi_test::Atom(c, "_NET_SUPPORTING_WM_CHECK");
-        up_ = vumi_test::WaitUntil(
-            [&] { return !vumi_test::PropertyItems(c, watcher.Root(), check, XCB_ATOM_WINDOW).empty(); }, 30);
+        up_ =
+            vumi_test::WaitUntil(
+                [&] { return !vumi_test::PropertyItems(c, watcher.Root(), check, XCB_ATOM_WINDOW).empty(); },
+                30) &&
+            vumi_test::WaitUntil([&] { return WindowManagerCaughtUp(watcher, 1); }, 30);
     }
     ~WindowManager() {
         if (pid_ <= 0) return;
@@ -99,31 +130,6 @@ void GoOnPlaying(const std::string& display, xcb_window_t game, bool managed, bo
                            std::to_string(game) + " 2>/dev/null; DISPLAY=" + display +
                            " xdotool key Left 2>/dev/null";
     EXPECT_EQ(system(to.c_str()), 0);
-}
-
-// Returns once the window manager has handled every request made before: it answers a request for
-// the frame extents of a window of ours by setting them, and handles requests in order. False when
-// it never answers.
-bool WindowManagerCaughtUp(const vumi_test::Watcher& watcher) {
-    xcb_connection_t* c = watcher.Connection();
-    const xcb_window_t w = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, watcher.Root(), 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_client_message_event_t request = {};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = w;
-    request.type = vumi_test::Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, watcher.Root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
-    const xcb_atom_t extents = vumi_test::Atom(c, "_NET_FRAME_EXTENTS");
-    const bool answered = vumi_test::WaitUntil(
-        [&] { return !vumi_test::PropertyItems(c, w, extents, XCB_ATOM_CARDINAL).empty(); }, 60);
-    xcb_destroy_window(c, w);
-    xcb_flush(c);
-    return answered;
 }
 
 // What a player sees of the running game's window and what must not change: its size and place on
@@ -307,6 +313,34 @@ void ExpectItsBox(vumi_test::StartedGame& second, const vumi_test::Watcher& watc
     EXPECT_EQ(text.find("X Error"), std::string::npos) << text;
 }
 
+// A process that holds the game folder, as the running game does, and then does `then` (which does
+// not return). Its pid, or -1 where it does not hold the folder.
+template <typename Then>
+pid_t HoldFolder(const fs::path& game, Then then) {
+    int held[2];
+    if (pipe(held) != 0) return -1;
+    const pid_t parent = getpid();
+    const pid_t holder = fork();
+    if (holder == 0) {
+        // It goes with the suite, even one that dies: it would hold the suite's output open.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
+        close(held[0]);
+        const char ok = plat::AcquireFolderLock(game.string()) == plat::InstanceLock::Acquired;
+        if (!ok || write(held[1], &ok, 1) != 1) _exit(1);
+        then();
+    }
+    close(held[1]);
+    char ok = 0;
+    const bool holds = holder > 0 && read(held[0], &ok, 1) == 1 && ok;
+    close(held[0]);
+    if (holder > 0 && !holds) {
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+    }
+    return holds ? holder : -1;
+}
+
 }  // namespace
 
 // The running game's window goes while the refused start looks for it, or the windows that claim
@@ -362,28 +396,11 @@ TEST(GameSecondStart, TheBoxShowsWhateverTheRunningGamesWindowDoesMeanwhile) {
     // process that holds the game folder stands in for the game.
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("windows come and go, round " + std::to_string(round));
-        int held[2];
-        ASSERT_EQ(pipe(held), 0);
-        const pid_t holder = fork();
-        ASSERT_GE(holder, 0);
-        if (holder == 0) {
-            close(held[0]);
-            const char ok = plat::AcquireFolderLock(game.string()) == plat::InstanceLock::Acquired;
-            if (!ok || write(held[1], &ok, 1) != 1) _exit(1);
-            FlashWindows(server.Name(), getpid());
-        }
-        close(held[1]);
-        char ok = 0;
-        const bool holds = read(held[0], &ok, 1) == 1 && ok;
-        close(held[0]);
-        if (holds) {
-            const std::string secondSaid = (root / ("flashed" + std::to_string(round) + ".txt")).string();
-            vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), secondSaid);
-            EXPECT_GE(second.pid, 0);
-            if (second.pid >= 0) ExpectItsBox(second, watcher, server.Name(), secondSaid);
-        }
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
-        ASSERT_TRUE(holds) << "the stand-in does not hold the folder";
+        vumi_test::Child holder(HoldFolder(game, [&] { FlashWindows(server.Name(), getpid()); }));
+        ASSERT_GT(holder.pid, 0) << "the stand-in does not hold the folder";
+        const std::string secondSaid = (root / ("flashed" + std::to_string(round) + ".txt")).string();
+        vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), secondSaid);
+        ASSERT_GE(second.pid, 0);
+        ExpectItsBox(second, watcher, server.Name(), secondSaid);
     }
 }
