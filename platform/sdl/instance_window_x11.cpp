@@ -88,13 +88,15 @@ std::vector<Window> ClientWindows(Display* display) {
 
 }  // namespace
 
-unsigned long VisibleWindowOf(int pid) {
-    if (pid <= 0) return 0;
+ShownWindow VisibleWindowOf(int pid) {
+    ShownWindow found;
+    if (pid <= 0) return found;
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return 0;
-    IgnoreXErrors();
+    if (!display) return found;
+    // Xlib's handler is the process's: SDL's connection goes unheeded too while this looks.
+    const XErrorHandler heeded = XSetErrorHandler(&IgnoreError);
+    const Window root = DefaultRootWindow(display);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    unsigned long found = 0;
     for (Window w : ClientWindows(display)) {
         bool hasPid = false;
         if (CardinalOf(display, w, pidAtom, XA_CARDINAL, &hasPid) != static_cast<unsigned long>(pid) ||
@@ -103,26 +105,16 @@ unsigned long VisibleWindowOf(int pid) {
         XWindowAttributes a{};
         if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable) continue;
         if (!OnThisMachine(display, w)) continue;
-        found = w;
+        int x = 0, y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child)) continue;
+        found = {w, x, y, a.width, a.height};
         break;
     }
-    HeedXErrors(display);
+    XSync(display, False);
+    XSetErrorHandler(heeded);
     XCloseDisplay(display);
     return found;
-}
-
-namespace {
-int g_ignoring = 0;
-XErrorHandler g_heededBy = nullptr;
-}  // namespace
-
-void IgnoreXErrors() {
-    if (g_ignoring++ == 0) g_heededBy = XSetErrorHandler(&IgnoreError);
-}
-
-void HeedXErrors(void* display) {
-    if (display) XSync(static_cast<Display*>(display), False);
-    if (g_ignoring > 0 && --g_ignoring == 0) XSetErrorHandler(g_heededBy);
 }
 
 struct BoxOverWatch::State {
@@ -166,7 +158,40 @@ bool StandsFor(xcb_connection_t* c, xcb_window_t w, xcb_window_t over) {
     return stands;
 }
 
-void Watch(std::atomic<bool>* done, xcb_window_t over) {
+// Moves box `w` to where a box stands over the rectangle at x, y of that size (across it, a third
+// down, as SDL places a box over its owner), kept on the screen.
+void PlaceOver(xcb_connection_t* c, const xcb_screen_t* screen, xcb_window_t w, int x, int y, int width,
+               int height) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    if (!g) return;
+    const int right = screen->width_in_pixels - g->width, bottom = screen->height_in_pixels - g->height;
+    const int32_t at[2] = {std::max(0, std::min(x + (width - g->width) / 2, right)),
+                           std::max(0, std::min(y + (height - g->height) / 3, bottom))};
+    free(g);
+    xcb_configure_window(c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+}
+
+// Where `w` is on the screen (false when it has gone).
+bool OnScreen(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, int* x, int* y, int* width,
+              int* height) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    xcb_translate_coordinates_reply_t* t =
+        g ? xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr)
+          : nullptr;
+    const bool there = t != nullptr;
+    if (there) {
+        *x = t->dst_x;
+        *y = t->dst_y;
+        *width = g->width;
+        *height = g->height;
+    }
+    free(t);
+    free(g);
+    return there;
+}
+
+// Only reads `over`: what is written goes on the boxes, which are this program's own.
+void Watch(std::atomic<bool>* done, xcb_window_t over, xcb_window_t standIn) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
@@ -176,24 +201,37 @@ void Watch(std::atomic<bool>* done, xcb_window_t over) {
     const char kClientList[] = "_NET_CLIENT_LIST";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kClientList - 1, kClientList), nullptr);
-    const xcb_atom_t clientList = atom ? atom->atom : XCB_ATOM_NONE;
+    const xcb_atom_t clientList = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
     free(atom);
-    std::vector<xcb_window_t> moved;
+    std::vector<xcb_window_t> boxes, centred;
     while (!done->load()) {
-        if (!Viewable(c, over)) {
-            for (xcb_window_t w : Candidates(c, screen->root, clientList)) {
-                if (std::find(moved.begin(), moved.end(), w) != moved.end() || !StandsFor(c, w, over))
-                    continue;
-                xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-                if (!g) continue;
-                const int32_t at[2] = {(screen->width_in_pixels - g->width) / 2,
-                                       (screen->height_in_pixels - g->height) / 2};
-                free(g);
-                xcb_configure_window(c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
-                xcb_flush(c);
-                moved.push_back(w);
+        int x = 0, y = 0, width = 0, height = 0;
+        const bool shown = Viewable(c, over) && OnScreen(c, screen->root, over, &x, &y, &width, &height);
+        for (xcb_window_t w : Candidates(c, screen->root, clientList)) {
+            // Until it is shown, SDL may still move it to its own place.
+            if (std::find(boxes.begin(), boxes.end(), w) != boxes.end() || !StandsFor(c, w, standIn) ||
+                !Viewable(c, w))
+                continue;
+            boxes.push_back(w);
+            if (!shown) continue;
+            // The window manager keeps it above the window it now stands for, in full screen too.
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                                1, &over);
+            PlaceOver(c, screen, w, x, y, width, height);
+            // Raised: one put below that window before it stood for it would stay there.
+            const uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        }
+        // A box over a window that has gone stands where it was, or nowhere: it goes where SDL puts
+        // a box of no window.
+        if (!shown) {
+            for (xcb_window_t w : boxes) {
+                if (std::find(centred.begin(), centred.end(), w) != centred.end()) continue;
+                PlaceOver(c, screen, w, 0, 0, screen->width_in_pixels, screen->height_in_pixels);
+                centred.push_back(w);
             }
         }
+        xcb_flush(c);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     xcb_disconnect(c);
@@ -201,8 +239,9 @@ void Watch(std::atomic<bool>* done, xcb_window_t over) {
 
 }  // namespace
 
-BoxOverWatch::BoxOverWatch(unsigned long over) : state_(new State) {
-    state_->thread = std::thread(Watch, &state_->done, static_cast<xcb_window_t>(over));
+BoxOverWatch::BoxOverWatch(unsigned long over, unsigned long standIn) : state_(new State) {
+    state_->thread = std::thread(Watch, &state_->done, static_cast<xcb_window_t>(over),
+                                 static_cast<xcb_window_t>(standIn));
 }
 
 BoxOverWatch::~BoxOverWatch() {
@@ -211,11 +250,11 @@ BoxOverWatch::~BoxOverWatch() {
     delete state_;
 }
 
-void* X11DisplayOf(SDL_Window* window) {
+unsigned long X11WindowOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    return info.info.x11.display;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
 }
 
 }  // namespace plat::sdl

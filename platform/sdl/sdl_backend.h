@@ -13,23 +13,24 @@ extern const ClockOps kClock;
 MusicEngine& MusicEngineSdl();
 // From now on a lost connection to the X server ends the process through DisplayLost.
 void WatchX11Connection();
-// The X window that process `pid` of this machine shows on the display (0: none seen).
-unsigned long VisibleWindowOf(int pid);
-// From IgnoreXErrors to HeedXErrors every X error of the process is ignored (Xlib's handler is the
-// process's, SDL's connection's too, and a forked box's child keeps it): a window of another
-// client may go while it is used. HeedXErrors first waits for the answers to what was asked on
-// `display` (an Xlib Display*, or null), then puts the previous handler back.
-void IgnoreXErrors();
-void HeedXErrors(void* display);
-// The Xlib Display* of an SDL window of the X11 driver (null for another driver).
-void* X11DisplayOf(SDL_Window* window);
+// The X window that process `pid` of this machine shows on the display, with its place on the
+// screen and its size (id 0: none seen). It is only looked at.
+struct ShownWindow {
+    unsigned long id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+ShownWindow VisibleWindowOf(int pid);
+// The X window of an SDL window of the X11 driver (0 for another driver).
+unsigned long X11WindowOf(SDL_Window* window);
 
-// While it lives, watches the X window `over`, which a box is being shown over: a box placed over
-// it once it has gone stands where it was, or at no place at all, so each window that names `over`
-// as the one it stands for (WM_TRANSIENT_FOR) is then moved to the middle of the screen.
+// While it lives, puts a box over the X window `over`, another client's, which this process writes
+// nothing on. SDL shows the box for `standIn`, a hidden window of ours: each window that names it as
+// the one it stands for (WM_TRANSIENT_FOR) is made to stand for `over` instead and placed over it.
+// A box over `over` once that has gone stands where it was, or at no place at all, so it is then
+// moved to where SDL puts a box of no window.
 class BoxOverWatch {
 public:
-    explicit BoxOverWatch(unsigned long over);
+    BoxOverWatch(unsigned long over, unsigned long standIn);
     ~BoxOverWatch();
     BoxOverWatch(const BoxOverWatch&) = delete;
     BoxOverWatch& operator=(const BoxOverWatch&) = delete;

@@ -546,19 +546,18 @@ void DesktopSize(int* width, int* height) {
     *height = r.h;
 }
 
-// The window of process `pid` (a running copy of the game), as an SDL window that only refers to
-// it (destroying ours leaves that window as it was): null when none is shown. X errors are
-// ignored from here until the box has gone (IgnoreXErrors): the window may go at any moment.
-SDL_Window* RunningInstanceWindow(int pid, unsigned long* id) {
+// A hidden window of ours where the window of process `pid` (a running copy of the game) is, to
+// own a box that is to stand over that one: null when none is shown. `over`: that window. SDL's
+// box only reads its owner's place, but taking the other client's window itself into SDL would set
+// SDL's state on it (event masks, drag and drop): nothing of ours is written on another client's.
+SDL_Window* StandInFor(int pid, unsigned long* over) {
     if (pid <= 0 || !EnsureVideo()) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || SDL_strcmp(driver, "x11") != 0) return nullptr;
-    IgnoreXErrors();
-    const unsigned long window = VisibleWindowOf(pid);
-    *id = window;
-    SDL_Window* running = window ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(window)) : nullptr;
-    if (!running) HeedXErrors(nullptr);
-    return running;
+    const ShownWindow shown = VisibleWindowOf(pid);
+    if (!shown.id) return nullptr;
+    *over = shown.id;
+    return SDL_CreateWindow("", shown.x, shown.y, shown.width, shown.height, SDL_WINDOW_HIDDEN);
 }
 
 int ShowMessageBox(WindowRec* owner, int over, const char* text, const char* caption, uint32_t flags) {
@@ -592,25 +591,16 @@ int ShowMessageBox(WindowRec* owner, int over, const char* text, const char* cap
     // The box of a refused second start stands over the running copy's window, where the player
     // looks: a window manager keeps a box above the window it belongs to, in full screen too.
     unsigned long overWindow = 0;
-    SDL_Window* running = parent ? nullptr : RunningInstanceWindow(over, &overWindow);
+    SDL_Window* standIn = parent ? nullptr : StandInFor(over, &overWindow);
     std::optional<BoxOverWatch> watch;
-    if (running) watch.emplace(overWindow);
-    SDL_MessageBoxData data{kind, running ? running : parent, caption, text, count, buttons, nullptr};
+    if (standIn) watch.emplace(overWindow, X11WindowOf(standIn));
+    SDL_MessageBoxData data{kind, standIn ? standIn : parent, caption, text, count, buttons, nullptr};
     int pressed = kIdOk;
     BoxShowing(true);
-    bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
-    // A box that could not be shown over that window (it went meanwhile) is shown alone.
-    if (!shown && running && !EndRequested()) {
-        data.window = nullptr;
-        shown = SDL_ShowMessageBox(&data, &pressed) == 0;
-    }
+    const bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
     BoxShowing(false);
     watch.reset();
-    if (running) {
-        void* display = X11DisplayOf(running);
-        SDL_DestroyWindow(running);
-        HeedXErrors(display);
-    }
+    if (standIn) SDL_DestroyWindow(standIn);
     if (!shown) return EndRequested() ? closed : yesNo ? kIdYes : kIdOk;
     return pressed;
 }

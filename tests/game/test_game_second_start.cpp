@@ -4,6 +4,7 @@
 // (its window's size, place and states, its folder, how it ends).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +63,31 @@ std::string Which(const std::string& program) {
     return path;
 }
 
+// Returns once the window manager has handled every request made before: it answers a request for
+// the frame extents of a window of ours by setting them, and handles requests in order. False when
+// it does not answer within `seconds`.
+bool WindowManagerCaughtUp(const vumi_test::Watcher& watcher, int seconds = 60) {
+    xcb_connection_t* c = watcher.Connection();
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, watcher.Root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t request = {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = w;
+    request.type = vumi_test::Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, watcher.Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    const xcb_atom_t extents = vumi_test::Atom(c, "_NET_FRAME_EXTENTS");
+    const bool answered = vumi_test::WaitUntil(
+        [&] { return !vumi_test::PropertyItems(c, w, extents, XCB_ATOM_CARDINAL).empty(); }, seconds);
+    xcb_destroy_window(c, w);
+    xcb_flush(c);
+    return answered;
+}
+
 // A window manager on the display for as long as the object lives.
 class WindowManager {
 public:
@@ -70,11 +97,16 @@ public:
         pid_ = vumi_test::StartProgram(openbox.c_str(), "openbox", home.string(),
                                        {"DISPLAY=" + display, "HOME=" + home.string()}, {},
                                        (home / "openbox.txt").string());
-        // Up once it names itself on the root, as window managers do.
+        // Up once it names itself on the root, as window managers do, and answers requests: it drops
+        // those that come while it is still starting (a window mapped then is never managed), so it
+        // is asked until it answers.
         xcb_connection_t* c = watcher.Connection();
         const xcb_atom_t check = vumi_test::Atom(c, "_NET_SUPPORTING_WM_CHECK");
-        up_ = vumi_test::WaitUntil(
-            [&] { return !vumi_test::PropertyItems(c, watcher.Root(), check, XCB_ATOM_WINDOW).empty(); }, 30);
+        up_ =
+            vumi_test::WaitUntil(
+                [&] { return !vumi_test::PropertyItems(c, watcher.Root(), check, XCB_ATOM_WINDOW).empty(); },
+                30) &&
+            vumi_test::WaitUntil([&] { return WindowManagerCaughtUp(watcher, 1); }, 30);
     }
     ~WindowManager() {
         if (pid_ <= 0) return;
@@ -99,31 +131,6 @@ void GoOnPlaying(const std::string& display, xcb_window_t game, bool managed, bo
                            std::to_string(game) + " 2>/dev/null; DISPLAY=" + display +
                            " xdotool key Left 2>/dev/null";
     EXPECT_EQ(system(to.c_str()), 0);
-}
-
-// Returns once the window manager has handled every request made before: it answers a request for
-// the frame extents of a window of ours by setting them, and handles requests in order. False when
-// it never answers.
-bool WindowManagerCaughtUp(const vumi_test::Watcher& watcher) {
-    xcb_connection_t* c = watcher.Connection();
-    const xcb_window_t w = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, watcher.Root(), 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_client_message_event_t request = {};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = w;
-    request.type = vumi_test::Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, watcher.Root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
-    const xcb_atom_t extents = vumi_test::Atom(c, "_NET_FRAME_EXTENTS");
-    const bool answered = vumi_test::WaitUntil(
-        [&] { return !vumi_test::PropertyItems(c, w, extents, XCB_ATOM_CARDINAL).empty(); }, 60);
-    xcb_destroy_window(c, w);
-    xcb_flush(c);
-    return answered;
 }
 
 // What a player sees of the running game's window and what must not change: its size and place on
@@ -209,6 +216,12 @@ TEST(GameSecondStart, TheRefusedStartsBoxStandsAboveTheRunningGame) {
         const int box = IndexOf(now, IsBox), running = IndexOf(now, IsGame);
         ASSERT_GE(running, 0) << "the running game's window has gone";
         EXPECT_GT(box, running) << "the box is below the running game's window";
+        if (box >= 0) {
+            EXPECT_EQ(vumi_test::PropertyItems(watcher.Connection(), now[box].id, XCB_ATOM_WM_TRANSIENT_FOR,
+                                               XCB_ATOM_WINDOW),
+                      std::vector<uint32_t>{gameWindow})
+                << "the box does not stand for the running game's window";
+        }
 
         // Answered, the second start ends, and the running game plays on as it was.
         const xcb_window_t boxWindow = box >= 0 ? now[box].id : 0;
@@ -307,6 +320,34 @@ void ExpectItsBox(vumi_test::StartedGame& second, const vumi_test::Watcher& watc
     EXPECT_EQ(text.find("X Error"), std::string::npos) << text;
 }
 
+// A process that holds the game folder, as the running game does, and then does `then` (which does
+// not return). Its pid, or -1 where it does not hold the folder.
+template <typename Then>
+pid_t HoldFolder(const fs::path& game, Then then) {
+    int held[2];
+    if (pipe(held) != 0) return -1;
+    const pid_t parent = getpid();
+    const pid_t holder = fork();
+    if (holder == 0) {
+        // It goes with the suite, even one that dies: it would hold the suite's output open.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
+        close(held[0]);
+        const char ok = plat::AcquireFolderLock(game.string()) == plat::InstanceLock::Acquired;
+        if (!ok || write(held[1], &ok, 1) != 1) _exit(1);
+        then();
+    }
+    close(held[1]);
+    char ok = 0;
+    const bool holds = holder > 0 && read(held[0], &ok, 1) == 1 && ok;
+    close(held[0]);
+    if (holder > 0 && !holds) {
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+    }
+    return holds ? holder : -1;
+}
+
 }  // namespace
 
 // The running game's window goes while the refused start looks for it, or the windows that claim
@@ -362,28 +403,159 @@ TEST(GameSecondStart, TheBoxShowsWhateverTheRunningGamesWindowDoesMeanwhile) {
     // process that holds the game folder stands in for the game.
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("windows come and go, round " + std::to_string(round));
-        int held[2];
-        ASSERT_EQ(pipe(held), 0);
-        const pid_t holder = fork();
-        ASSERT_GE(holder, 0);
-        if (holder == 0) {
-            close(held[0]);
-            const char ok = plat::AcquireFolderLock(game.string()) == plat::InstanceLock::Acquired;
-            if (!ok || write(held[1], &ok, 1) != 1) _exit(1);
-            FlashWindows(server.Name(), getpid());
+        vumi_test::Child holder(HoldFolder(game, [&] { FlashWindows(server.Name(), getpid()); }));
+        ASSERT_GT(holder.pid, 0) << "the stand-in does not hold the folder";
+        const std::string secondSaid = (root / ("flashed" + std::to_string(round) + ".txt")).string();
+        vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), secondSaid);
+        ASSERT_GE(second.pid, 0);
+        ExpectItsBox(second, watcher, server.Name(), secondSaid);
+    }
+}
+
+namespace {
+
+// Shows one window that claims process `pid`'s, as the running game's window does, with the events
+// its client asks of it, and runs until killed.
+[[noreturn]] void ShowClaimingWindow(const std::string& display, pid_t pid) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) _exit(1);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t w = xcb_generate_id(c);
+    const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 300, 200, 320, 240, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    const auto claimed = static_cast<uint32_t>(pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, vumi_test::Atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
+                        1, &claimed);
+    const char name[] = "another client";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1,
+                        name);
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) free(e);
+    _exit(1);
+}
+
+// What other clients may have written on `w`: each property (name, type, format, bytes) and the
+// events that all clients together ask of it and keep from its parents.
+std::vector<std::string> WrittenOn(xcb_connection_t* c, xcb_window_t w) {
+    std::vector<std::string> written;
+    xcb_list_properties_reply_t* list = xcb_list_properties_reply(c, xcb_list_properties(c, w), nullptr);
+    const xcb_atom_t* atoms = list ? xcb_list_properties_atoms(list) : nullptr;
+    for (int i = 0; list && i < xcb_list_properties_atoms_length(list); ++i) {
+        std::string line;
+        if (xcb_get_atom_name_reply_t* name =
+                xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr)) {
+            line.assign(xcb_get_atom_name_name(name),
+                        static_cast<size_t>(xcb_get_atom_name_name_length(name)));
+            free(name);
         }
-        close(held[1]);
-        char ok = 0;
-        const bool holds = read(held[0], &ok, 1) == 1 && ok;
-        close(held[0]);
-        if (holds) {
-            const std::string secondSaid = (root / ("flashed" + std::to_string(round) + ".txt")).string();
-            vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), secondSaid);
-            EXPECT_GE(second.pid, 0);
-            if (second.pid >= 0) ExpectItsBox(second, watcher, server.Name(), secondSaid);
+        if (xcb_get_property_reply_t* p = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, w, atoms[i], XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr)) {
+            line += " type " + std::to_string(p->type) + ", format " + std::to_string(p->format) + ":";
+            // A long one (an icon) is told by its size and a hash of its bytes.
+            const std::string bytes(static_cast<const char*>(xcb_get_property_value(p)),
+                                    static_cast<size_t>(xcb_get_property_value_length(p)));
+            if (bytes.size() > 32) {
+                line += " " + std::to_string(bytes.size()) + " bytes, hash " +
+                        std::to_string(std::hash<std::string>{}(bytes));
+            } else {
+                for (unsigned char b : bytes) line += " " + std::to_string(b);
+            }
+            free(p);
         }
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
-        ASSERT_TRUE(holds) << "the stand-in does not hold the folder";
+        written.push_back(line);
+    }
+    free(list);
+    if (xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr)) {
+        written.push_back("events asked " + std::to_string(a->all_event_masks) + ", not passed on " +
+                          std::to_string(a->do_not_propagate_mask));
+        free(a);
+    }
+    return written;
+}
+
+// Where `w` is on the screen, as x, y, width, height (empty when it has gone).
+std::vector<int> OnScreen(const vumi_test::Watcher& watcher, xcb_window_t w) {
+    xcb_connection_t* c = watcher.Connection();
+    std::vector<int> rect;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    xcb_translate_coordinates_reply_t* t =
+        g ? xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, watcher.Root(), 0, 0), nullptr)
+          : nullptr;
+    if (t) rect = {t->dst_x, t->dst_y, g->width, g->height};
+    free(t);
+    free(g);
+    return rect;
+}
+
+}  // namespace
+
+// Another client's window claims the running game's process: the refused start's box stands over
+// it, and nothing of the refused start is written on it (no property, no event it asks for), with a
+// window manager and without one.
+TEST(GameSecondStart, TheBoxWritesNothingOnTheWindowItStandsOver) {
+    const char* gameDir = vumi_test::GameDirAndXdotool();
+    ASSERT_NE(gameDir, nullptr);
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "openbox" : "no window manager");
+        const vumi_test::PrivateDisplay display("vumi-second-start");
+        ASSERT_TRUE(display.Ready()) << display.Why();
+        const vumi_test::XServer& server = display.server;
+        const vumi_test::Watcher& watcher = *display.watcher;
+        xcb_connection_t* c = watcher.Connection();
+        const vumi_test::TempFolder& root = display.root;
+        std::unique_ptr<WindowManager> manager;
+        if (managed) {
+            manager = std::make_unique<WindowManager>(server.Name(), root.Path(), watcher);
+            ASSERT_TRUE(manager->Up())
+                << "openbox did not come up: " << vumi_test::ReadFile(root / "openbox.txt");
+        }
+        const fs::path game = root / "game";
+        vumi_test::MakeGameFolder(game, gameDir);
+        std::ofstream(game / "Config.inf") << "SCREENMODE=0\n";
+        vumi_test::Child holder(HoldFolder(game, [&] { ShowClaimingWindow(server.Name(), getpid()); }));
+        ASSERT_GT(holder.pid, 0) << "the stand-in does not hold the folder";
+        const xcb_atom_t pidAtom = vumi_test::Atom(c, "_NET_WM_PID");
+        xcb_window_t claiming = 0;
+        ASSERT_TRUE(vumi_test::WaitUntil([&] {
+            for (const TopWindow& t : ClientsStacked(watcher))
+                if (vumi_test::PropertyItems(c, t.id, pidAtom, XCB_ATOM_CARDINAL) ==
+                    std::vector<uint32_t>{uint32_t(holder.pid)})
+                    claiming = t.id;
+            return claiming != 0;
+        })) << "the window that claims the game's process is not shown";
+        if (managed) {
+            ASSERT_TRUE(WindowManagerCaughtUp(watcher));
+        }
+        const std::vector<std::string> before = WrittenOn(c, claiming);
+
+        const std::string said = (root / "second.txt").string();
+        vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), said);
+        ASSERT_GE(second.pid, 0);
+        // Up, standing for that window and over it, where the player looks.
+        bool standsFor = false, over = false;
+        vumi_test::WaitUntil(
+            [&] {
+                if (second.Exited()) return true;
+                const xcb_window_t box = vumi_test::WindowNamed(ClientsStacked(watcher), kCaption, true);
+                standsFor =
+                    box && vumi_test::PropertyItems(c, box, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW) ==
+                               std::vector<uint32_t>{claiming};
+                const std::vector<int> b = OnScreen(watcher, box), w = OnScreen(watcher, claiming);
+                if (!standsFor || b.empty() || w.empty()) return false;
+                const int x = b[0] + b[2] / 2, y = b[1] + b[3] / 2;
+                return over = x >= w[0] && x < w[0] + w[2] && y >= w[1] && y < w[1] + w[3];
+            },
+            60);
+        ASSERT_TRUE(standsFor && !second.Exited())
+            << "no box for the window (status " << second.status << "); it said:\n"
+            << vumi_test::ReadFile(said);
+        EXPECT_TRUE(over) << "the box is not over the window";
+        // The events a client asks of a window go with its connection: looked at while it is up.
+        EXPECT_EQ(WrittenOn(c, claiming), before) << "the refused start wrote on another client's window";
+        ExpectItsBox(second, watcher, server.Name(), said);
+        EXPECT_EQ(WrittenOn(c, claiming), before) << "the refused start wrote on another client's window";
     }
 }
