@@ -183,7 +183,9 @@ TEST_F(MixSdl, VoicesAtOnceAreSummedWithinFullScale) {
         ASSERT_EQ(plays.size(), 2u);
         for (const Played& p : plays) {
             EXPECT_LT(p.peak, MixLimiter::kCeiling);
-            if (c.peak != 0) EXPECT_EQ(p.peak, c.peak);
+            if (c.peak != 0) {
+                EXPECT_EQ(p.peak, c.peak);
+            }
             if (c.steady != 0) {
                 // Most of the play, once the voices' starts and the limiter's answer to them are past.
                 EXPECT_GT(p.steady, static_cast<size_t>(kRate / 5));
