@@ -8,7 +8,9 @@
 # Two boxes: "missing data", the first box of a folder without the files the start reads,
 # and "scores", the box the whole game shows when the player quits with Escape and the scores
 # cannot be written (a folder stands where they are written first). Each run plays in a fresh
-# copy, with a runtime folder of the script's own and no sound. Needs Xvfb, xdotool and xwininfo.
+# copy, with a runtime folder of the script's own and no sound, on a private Xvfb display: on :N
+# with END_DISPLAY=N, else on a free number the server picks. Needs Xvfb, xdotool and xwininfo
+# (scripts/setup.sh --test or --dev installs them).
 # VUMI_WRAP is put before the game's command (e.g. "taskset -c 4").
 set -eu
 game=$(realpath "$1")
@@ -23,13 +25,17 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-command -v xdotool xwininfo > /dev/null || { echo "xdotool or xwininfo is missing" >&2; exit 1; }
+for tool in Xvfb xdotool xwininfo; do
+    command -v "$tool" > /dev/null ||
+        { echo "$tool is missing: scripts/setup.sh --test (or --dev) installs it" >&2; exit 1; }
+done
 mkdir -p "$work/xdg"
 chmod 700 "$work/xdg"
 
 # shellcheck source=bench/xvfb.sh
 . "$(dirname "$(realpath "$0")")/xvfb.sh"
-start_xvfb "$work" 1024x768x24
+display_number END_DISPLAY "${END_DISPLAY:-}"
+start_xvfb "$work" 1024x768x24 "$number"
 DISPLAY=$display
 export DISPLAY
 

@@ -214,15 +214,18 @@ void BM_RasterFloor(benchmark::State& state) {
     PatReleaseSurface(&pic, kRasterPattern);
 }
 
-// gameFrames: the frames of every whole-frame case, or 0 for each case's own.
-void RegisterAll(int gameFrames) {
+// gameFrames: the frames of every whole-frame case, or 0 for each case's own. Returns the game
+// frames that one repetition of all whole-frame cases plays.
+int RegisterAll(int gameFrames) {
     struct Game {
         const char* name;
         int frames, stage;
     };
     const Game games[] = {{"attract", 6000, -1}, {"origin", 4000, 0}, {"chaos", 4000, 1}, {"roam", 4000, 6}};
+    int played = 0;
     for (const Game& g : games)
         for (int mode : {0, 1}) {
+            played += gameFrames > 0 ? gameFrames : g.frames;
             const std::string name = std::string("BM_GameFrames/") + g.name + (mode ? "/full" : "/window");
             benchmark::RegisterBenchmark(name.c_str(),
                                          [g, mode, frames = gameFrames > 0 ? gameFrames : g.frames](
@@ -239,6 +242,7 @@ void RegisterAll(int gameFrames) {
             ->Args({table, 1})
             ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_RasterFloor", BM_RasterFloor)->Unit(benchmark::kMicrosecond);
+    return played;
 }
 
 // The usual table, then a summary from each case's fastest repetition.
@@ -323,15 +327,30 @@ int main(int argc, char** argv) {
         }
     }
     std::string reps = "--benchmark_repetitions=5";
-    const bool given = std::any_of(argv + 1, argv + argc, [](const char* a) {
+    const auto given = std::find_if(argv + 1, argv + argc, [](const char* a) {
         return std::strncmp(a, "--benchmark_repetitions", 23) == 0;
     });
-    if (!given) args.push_back(reps.data());
+    if (given == argv + argc) args.push_back(reps.data());
+    const char* value = std::strchr(given == argv + argc ? reps.c_str() : *given, '=');
+    const int repetitions = value ? std::atoi(value + 1) : 0;
     args.push_back(nullptr);
     int count = static_cast<int>(args.size()) - 1;
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RegisterAll(gameFrames);
+    const int played = RegisterAll(gameFrames);
+    // Before the first figure, what the whole run does and how long it takes: on one core of an
+    // 8-core machine, busy or not, a Release tree took 1.5 to 2 minutes, half of it the game, and
+    // the sanitized Debug tree of the tests 11.5 minutes.
+    std::fprintf(stderr,
+                 "frame_bench: %d game frames in vumi-run, then the copies, %d repetitions of each (the "
+                 "default run takes about 2 minutes in a Release tree; --benchmark_filter=GameFrames, "
+                 "the game alone, about 1; --benchmark_repetitions=1 a fifth)\n",
+                 played, repetitions);
+#ifndef NDEBUG
+    std::fprintf(stderr,
+                 "frame_bench: a Debug build, which takes about six times as long and whose figures say "
+                 "little: measure in the Release tree of VUMI_BENCH (README)\n");
+#endif
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

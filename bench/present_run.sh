@@ -38,14 +38,9 @@ for f in "$folder"/bmp/*; do ln -s "$f" "$work/run/bmp/"; done
 cp -r "$folder/data" "$work/run/data"
 printf 'SCREENMODE=%s\n' "$mode" > "$work/run/Config.inf"
 
-number=${PRESENT_DISPLAY:-}
-number=${number#:}
-case "$number" in
-    '') ;;
-    *[!0-9]*) echo "PRESENT_DISPLAY takes a display number, not '$PRESENT_DISPLAY'" >&2; exit 1 ;;
-esac
 # shellcheck source=bench/xvfb.sh
 . "$here/xvfb.sh"
+display_number PRESENT_DISPLAY "${PRESENT_DISPLAY:-}"
 start_xvfb "$work" "${XVFB_SCREEN:-1280x1024x24}" "$number"
 
 echo "load before: $(uptime | sed 's/.*load average: //')"

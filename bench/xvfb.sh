@@ -5,6 +5,16 @@
 # the server and display its name (":N"). A server that does not come up is said, and the script
 # exits. -noreset: a server resets when its last client leaves, and refuses a program that
 # connects meanwhile, which a script that starts the game again and again would meet.
+# display_number NAME VALUE: the number that VALUE (N or :N, the value of the variable NAME) names,
+# in number, or empty when VALUE is; a VALUE that is not a display number is said, and the script
+# exits.
+display_number() {
+    number=${2#:}
+    case "$number" in
+        '') ;;
+        *[!0-9]*) echo "$1 takes a display number, not '$2'" >&2; exit 1 ;;
+    esac
+}
 start_xvfb() {
     # The server writes its number to the descriptor once it takes connections.
     exec 3> "$1/display"

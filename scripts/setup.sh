@@ -2,7 +2,8 @@
 # Installs what is missing on a Debian 12 machine, in sets:
 #   scripts/setup.sh         what the game and vumicfg need to build and run (./play.sh)
 #   scripts/setup.sh --test  that, and every tool a test calls (./test.sh): a test whose tool is
-#                            missing fails rather than skips
+#                            missing fails rather than skips; and clang's runtimes and symbolizer,
+#                            for a clang tree (the README's fuzz tree)
 #   scripts/setup.sh --dev   that, and the formatter a contributor runs on what they touched, and
 #                            the tools to look at the real window (xwd, ImageMagick) and to
 #                            measure what the disk audio driver wrote (sox)
@@ -16,6 +17,9 @@ PACKAGES=(cmake ninja-build g++ pkg-config
 TEST_PACKAGES=(clang libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev ccache python3-mido
                xvfb xauth xdotool x11-utils openbox)
 DEV_PACKAGES=(clang-format x11-apps imagemagick sox)
+# The runtimes of clang's sanitizers and libFuzzer, and the symbolizer that names the functions and
+# lines in their reports: clang only recommends them, and recommendations are not installed.
+TEST_PACKAGES+=(libclang-rt-dev llvm)
 case "${1:-}" in
   "") ;;
   --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
