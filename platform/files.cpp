@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -170,8 +171,38 @@ std::string OverlayFolderTarget(const std::string& norm) {
     return Under(g_overlayFolder, folder + norm.substr(slash));
 }
 
+// ReplaceFile at exactly this path.
 ReplaceResult ReplaceExactly(const std::string& path, const void* data, size_t size,
-                             const std::function<bool()>& abandon);
+                             const std::function<bool()>& abandon) {
+    const std::string temporary = path + ".tmp";
+    struct stat old;
+    const bool hadOld = stat(path.c_str(), &old) == 0;
+    int fd = CreateFresh(temporary, 0666);
+    if (fd < 0) return ReplaceResult::NotCreated;
+    bool ok = (!hadOld || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, data, size);
+    // On the disk before the rename, so a power loss cannot leave an empty file in its place.
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    // The flush can take long; a caller told to stop meanwhile keeps the old file.
+    if (ok && abandon && abandon()) {
+        ok = false;
+        errno = ECANCELED;
+    }
+    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        unlink(temporary.c_str());
+        errno = error;
+        return ReplaceResult::NotWritten;
+    }
+    // The rename itself reaches the disk with the folder; a folder that cannot be flushed still
+    // holds the whole new file.
+    int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return ReplaceResult::Replaced;
+}
 
 // Puts a whole file the game wrote in the overlay.
 ReplaceResult StoreInOverlay(const std::string& norm, const void* data, size_t size,
@@ -190,11 +221,10 @@ ReplaceResult StoreInOverlay(const std::string& norm, const void* data, size_t s
 
 // A stream over a file of the memory overlay or one being written for the overlay.
 struct OverlayStream {
-    std::string norm;  // the game's path, for a writer
+    std::string norm;  // the game's path, for a writer; empty for a reader
     std::vector<uint8_t> bytes;
     size_t at = 0;
     bool append = false;
-    bool writes = false;
 };
 
 ssize_t StreamRead(void* cookie, char* buffer, size_t size) {
@@ -231,7 +261,7 @@ int StreamSeek(void* cookie, off64_t* offset, int whence) {
 // A writer's file reaches the overlay whole when it is closed, as a save does.
 int StreamClose(void* cookie) {
     std::unique_ptr<OverlayStream> s(static_cast<OverlayStream*>(cookie));
-    if (!s->writes) return 0;
+    if (s->norm.empty()) return 0;
     return StoreInOverlay(s->norm, s->bytes.data(), s->bytes.size(), {}) == ReplaceResult::Replaced ? 0 : -1;
 }
 
@@ -285,15 +315,6 @@ FILE* OpenRegular(const std::string& path, const char* mode, uint64_t* size) {
     return file;
 }
 
-// The whole of an open file; false when it cannot be read.
-bool ReadAll(FILE* file, std::vector<uint8_t>* bytes) {
-    bytes->clear();
-    uint8_t block[16384];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
-        bytes->insert(bytes->end(), block, block + n);
-    return !std::ferror(file);
-}
-
 // A file to read where a reader of the game finds it: the overlay's, else the game folder's (matched
 // in any case when `resolve`, else at exactly this path).
 FILE* OpenToRead(const std::string& path, bool resolve, uint64_t* size) {
@@ -314,12 +335,11 @@ FILE* OpenToRead(const std::string& path, bool resolve, uint64_t* size) {
 FILE* OpenOverlayWriter(const std::string& norm, const char* mode) {
     auto stream = std::make_unique<OverlayStream>();
     stream->norm = norm;
-    stream->writes = true;
     stream->append = mode[0] == 'a';
     if (mode[0] != 'w') {
         FILE* old = OpenToRead(norm, /*resolve=*/true, nullptr);
         if (!old && (mode[0] == 'r' || errno != ENOENT)) return nullptr;
-        const bool read = !old || ReadAll(old, &stream->bytes);
+        const bool read = !old || ReadWithin(old, std::numeric_limits<uint64_t>::max() - 1, &stream->bytes);
         if (old) std::fclose(old);
         if (!read) {
             errno = EIO;
@@ -427,41 +447,5 @@ ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size
     if (Overlaid(norm)) return StoreInOverlay(norm, data, size, abandon);
     return ReplaceExactly(path, data, size, abandon);
 }
-
-namespace {
-
-ReplaceResult ReplaceExactly(const std::string& path, const void* data, size_t size,
-                             const std::function<bool()>& abandon) {
-    const std::string temporary = path + ".tmp";
-    struct stat old;
-    const bool hadOld = stat(path.c_str(), &old) == 0;
-    int fd = CreateFresh(temporary, 0666);
-    if (fd < 0) return ReplaceResult::NotCreated;
-    bool ok = (!hadOld || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, data, size);
-    // On the disk before the rename, so a power loss cannot leave an empty file in its place.
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    // The flush can take long; a caller told to stop meanwhile keeps the old file.
-    if (ok && abandon && abandon()) {
-        ok = false;
-        errno = ECANCELED;
-    }
-    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        unlink(temporary.c_str());
-        errno = error;
-        return ReplaceResult::NotWritten;
-    }
-    // The rename itself reaches the disk with the folder; a folder that cannot be flushed still
-    // holds the whole new file.
-    int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return ReplaceResult::Replaced;
-}
-
-}  // namespace
 
 }  // namespace plat
