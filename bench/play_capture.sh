@@ -7,7 +7,9 @@
 # output's 44.1 kHz stereo 32-bit floats; printed are sox's stats of it and how many samples reach
 # 0.95 of full scale and full scale. CAPTURE_SHOTS names a folder that gets the display with xwd
 # at each step (1.xwd, 2.xwd, ...), to see that the play went as meant. CAPTURE_DISPLAY=N starts
-# the Xvfb on :N. Needs Xvfb, xdotool and sox (scripts/setup.sh --dev).
+# the Xvfb on :N. CAPTURE_CONFIG holds more lines for the game's Config.inf (say "BGM=2" for the
+# Ogg music, "SOUND=0" for the music alone); CAPTURE_SECONDS is how long the shooting goes on after
+# the last C (20). Needs Xvfb, xdotool and sox (scripts/setup.sh --dev).
 set -eu
 game=$(realpath "$1")
 folder=$(realpath "$2")
@@ -28,7 +30,7 @@ chmod 700 "$work/xdg"
 for d in rop se bgm; do ln -s "$folder/$d" "$work/run/$d"; done
 for f in "$folder"/bmp/*; do ln -s "$f" "$work/run/bmp/"; done
 cp -r "$folder/data" "$work/run/data"
-printf 'SCREENMODE=0\n' > "$work/run/Config.inf"
+printf 'SCREENMODE=0\n%s\n' "${CAPTURE_CONFIG:-}" > "$work/run/Config.inf"
 
 # shellcheck source=bench/xvfb.sh
 . "$here/xvfb.sh"
@@ -66,7 +68,7 @@ step 3 key z        # "% /bin/sh Login": a new run at the first stage
 step 8 keydown z    # through the stage's start, shooting
 step 16 key x      # the stage has begun by now
 for i in 1 2 3 4; do step 2 key c; done
-step 20 keyup z
+step "${CAPTURE_SECONDS:-20}" keyup z
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 game_pid=
