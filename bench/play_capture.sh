@@ -25,15 +25,13 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-mkdir -p "$work/run/bmp" "$work/xdg"
-chmod 700 "$work/xdg"
-for d in rop se bgm; do ln -s "$folder/$d" "$work/run/$d"; done
-for f in "$folder"/bmp/*; do ln -s "$f" "$work/run/bmp/"; done
-cp -r "$folder/data" "$work/run/data"
-printf 'SCREENMODE=0\n%s\n' "${CAPTURE_CONFIG:-}" > "$work/run/Config.inf"
-
 # shellcheck source=bench/xvfb.sh
 . "$here/xvfb.sh"
+mkdir -p "$work/xdg"
+chmod 700 "$work/xdg"
+game_folder "$folder" "$work/run"
+printf 'SCREENMODE=0\n%s\n' "${CAPTURE_CONFIG:-}" > "$work/run/Config.inf"
+
 display_number CAPTURE_DISPLAY "${CAPTURE_DISPLAY:-}"
 start_xvfb "$work" 1280x1024x24 "$number"
 
