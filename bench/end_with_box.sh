@@ -52,11 +52,8 @@ make_folder() {
     # A file of a kind the game reads makes the folder the game's; its start reads none by this name.
     echo "not a demo the game plays" > "$work/run/data/notes.rep"
     if [ "$1" = scores ]; then
-        rm -r "$work/run/data"
-        mkdir "$work/run/bmp"
-        for d in rop se bgm; do ln -s "$folder/$d" "$work/run/$d"; done
-        for f in "$folder"/bmp/*; do ln -s "$f" "$work/run/bmp/"; done
-        cp -r "$folder/data" "$work/run/data"
+        rm -r "$work/run"
+        game_folder "$folder" "$work/run"
         mkdir "$work/run/data/score.dat.tmp"
     fi
 }

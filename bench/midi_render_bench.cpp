@@ -147,7 +147,7 @@ public:
         fluid_synth_system_reset(synth_);
     }
 
-    bool Render(int16_t* stereo, int frames) {
+    bool Render(float* stereo, int frames) {
         fluid_set_log_function(FLUID_WARN, CountWarning, &warnings_);
         const auto& messages = piece_->messages;
         const uint64_t end = FrameAt(piece_->lengthUs);
@@ -169,8 +169,8 @@ public:
             frame_ += static_cast<uint64_t>(step);
             fluid_synth_write_float(synth_, step, left_.data(), 0, 1, right_.data(), 0, 1);
             for (int i = 0; i < step; ++i) {
-                stereo[2 * i] = Mix(stereo[2 * i], left_[i]);
-                stereo[2 * i + 1] = Mix(stereo[2 * i + 1], right_[i]);
+                stereo[2 * i] += left_[i];
+                stereo[2 * i + 1] += right_[i];
             }
             stereo += 2 * step;
             frames -= step;
@@ -181,10 +181,6 @@ public:
 
 private:
     static uint64_t FrameAt(uint64_t us) { return us * kRate / 1000000; }
-    static int16_t Mix(int16_t sample, float v) {
-        return static_cast<int16_t>(
-            std::clamp(sample + static_cast<int>(std::lround(v * 32767.0f)), -32768, 32767));
-    }
     // The synthesiser's own reading of a channel message: its first data byte is the key,
     // controller or program, the second the velocity or value.
     void Send(const MidiMessage& m) {
@@ -250,10 +246,10 @@ void BM_Callback(benchmark::State& state, std::shared_ptr<const MidiPiece> (*mak
         player.render->Play(piece);
         player.playing = piece;
     }
-    std::vector<int16_t> stream(kBufferFrames * 2);
+    std::vector<float> stream(kBufferFrames * 2);
     const int warnings = WarningsOf(*player.render);
     for (auto _ : state) {
-        std::fill(stream.begin(), stream.end(), int16_t{0});
+        std::fill(stream.begin(), stream.end(), 0.0f);
         if (!player.render->Render(stream.data(), kBufferFrames)) player.render->Play(piece);
         benchmark::DoNotOptimize(stream.data());
     }

@@ -31,15 +31,13 @@ trap cleanup EXIT INT TERM
 
 ${CC:-cc} -shared -fPIC -O2 -o "$work/present_times.so" "$here/present_times.c" -ldl -lpthread
 
-mkdir -p "$work/run/bmp" "$work/xdg"
-chmod 700 "$work/xdg"
-for d in rop se bgm; do ln -s "$folder/$d" "$work/run/$d"; done
-for f in "$folder"/bmp/*; do ln -s "$f" "$work/run/bmp/"; done
-cp -r "$folder/data" "$work/run/data"
-printf 'SCREENMODE=%s\n' "$mode" > "$work/run/Config.inf"
-
 # shellcheck source=bench/xvfb.sh
 . "$here/xvfb.sh"
+mkdir -p "$work/xdg"
+chmod 700 "$work/xdg"
+game_folder "$folder" "$work/run"
+printf 'SCREENMODE=%s\n' "$mode" > "$work/run/Config.inf"
+
 display_number PRESENT_DISPLAY "${PRESENT_DISPLAY:-}"
 start_xvfb "$work" "${XVFB_SCREEN:-1280x1024x24}" "$number"
 

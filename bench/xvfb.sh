@@ -5,6 +5,8 @@
 # the server and display its name (":N"). A server that does not come up is said, and the script
 # exits. -noreset: a server resets when its last client leaves, and refuses a program that
 # connects meanwhile, which a script that starts the game again and again would meet.
+# game_folder FROM TO: TO (made here) becomes a game folder of its own that plays FROM's game:
+# the pictures, ROP tables, sounds and music linked, the data copied, since the game writes there.
 # display_number NAME VALUE: the number that VALUE (N or :N, the value of the variable NAME) names,
 # in number, or empty when VALUE is; a VALUE that is not a display number is said, and the script
 # exits.
@@ -34,4 +36,10 @@ start_xvfb() {
     done
     # shellcheck disable=SC2034 # for the script that sources this
     display=:$(head -n 1 "$1/display")
+}
+game_folder() {
+    mkdir -p "$2/bmp"
+    for d in rop se bgm; do ln -s "$1/$d" "$2/$d"; done
+    for f in "$1"/bmp/*; do ln -s "$f" "$2/bmp/"; done
+    cp -r "$1/data" "$2/data"
 }

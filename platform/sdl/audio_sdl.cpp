@@ -19,16 +19,12 @@ std::mutex g_mutex;
 std::vector<int> g_freeChannels;
 int g_channelCount = 0;
 
-// Each channel's levels, by number, as the output sums it; never destroyed (mixer_sdl.h).
-std::vector<MixerChannel*>& Channels() {
-    static auto& channels = *new std::vector<MixerChannel*>;
-    return channels;
-}
-
-MixerChannel& Levels(int channel) {
-    std::lock_guard lock(g_mutex);
-    return *Channels()[channel];
-}
+// Each channel's panning, by number, each side out of 255. SDL_mixer keeps a channel's volume, but
+// drops its panning whenever the channel stops: each play sets it again.
+struct Sides {
+    Uint8 left = 255, right = 255;
+};
+std::vector<Sides> g_sides;
 
 SDL_AudioFormat SdlFormat(const WaveFormat& f) {
     if (f.formatTag == 1 && f.bitsPerSample == 8) return AUDIO_U8;
@@ -76,27 +72,25 @@ int OpenChannel() {
         return c;
     }
     Mix_AllocateChannels(g_channelCount + 1);
-    std::vector<MixerChannel*>& channels = Channels();
-    if (channels.size() <= static_cast<size_t>(g_channelCount)) channels.push_back(new MixerChannel);
-    // As SDL begins a channel: full volume, in the middle.
-    MixerChannel& levels = *channels[g_channelCount];
-    levels.volume = MIX_MAX_VOLUME;
-    levels.left = 255;
-    levels.right = 255;
+    g_sides.resize(static_cast<size_t>(g_channelCount) + 1);
     return g_channelCount++;
 }
 
 void CloseChannel(int channel) {
     std::lock_guard lock(g_mutex);
-    Channels()[channel]->left = 255;
-    Channels()[channel]->right = 255;
+    g_sides[static_cast<size_t>(channel)] = Sides{};
+    Mix_SetPanning(channel, 255, 255);
     g_freeChannels.push_back(channel);
 }
 
 bool Play(int channel, const void* data, bool loop) {
     auto* chunk = static_cast<Mix_Chunk*>(const_cast<void*>(data));
-    // The mixer drops a channel's effects when the channel stops: each play takes up the sum again.
-    MixerSumChannel(channel, Levels(channel));
+    std::lock_guard lock(g_mutex);
+    // A channel that still plays, or ends now, would drop the panning as the play begins: it is
+    // halted first, so the panning set before the play holds from its first sample.
+    Mix_HaltChannel(channel);
+    const Sides sides = g_sides[static_cast<size_t>(channel)];
+    Mix_SetPanning(channel, sides.left, sides.right);
     return Mix_PlayChannel(channel, chunk, loop ? -1 : 0) >= 0;
 }
 
@@ -114,10 +108,12 @@ void SetLevels(int channel, int32_t volume, int32_t pan) {
         if (hundredthsDb <= kVolumeMin) return 0;
         return static_cast<int>(std::lround(full * std::pow(10.0, hundredthsDb / 2000.0)));
     };
-    MixerChannel& levels = Levels(channel);
-    levels.volume = scale(volume, MIX_MAX_VOLUME);
-    levels.left = scale(pan > 0 ? -pan : 0, 255);
-    levels.right = scale(pan < 0 ? pan : 0, 255);
+    const Sides sides{static_cast<Uint8>(scale(pan > 0 ? -pan : 0, 255)),
+                      static_cast<Uint8>(scale(pan < 0 ? pan : 0, 255))};
+    std::lock_guard lock(g_mutex);
+    g_sides[static_cast<size_t>(channel)] = sides;
+    Mix_Volume(channel, scale(volume, MIX_MAX_VOLUME));
+    Mix_SetPanning(channel, sides.left, sides.right);
 }
 
 bool Open() {

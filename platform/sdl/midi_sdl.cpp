@@ -76,7 +76,7 @@ struct Synth {
     int blockMessages = 0;
     int tailFrames = 0;  // frames still to render after the end or a stop
     int rate = 44100;    // the synthesiser's
-    SDL_AudioFormat format = AUDIO_S16SYS;
+    SDL_AudioFormat format = AUDIO_F32SYS;
     int channels = 2;
     std::vector<float> left, right;
 };
@@ -397,20 +397,16 @@ bool OvertakenBy(const MidiMessage& m, const MidiMessage& next) {
     }
 }
 
-// Adds the rendered frames to the mixer's buffer: 16-bit samples (the mixer is opened for them
-// and SDL converts for the device), as many channels as the device has.
+// Adds the rendered frames to the mixer's buffer: floats (the mixer is opened for them and SDL
+// converts for the device), as many channels as the device has.
 void MixInto(const Synth& s, Uint8* out, int frames) {
+    auto* samples = reinterpret_cast<float*>(out);
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < s.channels; ++c) {
-            const float v = s.channels == 1 ? (s.left[i] + s.right[i]) * 0.5f
-                            : c == 0        ? s.left[i]
-                            : c == 1        ? s.right[i]
-                                            : 0.0f;
-            Sint16 sample;
-            std::memcpy(&sample, out + (i * s.channels + c) * 2, 2);
-            const int sum = sample + static_cast<int>(std::lround(v * 32767.0f));
-            sample = static_cast<Sint16>(std::clamp(sum, -32768, 32767));
-            std::memcpy(out + (i * s.channels + c) * 2, &sample, 2);
+            samples[i * s.channels + c] += s.channels == 1 ? (s.left[i] + s.right[i]) * 0.5f
+                                           : c == 0        ? s.left[i]
+                                           : c == 1        ? s.right[i]
+                                                           : 0.0f;
         }
     }
 }
@@ -453,8 +449,8 @@ void RenderFrames(Synth& s, Uint8* out, int frames) {
 // Adds one buffer of the music to stream; true when the play ended in it, *endedPlay its number.
 // Under Synth::mutex.
 bool RenderBuffer(Synth& s, Uint8* stream, int len, uint32_t* endedPlay) {
-    if (!s.synth || (!s.playing && s.tailFrames <= 0) || s.format != AUDIO_S16SYS) return false;
-    const int bytesPerFrame = 2 * s.channels;
+    if (!s.synth || (!s.playing && s.tailFrames <= 0) || s.format != AUDIO_F32SYS) return false;
+    const int bytesPerFrame = static_cast<int>(sizeof(float)) * s.channels;
     int frames = len / bytesPerFrame;
     int sent = 0;
     int passed = 0;  // messages passed over as overtaken by the next
@@ -751,7 +747,7 @@ void MidiOfflineRender::Play(std::shared_ptr<const MidiPiece> piece, uint32_t fr
     Start(impl_->s, std::move(piece), fromMs);
 }
 
-bool MidiOfflineRender::Render(int16_t* stereo, int frames) {
+bool MidiOfflineRender::Render(float* stereo, int frames) {
     Synth& s = impl_->s;
     // Heard only here, and silenced again after: the mixer's synthesiser keeps its own quiet.
     fluid_set_log_function(FLUID_WARN, CountWarning, &impl_->warnings);
@@ -759,7 +755,8 @@ bool MidiOfflineRender::Render(int16_t* stereo, int frames) {
     {
         std::lock_guard lock(s.mutex);
         uint32_t ended = 0;
-        RenderBuffer(s, reinterpret_cast<Uint8*>(stereo), frames * 2 * s.channels, &ended);
+        RenderBuffer(s, reinterpret_cast<Uint8*>(stereo),
+                     frames * static_cast<int>(sizeof(float)) * s.channels, &ended);
         playing = s.playing;
     }
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);

@@ -58,9 +58,9 @@ public:
     bool Ready() const;
     // As MidiPlay does, but for the look at the instruments.
     void Play(std::shared_ptr<const MidiPiece> piece, uint32_t fromMs = 0);
-    // One buffer of frames added to interleaved stereo 16-bit samples, as the mixer's callback adds
+    // One buffer of frames added to interleaved stereo float samples, as the mixer's callback adds
     // it; false once the piece has ended (its tail still sounds in the buffers after).
-    bool Render(int16_t* stereo, int frames);
+    bool Render(float* stereo, int frames);
     int Warnings() const;
     const std::string& FirstWarning() const;
     // The most messages one buffer has handed to the synthesiser since the last call.

@@ -1,8 +1,9 @@
 #include "platform/sdl/mix_limiter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 
 namespace plat::sdl {
 
@@ -23,13 +24,20 @@ double Coefficient(double seconds, int rate) {
 
 // Above the knee the curve leaves the straight line with its slope and bends towards the ceiling;
 // it is asked for no more than the ceiling, which it takes to three quarters of the way there.
-int Bend(double v) {
-    const double size = std::min(std::fabs(v), static_cast<double>(MixLimiter::kCeiling));
-    if (size <= MixLimiter::kKnee) return static_cast<int>(std::lround(v));
-    constexpr double room = MixLimiter::kCeiling - MixLimiter::kKnee;
-    const int out = static_cast<int>(
-        std::lround(MixLimiter::kKnee + room * std::tanh((size - MixLimiter::kKnee) / room)));
-    return v < 0 ? -out : out;
+float Bend(float v) {
+    const float size = std::min(std::fabs(v), MixLimiter::kCeiling);
+    if (size <= MixLimiter::kKnee) return v;
+    constexpr float room = MixLimiter::kCeiling - MixLimiter::kKnee;
+    return std::copysign(MixLimiter::kKnee + room * std::tanh((size - MixLimiter::kKnee) / room), v);
+}
+
+// Whether a sample is louder than the knee. The bits of a float's size are ordered as the sizes
+// are (a NaN above all), and compared as integers a whole buffer is looked at several at a time.
+bool AboveKnee(const float* samples, size_t count) {
+    constexpr uint32_t knee = std::bit_cast<uint32_t>(MixLimiter::kKnee);
+    uint32_t above = 0;
+    for (size_t i = 0; i < count; ++i) above |= (std::bit_cast<uint32_t>(samples[i]) & 0x7fffffffu) > knee;
+    return above != 0;
 }
 
 }  // namespace
@@ -39,11 +47,16 @@ MixLimiter::MixLimiter(int rate)
       fall_(1.0 - Coefficient(kFallSeconds, rate)),
       holdFrames_(static_cast<int>(kHoldSeconds * rate)) {}
 
-void MixLimiter::Process(const int32_t* in, int16_t* out, size_t frames, int channels) {
+void MixLimiter::Process(float* samples, size_t frames, int channels) {
+    // At unity gain with the loudness at or below the knee, a buffer that stays there too passes
+    // as it is and leaves nothing a later one depends on: the loudness counts only above the knee,
+    // and the first peak there sets it afresh.
+    if (gain_ == 1.0 && level_ <= kKnee && !AboveKnee(samples, frames * static_cast<size_t>(channels)))
+        return;
     for (size_t f = 0; f < frames; ++f) {
-        const int32_t* frame = in + f * channels;
-        int32_t peak = 0;
-        for (int c = 0; c < channels; ++c) peak = std::max(peak, std::abs(frame[c]));
+        float* frame = samples + f * static_cast<size_t>(channels);
+        float peak = 0;
+        for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(frame[c]));
         if (peak >= level_) {
             level_ = peak;
             hold_ = holdFrames_;
@@ -59,10 +72,11 @@ void MixLimiter::Process(const int32_t* in, int16_t* out, size_t frames, int cha
         gain_ = wanted < gain_ ? gain_ + (wanted - gain_) * attack_ : wanted;
         // A sudden peak takes the gain down at once, so far that the bend is asked for no more
         // than the ceiling.
-        if (peak * gain_ > kCeiling) gain_ = static_cast<double>(kCeiling) / peak;
-        for (int c = 0; c < channels; ++c) {
-            out[f * channels + c] =
-                static_cast<int16_t>(gain_ == 1.0 ? Bend(frame[c]) : Bend(frame[c] * gain_));
+        if (peak * gain_ > kCeiling) gain_ = kCeiling / peak;
+        if (gain_ == 1.0) {
+            for (int c = 0; c < channels; ++c) frame[c] = Bend(frame[c]);
+        } else {
+            for (int c = 0; c < channels; ++c) frame[c] = Bend(static_cast<float>(frame[c] * gain_));
         }
     }
 }

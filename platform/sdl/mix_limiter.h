@@ -6,20 +6,20 @@
 // a ceiling below full scale (a sudden peak takes the gain down at once, as far as it must). Both
 // channels of a frame share one gain, so the picture of the sound stays put.
 #include <cstddef>
-#include <cstdint>
 
 namespace plat::sdl {
 
 class MixLimiter {
 public:
-    // The loudest sample that passes unchanged (an effect and the music together peak below it),
-    // and the ceiling no sample reaches.
-    static constexpr int kKnee = 24576;
-    static constexpr int kCeiling = 32000;
+    // Out of a full scale of 1: the loudest sample that passes unchanged (an effect and the music
+    // together peak below it), and the ceiling no sample reaches.
+    static constexpr float kKnee = 0.75f;
+    static constexpr float kCeiling = 32000.0f / 32768.0f;
 
     explicit MixLimiter(int rate);
-    // frames of channels interleaved samples: in the exact sum, out what is played.
-    void Process(const int32_t* in, int16_t* out, size_t frames, int channels);
+    // frames of channels interleaved samples, in place: in the exact sum, out what is played. A
+    // buffer at or below the knee while the gain is one costs a look at its samples, nothing more.
+    void Process(float* samples, size_t frames, int channels);
     bool Unity() const { return gain_ == 1.0; }
 
 private:

@@ -16,6 +16,7 @@
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
 #include "tests/orlix/sound_fixtures.h"
+#include "tests/support/disk_audio.h"
 #include "tests/support/files.h"
 #include "tests/support/wait.h"
 
@@ -386,14 +387,13 @@ TEST(WaveSdl, APlayedWaveIsHeardInTheMixedOutput) {
     }
     plat::SelectBackend(plat::BackendKind::Headless);
     const std::string bytes = vumi_test::ReadFile(out);
-    ASSERT_GT(bytes.size(), 4u * 44100 / 10);
+    ASSERT_GT(bytes.size(), kDiskAudioSecond / 10);
     int peak = 0;
     size_t loud = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        int16_t s;
-        std::memcpy(&s, &bytes[i], 2);
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
-        if (std::abs(static_cast<int>(s)) > 2000) ++loud;
+    for (size_t i = 0; i + kDiskAudioSample <= bytes.size(); i += kDiskAudioSample) {
+        const int s = DiskAudioSteps(DiskAudioSample(&bytes[i]));
+        peak = std::max(peak, s);
+        if (s > 2000) ++loud;
     }
     EXPECT_GT(peak, 8000);
     // About 200 ms of tone, both channels: well over 5000 loud samples, fewer than a second's worth.

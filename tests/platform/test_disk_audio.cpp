@@ -13,8 +13,11 @@
 
 namespace {
 
-std::vector<char> Samples(const std::vector<int16_t>& samples) {
-    std::vector<char> bytes(samples.size() * 2);
+// Floats, each given in steps of a 16-bit sample.
+std::vector<char> Samples(const std::vector<int>& steps) {
+    std::vector<float> samples;
+    for (int s : steps) samples.push_back(static_cast<float>(s) / 32768);
+    std::vector<char> bytes(samples.size() * sizeof(float));
     std::memcpy(bytes.data(), samples.data(), bytes.size());
     return bytes;
 }
@@ -32,12 +35,12 @@ TEST(DiskAudioFile, FollowedAsItGrows) {
     };
     const std::vector<Step> steps = {
         {"nothing yet", {}, true, 0, 0},
-        {"quiet samples", Samples({10, -20, 30}), false, 30, 6},
-        {"a loud sample's first byte", {loud[0]}, false, 30, 6},
-        {"and its second", {loud[1]}, false, 30000, 8},
-        {"quieter ones after it keep the peak", Samples({5, 6}), false, 30000, 12},
-        {"opened again: a new file", Samples({-7}), true, 7, 2},
-        {"growing again", Samples({400, -1}), false, 400, 6},
+        {"quiet samples", Samples({10, -20, 30}), false, 30, 12},
+        {"a loud sample's first byte", {loud[0]}, false, 30, 12},
+        {"and the rest of it", {loud.begin() + 1, loud.end()}, false, 30000, 16},
+        {"quieter ones after it keep the peak", Samples({5, 6}), false, 30000, 24},
+        {"opened again: a new file", Samples({-7}), true, 7, 4},
+        {"growing again", Samples({400, -1}), false, 400, 12},
     };
     DiskAudio disk(file);
     EXPECT_EQ(disk.Peak(), 0);  // before the driver made the file
@@ -56,7 +59,7 @@ TEST(DiskAudioFile, APeakOfARange) {
     vumi_test::TempFolder folder("vumi_disk_audio");
     const auto file = folder / "mix.raw";
     // Loud in its middle, over more than one block of reading.
-    std::vector<int16_t> samples(100000, 3);
+    std::vector<int> samples(100000, 3);
     samples[60000] = 20000;
     const std::vector<char> bytes = Samples(samples);
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -65,8 +68,8 @@ TEST(DiskAudioFile, APeakOfARange) {
         int peak;
     };
     for (const Range& r :
-         {Range{0, SIZE_MAX, 20000}, Range{0, 120000, 3}, Range{120000, 120002, 20000},
-          Range{120001, 120002, 20000}, Range{120002, SIZE_MAX, 3}, Range{300000, SIZE_MAX, 0}}) {
+         {Range{0, SIZE_MAX, 20000}, Range{0, 240000, 3}, Range{240000, 240004, 20000},
+          Range{240001, 240004, 20000}, Range{240004, SIZE_MAX, 3}, Range{600000, SIZE_MAX, 0}}) {
         SCOPED_TRACE(std::to_string(r.from) + " to " + std::to_string(r.to));
         EXPECT_EQ(DiskAudioPeak(file, r.from, r.to), r.peak);
     }

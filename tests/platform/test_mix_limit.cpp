@@ -1,5 +1,5 @@
 // The output's limiter, on sums made here, and the real mixer through SDL's disk driver: what plays
-// at once stays within full scale, and one sound alone plays as it is.
+// at once stays within full scale, one sound alone plays as it is, and at its volume and panning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,29 +24,35 @@ using plat::sdl::MixLimiter;
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 
-// A stereo sum of voices tones, each of peak, the nth at hz * (1 + n * spread), all starting
+// Levels in steps of a 16-bit sample, as the effects' files have them; the mixer's are floats.
+constexpr float kStep = 1.0f / 32768;
+constexpr int kKnee = static_cast<int>(MixLimiter::kKnee * 32768);
+// The most a sample of the busiest mix may reach.
+constexpr int kLoudest = static_cast<int>(0.95 * 32768);
+
+// A stereo sum of voices tones, each of peak steps, the nth at hz * (1 + n * spread), all starting
 // together: their crests meet at the start.
-std::vector<int32_t> Sum(int voices, int peak, double hz, double seconds, double spread = 1 / 7.0) {
+std::vector<float> Sum(int voices, int peak, double hz, double seconds, double spread = 1 / 7.0) {
     const size_t frames = static_cast<size_t>(seconds * kRate);
-    std::vector<int32_t> sum(frames * 2);
+    std::vector<float> sum(frames * 2);
     for (size_t f = 0; f < frames; ++f) {
         double v = 0;
         for (int n = 0; n < voices; ++n) v += std::cos(2 * kPi * hz * (1 + n * spread) * f / kRate);
-        sum[2 * f] = sum[2 * f + 1] = static_cast<int32_t>(std::lround(peak * v));
+        sum[2 * f] = sum[2 * f + 1] = static_cast<float>(std::lround(peak * v)) * kStep;
     }
     return sum;
 }
 
-std::vector<int16_t> Limited(MixLimiter& limiter, const std::vector<int32_t>& in) {
-    std::vector<int16_t> out(in.size());
-    limiter.Process(in.data(), out.data(), in.size() / 2, 2);
-    return out;
+// Through the limiter a buffer of the mixer's size at a time, as the output hands it over.
+std::vector<float> Limited(MixLimiter& limiter, std::vector<float> samples) {
+    for (size_t at = 0; at < samples.size(); at += 2 * 1024)
+        limiter.Process(samples.data() + at, std::min<size_t>(1024, (samples.size() - at) / 2), 2);
+    return samples;
 }
 
-int Peak(const std::vector<int16_t>& samples, size_t from = 0) {
+int Peak(const std::vector<float>& samples, size_t from = 0) {
     int peak = 0;
-    for (size_t i = from; i < samples.size(); ++i)
-        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    for (size_t i = from; i < samples.size(); ++i) peak = std::max(peak, DiskAudioSteps(samples[i]));
     return peak;
 }
 
@@ -63,12 +69,12 @@ TEST(MixLimiter, WhatPlaysAtOnceStaysWithinFullScale) {
           Case{"every effect four times", 92, 12729, 220, 1 / 7.0}, Case{"a deep rumble", 8, 16000, 40, 0}}) {
         SCOPED_TRACE(c.what);
         MixLimiter limiter(kRate);
-        const std::vector<int16_t> out = Limited(limiter, Sum(c.voices, c.peak, c.hz, 1.0, c.spread));
-        EXPECT_LT(Peak(out), MixLimiter::kCeiling);
+        const std::vector<float> out = Limited(limiter, Sum(c.voices, c.peak, c.hz, 1.0, c.spread));
+        EXPECT_LT(Peak(out), kLoudest);
         // Past its attack the gain holds the sum under the knee: the bend takes only the onsets.
-        EXPECT_LE(Peak(out, 2 * kRate / 100), MixLimiter::kKnee);
+        EXPECT_LE(Peak(out, 2 * kRate / 100), kKnee);
         // Still loud: the sum is brought down to the knee, not far below it.
-        EXPECT_GT(Peak(out, 2 * kRate / 100), MixLimiter::kKnee * 8 / 10);
+        EXPECT_GT(Peak(out, 2 * kRate / 100), kKnee * 8 / 10);
     }
 }
 
@@ -78,14 +84,13 @@ TEST(MixLimiter, OneSoundAlonePassesUnchanged) {
         int voices, peak;
         double hz;
     };
-    for (const Case& c : {Case{"a quiet tone", 1, 1000, 440}, Case{"the loudest effect", 1, 12729, 440},
-                          Case{"an effect over the music, at the knee", 2, MixLimiter::kKnee / 2, 110},
-                          Case{"silence", 1, 0, 440}}) {
+    for (const Case& c :
+         {Case{"a quiet tone", 1, 1000, 440}, Case{"the loudest effect", 1, 12729, 440},
+          Case{"an effect over the music, at the knee", 2, kKnee / 2, 110}, Case{"silence", 1, 0, 440}}) {
         SCOPED_TRACE(c.what);
         MixLimiter limiter(kRate);
-        const std::vector<int32_t> in = Sum(c.voices, c.peak, c.hz, 0.5);
-        const std::vector<int16_t> out = Limited(limiter, in);
-        EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
+        const std::vector<float> in = Sum(c.voices, c.peak, c.hz, 0.5);
+        EXPECT_EQ(Limited(limiter, in), in);
         EXPECT_TRUE(limiter.Unity());
     }
     // After a loud moment the gain comes back up to one, and a quiet sound passes bit for bit again.
@@ -94,9 +99,8 @@ TEST(MixLimiter, OneSoundAlonePassesUnchanged) {
     EXPECT_FALSE(limiter.Unity());
     Limited(limiter, Sum(1, 1000, 440, 2.0));
     EXPECT_TRUE(limiter.Unity());
-    const std::vector<int32_t> quiet = Sum(1, 1000, 440, 0.5);
-    const std::vector<int16_t> out = Limited(limiter, quiet);
-    EXPECT_TRUE(std::equal(quiet.begin(), quiet.end(), out.begin()));
+    const std::vector<float> quiet = Sum(1, 1000, 440, 0.5);
+    EXPECT_EQ(Limited(limiter, quiet), quiet);
 }
 
 // The real mixer: voices played at once through SDL_mixer's channels, written by the disk driver.
@@ -110,13 +114,19 @@ protected:
     }
     void TearDown() override { plat::SelectBackend(plat::BackendKind::Headless); }
 
+    // A voice of 600 ms at a steady level, played at a volume and a panning (hundredths of a
+    // decibel, as the core takes them).
+    struct VoiceAt {
+        int16_t level;
+        int32_t volume = 0, pan = 0;
+    };
     struct Played {
         int peak = 0;
-        size_t steady = 0;  // frames at the level asked for, on both channels
+        size_t steady = 0;  // frames within tolerance steps of the levels asked for
     };
-    // Plays a voice of 600 ms at each steady level, all at once, twice (SDL_mixer drops what it does
-    // for a channel when the channel stops), and says what the output wrote during each play.
-    std::vector<Played> PlayAtOnce(const std::vector<int16_t>& levels, int16_t steady) {
+    // Plays the voices all at once, twice (SDL_mixer drops a channel's panning when the channel
+    // stops), and says what the output wrote during each play.
+    std::vector<Played> PlayAtOnce(const std::vector<VoiceAt>& at, int left, int right, int tolerance) {
         std::vector<Played> plays;
         if (!plat::AudioOpen()) {
             ADD_FAILURE() << "no output through SDL's disk driver";
@@ -124,14 +134,16 @@ protected:
         }
         const plat::WaveFormat format{1, 2, kRate, kRate * 4, 4, 16};
         std::vector<plat::Voice> voices;
-        for (int16_t level : levels) {
-            const std::vector<int16_t> samples(kRate * 6 / 10 * 2, level);
+        for (const VoiceAt& v : at) {
+            const std::vector<int16_t> samples(kRate * 6 / 10 * 2, v.level);
             voices.push_back(plat::CreateVoice(format, reinterpret_cast<const uint8_t*>(samples.data()),
                                                static_cast<uint32_t>(samples.size() * 2)));
+            EXPECT_TRUE(plat::SetVoiceVolume(voices.back(), v.volume));
+            EXPECT_TRUE(plat::SetVoicePan(voices.back(), v.pan));
         }
         DiskAudio disk(file);
         for (int play = 0; play < 2; ++play) {
-            const size_t from = disk.Written() / 4 * 4;  // a whole frame
+            const size_t from = disk.Written() / kDiskAudioFrame * kDiskAudioFrame;
             for (plat::Voice v : voices) EXPECT_TRUE(plat::PlayVoice(v, false));
             EXPECT_TRUE(vumi_test::WaitUntil([&] {
                 return std::none_of(voices.begin(), voices.end(), [](plat::Voice v) {
@@ -142,15 +154,15 @@ protected:
             // The driver writes each buffer after the mixer made it, through a file buffer of its
             // own: a few buffers more and the whole play is in the file.
             const size_t ended = disk.Written();
-            EXPECT_TRUE(vumi_test::WaitUntil([&] { return disk.Written() >= ended + 4 * 4096; }));
+            EXPECT_TRUE(vumi_test::WaitUntil([&] { return disk.Written() >= ended + 4 * kDiskAudioBuffer; }));
             const std::vector<uint8_t> bytes = vumi_test::ReadBytes(file);
             const size_t to = std::min(bytes.size(), disk.Written());
             Played played;
-            for (size_t at = from; at + 4 <= to; at += 4) {
-                int16_t frame[2];
-                std::memcpy(frame, &bytes[at], 4);
-                played.peak = std::max({played.peak, std::abs(int{frame[0]}), std::abs(int{frame[1]})});
-                if (frame[0] == steady && frame[1] == steady) ++played.steady;
+            for (size_t i = from; i + kDiskAudioFrame <= to; i += kDiskAudioFrame) {
+                const float l = DiskAudioSample(&bytes[i]), r = DiskAudioSample(&bytes[i + kDiskAudioSample]);
+                played.peak = std::max({played.peak, DiskAudioSteps(l), DiskAudioSteps(r)});
+                if (std::fabs(l * 32768 - left) <= tolerance && std::fabs(r * 32768 - right) <= tolerance)
+                    ++played.steady;
             }
             plays.push_back(played);
         }
@@ -166,23 +178,27 @@ protected:
 TEST_F(MixSdl, VoicesAtOnceAreSummedWithinFullScale) {
     struct Case {
         const char* what;
-        std::vector<int16_t> levels;
-        int16_t steady;  // the exact sum, where it stays at or below the knee; 0 where it does not
-        int peak;        // the loudest sample of a play, where the voices' starts do not decide it
+        std::vector<VoiceAt> voices;
+        int steady;  // the exact sum, where it stays at or below the knee; 0 where it does not
+        int peak;    // the loudest sample of a play, where the voices' starts do not decide it
     };
-    // SDL_mixer adds the channels in their order and clips at each addition: the four loud voices
-    // would clip before the others take them back down, and leave a loud level for good.
+    // Added up in an integer format, the four loud voices would clip before the others take them
+    // back down, and leave a loud level for good.
     const std::vector<Case> cases = {
-        {"one voice alone", {13000}, 13000, 13000},
-        {"voices that cancel out", {13000, 13000, 13000, 13000, -13000, -13000, -13000, -12000}, 1000, 0},
-        {"eight loud voices", std::vector<int16_t>(8, 13000), 0, 0},
+        {"one voice alone", {{13000}}, 13000, 13000},
+        {"voices that cancel out",
+         {{13000}, {13000}, {13000}, {13000}, {-13000}, {-13000}, {-13000}, {-12000}},
+         1000,
+         0},
+        {"eight loud voices", std::vector<VoiceAt>(8, {13000}), 0, 0},
+        {"the loudest effect 92 times", std::vector<VoiceAt>(92, {12729}), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<Played> plays = PlayAtOnce(c.levels, c.steady);
+        const std::vector<Played> plays = PlayAtOnce(c.voices, c.steady, c.steady, 0);
         ASSERT_EQ(plays.size(), 2u);
         for (const Played& p : plays) {
-            EXPECT_LT(p.peak, MixLimiter::kCeiling);
+            EXPECT_LT(p.peak, kLoudest);
             if (c.peak != 0) {
                 EXPECT_EQ(p.peak, c.peak);
             }
@@ -190,8 +206,32 @@ TEST_F(MixSdl, VoicesAtOnceAreSummedWithinFullScale) {
                 // Most of the play, once the voices' starts and the limiter's answer to them are past.
                 EXPECT_GT(p.steady, static_cast<size_t>(kRate / 5));
             } else {
-                EXPECT_GT(p.peak, MixLimiter::kKnee * 8 / 10);  // brought down, still loud
+                EXPECT_GT(p.peak, kKnee * 8 / 10);  // brought down, still loud
             }
+        }
+    }
+}
+
+// A voice's volume and panning are the mixer's own, at each play: the level in each side is the
+// voice's, that many decibels down (SDL_mixer's steps of volume and panning come within 1%).
+TEST_F(MixSdl, AVoicePlaysAtItsVolumeAndPanning) {
+    struct Case {
+        const char* what;
+        int32_t volume, pan;
+    };
+    for (const Case& c : {Case{"6 dB down", -600, 0}, Case{"10 dB to the right", 0, 1000},
+                          Case{"20 dB to the left, 3 dB down", -300, -2000}}) {
+        SCOPED_TRACE(c.what);
+        constexpr int kLevel = 20000;
+        const auto down = [](int32_t hundredths) { return std::pow(10.0, hundredths / 2000.0); };
+        const double level = kLevel * down(c.volume);
+        const int left = static_cast<int>(std::lround(level * down(c.pan > 0 ? -c.pan : 0)));
+        const int right = static_cast<int>(std::lround(level * down(c.pan < 0 ? c.pan : 0)));
+        const std::vector<Played> plays = PlayAtOnce({{kLevel, c.volume, c.pan}}, left, right, kLevel / 100);
+        ASSERT_EQ(plays.size(), 2u);
+        for (const Played& p : plays) {
+            EXPECT_GT(p.steady, static_cast<size_t>(kRate / 2));
+            EXPECT_LE(p.peak, std::max(left, right) + kLevel / 100);
         }
     }
 }

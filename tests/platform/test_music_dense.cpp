@@ -217,7 +217,7 @@ TEST_F(MusicDense, AnEndThatDropsThePedalsReleaseLetsTheNotesGo) {
     ASSERT_TRUE(
         vumi_test::WaitUntil([&] { return Ended(); }, kSoundFontHangSeconds, std::chrono::milliseconds(1)));
     // The tail lasts two seconds of audio.
-    constexpr size_t kSecond = 44100 * 4;
+    constexpr size_t kSecond = kDiskAudioSecond;
     const size_t end = std::filesystem::file_size(audio);
     ASSERT_TRUE(vumi_test::WaitUntil([&] { return std::filesystem::file_size(audio) >= end + 2 * kSecond; },
                                      kSoundFontHangSeconds, std::chrono::milliseconds(1)))

@@ -33,8 +33,9 @@ struct HoldTheEndForThePiece {
         if (!vumi_test::WaitUntil([] { return !plat::sdl::MidiPlaying(); }, vumi_test::kHangSeconds, kOften))
             std::_Exit(kHeldTooLong);
         const off_t over = FileSize(audio);
-        if (!vumi_test::WaitUntil([&] { return FileSize(audio) >= over + 2 * 4096; }, vumi_test::kHangSeconds,
-                                  kOften))
+        if (!vumi_test::WaitUntil(
+                [&] { return FileSize(audio) >= over + 2 * static_cast<off_t>(kDiskAudioBuffer); },
+                vumi_test::kHangSeconds, kOften))
             std::_Exit(kHeldTooLong);
     }
 };

@@ -57,12 +57,12 @@ std::shared_ptr<MidiPiece> PedalCrowd(uint64_t crowdFrame, int perFrame) {
     return piece;
 }
 
-// The loudest sample of the frames from up to to.
-int Peak(const std::vector<int16_t>& stereo, uint64_t from, uint64_t to) {
-    int peak = 0;
+// The loudest sample of the frames from up to to, in steps of a 16-bit sample.
+int Peak(const std::vector<float>& stereo, uint64_t from, uint64_t to) {
+    float peak = 0;
     for (uint64_t i = from * 2; i < std::min<uint64_t>(to * 2, stereo.size()); ++i)
-        peak = std::max(peak, std::abs(static_cast<int>(stereo[i])));
-    return peak;
+        peak = std::max(peak, std::fabs(stereo[i]));
+    return static_cast<int>(std::lround(peak * 32768));
 }
 
 struct CrowdCase {
@@ -83,10 +83,10 @@ const CrowdCase kCrowds[] = {
 constexpr uint64_t kCrowd = kRate / 5;  // 200 ms in, inside a block of the synthesiser
 
 // Renders the piece buffer by buffer through the fixture's font to its end.
-std::vector<int16_t> RenderWhole(plat::sdl::MidiOfflineRender& render, std::shared_ptr<MidiPiece> piece,
-                                 int bufferFrames) {
+std::vector<float> RenderWhole(plat::sdl::MidiOfflineRender& render, std::shared_ptr<MidiPiece> piece,
+                               int bufferFrames) {
     render.Play(std::move(piece));
-    std::vector<int16_t> out;
+    std::vector<float> out;
     for (bool playing = true; playing;) {
         const size_t at = out.size();
         out.resize(at + static_cast<size_t>(bufferFrames) * 2, 0);
@@ -115,7 +115,7 @@ TEST_F(MusicRender, ACrowdReachesTheSynthesiserWholeHoweverTheBuffersFall) {
         SCOPED_TRACE(c.what);
         plat::sdl::MidiOfflineRender render(fontFile.Path(), kRate);
         ASSERT_TRUE(render.Ready());
-        const std::vector<int16_t> out = RenderWhole(render, PedalCrowd(kCrowd, c.perFrame), c.bufferFrames);
+        const std::vector<float> out = RenderWhole(render, PedalCrowd(kCrowd, c.perFrame), c.bufferFrames);
         EXPECT_EQ(render.Warnings(), 0) << render.FirstWarning();
         // The held notes sound up to the crowd, and are let go with it: nothing rings on.
         EXPECT_GT(Peak(out, kCrowd - kRate / 10, kCrowd), 2000);
@@ -142,7 +142,7 @@ TEST_F(MusicRender, AValueSetAgainAtOnceIsTakenAsItsLastButASwitchActsEachTime) 
         piece->lengthUs = UsOfFrame(kCrowd + kRate * 4 / 10);
         plat::sdl::MidiOfflineRender render(fontFile.Path(), kRate);
         ASSERT_TRUE(render.Ready());
-        const std::vector<int16_t> out = RenderWhole(render, piece, 1024);
+        const std::vector<float> out = RenderWhole(render, piece, 1024);
         EXPECT_EQ(render.Warnings(), 0) << render.FirstWarning();
         EXPECT_GT(Peak(out, kCrowd - kRate / 10, kCrowd), 2000);
         const uint64_t quiet = c.controllers.size() > 2 ? kCrowd + 4 * 64 : kCrowd + kRate / 10;

@@ -1,40 +1,53 @@
 #pragma once
-// What SDL's disk audio driver wrote: 16-bit samples, read back by the suites that play sound.
+// What SDL's disk audio driver wrote: the mixer's 32-bit float samples, read back by the suites
+// that play sound, which measure them in steps of a 16-bit sample.
 // The driver does not keep to the clock: it writes a buffer each SDL_DISKAUDIODELAY milliseconds
 // for as long as the output is open, so its file grows with the wall time a test takes. Reads here
 // go a block at a time, each as far as the file reached when it began (a reader slower than the
 // driver would otherwise chase the end for ever), and a poll reads only what is new since the last.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
 
-// The mixer's output: 44.1 kHz, two channels of 16 bits.
-constexpr size_t kDiskAudioSecond = 44100 * 2 * 2;
+// The mixer's output: 44.1 kHz, two channels of floats, written a buffer of 1024 frames at a time.
+constexpr size_t kDiskAudioSample = sizeof(float);
+constexpr size_t kDiskAudioFrame = 2 * kDiskAudioSample;
+constexpr size_t kDiskAudioSecond = 44100 * kDiskAudioFrame;
+constexpr size_t kDiskAudioBuffer = 1024 * kDiskAudioFrame;
+
+// The sample that starts at bytes, and its size in steps of a 16-bit sample (full scale 32768).
+inline float DiskAudioSample(const void* bytes) {
+    float s;
+    std::memcpy(&s, bytes, sizeof s);
+    return s;
+}
+inline int DiskAudioSteps(float sample) {
+    return static_cast<int>(std::lround(std::fabs(sample) * 32768));
+}
 
 // Reads whole samples of in from from up to to (or its end), raising *peak to the loudest;
 // returns where it stopped, a byte past the last whole sample read.
 inline size_t ScanDiskAudio(std::ifstream& in, size_t from, size_t to, int* peak) {
-    from &= ~size_t{1};
+    constexpr size_t kWhole = ~(kDiskAudioSample - 1);
+    from &= kWhole;
     in.clear();
     in.seekg(static_cast<std::streamoff>(from));
     std::vector<char> block(1 << 16);
     size_t at = from;
-    while (in && at + 1 < to) {
-        const size_t want = std::min(block.size(), (to - at) & ~size_t{1});
+    while (in && at + kDiskAudioSample <= to) {
+        const size_t want = std::min(block.size(), (to - at) & kWhole);
         in.read(block.data(), static_cast<std::streamsize>(want));
-        const size_t got = static_cast<size_t>(in.gcount()) & ~size_t{1};
-        for (size_t i = 0; i < got; i += 2) {
-            int16_t s;
-            std::memcpy(&s, &block[i], 2);
-            *peak = std::max(*peak, std::abs(static_cast<int>(s)));
+        const size_t got = static_cast<size_t>(in.gcount()) & kWhole;
+        for (size_t i = 0; i < got; i += kDiskAudioSample) {
+            *peak = std::max(*peak, DiskAudioSteps(DiskAudioSample(&block[i])));
         }
         at += got;
-        if (got < want) break;  // the end as it is now; a half sample waits for the next read
+        if (got < want) break;  // the end as it is now; a part of a sample waits for the next read
     }
     return at;
 }
