@@ -22,6 +22,7 @@ game_pid=
 cleanup() {
     if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    writable
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -46,7 +47,16 @@ box_shown() {
 }
 
 # A fresh game folder for the box: "missing data" or "scores".
+# The scores' folder as it was, so that it can go.
+writable() {
+    if [ -d "$work/run/data" ]; then
+        if [ "$(id -u)" = 0 ]; then chattr -i "$work/run/data" 2> /dev/null || true; fi
+        chmod 755 "$work/run/data"
+    fi
+}
+
 make_folder() {
+    writable
     rm -rf "$work/run"
     mkdir -p "$work/run/data"
     # A file of a kind the game reads makes the folder the game's; its start reads none by this name.
@@ -57,7 +67,10 @@ make_folder() {
         for d in rop se bgm; do ln -s "$folder/$d" "$work/run/$d"; done
         for f in "$folder"/bmp/*; do ln -s "$f" "$work/run/bmp/"; done
         cp -r "$folder/data" "$work/run/data"
-        mkdir "$work/run/data/score.dat.tmp"
+        # The scores' folder takes no new file: read-only, and immutable to the superuser, who
+        # ignores modes.
+        chmod 555 "$work/run/data"
+        if [ "$(id -u)" = 0 ]; then chattr +i "$work/run/data"; fi
     fi
 }
 
