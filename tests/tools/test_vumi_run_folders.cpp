@@ -304,6 +304,32 @@ TEST_F(VumiRunFolderTest, ASaveFolderIsAnOverlayThatTakesWhatTheGameWritesAndKee
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// A save folder that can be written but not read cannot be locked against a second run: the run
+// is refused in one line that names it, and writes nothing.
+TEST_F(VumiRunFolderTest, ASaveFolderWhoseLockCannotBeTakenIsRefusedInOneLine) {
+    const fs::path save = elsewhere / "save";
+    fs::create_directories(save);
+    // The superuser reads any folder: the run goes as an ordinary user, who can reach the build.
+    std::string instead, before;
+    if (geteuid() == 0) {
+        if (std::system("setpriv --version > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "the superuser reads any folder, and setpriv is missing to run as another";
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(tmp, fs::perms::all);
+        instead = "setpriv";
+        before = "--reuid=65534 --regid=65534 --clear-groups '" + program.string() + "' ";
+    }
+    fs::permissions(save, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                              fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    std::string out, err;
+    EXPECT_EQ(RunElsewhere(before + "--frames 40 --save-folder save", &out, &err, instead), 2) << err;
+    EXPECT_EQ(err.rfind("vumi-run: " + save.string() + ": its lock cannot be taken", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    fs::permissions(save, fs::perms::owner_all);
+    EXPECT_EQ(FolderNames(save), std::vector<std::string>{});
+}
+
 // Whether this account can have a file system of its own: a mount namespace (a user namespace
 // too for an ordinary account). The unshare flags that give one; empty when none can be had.
 std::string MountNamespaceFlags() {
