@@ -81,10 +81,14 @@ std::string TemporaryName(const std::string& path) {
 // Where a file of a replacement is written before it takes the name: an unnamed file in the
 // target's folder (O_TMPFILE), which a killed writer leaves nowhere; where the file system has
 // none, a new file of a name of its own (*named), never one that stood there before.
+// Cleared once an unnamed file could not be linked in for want of /proc (a bare chroot): from then
+// on every temporary is named.
+std::atomic<bool> g_unnamedLinks{true};
+
 int CreateTemporary(const std::string& path, std::string* named) {
     named->clear();
-    int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    int fd = g_unnamedLinks ? open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (fd >= 0 || (g_unnamedLinks && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         *named = TemporaryName(path);
         fd = open(named->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -103,6 +107,7 @@ bool LinkTemporary(int fd, const std::string& path, std::string* named) {
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named->c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             (errno == ENOENT && linkat(fd, "", AT_FDCWD, named->c_str(), AT_EMPTY_PATH) == 0))
             return true;
+        if (errno == ENOENT && access("/proc/self/fd", F_OK) != 0) g_unnamedLinks = false;
         if (errno != EEXIST) break;
     }
     named->clear();
@@ -196,6 +201,7 @@ ReplaceResult ReplaceExactly(const std::string& path, const void* data, size_t s
     // over another.
     if (ok && named.empty()) ok = LinkTemporary(fd, path, &named);
     ok = close(fd) == 0 && ok;
+    if (!ok && !g_unnamedLinks && named.empty()) return ReplaceExactly(path, data, size, abandon, flush);
     if (!ok || rename(named.c_str(), path.c_str()) != 0) {
         const int error = errno;
         if (!named.empty()) unlink(named.c_str());
