@@ -21,7 +21,8 @@ enum class Overlay {
     None,
     Memory,  // kept in this process alone: nothing is written on disk, and it goes with the process
     Folder,  // a folder laid out as the game folder, each file written as ReplaceFile writes, an
-             // append ("a") at the end of the file there (one of the game folder copied in first)
+             // append ("a") at the end of the file there (the game folder's copied in first, its
+             // holes kept)
 };
 // Set once, before the game starts; `folder` (absolute, existing) for Overlay::Folder.
 void SetOverlay(Overlay kind, const std::string& folder = {});
@@ -45,7 +46,8 @@ FILE* OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 // a writer must not wait for good on a FIFO any more than a reader. With an overlay, a writer
 // starts from what a reader would see, and what it wrote is there once it is closed; an append
 // ("a", "ab") writes only what it appends, at once, and appends from many threads all stay. A
-// writer that cannot be opened, and a write or close of one that fails, is told (FailedWrites).
+// writer that cannot be opened, and a write or close of one that fails, is told (FailedWrites). A
+// writer has no descriptor (fileno is -1).
 FILE* OpenFile(const std::string& path, const char* mode);
 // OpenFile to read, refusing a file larger than `largest` bytes (errno EFBIG) before anything of
 // it is read: a reader that takes its file whole takes no more than its kind can sensibly hold.
