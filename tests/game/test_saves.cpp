@@ -138,7 +138,7 @@ void UnreadableSettings::Check(const fs::path& config) {
     if (GetParam().type == fs::file_type::directory) {
         EXPECT_TRUE(fs::exists(config / "inside"));
     }
-    EXPECT_FALSE(fs::exists(workDir / "Config.inf.tmp"));
+    EXPECT_EQ(vumi_test::NamesBeside(workDir / "Config.inf"), std::vector<std::string>{});
     EXPECT_TRUE(plat::MessageBoxLog().empty());
 }
 
