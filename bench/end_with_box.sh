@@ -7,7 +7,7 @@
 #   bench/end_with_box.sh build/release/vumi build/release/run 5
 # Two boxes: "missing data", the first box of a folder without the files the start reads,
 # and "scores", the box the whole game shows when the player quits with Escape and the scores
-# cannot be written (a folder stands where they are written first). Each run plays in a fresh
+# cannot be written (their folder takes no new file). Each run plays in a fresh
 # copy, with a runtime folder of the script's own and no sound, on a private Xvfb display: on :N
 # with END_DISPLAY=N, else on a free number the server picks. Needs Xvfb, xdotool and xwininfo
 # (scripts/setup.sh --test or --dev installs them).
