@@ -63,8 +63,8 @@ void TellWriteFailed(const std::string& path) {
     errno = error;
 }
 
-// A name beside `path` of random letters, made with O_EXCL or linkat, which fail on any name that exists, so
-// a file of the user's that happens to have it is never touched.
+// A name beside `path` ending in random letters. It is taken with O_EXCL or linkat, which fail on a
+// name that exists, so a file of the user's that happens to have it is never touched.
 std::string TemporaryName(const std::string& path) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     uint8_t random[8] = {};
@@ -78,13 +78,13 @@ std::string TemporaryName(const std::string& path) {
     return name;
 }
 
-// Where a file of a replacement is written before it takes the name: an unnamed file in the
-// target's folder (O_TMPFILE), which a killed writer leaves nowhere; where the file system has
-// none, a new file of a name of its own (*named), never one that stood there before.
 // Cleared once an unnamed file could not be linked in for want of /proc (a bare chroot): from then
 // on every temporary is named.
 std::atomic<bool> g_unnamedLinks{true};
 
+// Where a file of a replacement is written before it takes the name: an unnamed file in the
+// target's folder (O_TMPFILE), which a killed writer leaves nowhere; where the file system has
+// none, a new file of a name of its own (*named), never one that stood there before.
 int CreateTemporary(const std::string& path, std::string* named) {
     named->clear();
     int fd = g_unnamedLinks ? open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
