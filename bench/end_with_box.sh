@@ -7,7 +7,7 @@
 #   bench/end_with_box.sh build/release/vumi build/release/run 5
 # Two boxes: "missing data", the first box of a folder without the files the start reads,
 # and "scores", the box the whole game shows when the player quits with Escape and the scores
-# cannot be written (a folder stands where they are written first). Each run plays in a fresh
+# cannot be written (their folder takes no new file). Each run plays in a fresh
 # copy, with a runtime folder of the script's own and no sound, on a private Xvfb display: on :N
 # with END_DISPLAY=N, else on a free number the server picks. Needs Xvfb, xdotool and xwininfo
 # (scripts/setup.sh --test or --dev installs them).
@@ -22,6 +22,7 @@ game_pid=
 cleanup() {
     if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    writable
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -45,8 +46,17 @@ box_shown() {
     xwininfo -root -children 2> /dev/null | grep -q -F "\"$1\": ()"
 }
 
+# The scores' folder as it was, so that it can go.
+writable() {
+    if [ -d "$work/run/data" ]; then
+        if [ "$(id -u)" = 0 ]; then chattr -i "$work/run/data" 2> /dev/null || true; fi
+        chmod 755 "$work/run/data"
+    fi
+}
+
 # A fresh game folder for the box: "missing data" or "scores".
 make_folder() {
+    writable
     rm -rf "$work/run"
     mkdir -p "$work/run/data"
     # A file of a kind the game reads makes the folder the game's; its start reads none by this name.
@@ -54,7 +64,10 @@ make_folder() {
     if [ "$1" = scores ]; then
         rm -r "$work/run"
         game_folder "$folder" "$work/run"
-        mkdir "$work/run/data/score.dat.tmp"
+        # The scores' folder takes no new file: read-only, and immutable to the superuser, who
+        # ignores modes.
+        chmod 555 "$work/run/data"
+        if [ "$(id -u)" = 0 ]; then chattr +i "$work/run/data"; fi
     fi
 }
 

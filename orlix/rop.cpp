@@ -181,8 +181,8 @@ void WriteRopToFile(const uint8_t* rop, const char* path) {
         OrlixError(kOrlixOpenFailed, path ? path : "");
         return;
     }
-    std::fwrite(rop, 1, kRopSize, f);
-    std::fclose(f);
+    const bool written = std::fwrite(rop, 1, kRopSize, f) == static_cast<size_t>(kRopSize);
+    if (std::fclose(f) != 0 || !written) OrlixError(kOrlixOpenFailed, path);
 }
 
 int ReadRopFromMemory(uint8_t* rop, const uint8_t* data, size_t size) {

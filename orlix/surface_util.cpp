@@ -352,6 +352,6 @@ int SaveScreenToFile(Orlix::ORLIX* surface, const plat::Rect* rect, const char* 
         }
     }
     g_screenOps.Unlock(surface);
-    std::fclose(file);
-    return 1;
+    const bool written = !std::ferror(file);
+    return std::fclose(file) == 0 && written ? 1 : 0;
 }

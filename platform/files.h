@@ -14,12 +14,15 @@ namespace plat {
 // What the game writes can be kept apart from the game folder it reads, as an overlay of that
 // folder (as a port keeps its save path apart from its data path): every file the game writes by a
 // relative path (OpenFile in a mode that writes, ReplaceFile) goes to the overlay, and a relative
-// path is read there first, then in the game folder. Only the headless runner sets one; without it
-// every path means what it always did.
+// path is read there first, then in the game folder. A relative path whose ".." parts climb out of
+// the game folder is never written then (errno EACCES). Only the headless runner sets one; without
+// it every path means what it always did.
 enum class Overlay {
     None,
     Memory,  // kept in this process alone: nothing is written on disk, and it goes with the process
-    Folder,  // a folder laid out as the game folder, each file written as ReplaceFile writes
+    Folder,  // a folder laid out as the game folder, each file written as ReplaceFile writes, an
+             // append ("a") at the end of the file there (the game folder's copied in first, its
+             // holes kept)
 };
 // Set once, before the game starts; `folder` (absolute, existing) for Overlay::Folder.
 void SetOverlay(Overlay kind, const std::string& folder = {});
@@ -31,7 +34,9 @@ const std::string& OverlayFolder();
 std::string NormalisePath(const std::string& path);
 // The path of an existing file or folder, matched case-insensitively part by part when the exact
 // name is missing; the normalised path when nothing matches (a file that is about to be made). A
-// file of the overlay's is named as the other calls here find it there.
+// file of the overlay's is named as the other calls here find it there: a file of the memory
+// overlay by the game's own path, which no call but these opens. So the path is for the calls of
+// this header alone; a stream they open of a memory file has no descriptor (fileno is -1).
 std::string ResolvePath(const std::string& path);
 // Opens the regular file at exactly this path to read it, never blocking: a folder, a FIFO, a
 // device or anything else fails as a file that cannot be opened (errno EISDIR or EINVAL). *size,
@@ -39,7 +44,10 @@ std::string ResolvePath(const std::string& path);
 FILE* OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 // fopen on the resolved path, of a regular file only and never blocking (above), whatever the mode:
 // a writer must not wait for good on a FIFO any more than a reader. With an overlay, a writer
-// starts from what a reader would see, and what it wrote is there once it is closed.
+// starts from what a reader would see, and what it wrote is there once it is closed; an append
+// ("a", "ab") writes only what it appends, at once, and appends from many threads all stay. A
+// writer that cannot be opened, and a write or close of one that fails, is told (FailedWrites). A
+// writer has no descriptor (fileno is -1).
 FILE* OpenFile(const std::string& path, const char* mode);
 // OpenFile to read, refusing a file larger than `largest` bytes (errno EFBIG) before anything of
 // it is read: a reader that takes its file whole takes no more than its kind can sensibly hold.
@@ -53,12 +61,23 @@ bool ReadFileWithin(const std::string& path, uint64_t largest, std::vector<uint8
 bool FileExists(const std::string& path);
 
 enum class ReplaceResult { Replaced, NotCreated, NotWritten };
-// Replaces the file at exactly this path (with an overlay, the overlay's) with `data`: written to
-// path + ".tmp" (made afresh; one an interrupted save left behind is removed first), flushed to the disk,
-// renamed over the old file, and the folder flushed. The new file keeps the old one's permissions. On failure
-// errno says why, the old file is whole and no temporary file is left. `abandon`, when given, is asked last,
-// just before the rename: true fails the save as NotWritten with errno ECANCELED.
+// Whether a replacement reaches the disk before it takes the name: a player's file must survive a
+// power loss whole; a file its writer can make again (the data builder's) needs no flush.
+enum class Flush { ToDisk, No };
+// Replaces the file at exactly this path (with an overlay, the overlay's) with `data`: written to a
+// new file of its own in the same folder (unnamed where the file system allows, else a name no
+// file had), flushed to the disk, renamed over the old file, and the folder flushed. Two writers at
+// once leave one writer's whole file, and neither fails for the other; nothing that stood beside
+// the file is touched. The new file keeps the old one's permissions. On failure errno says why, it
+// is told (FailedWrites), the old file is whole and no temporary file is left; a writer killed
+// before the rename leaves none either, except in the moment an unnamed file takes a name of its own
+// (NAME.XXXXXXXX) to be renamed. `abandon`, when given, is asked last, just before the rename: true
+// fails the save as NotWritten with errno ECANCELED, which is no failure to tell.
 ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size,
-                          const std::function<bool()>& abandon = {});
+                          const std::function<bool()>& abandon = {}, Flush flush = Flush::ToDisk);
+
+// Every write of OpenFile and ReplaceFile that failed in this process, as "path: reason", each
+// already named on stderr ("cannot write path: reason") when it failed.
+std::vector<std::string> FailedWrites();
 
 }  // namespace plat

@@ -111,8 +111,10 @@ uint32_t OpenPiece(const std::string& element, std::shared_ptr<const MidiPiece>*
                           "it is larger than the " + std::to_string(kLargestMidiFile) + " bytes allowed");
         return error == EFBIG || error == EIO ? mci::ErrInvalidFile : mci::ErrFileNotFound;
     }
+    // A file of the memory overlay has no descriptor (files.h): it is read afresh each time, as any
+    // file that cannot be told from the last.
     struct stat st {};
-    const bool known = fstat(fileno(file), &st) == 0;
+    const bool known = fileno(file) >= 0 && fstat(fileno(file), &st) == 0;
     if (known && g_lastPiece.Same(element, st)) {
         std::fclose(file);
         *piece = g_lastPiece.piece;

@@ -1,5 +1,6 @@
 // vumi-run: the real game on the headless back end. It plays from the start as the game does,
 // with keys from a file or the automatic pilot, captures what the game shows, and reports.
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "settings/config.h"
 #include "settings/game_folder.h"
@@ -364,6 +366,25 @@ bool SetTheOverlay() {
         Say(EscapedText(folder) + ": not a folder");
         return false;
     }
+    // The game takes the folder's lock, which wants the folder readable: one that is not would
+    // play unguarded against a second run.
+    const int readable = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0) {
+        Say(EscapedText(folder) +
+            ": its lock cannot be taken, so a second run could write over it: " + std::strerror(errno));
+        return false;
+    }
+    close(readable);
+    // Looked at here too, so that the run refused says which folder; the game takes it for good.
+    int holder = 0;
+    const plat::InstanceLock lock = plat::AcquireFolderLock(folder, &holder);
+    plat::ReleaseFolderLocks();
+    if (lock == plat::InstanceLock::AlreadyRunning) {
+        Say(EscapedText(folder) + ": another run plays with this save folder" +
+            (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()));
+        return false;
+    }
+    if (lock == plat::InstanceLock::Failed) return false;  // said by the lock, in one line
     plat::SetOverlay(plat::Overlay::Folder, folder);
     return true;
 }
@@ -417,5 +438,12 @@ int main(int argc, char** argv) {
     g_fatalExit = &FatalExit;
     const int code = GameMain(nullptr, nullptr, "", 1);
     Report();
+    // A script must never take a lost recording or ranking for done.
+    const std::vector<std::string> failed = plat::FailedWrites();
+    if (!failed.empty()) {
+        Say(std::to_string(failed.size()) + (failed.size() == 1 ? " write" : " writes") +
+            " of the game failed; the first: " + failed.front());
+        return code == 0 ? 1 : code;
+    }
     return code;
 }

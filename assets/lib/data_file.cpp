@@ -37,8 +37,7 @@ std::string WriteDataFile(const std::string& path, const void* data, size_t size
     if (found != fs::file_type::not_found && found != fs::file_type::regular &&
         found != fs::file_type::symlink)
         return path + " is " + KindOf(found) + ", not a file; left as it is";
-    const plat::ReplaceResult result = plat::ReplaceFile(path, data, size);
-    if (result == plat::ReplaceResult::Replaced) return {};
-    const std::string why = std::strerror(errno);
-    return "cannot write " + path + (result == plat::ReplaceResult::NotCreated ? ".tmp: " : ": ") + why;
+    // The build makes every file again when it is lost: a flush of each would only cost time.
+    if (plat::ReplaceFile(path, data, size, {}, plat::Flush::No) == plat::ReplaceResult::Replaced) return {};
+    return "cannot write " + path + ": " + std::strerror(errno);
 }

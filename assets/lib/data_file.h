@@ -1,7 +1,8 @@
 #pragma once
-// Writes one file of the game folder as the game saves its own files (plat::ReplaceFile): a fresh
-// file beside it, flushed and renamed over the name, so that a link standing there is replaced and
-// never followed, and a reader never sees half a file.
+// Writes one file of the game folder as the game saves its own files (plat::ReplaceFile): a new
+// file of its own in the same folder renamed over the name, so that a link standing there is
+// replaced and never followed, a reader never sees half a file, and two builds at once leave one
+// build's whole file. Not flushed to the disk: the build makes again whatever is lost.
 #include <cstddef>
 #include <string>
 

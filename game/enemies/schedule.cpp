@@ -164,9 +164,8 @@ bool VumiEnemyControl::LoadWithDigest(const char* path, uint8_t digest[16]) {
 bool VumiEnemyControl::LogLoadError(const char* text) {
     FILE* f = plat::OpenFile(kErrorLog, "ab");
     if (!f) return false;
-    std::fwrite(text, 1, std::strlen(text), f);
-    std::fclose(f);
-    return true;
+    const bool written = std::fwrite(text, 1, std::strlen(text), f) == std::strlen(text);
+    return std::fclose(f) == 0 && written;
 }
 
 bool VumiEnemyControl::FirstSpawn(EnemyRecord* record, int32_t frame, const int32_t* counts,

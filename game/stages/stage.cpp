@@ -75,6 +75,8 @@ VumiStage::~VumiStage() {
     delete scroll;
     delete cloud;
     delete schedule;
+    // A recording that does not reach its file, at a write or here, is told by the file layer
+    // (on stderr, and in a runner's status): nothing of the game waits on it.
     if (replayFile) std::fclose(replayFile);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "tests/assets/test_sound_paths.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/wait.h"
 
@@ -188,9 +190,12 @@ TEST(DataFiles, ABuildReplacesALinkAtADataFilesNameAndLeavesWhatIsNoFile) {
         EXPECT_EQ(vumi_test::ReadFile(game / file), bytes) << file;
     }
     EXPECT_EQ(vumi_test::ReadFile(game / "Config.inf"), settings);
+    std::set<std::string> listed{"data/score.dat"};
+    for (const auto& [generator, file] : Listed()) listed.insert(file);
     for (const char* dir : {"data", "rop"})
         for (const std::string& name : vumi_test::FolderNames(game / dir))
-            EXPECT_NE(fs::path(name).extension(), ".tmp") << dir << "/" << name << " is left behind";
+            EXPECT_EQ(listed.count(std::string(dir) + "/" + name), 1u)
+                << dir << "/" << name << " is left behind";
 
     // A folder in one set, a FIFO in the other: each is named and left, and the build fails.
     fs::remove(game / "data" / "Stage1.ves");
@@ -204,6 +209,53 @@ TEST(DataFiles, ABuildReplacesALinkAtADataFilesNameAndLeavesWhatIsNoFile) {
     EXPECT_NE(said.find((game / "rop" / "10.ROP").string() + " is a FIFO"), std::string::npos) << said;
     EXPECT_EQ(vumi_test::ReadFile(game / "data" / "Stage1.ves" / "inside"), "kept");
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(game / "rop" / "10.ROP")));
+}
+
+// Every file below `folder` and its bytes, by its path there.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        contents[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? vumi_test::ReadFile(entry.path()) : "(not a file)";
+    return contents;
+}
+
+// Two builds at once in one folder (two ./play.sh started together) both succeed, and leave the
+// folder as one build alone does: neither publishes the other's half-written file nor takes away
+// a file the other is writing.
+TEST(DataFiles, TwoBuildsAtOnceInOneFolderBothSucceedAndLeaveOneBuildsFiles) {
+    const vumi_test::TempFolder folder("vumi-data-files");
+    ASSERT_FALSE(folder.Path().empty());
+    // The generators that write the most files.
+    const std::vector<std::string> generators = {"30-rop", "40-raster", "55-stages"};
+    const auto build = [&](const fs::path& into, const std::string& log) {
+        std::vector<std::string> args = {"vumi-assets", assets_test::SourceDir().string() + "/assets",
+                                         into.string()};
+        args.insert(args.end(), generators.begin(), generators.end());
+        return vumi_test::StartProgram(VUMI_ASSET_BUILDER, args, folder.Path().string(), {}, {},
+                                       (folder / log).string());
+    };
+    vumi_test::Child alone(build(folder / "alone", "alone.txt"));
+    ASSERT_TRUE(alone.Ends());
+    ASSERT_EQ(alone.status, 0) << vumi_test::ReadFile(folder / "alone.txt");
+    const auto expected = Contents(folder / "alone");
+    const fs::path together = folder / "together";
+    // Into an empty folder, then over what the round before left.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (round % 2 == 0) fs::remove_all(together);
+        vumi_test::Child first(build(together, "first.txt")), second(build(together, "second.txt"));
+        ASSERT_TRUE(first.Ends());
+        ASSERT_TRUE(second.Ends());
+        EXPECT_EQ(first.status, 0) << vumi_test::ReadFile(folder / "first.txt");
+        EXPECT_EQ(second.status, 0) << vumi_test::ReadFile(folder / "second.txt");
+        const auto left = Contents(together);
+        EXPECT_TRUE(left == expected) << left.size() << " entries, one build leaves " << expected.size();
+        for (const auto& [name, bytes] : left) {
+            const auto found = expected.find(name);
+            EXPECT_TRUE(found != expected.end() && found->second == bytes) << name << " is not one build's";
+        }
+    }
 }
 
 // Every build looks at the score file, also one with nothing else to do, and names what stands there

@@ -15,6 +15,7 @@
 
 #include "game/services/ranking.h"
 #include "tests/assets/test_sound_paths.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_files.h"
 
 #ifndef VUMI_ASSET_BUILDER
@@ -124,7 +125,7 @@ TEST(PlayerFiles, ARebuildKeepsTheScoresAndTheSettingsAndRewritesTheGamesOwnFile
     EXPECT_EQ(fs::last_write_time(score), old) << "the score file is written";
     EXPECT_TRUE(Read(game / "Config.inf") == Bytes(text.begin(), text.end())) << "the settings are lost";
     EXPECT_EQ(fs::last_write_time(game / "Config.inf"), old);
-    EXPECT_FALSE(fs::exists(game / "data" / "score.dat.tmp"));
+    EXPECT_EQ(vumi_test::NamesBeside(game / "data" / "score.dat"), std::vector<std::string>{});
     for (size_t i = 0; i < std::size(ours); ++i) EXPECT_TRUE(Read(game / ours[i]) == built[i]) << ours[i];
 }
 
@@ -205,7 +206,7 @@ TEST(PlayerFiles, WhatStandsAtTheScoreFileIsLeftAsItIs) {
         std::string said;
         EXPECT_EQ(Build(folder / "game", "60-score", &said, c.asPlayer ? player : ""), 0) << said;
         c.check(data, elsewhere);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(data / "score.dat.tmp")));
+        EXPECT_EQ(vumi_test::NamesBeside(data / "score.dat"), std::vector<std::string>{});
         EXPECT_EQ(said.find("score.dat is not a file the game can read") != std::string::npos, c.told)
             << said;
     }

@@ -1,10 +1,11 @@
-// Preloaded into the settings program by its suite: the flush of the temporary file a save
-// writes beside Config.inf waits at a gate, so that the suite can ask the program to end while
+// Preloaded into the settings program by its suite: the flush of the new file a save writes
+// for Config.inf waits at a gate, so that the suite can ask the program to end while
 // its save is inside the flush, as on a slow disk. The folder VUMI_FSYNC_GATE names holds the
 // gate: the flush makes "entered" there when it arrives and goes on once "open" is there. Every
 // other flush goes straight through.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,14 +15,11 @@ namespace {
 
 using Flush = int (*)(int);
 
+// A save's new file is flushed before it takes a name: a regular file of no name. The settings
+// program saves no other file.
 bool IsSettingsTemporary(int fd) {
-    char target[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = readlink(link.c_str(), target, sizeof target);
-    if (n <= 0) return false;
-    const std::string path(target, static_cast<size_t>(n));
-    const std::string name = "/Config.inf.tmp";
-    return path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0;
 }
 
 void WaitAtTheGate() {

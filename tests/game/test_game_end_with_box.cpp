@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/game/game_start.h"
+#include "tests/support/unwritable_folder.h"
 
 namespace {
 
@@ -45,9 +47,6 @@ void MakeFolder(Folder folder, const fs::path& game, const char* gameDir) {
         return;
     }
     vumi_test::MakeGameFolder(game, gameDir);
-    // A folder where the new scores are written before they replace the old ones: no user, root
-    // included, can write them.
-    fs::create_directory(game / "data" / "score.dat.tmp");
 }
 
 // The caption of the box that `folder` brings up first.
@@ -60,9 +59,18 @@ struct Scene : vumi_test::GameScene {
     Scene(const char* name, Folder folder, const char* gameDir) : GameScene(name) {
         if (!Ready()) return;
         MakeFolder(folder, game, gameDir);
+        // The scores' folder takes no new file, for any user: the settings beside it are written.
+        if (folder == Folder::ScoresUnwritable) {
+            scores.emplace((game / "data").string());
+            if (!scores->Ok()) return;
+        }
         Start(VUMI_PATH);
     }
+    // Why the case cannot be played here; empty when it can.
+    std::string Unplayable() const { return scores && !scores->Ok() ? scores->Why() : std::string(); }
     bool BoxShown(Folder folder) const { return WindowNamed(Shown(), BoxCaption(folder), true) != 0; }
+
+    std::optional<vumi_test::UnwritableFolder> scores;  // made writable again before the folder goes
 };
 
 // Brings the scene's game to the point `when` in `folder`: playing, or with the first box up
@@ -135,6 +143,7 @@ TEST(GameEndWithBox, AnEndRequestWhileABoxWaitsClosesItAndEndsTheGame) {
         SCOPED_TRACE(c.what);
         Scene scene("vumi-end-box", c.folder, gameDir);
         ASSERT_TRUE(scene.Ready()) << scene.Why();
+        if (!scene.Unplayable().empty()) GTEST_SKIP() << scene.Unplayable();
         ASSERT_TRUE(scene.started && scene.started->pid > 0) << "the game could not be started";
         if (!BringUp(scene, c.folder, c.when)) continue;
         vumi_test::StartedGame& started = *scene.started;
@@ -210,6 +219,7 @@ TEST(GameEndWithBox, AGameKilledTakesItsBoxAlong) {
         SCOPED_TRACE(c.what);
         Scene scene("vumi-kill-box", c.folder, gameDir);
         ASSERT_TRUE(scene.Ready()) << scene.Why();
+        if (!scene.Unplayable().empty()) GTEST_SKIP() << scene.Unplayable();
         ASSERT_TRUE(scene.started && scene.started->pid > 0) << "the game could not be started";
         if (!BringUp(scene, c.folder, When::BoxUp)) continue;
         vumi_test::StartedGame& started = *scene.started;

@@ -98,7 +98,7 @@ TEST(GameOneFolder, ASecondGameOnTheFolderIsRefusedWhateverItsSession) {
     EXPECT_NE(vumi_test::ReadFile((game / "Config.inf").string()).find("SCREENMODE=0\n"), std::string::npos);
     EXPECT_EQ(fs::file_size(game / "data" / "score.dat"),
               fs::file_size(fs::path(gameDir) / "data" / "score.dat"));
-    EXPECT_FALSE(fs::exists(game / "data" / "score.dat.tmp"));
+    EXPECT_EQ(vumi_test::NamesBeside(game / "data" / "score.dat"), std::vector<std::string>{});
 }
 
 // A game folder without its scores (a player removed them to start the ranking afresh): the box

@@ -82,7 +82,7 @@ TEST_F(RankingFile, ByteExactRoundTrip) {
     const std::vector<uint8_t> first = ReadBytes();
     ASSERT_EQ(first.size(), 52u + 3 * 16);
     EXPECT_EQ(first[0], 3);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(vumi_test::NamesBeside(path), std::vector<std::string>{});
 
     VumiRanking back(nullptr, 128);
     ASSERT_TRUE(back.Load(path.c_str()));

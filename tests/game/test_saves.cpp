@@ -1,5 +1,6 @@
 // Whole runs under file faults: a settings file that cannot be read, saves that cannot be
 // written, a game folder with a long path.
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -136,7 +138,7 @@ void UnreadableSettings::Check(const fs::path& config) {
     if (GetParam().type == fs::file_type::directory) {
         EXPECT_TRUE(fs::exists(config / "inside"));
     }
-    EXPECT_FALSE(fs::exists(workDir / "Config.inf.tmp"));
+    EXPECT_EQ(vumi_test::NamesBeside(workDir / "Config.inf"), std::vector<std::string>{});
     EXPECT_TRUE(plat::MessageBoxLog().empty());
 }
 
@@ -151,22 +153,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableSettings, ::testing::ValuesIn(kUnreada
 
 struct SaveFault {
     const char* what;
-    // Before the run: what stands in the way from the start.
-    void (*before)(const fs::path& workDir);
     bool fullDisk;  // the disk fills up as the game ends
     bool readOnly;  // the game folder becomes read-only as the game ends
+    int error;      // what the system says of it
 };
 
 const SaveFault kSaveFaults[] = {
-    {"full_disk", [](const fs::path&) {}, true, false},
-    {"no_file_can_be_made",
-     [](const fs::path& w) {
-         // Something the game cannot remove stands at each temporary name, as when no inode is left.
-         fs::create_directories(w / "Config.inf.tmp" / "x");
-         fs::create_directories(w / "data" / "score.dat.tmp" / "x");
-     },
-     false, false},
-    {"read_only_folder", [](const fs::path&) {}, false, true},
+    {"full_disk", true, false, EFBIG},
+    {"read_only_folder", false, true, EACCES},
 };
 
 void PrintTo(const SaveFault& f, std::ostream* os) {
@@ -195,8 +189,17 @@ void FailedSaves::Check() {
     std::ofstream(config) << "SCREENMODE=0\nVIDEO=3\n";
     const std::string oldConfig = vumi_test::ReadFile(config);
     const std::string oldScore = vumi_test::ReadFile(score);
-    fault.before(workDir);
+    const std::vector<std::string> namesBefore = vumi_test::FolderNames(workDir);
+    const std::vector<std::string> dataNamesBefore = vumi_test::FolderNames(workDir / "data");
     std::optional<FileSizeLimit> limit;
+    // Standard error into a pipe, which no limit on files' sizes stops; a few lines fit its buffer.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+    std::fflush(stderr);
+    const int savedStderr = dup(2);
+    dup2(pipeEnds[1], 2);
+    close(pipeEnds[1]);
     const int code = Run(
         [&](VumiWindow& w, int64_t n) {
             if (n < 40 || w.state != kStateTitle) return false;
@@ -209,6 +212,14 @@ void FailedSaves::Check() {
         },
         400);
     limit.reset();
+    std::fflush(stderr);
+    dup2(savedStderr, 2);
+    close(savedStderr);
+    std::string said;
+    char block[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], block, sizeof block)) > 0;)
+        said.append(block, static_cast<size_t>(n));
+    close(pipeEnds[0]);
     chmod(workDir.c_str(), 0755);
     chmod((workDir / "data").c_str(), 0755);
     EXPECT_EQ(code, 0);
@@ -223,9 +234,14 @@ void FailedSaves::Check() {
             if (box.text.find(file) != std::string::npos) named.push_back(file);
     }
     EXPECT_EQ(named, (std::vector<std::string>{"[data/score.dat]", "[Config.inf]"}));
-    for (const fs::path& temporary : {workDir / "Config.inf.tmp", workDir / "data" / "score.dat.tmp"})
-        EXPECT_EQ(fs::exists(temporary), fs::is_directory(temporary))
-            << "only what stood there before is left";
+    // Beside each box, the file and the reason on standard error.
+    for (const char* file : {"data/score.dat", "Config.inf"})
+        EXPECT_NE(said.find(std::string("cannot write ") + file + ": " + std::strerror(fault.error) + "\n"),
+                  std::string::npos)
+            << said;
+    EXPECT_EQ(vumi_test::FolderNames(workDir), namesBefore) << "nothing of a failed save is left";
+    EXPECT_EQ(vumi_test::FolderNames(workDir / "data"), dataNamesBefore)
+        << "nothing of a failed save is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedSaves, ::testing::ValuesIn(kSaveFaults),

@@ -71,7 +71,15 @@ TEST(Files, AnOverlayTakesWhatTheGameWritesAndIsReadFirst) {
     std::ofstream(game / "data" / "Stage0.ves") << "stage";
     std::ofstream(game / "VECAnalizy.txt") << "old log";
     const auto gameBefore = vumi_test::FolderListing(game);
-    const fs::path was = fs::current_path();
+    // However the test ends (an assertion returns early), no overlay is left set for the next one,
+    // and the working folder is the one it was.
+    struct Restore {
+        fs::path was;
+        ~Restore() {
+            plat::SetOverlay(plat::Overlay::None);
+            fs::current_path(was);
+        }
+    } restore{fs::current_path()};
     fs::current_path(game);
     // Reads what a game reader sees through `open`, or "" when it cannot.
     auto seen = [](FILE* file) {
@@ -138,7 +146,6 @@ TEST(Files, AnOverlayTakesWhatTheGameWritesAndIsReadFirst) {
     plat::SetOverlay(plat::Overlay::None);
     EXPECT_EQ(seen(plat::OpenFile("Config.inf", "rb")), "game settings");
     EXPECT_EQ(plat::ResolvePath(".\\data\\score.dat"), "data/score.dat");
-    fs::current_path(was);
 }
 
 TEST(System, SecondInstanceLockIsRefused) {

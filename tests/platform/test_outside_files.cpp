@@ -1,9 +1,12 @@
 // Files from outside: only regular files are read, and rewritten files are replaced whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -196,30 +199,130 @@ TEST(ReplaceFile, ReplacesWholeKeepsThePermissionsAndLeavesNoTemporary) {
     EXPECT_EQ(vumi_test::ReadFile(s.Path() / "fresh"), "");
 }
 
-TEST(ReplaceFile, WhatAnInterruptedSaveLeftIsRemovedAndNeverFollowed) {
+TEST(ReplaceFile, WhatStandsBesideTheFileIsKeptAndNeverFollowed) {
     const vumi_test::TempFolder s("vumi-files");
     const fs::path path = s.Path() / "Config.inf";
     Write(path, "A=1\n");
     Write(s.Path() / "elsewhere", "not ours");
     struct Case {
         const char* what;
-        void (*leave)(const fs::path& temporary, const fs::path& dir);
+        void (*leave)(const fs::path& beside, const fs::path& dir);
     };
+    // What a user, or a save of a former build, left at names a save might once have taken.
     const Case cases[] = {
         {"a half-written file", [](const fs::path& t, const fs::path&) { Write(t, "A="); }},
         {"a link to another file",
          [](const fs::path& t, const fs::path& d) { fs::create_symlink(d / "elsewhere", t); }},
         {"a dangling link",
          [](const fs::path& t, const fs::path& d) { fs::create_symlink(d / "nowhere", t); }},
+        {"a folder", [](const fs::path& t, const fs::path&) { fs::create_directories(t / "inside"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        c.leave(fs::path(path.string() + ".tmp"), s.Path());
+        const fs::path beside = path.string() + ".tmp";
+        c.leave(beside, s.Path());
+        const auto before = vumi_test::FolderListing(s.Path());
         ASSERT_EQ(plat::ReplaceFile(path.string(), "B=2\n", 4), plat::ReplaceResult::Replaced);
         EXPECT_EQ(vumi_test::ReadFile(path), "B=2\n");
-        EXPECT_EQ(vumi_test::ReadFile(s.Path() / "elsewhere"), "not ours");
+        auto after = vumi_test::FolderListing(s.Path());
+        for (const char* changed : {".", "Config.inf"}) after[changed] = before.at(changed);
+        EXPECT_EQ(after, before) << "only the file itself changed";
         EXPECT_FALSE(fs::exists(s.Path() / "nowhere"));
-        EXPECT_EQ(vumi_test::FolderNames(s.Path()), (std::vector<std::string>{"Config.inf", "elsewhere"}));
+        fs::remove_all(beside);
+        Write(path, "A=1\n");
+    }
+}
+
+// A writer of its own process saving `bytes` at `path`; it says "s" on `report` as it starts and,
+// when `pause`, "a" once its file is written and waits for a byte on `go` before the rename. Its
+// status is 0 when the file was replaced.
+pid_t StartWriter(const fs::path& path, const std::string& bytes, int report, int go, bool pause) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    (void)!write(report, "s", 1);
+    const plat::ReplaceResult result = plat::ReplaceFile(path.string(), bytes.data(), bytes.size(), [&] {
+        if (!pause) return false;
+        char c;
+        (void)!write(report, "a", 1);
+        return read(go, &c, 1) != 1;
+    });
+    _exit(result == plat::ReplaceResult::Replaced ? 0 : 1);
+}
+
+// Waits for the writer's word on `report`.
+char Heard(int report) {
+    char c = 0;
+    return read(report, &c, 1) == 1 ? c : 0;
+}
+
+int ExitStatus(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(ReplaceFile, TwoWritersAtOnceLeaveOneWritersWholeFileThoughOneIsKilled) {
+    const vumi_test::TempFolder s("vumi-files");
+    const fs::path path = s.Path() / "score.dat";
+    // Large enough that a writer killed as it starts is mostly in the middle of its write.
+    const std::string first(1 << 20, 'A'), second(1 << 20, 'B');
+    Write(path, "old");
+    enum class Second { Saves, KilledBeforeTheRename, KilledAsItStarts };
+    struct Case {
+        const char* what;
+        Second second;
+        int rounds;
+    };
+    const Case cases[] = {
+        {"the second saves while the first waits to rename", Second::Saves, 3},
+        {"the second is killed just before its rename", Second::KilledBeforeTheRename, 3},
+        {"the second is killed wherever it is", Second::KilledAsItStarts, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < c.rounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            int reports[2], gos[2];
+            ASSERT_EQ(pipe(reports), 0);
+            ASSERT_EQ(pipe(gos), 0);
+            // The first writes its file and waits; the second comes meanwhile.
+            const pid_t a = StartWriter(path, first, reports[1], gos[0], true);
+            ASSERT_EQ(Heard(reports[0]), 's');
+            ASSERT_EQ(Heard(reports[0]), 'a');
+            int secondStatus = -1;
+            const pid_t b =
+                StartWriter(path, second, reports[1], gos[0], c.second == Second::KilledBeforeTheRename);
+            ASSERT_EQ(Heard(reports[0]), 's');
+            if (c.second == Second::Saves) {
+                secondStatus = ExitStatus(b);
+            } else {
+                if (c.second == Second::KilledBeforeTheRename) {
+                    ASSERT_EQ(Heard(reports[0]), 'a');
+                }
+                kill(b, SIGKILL);
+                ExitStatus(b);
+            }
+            ASSERT_EQ(write(gos[1], "g", 1), 1);
+            EXPECT_EQ(ExitStatus(a), 0) << "the first failed for the second";
+            if (c.second == Second::Saves) {
+                EXPECT_EQ(secondStatus, 0) << "the second failed for the first";
+            }
+            const std::string left = vumi_test::ReadFile(path);
+            EXPECT_TRUE(left == first)
+                << "the file holds " << left.size() << " bytes, " << std::count(left.begin(), left.end(), 'B')
+                << " of them the second's";
+            // A writer killed the moment its file takes a name of its own may leave that one; none
+            // of ours is ever left otherwise.
+            for (const std::string& name : vumi_test::FolderNames(s.Path())) {
+                if (name == "score.dat") continue;
+                const bool ours =
+                    name.size() == std::string("score.dat.").size() + 8 && name.rfind("score.dat.", 0) == 0;
+                EXPECT_TRUE(ours && c.second == Second::KilledAsItStarts) << name << " is left";
+                fs::remove(s.Path() / name);
+            }
+            for (const int fd : {reports[0], reports[1], gos[0], gos[1]}) close(fd);
+            Write(path, "old");
+        }
     }
 }
 
@@ -240,12 +343,15 @@ TEST(ReplaceFile, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(vumi_test::ReadFile(path), old);
     EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
     {
-        SCOPED_TRACE("no file can be made at the temporary name");
-        fs::create_directories(s.Path() / "score.dat.tmp" / "inside");
-        EXPECT_EQ(plat::ReplaceFile(path.string(), data.data(), data.size()),
-                  plat::ReplaceResult::NotCreated);
-        EXPECT_EQ(vumi_test::ReadFile(path), old);
-        fs::remove_all(s.Path() / "score.dat.tmp");
+        SCOPED_TRACE("a folder stands at the name");
+        const fs::path folder = s.Path() / "Folder.dat";
+        fs::create_directories(folder / "inside");
+        errno = 0;
+        EXPECT_EQ(plat::ReplaceFile(folder.string(), data.data(), data.size()),
+                  plat::ReplaceResult::NotWritten);
+        EXPECT_EQ(errno, EISDIR);
+        EXPECT_TRUE(fs::is_directory(folder / "inside"));
+        fs::remove_all(folder);
     }
     {
         SCOPED_TRACE("the folder is missing");

@@ -46,6 +46,16 @@ inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
     return names;
 }
 
+// The names in a file's folder that begin with its name and a dot ("score.dat.tmp",
+// "score.dat.Xy3kQ0ab"): whatever a save of it could have left beside it.
+inline std::vector<std::string> NamesBeside(const std::filesystem::path& file) {
+    std::vector<std::string> names;
+    const std::string prefix = file.filename().string() + ".";
+    for (const std::string& name : FolderNames(file.parent_path()))
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    return names;
+}
+
 // Every entry under `folder`, and the folder itself (its time changes when a file is made there and
 // removed again), by its path below the folder: its kind, a link's target or a file's bytes (a
 // digest), its size, time and mode. Two states are equal only when nothing was made, removed or

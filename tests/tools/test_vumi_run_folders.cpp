@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,8 +43,9 @@ protected:
     }
 
     // The program started elsewhere, playing the run/ beside it.
-    int RunElsewhere(const std::string& args, std::string* out, std::string* err) {
-        return RunTool(args, out, err, elsewhere, program.string());
+    int RunElsewhere(const std::string& args, std::string* out, std::string* err,
+                     const std::string& instead = {}) {
+        return RunTool(args, out, err, elsewhere, instead.empty() ? program.string() : instead);
     }
 
     fs::path build, run, elsewhere;
@@ -250,6 +252,7 @@ TEST_F(VumiRunFolderTest, ASaveFolderIsAnOverlayThatTakesWhatTheGameWritesAndKee
          [&] {
              EXPECT_EQ(ReadFile(save / "notes.txt"), "mine");
              EXPECT_EQ(ReadFile(save / "data" / "Stage9.ves"), "mine too");
+             EXPECT_EQ(ReadFile(save / "Config.inf.tmp"), "not a leftover of ours");
              EXPECT_TRUE(fs::is_regular_file(save / "Config.inf"));
          }},
         {"a link planted at a file's name is replaced, not written through",
@@ -285,8 +288,13 @@ TEST_F(VumiRunFolderTest, ASaveFolderIsAnOverlayThatTakesWhatTheGameWritesAndKee
                             {"--save-folder", "save"}),
               0)
         << ReadFile(errors);
-    EXPECT_EQ(second, 255) << err;
-    EXPECT_NE(err.find("二重起動はできないっすよ？"), std::string::npos) << err;
+    EXPECT_EQ(second, 2) << err;
+    EXPECT_EQ(
+        err.rfind("vumi-run: " + (elsewhere / "save").string() + ": another run plays with this save folder",
+                  0),
+        0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(beside, 0) << other;
     EXPECT_EQ(FolderListing(run), before);
     // A save folder that cannot be one is refused with one line.
@@ -294,6 +302,88 @@ TEST_F(VumiRunFolderTest, ASaveFolderIsAnOverlayThatTakesWhatTheGameWritesAndKee
     ASSERT_EQ(RunElsewhere("--frames 40 --save-folder a-file", &out, &err), 2);
     EXPECT_EQ(err.rfind("vumi-run: " + (elsewhere / "a-file").string() + ": ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// A save folder that can be written but not read cannot be locked against a second run: the run
+// is refused in one line that names it, and writes nothing.
+TEST_F(VumiRunFolderTest, ASaveFolderWhoseLockCannotBeTakenIsRefusedInOneLine) {
+    const fs::path save = elsewhere / "save";
+    fs::create_directories(save);
+    // The superuser reads any folder: the run goes as an ordinary user, who can reach the build.
+    std::string instead, before;
+    if (geteuid() == 0) {
+        if (std::system("setpriv --version > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "the superuser reads any folder, and setpriv is missing to run as another";
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(tmp, fs::perms::all);
+        instead = "setpriv";
+        before = "--reuid=65534 --regid=65534 --clear-groups '" + program.string() + "' ";
+    }
+    fs::permissions(save, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                              fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    std::string out, err;
+    EXPECT_EQ(RunElsewhere(before + "--frames 40 --save-folder save", &out, &err, instead), 2) << err;
+    EXPECT_EQ(err.rfind("vumi-run: " + save.string() + ": its lock cannot be taken", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    fs::permissions(save, fs::perms::owner_all);
+    EXPECT_EQ(FolderNames(save), std::vector<std::string>{});
+}
+
+// Whether this account can have a file system of its own: a mount namespace (a user namespace
+// too for an ordinary account). The unshare flags that give one; empty when none can be had.
+std::string MountNamespaceFlags() {
+    const char* flags = geteuid() == 0 ? "-m" : "-Urm";
+    const std::string probe =
+        std::string("unshare ") + flags + " sh -c 'mount -t tmpfs none /mnt' 2>/dev/null";
+    return std::system(probe.c_str()) == 0 ? flags : "";
+}
+
+// A run whose writes fail ends with a status that says so, each failure naming its file and the
+// reason, then one line of the run's; nothing of the user's in the save folder is touched.
+TEST_F(VumiRunFolderTest, ARunWhoseWritesFailSaysWhichAndWhyAndEndsInFailure) {
+    const fs::path save = elsewhere / "save";
+    // In a mount namespace of its own the run's save folder is a file system that is full.
+    const fs::path full = dir / "full.sh";
+    std::ofstream(full) << "set -e\nmount -t tmpfs -o size=64k vumi-full \"$1\"\n"
+                        << "cat /dev/zero > \"$1/filler\" 2> /dev/null || true\nshift\nexec \"$@\"\n";
+    const std::string flags = MountNamespaceFlags();
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // the save folder before the run
+        std::string program;         // in place of the runner ("" for it)
+        std::string before;          // words before its own
+        const char* error;
+    };
+    const std::string recording = "--autopilot --record-demo --start-stage 0 --frames 500 --save-folder save";
+    const Case cases[] = {
+        {"a plain file stands for the data folder", [&] { std::ofstream(save / "data") << "not a folder"; },
+         "", "", "Not a directory"},
+        {"a full file system", [] {}, "unshare",
+         flags + " sh '" + full.string() + "' save '" + program.string() + "' ", "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(save);
+        fs::create_directories(save);
+        // The last case: the ones before it are played.
+        if (!c.program.empty() && flags.empty())
+            GTEST_SKIP() << "this account can have no mount namespace, so no file system of its own to fill";
+        c.make();
+        std::ofstream(save / "Config.inf.tmp") << "the user's";
+        std::string out, err;
+        const int status = RunElsewhere(c.before + recording, &out, &err, c.program);
+        EXPECT_NE(status, 0) << err;
+        EXPECT_NE(err.find(std::string("data/Demo0.rep: ") + c.error + "\n"), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("data/score.dat: ") + c.error + "\n"), std::string::npos) << err;
+        // The run's own line is the last.
+        const size_t last = err.rfind("vumi-run: ");
+        ASSERT_NE(last, std::string::npos) << err;
+        EXPECT_NE(err.find(" of the game failed; the first: ", last), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin() + static_cast<long>(last), err.end(), '\n'), 1) << err;
+        // Beside the full file system, which went with its namespace.
+        EXPECT_EQ(ReadFile(save / "Config.inf.tmp"), "the user's");
+    }
 }
 
 // Started with no game data where it starts and none beside the program, the run says so in one

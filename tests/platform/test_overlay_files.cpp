@@ -1,0 +1,220 @@
+// The overlay at its edges: an append to a very large file, appends from many threads, paths that
+// climb out of the game folder, and an empty file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const plat::Overlay kOverlays[] = {plat::Overlay::Memory, plat::Overlay::Folder};
+
+const char* NameOf(plat::Overlay kind) {
+    return kind == plat::Overlay::Memory ? "in memory" : "in a folder";
+}
+
+// A game folder and a save folder, the game folder the working one and the overlay set, all as they
+// were however the test ends.
+class OverlayFolders {
+public:
+    explicit OverlayFolders(plat::Overlay kind) : was_(fs::current_path()) {
+        fs::create_directories(game);
+        fs::create_directories(save);
+        fs::current_path(game);
+        plat::SetOverlay(kind, save.string());
+    }
+    ~OverlayFolders() {
+        plat::SetOverlay(plat::Overlay::None);
+        fs::current_path(was_);
+    }
+    OverlayFolders(const OverlayFolders&) = delete;
+    OverlayFolders& operator=(const OverlayFolders&) = delete;
+
+    const vumi_test::TempFolder root{"files-overlay"};
+    const fs::path game = root.Path() / "game";
+    const fs::path save = root.Path() / "save";
+
+private:
+    fs::path was_;
+};
+
+// The most memory this process has held so far, in bytes.
+uint64_t PeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// The last `n` bytes of the game's file as a reader of the game sees it, and its size.
+std::string Tail(const std::string& path, long n, long* size) {
+    FILE* file = plat::OpenFile(path, "rb");
+    if (!file) return "(cannot be opened)";
+    std::fseek(file, 0, SEEK_END);
+    *size = std::ftell(file);
+    std::fseek(file, -n, SEEK_END);
+    std::string text(static_cast<size_t>(n), '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
+
+TEST(Overlay, AnAppendToAVeryLargeFileCostsWhatItAppends) {
+    constexpr off_t kLogSize = off_t{1} << 30;
+    constexpr uint64_t kBound = 64 << 20;  // far below the log, far above what an append holds
+    const std::string line = "a schedule cannot be read\n";
+    for (const plat::Overlay kind : kOverlays) {
+        SCOPED_TRACE(NameOf(kind));
+        OverlayFolders folders(kind);
+        // A log grown large over the years, of holes but for its last line.
+        {
+            std::ofstream(folders.game / "VECAnalizy.txt") << "";
+            ASSERT_EQ(truncate((folders.game / "VECAnalizy.txt").c_str(), kLogSize - 4), 0);
+            std::ofstream(folders.game / "VECAnalizy.txt", std::ios::app) << "end\n";
+        }
+        struct stat st;
+        ASSERT_EQ(stat((folders.game / "VECAnalizy.txt").c_str(), &st), 0);
+        if (static_cast<uint64_t>(st.st_blocks) * 512 > kBound)
+            GTEST_SKIP() << "this file system keeps no holes: a log of 1 GiB would be written whole";
+        const auto gameBefore = vumi_test::FolderListing(folders.game);
+        const uint64_t before = PeakMemory();
+        FILE* log = plat::OpenFile("VECAnalizy.txt", "ab");
+        ASSERT_NE(log, nullptr);
+        std::fputs(line.c_str(), log);
+        EXPECT_EQ(std::fclose(log), 0);
+        EXPECT_LT(PeakMemory(), before + kBound) << "the old log was taken into memory";
+        long size = 0;
+        EXPECT_EQ(Tail("VECAnalizy.txt", 4 + static_cast<long>(line.size()), &size), "end\n" + line);
+        EXPECT_EQ(size, kLogSize + static_cast<long>(line.size()));
+        EXPECT_EQ(vumi_test::FolderListing(folders.game), gameBefore) << "the game folder is only read";
+        if (kind == plat::Overlay::Folder) {
+            ASSERT_EQ(stat((folders.save / "VECAnalizy.txt").c_str(), &st), 0);
+            EXPECT_EQ(st.st_size, kLogSize + static_cast<off_t>(line.size()));
+            EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, kBound) << "the holes were written out";
+        }
+    }
+}
+
+TEST(Overlay, AppendsFromManyThreadsAllStay) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 300;
+    for (const plat::Overlay kind : kOverlays) {
+        SCOPED_TRACE(NameOf(kind));
+        OverlayFolders folders(kind);
+        std::ofstream(folders.game / "VECAnalizy.txt") << "old\n";
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([t] {
+                for (int i = 0; i < kLines; ++i) {
+                    FILE* log = plat::OpenFile("VECAnalizy.txt", "ab");
+                    if (!log) return;
+                    std::fprintf(log, "thread %d line %d\n", t, i);
+                    std::fclose(log);
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        std::vector<std::string> expected{"old"};
+        for (int t = 0; t < kThreads; ++t)
+            for (int i = 0; i < kLines; ++i)
+                expected.push_back("thread " + std::to_string(t) + " line " + std::to_string(i));
+        std::vector<std::string> lines;
+        FILE* log = plat::OpenFile("VECAnalizy.txt", "rb");
+        ASSERT_NE(log, nullptr);
+        for (char buffer[64]; std::fgets(buffer, sizeof buffer, log);)
+            lines.emplace_back(buffer, std::strcspn(buffer, "\n"));
+        std::fclose(log);
+        std::sort(expected.begin(), expected.end());
+        std::sort(lines.begin(), lines.end());
+        EXPECT_TRUE(lines == expected) << lines.size() << " lines of " << expected.size();
+    }
+}
+
+TEST(Overlay, AGamePathNeverLeavesTheOverlay) {
+    struct Case {
+        const char* path;
+        const char* lands;  // where in the overlay it is written; null when it is refused
+    };
+    const Case cases[] = {
+        {"../outside.txt", nullptr},          {"..\\outside.txt", nullptr},
+        {"data/../../outside.txt", nullptr},  {"./data/../..", nullptr},
+        {"data/../Config.inf", "Config.inf"}, {"data/./x/../score.dat", "data/score.dat"},
+    };
+    for (const plat::Overlay kind : kOverlays) {
+        SCOPED_TRACE(NameOf(kind));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            OverlayFolders folders(kind);
+            fs::create_directories(folders.game / "data");
+            const auto rootBefore = vumi_test::FolderListing(folders.root.Path());
+            errno = 0;
+            FILE* file = plat::OpenFile(c.path, "wb");
+            if (file) std::fputs("written", file);
+            if (file) std::fclose(file);
+            const plat::ReplaceResult replaced = plat::ReplaceFile(c.path, "replaced", 8);
+            if (!c.lands) {
+                EXPECT_EQ(file, nullptr);
+                EXPECT_EQ(replaced, plat::ReplaceResult::NotCreated);
+                EXPECT_EQ(errno, EACCES);
+            } else {
+                EXPECT_NE(file, nullptr);
+                EXPECT_EQ(replaced, plat::ReplaceResult::Replaced);
+                std::vector<uint8_t> bytes;
+                EXPECT_TRUE(plat::ReadFileWithin(c.lands, 100, &bytes));
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "replaced");
+            }
+            // Nothing changed outside the save folder, and nothing at all but what is written there.
+            const auto outsideSave = [](std::map<std::string, std::string> listing) {
+                for (auto it = listing.begin(); it != listing.end();)
+                    it = it->first == "save" || it->first.rfind("save/", 0) == 0 ? listing.erase(it)
+                                                                                 : std::next(it);
+                return listing;
+            };
+            const auto rootAfter = vumi_test::FolderListing(folders.root.Path());
+            if (kind == plat::Overlay::Folder && c.lands) {
+                EXPECT_EQ(outsideSave(rootAfter), outsideSave(rootBefore));
+            } else {
+                EXPECT_EQ(rootAfter, rootBefore);
+            }
+        }
+    }
+}
+
+TEST(Overlay, AnEmptyFileOfTheOverlayReadsEmpty) {
+    for (const plat::Overlay kind : kOverlays) {
+        SCOPED_TRACE(NameOf(kind));
+        OverlayFolders folders(kind);
+        ASSERT_EQ(plat::ReplaceFile("empty.txt", "", 0), plat::ReplaceResult::Replaced);
+        FILE* file = plat::OpenFile("empty.txt", "rb");
+        ASSERT_NE(file, nullptr);
+        char byte;
+        EXPECT_EQ(std::fread(&byte, 1, 1, file), 0u);
+        EXPECT_TRUE(std::feof(file));
+        std::fclose(file);
+        FILE* appended = plat::OpenFile("empty.txt", "ab");
+        ASSERT_NE(appended, nullptr);
+        EXPECT_EQ(std::fclose(appended), 0);
+        std::vector<uint8_t> bytes{1};
+        EXPECT_TRUE(plat::ReadFileWithin("empty.txt", 0, &bytes));
+        EXPECT_TRUE(bytes.empty());
+    }
+}
+
+}  // namespace
