@@ -98,15 +98,19 @@ int CreateTemporary(const std::string& path, std::string* named) {
     return fd;
 }
 
-// Gives an unnamed file a name of its own beside `path` (*named). Through /proc, as an ordinary
+// Gives the unnamed file fd the name `target`, which must be free. Through /proc, as an ordinary
 // account can; false with errno when there is no /proc, nor the right to link by descriptor.
-bool LinkTemporary(int fd, const std::string& path, std::string* named) {
+bool LinkUnnamed(int fd, const std::string& target) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           (errno == ENOENT && linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0);
+}
+
+// Gives an unnamed file a name of its own beside `path` (*named).
+bool LinkTemporary(int fd, const std::string& path, std::string* named) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         *named = TemporaryName(path);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named->c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT && linkat(fd, "", AT_FDCWD, named->c_str(), AT_EMPTY_PATH) == 0))
-            return true;
+        if (LinkUnnamed(fd, *named)) return true;
         if (errno == ENOENT && access("/proc/self/fd", F_OK) != 0) g_unnamedLinks = false;
         if (errno != EEXIST) break;
     }
@@ -565,9 +569,7 @@ bool CopyKeepingHoles(int from, int to, uint64_t size) {
 bool LinkInUnlessThere(int fd, const std::string& named, const std::string& target) {
     bool linked;
     if (named.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-                 (errno == ENOENT && linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0);
+        linked = LinkUnnamed(fd, target);
     } else {
         linked = link(named.c_str(), target.c_str()) == 0;
         const int error = errno;
