@@ -13,6 +13,7 @@
 # (scripts/setup.sh --test or --dev installs them).
 # VUMI_WRAP is put before the game's command (e.g. "taskset -c 4").
 set -eu
+[ $# -ge 2 ] || { echo "usage: bench/end_with_box.sh <vumi> <run folder> [repetitions, 5]" >&2; exit 2; }
 game=$(realpath "$1")
 folder=$(realpath "$2")
 reps=${3:-5}

@@ -6,6 +6,7 @@
 # Each run plays in a game folder of its own, whose Config.inf picks the screen mode: a copy
 # of the game folder, which a runner of any age plays alike. A run that fails fails the script.
 set -eu
+[ $# -ge 2 ] || { echo "usage: bench/frame_hashes.sh <vumi-run> <run folder> > hashes.txt" >&2; exit 2; }
 runner=$(realpath "$1")
 game=$(realpath "$2")
 attract=${ATTRACT_FRAMES:-12000}

@@ -15,6 +15,7 @@
 # compare pictures: the same frame shot from two builds must be the same file.
 # The shim is built next to this script's temporary files with the machine's C compiler.
 set -eu
+[ $# -ge 3 ] || { echo "usage: bench/present_run.sh <vumi> <run folder> <screen mode 0|1> [seconds, 60]" >&2; exit 2; }
 game=$(realpath "$1")
 folder=$(realpath "$2")
 mode=$3

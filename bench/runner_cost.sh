@@ -6,6 +6,7 @@
 # Prints, for each runner, the wall seconds of the whole process (start-up and clean-up too) and
 # the frames per second its --timing reports.
 set -eu
+[ $# -ge 3 ] || { echo "usage: bench/runner_cost.sh OLD-RUNNER NEW-RUNNER <run folder> [CORE] [REPEATS]" >&2; exit 2; }
 old=$(realpath "$1")
 new=$(realpath "$2")
 game=$(realpath "$3")

@@ -16,6 +16,9 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           fluid-soundfont-gm fonts-ipafont-gothic xfonts-base xfonts-intl-japanese)
 TEST_PACKAGES=(clang libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev ccache python3-mido
                xvfb xauth xdotool x11-utils openbox)
+# The sources localedef builds a locale from: a suite shows the game's box in a locale of another
+# character set than UTF-8, which a bare system does not have.
+TEST_PACKAGES+=(locales)
 DEV_PACKAGES=(clang-format x11-apps imagemagick sox)
 # The runtimes of clang's sanitizers and libFuzzer, and the symbolizer that names the functions and
 # lines in their reports: clang only recommends them, and recommendations are not installed.
@@ -40,6 +43,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   else
     echo "Missing packages. Install them with:" >&2
     echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    echo "Then run the command you ran (./play.sh, ./test.sh or scripts/setup.sh) again." >&2
     exit 1
   fi
 fi

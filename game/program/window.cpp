@@ -98,6 +98,9 @@ void TellStartFile(const std::string& path) {
     if (file) std::fclose(file);
     if (error == ENOENT)
         std::fprintf(stderr, "vumi: %s is missing: ./play.sh writes it again\n", path.c_str());
+    else if (error == EISDIR)
+        std::fprintf(stderr, "vumi: %s is a folder, not a file: remove it, and ./play.sh writes the file\n",
+                     path.c_str());
     else if (error)
         std::fprintf(stderr, "vumi: %s cannot be read (%s)\n", path.c_str(), std::strerror(error));
     else

@@ -1,5 +1,7 @@
 #include "platform/sdl/box_process.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -8,8 +10,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "platform/end_signals_internal.h"
 
@@ -35,6 +40,39 @@ bool g_boxShowing = false;
 pthread_t g_boxThread;
 std::atomic<pid_t> g_boxThreadId{0};
 pid_t g_boxParent = 0;
+
+// The environment the box's process runs with. SDL's box sets its process's locale from the
+// environment before it opens X's fonts, and X draws of the box's UTF-8 text only what the
+// locale's character set holds: in the C locale none of a Japanese text. Where the environment
+// gives no UTF-8 locale, the box's process alone gets C.UTF-8 (always there on Debian); the game's
+// own locale stays as it is.
+std::vector<std::string> g_boxEnvironmentEntries;
+std::vector<char*> g_boxEnvironment;
+
+bool Utf8(locale_t locale) {
+    return locale != nullptr && std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+}
+
+// Null where the environment's locale will do.
+char** BoxEnvironment() {
+    // As SDL's setlocale(LC_ALL, "") takes it: all of it or, where a part is missing, none.
+    locale_t asked = newlocale(LC_ALL_MASK, "", nullptr);
+    const bool fine = Utf8(asked);
+    if (asked) freelocale(asked);
+    if (fine) return nullptr;
+    locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+    const bool there = Utf8(utf8);
+    if (utf8) freelocale(utf8);
+    if (!there) return nullptr;
+    g_boxEnvironmentEntries = {"LC_ALL=C.UTF-8"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LC_ALL=", 7) != 0) g_boxEnvironmentEntries.emplace_back(*e);
+    g_boxEnvironment.clear();
+    for (std::string& e : g_boxEnvironmentEntries) g_boxEnvironment.push_back(e.data());
+    g_boxEnvironment.push_back(nullptr);
+    return g_boxEnvironment.data();
+}
+char** g_boxEnvironmentGiven = nullptr;  // what BoxEnvironment gave for the box being shown
 
 // Whether `pid` is still a child of ours that nobody has reaped: once reaped, its pid may already
 // name another program. Only the box's thread reaps the box, and the handler looks only from that
@@ -62,10 +100,14 @@ void EndTheBox(int signal) {
 }
 
 // Runs in every child right after fork (only async-signal-safe calls). The child of a box being
-// shown makes itself known, ends with the game's end signals as any program does, and with the
-// game when the game is killed; one forked once the run is ending does not show its box at all.
+// shown takes the box's environment, makes itself known, ends with the game's end signals as any
+// program does, and with the game when the game is killed; one forked once the run is ending does
+// not show its box at all.
 void OnFork() {
     if (!g_boxShowing || !pthread_equal(pthread_self(), g_boxThread)) return;
+    if (g_boxEnvironmentGiven) environ = g_boxEnvironmentGiven;
+    Shared* shared = g_shared.load();
+    if (!shared) return;
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -77,7 +119,6 @@ void OnFork() {
     // until it goes, so only with the game. A game that died before this line is no longer the parent.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != g_boxParent) _exit(1);
-    Shared* shared = g_shared.load();
     shared->boxProcess.store(getpid());
     if (shared->ending.load()) _exit(1);
 }
@@ -92,7 +133,6 @@ Shared* TheShared() {
     void* page = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) return nullptr;
     Shared* shared = new (page) Shared;
-    pthread_atfork(nullptr, nullptr, &OnFork);
     g_shared.store(shared);
     AlsoOnEndSignal(&EndTheBox);
     // A signal that came before the page was there could not mark it.
@@ -103,17 +143,19 @@ Shared* TheShared() {
 }  // namespace
 
 void BoxShowing(bool showing) {
+    static std::once_flag forkHandler;
+    std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, &OnFork); });
     Shared* shared = showing ? TheShared() : g_shared.load();
-    if (!shared) return;
     if (showing) {
+        g_boxEnvironmentGiven = BoxEnvironment();
         g_boxThread = pthread_self();
         g_boxThreadId.store(gettid());
         g_boxParent = getpid();
         g_boxShowing = true;
     } else {
-        if (g_boxWaitEnded) g_boxWaitEnded(shared->boxProcess.load());
+        if (shared && g_boxWaitEnded) g_boxWaitEnded(shared->boxProcess.load());
         g_boxShowing = false;
-        shared->boxProcess.store(0);
+        if (shared) shared->boxProcess.store(0);
     }
 }
 

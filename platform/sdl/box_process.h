@@ -5,10 +5,11 @@
 
 namespace plat::sdl {
 
-// Around SDL_ShowMessageBox, on the thread that shows the box. While it is up, an end signal ends
-// the box's process, so that the box goes and the wait ends; a box forked once the run is ending
-// never shows; and the box's process ends with the game. Nothing is done before the end signals
-// are taken (CloseWindowsOnEndSignals).
+// Around SDL_ShowMessageBox, on the thread that shows the box. The box's process draws its text in a
+// UTF-8 locale whatever the game's environment says. While it is up, an end signal ends the box's
+// process, so that the box goes and the wait ends; a box forked once the run is ending never
+// shows; and the box's process ends with the game. Those three wait for the end signals to be
+// taken (CloseWindowsOnEndSignals).
 void BoxShowing(bool showing);
 
 // For the suites: called on the box's thread once the wait for a box's process is over (the

@@ -21,6 +21,8 @@ protected:
     static void SetUpTestSuite() {
         if (QApplication::instance()) return;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt makes /tmp/runtime-<user> where the session names no runtime folder, and leaves it.
+        qputenv("XDG_RUNTIME_DIR", vumi_test::ProcessTempFolder("vumicfg-run").c_str());
         static int argc = 1;
         static char name[] = "configtool_test";
         static char* argv[] = {name, nullptr};

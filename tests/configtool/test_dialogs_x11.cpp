@@ -65,6 +65,8 @@ TEST(ConfigToolX11, DialogsUseTheScreenColormap) {
     ASSERT_TRUE(display.Start()) << "Xvfb did not start";
     setenv("DISPLAY", display.Name().c_str(), 1);
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // Qt makes /tmp/runtime-<user> where the session names no runtime folder, and leaves it.
+    qputenv("XDG_RUNTIME_DIR", vumi_test::ProcessTempFolder("vumicfg-run").c_str());
     int argc = 1;
     char name[] = "configtool_x11_test";
     char* argv[] = {name, nullptr};

@@ -37,19 +37,22 @@ inline const char* GameDirAndXdotool() {
 }
 
 // Starts `program` (the game) in `game` on `display`, with a private runtime folder under `root`
-// and standard error to `errors`. Returns its pid, or -1.
+// and standard error to `errors`; `set` and `drop` as StartProgram's, besides. Returns its pid, or -1.
 inline pid_t StartGame(const char* program, const std::filesystem::path& root,
                        const std::filesystem::path& game, const std::string& display,
-                       const std::string& errors) {
+                       const std::string& errors, const std::vector<std::string>& set = {},
+                       const std::vector<std::string>& drop = {}) {
     namespace fs = std::filesystem;
     const fs::path run = root / "run";
     fs::create_directories(game);
     fs::create_directory(run);
     fs::permissions(run, fs::perms::owner_all);
-    const std::vector<std::string> env = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
-                                          "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + run.string(),
-                                          "ASAN_OPTIONS=detect_leaks=0"};
-    return StartProgram(program, "vumi", game.string(), env, {"SDL_RENDER_DRIVER="}, errors);
+    std::vector<std::string> env = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                    "XDG_RUNTIME_DIR=" + run.string(), "ASAN_OPTIONS=detect_leaks=0"};
+    env.insert(env.end(), set.begin(), set.end());
+    std::vector<std::string> dropped = {"SDL_RENDER_DRIVER="};
+    dropped.insert(dropped.end(), drop.begin(), drop.end());
+    return StartProgram(program, "vumi", game.string(), env, dropped, errors);
 }
 
 // Whether the game's window shows its title, by its pixels: the splash before it is a full picture
@@ -71,8 +74,9 @@ inline bool ShowsTheTitle(const std::vector<uint32_t>& pixels) {
 class StartedGame : public Child {
 public:
     StartedGame(const char* program, const std::filesystem::path& root, const std::filesystem::path& game,
-                const std::string& display, const std::string& errors)
-        : Child(StartGame(program, root, game, display, errors)), display_(display) {}
+                const std::string& display, const std::string& errors,
+                const std::vector<std::string>& set = {}, const std::vector<std::string>& drop = {})
+        : Child(StartGame(program, root, game, display, errors, set, drop)), display_(display) {}
 
     // The game's own window on the display, 0 while there is none.
     xcb_window_t Window() {

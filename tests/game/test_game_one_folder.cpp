@@ -101,36 +101,54 @@ TEST(GameOneFolder, ASecondGameOnTheFolderIsRefusedWhateverItsSession) {
     EXPECT_EQ(vumi_test::NamesBeside(game / "data" / "score.dat"), std::vector<std::string>{});
 }
 
-// A game folder without its scores (a player removed them to start the ranking afresh): the box
-// says to reinstall, and standard error names the file and how it comes back. Nothing is written.
+// A game folder without its scores (a player removed them to start the ranking afresh, or a folder
+// stands in their place): the box says to reinstall, and standard error names the file and what
+// brings it back. Nothing is written.
 TEST(GameOneFolder, AStartWithoutItsScoresNamesTheFileAndWritesNothing) {
     const char* gameDir = vumi_test::GameDirAndXdotool();
     ASSERT_NE(gameDir, nullptr);
-    const vumi_test::PrivateDisplay display("vumi-no-scores");
-    ASSERT_TRUE(display.Ready()) << display.Why();
-    const vumi_test::XServer& server = display.server;
-    const vumi_test::Watcher& watcher = *display.watcher;
-    const vumi_test::TempFolder& root = display.root;
-    const fs::path game = root / "game";
-    vumi_test::MakeGameFolder(game, gameDir);
-    fs::remove(game / "data" / "score.dat");
-    const auto before = vumi_test::FolderListing(game);
-    const std::string errors = (root / "stderr.txt").string();
-    vumi_test::StartedGame started(VUMI_PATH, root.Path(), game, server.Name(), errors);
-    ASSERT_GE(started.pid, 0);
-    xcb_window_t box = 0;
-    vumi_test::WaitUntil([&] { return started.Exited() || (box = BoxWindow(watcher)) != 0; }, 120);
-    ASSERT_NE(box, 0u) << "no box; it said:\n" << vumi_test::ReadFile(errors);
-    EXPECT_TRUE(AnswerTheBox(started, server.Name(), box));
-    ASSERT_TRUE(WIFEXITED(started.status));
-    EXPECT_EQ(WEXITSTATUS(started.status), 255);
-    const std::string said = vumi_test::ReadFile(errors);
-    EXPECT_NE(said.find("vumi: " + fs::canonical(game).string() +
-                        "/data/score.dat is missing: ./play.sh writes it again\n"),
-              std::string::npos)
-        << said;
-    EXPECT_NE(said.find("初期化に失敗しました。\n再インストールして下さい。"), std::string::npos) << said;
-    EXPECT_EQ(vumi_test::FolderListing(game), before);
+    struct Case {
+        const char* what;
+        void (*prepare)(const fs::path& scores);
+        const char* said;  // after the file's path
+    };
+    const Case cases[] = {
+        {"removed", [](const fs::path& scores) { fs::remove(scores); },
+         " is missing: ./play.sh writes it again\n"},
+        {"a folder in its place",
+         [](const fs::path& scores) {
+             fs::remove(scores);
+             fs::create_directories(scores / "inside");
+         },
+         " is a folder, not a file: remove it, and ./play.sh writes the file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vumi_test::PrivateDisplay display("vumi-no-scores");
+        ASSERT_TRUE(display.Ready()) << display.Why();
+        const vumi_test::XServer& server = display.server;
+        const vumi_test::Watcher& watcher = *display.watcher;
+        const vumi_test::TempFolder& root = display.root;
+        const fs::path game = root / "game";
+        vumi_test::MakeGameFolder(game, gameDir);
+        c.prepare(game / "data" / "score.dat");
+        const auto before = vumi_test::FolderListing(game);
+        const std::string errors = (root / "stderr.txt").string();
+        vumi_test::StartedGame started(VUMI_PATH, root.Path(), game, server.Name(), errors);
+        ASSERT_GE(started.pid, 0);
+        xcb_window_t box = 0;
+        vumi_test::WaitUntil([&] { return started.Exited() || (box = BoxWindow(watcher)) != 0; }, 120);
+        ASSERT_NE(box, 0u) << "no box; it said:\n" << vumi_test::ReadFile(errors);
+        EXPECT_TRUE(AnswerTheBox(started, server.Name(), box));
+        ASSERT_TRUE(WIFEXITED(started.status));
+        EXPECT_EQ(WEXITSTATUS(started.status), 255);
+        const std::string said = vumi_test::ReadFile(errors);
+        EXPECT_NE(said.find("vumi: " + fs::canonical(game).string() + "/data/score.dat" + c.said),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("初期化に失敗しました。\n再インストールして下さい。"), std::string::npos) << said;
+        EXPECT_EQ(vumi_test::FolderListing(game), before);
+    }
 }
 
 }  // namespace

@@ -559,3 +559,93 @@ TEST(GameSecondStart, TheBoxWritesNothingOnTheWindowItStandsOver) {
         EXPECT_EQ(WrittenOn(c, claiming), before) << "the refused start wrote on another client's window";
     }
 }
+
+namespace {
+
+// What the box shows above its buttons: how many pixels differ from its background (its top left
+// corner), in the rows above the first that holds a button's edge (a run of one colour, not the
+// background's, at least `kEdge` wide; no letter is that wide). -1 while no button is drawn.
+int InkAboveTheButtons(const std::vector<uint32_t>& pixels, int width) {
+    constexpr int kEdge = 48;
+    if (pixels.empty() || width <= 0) return -1;
+    const uint32_t background = pixels[0];
+    int ink = 0;
+    for (size_t row = 0; row * width < pixels.size(); ++row) {
+        const uint32_t* p = &pixels[row * width];
+        int run = 0;
+        for (int x = 0; x < width; ++x) {
+            run = p[x] != background && x > 0 && p[x] == p[x - 1] ? run + 1 : 1;
+            if (p[x] != background && run >= kEdge) return ink;
+        }
+        for (int x = 0; x < width; ++x) ink += p[x] != background;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The refused start's box says its words whatever locale the player's environment names: none, C,
+// POSIX, one that is not installed, a UTF-8 one, one of another character set.
+TEST(GameSecondStart, TheBoxShowsItsWordsWhateverTheLocale) {
+    const char* gameDir = vumi_test::GameDirAndXdotool();
+    ASSERT_NE(gameDir, nullptr);
+    const vumi_test::PrivateDisplay display("vumi-second-start");
+    ASSERT_TRUE(display.Ready()) << display.Why();
+    const vumi_test::XServer& server = display.server;
+    const vumi_test::Watcher& watcher = *display.watcher;
+    const vumi_test::TempFolder& root = display.root;
+    const fs::path game = root / "game";
+    vumi_test::MakeGameFolder(game, gameDir);
+    std::ofstream(game / "Config.inf") << "SCREENMODE=0\n";
+    // A locale of one byte a character, built into a folder of the case's own.
+    const fs::path locales = root / "locales";
+    fs::create_directory(locales);
+    const std::string latin1 = "localedef -i en_US -f ISO-8859-1 " + (locales / "en_US.ISO-8859-1").string();
+    ASSERT_EQ(system(latin1.c_str()), 0) << "localedef could not build en_US.ISO-8859-1 (scripts/setup.sh "
+                                            "installs its sources, the package locales)";
+    const std::vector<std::string> localeNames = {
+        "LANG=", "LANGUAGE=", "LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LOCPATH="};
+    struct Case {
+        const char* what;
+        std::vector<std::string> set;
+    };
+    const Case cases[] = {
+        {"no locale named", {}},
+        {"LC_ALL=C", {"LC_ALL=C"}},
+        {"LANG=POSIX", {"LANG=POSIX"}},
+        {"LANG=C.UTF-8, LC_ALL=C", {"LANG=C.UTF-8", "LC_ALL=C"}},
+        {"a locale not installed", {"LANG=xx_XX.UTF-8"}},
+        {"LANG=C.UTF-8", {"LANG=C.UTF-8"}},
+        {"LANG=en_US.ISO-8859-1", {"LANG=en_US.ISO-8859-1", "LOCPATH=" + locales.string()}},
+    };
+    vumi_test::Child holder(HoldFolder(game, [] {
+        for (;;) pause();
+    }));
+    ASSERT_GT(holder.pid, 0) << "the stand-in does not hold the folder";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string said = (root / "second.txt").string();
+        vumi_test::StartedGame second(VUMI_PATH, root.Path(), game, server.Name(), said, c.set, localeNames);
+        ASSERT_GE(second.pid, 0);
+        xcb_window_t box = 0;
+        int ink = -1;
+        vumi_test::WaitUntil(
+            [&] {
+                if (second.Exited()) return true;
+                box = vumi_test::WindowNamed(ClientsStacked(watcher), kCaption, true);
+                int width = 0;
+                const std::vector<uint32_t> pixels =
+                    box ? vumi_test::WindowPixels(watcher.Connection(), box, &width)
+                        : std::vector<uint32_t>{};
+                ink = InkAboveTheButtons(pixels, width);
+                return ink >= 0;
+            },
+            60);
+        ASSERT_TRUE(box && !second.Exited())
+            << "no box for the second start (status " << second.status << "); it said:\n"
+            << vumi_test::ReadFile(said);
+        // 二重起動はできないっすよ？ is some hundred pixels of ink at any size X picks.
+        EXPECT_GT(ink, 100) << "the box shows no words above its button";
+        ExpectItsBox(second, watcher, server.Name(), said);
+    }
+}

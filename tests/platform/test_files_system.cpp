@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
+#include "tests/support/env.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_files.h"
 
@@ -149,11 +150,17 @@ TEST(Files, AnOverlayTakesWhatTheGameWritesAndIsReadFirst) {
 }
 
 TEST(System, SecondInstanceLockIsRefused) {
+    // In a runtime folder of the test's own, which goes with the test.
+    const vumi_test::TempFolder runtime("vumi-lock");
+    ASSERT_FALSE(runtime.Path().empty());
+    const vumi_test::EnvVar session("XDG_RUNTIME_DIR", runtime.Path().c_str());
     std::string name = "vumi-test-lock-" + std::to_string(getpid());
     EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::Acquired);
     EXPECT_EQ(plat::AcquireInstanceLock(name.c_str()), plat::InstanceLock::AlreadyRunning);
     // Names are made safe for a file name: a '/' cannot reach another folder.
     EXPECT_EQ(plat::AcquireInstanceLock("ZORVEK/MALTHEN-test"), plat::InstanceLock::Acquired);
+    EXPECT_EQ(vumi_test::FolderNames(runtime.Path()),
+              (std::vector<std::string>{"ZORVEK_MALTHEN-test.lock", name + ".lock"}));
 }
 
 TEST(System, ClipboardNeedsToBeOpen) {

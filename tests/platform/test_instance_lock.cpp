@@ -8,40 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
+#include "tests/support/env.h"
 #include "tests/support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// An environment variable set (or unset) for the life of the object.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~EnvVar() {
-        if (saved) {
-            setenv(name, saved->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
+using vumi_test::EnvVar;
 
 std::string UniqueName(const char* what) {
     static int counter = 0;

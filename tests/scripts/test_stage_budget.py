@@ -20,6 +20,8 @@ HANG_GUARD_S = 60
 
 
 def load(path):
+    # Imported, the script would leave its compiled form in scripts/__pycache__.
+    sys.dont_write_bytecode = True
     spec = importlib.util.spec_from_file_location("stage_budget", path)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)

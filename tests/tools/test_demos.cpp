@@ -160,7 +160,8 @@ TEST_P(DemoTest, ShippedDemoIsTheRecordingAndItsReplayShowsTheRecordedPlay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDemo, DemoTest, ::testing::Values(0, 1, 2, 6));
+INSTANTIATE_TEST_SUITE_P(EveryDemo, DemoTest, ::testing::Values(0, 1, 2, 6),
+                         [](const auto& info) { return "Demo" + std::to_string(info.param); });
 
 class AttractLoopTest : public DemoRunFixture {};
 
