@@ -10,6 +10,7 @@
 # of SDL_mixer's callback (the libSDL2_mixer function that SDL's audio thread calls) over its calls.
 # Needs valgrind.
 set -eu
+[ $# -ge 5 ] || { echo "usage: bench/mix_callgrind.sh SOURCE BUILD RUNFOLDER VOICES MUSIC [SECONDS, 10]" >&2; exit 2; }
 source=$(realpath "$1")
 build=$(realpath "$2")
 folder=$(realpath "$3")

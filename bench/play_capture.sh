@@ -11,6 +11,7 @@
 # Ogg music, "SOUND=0" for the music alone); CAPTURE_SECONDS is how long the shooting goes on after
 # the last C (20). Needs Xvfb, xdotool and sox (scripts/setup.sh --dev).
 set -eu
+[ $# -ge 2 ] || { echo "usage: bench/play_capture.sh <vumi> <run folder> [capture file]" >&2; exit 2; }
 game=$(realpath "$1")
 folder=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
