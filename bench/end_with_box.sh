@@ -49,10 +49,7 @@ box_shown() {
 
 # The scores' folder as it was, so that it can go.
 writable() {
-    if [ -d "$work/run/data" ]; then
-        if [ "$(id -u)" = 0 ]; then chattr -i "$work/run/data" 2> /dev/null || true; fi
-        chmod 755 "$work/run/data"
-    fi
+    if [ -d "$work/run/data" ]; then chmod 755 "$work/run/data"; fi
 }
 
 # A fresh game folder for the box: "missing data" or "scores".
@@ -65,24 +62,30 @@ make_folder() {
     if [ "$1" = scores ]; then
         rm -r "$work/run"
         game_folder "$folder" "$work/run"
-        # The scores' folder takes no new file: read-only, and immutable to the superuser, who
-        # ignores modes.
+        # The scores' folder takes no new file: read-only by its mode, and to the superuser, who
+        # ignores modes, a read-only mount of it that only the game sees and that goes with it
+        # (bring_up).
         chmod 555 "$work/run/data"
-        if [ "$(id -u)" = 0 ]; then chattr +i "$work/run/data"; fi
     fi
 }
 
 # Starts the game and waits until the box is up (a hang guard of two minutes); false when the game
 # ended or the box did not come.
 bring_up() {
+    box=$1
+    if [ "$box" = scores ] && [ "$(id -u)" = 0 ]; then
+        set -- unshare -m sh -c 'mount --bind -o ro data data && exec "$@"' sh "$game"
+    else
+        set -- "$game"
+    fi
     # shellcheck disable=SC2086 # VUMI_WRAP is words
     (cd "$work/run" && exec env XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \
-        ${VUMI_WRAP:-} "$game") > "$work/game.log" 2>&1 &
+        ${VUMI_WRAP:-} "$@") > "$work/game.log" 2>&1 &
     game_pid=$!
     window=
     end=$(($(date +%s) + 120))
     while [ "$(date +%s)" -lt "$end" ] && kill -0 "$game_pid" 2>/dev/null; do
-        if [ "$1" = scores ]; then
+        if [ "$box" = scores ]; then
             # The box has the game's caption; Escape goes to the game's window alone.
             box_shown 'ZORVEK/MALTHEN' && return 0
             if [ -z "$window" ]; then

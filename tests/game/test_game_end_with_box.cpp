@@ -12,12 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/game/game_start.h"
-#include "tests/support/unwritable_folder.h"
 
 namespace {
 
@@ -59,18 +57,9 @@ struct Scene : vumi_test::GameScene {
     Scene(const char* name, Folder folder, const char* gameDir) : GameScene(name) {
         if (!Ready()) return;
         MakeFolder(folder, game, gameDir);
-        // The scores' folder takes no new file, for any user: the settings beside it are written.
-        if (folder == Folder::ScoresUnwritable) {
-            scores.emplace((game / "data").string());
-            if (!scores->Ok()) return;
-        }
         Start(VUMI_PATH);
     }
-    // Why the case cannot be played here; empty when it can.
-    std::string Unplayable() const { return scores && !scores->Ok() ? scores->Why() : std::string(); }
     bool BoxShown(Folder folder) const { return WindowNamed(Shown(), BoxCaption(folder), true) != 0; }
-
-    std::optional<vumi_test::UnwritableFolder> scores;  // made writable again before the folder goes
 };
 
 // Brings the scene's game to the point `when` in `folder`: playing, or with the first box up
@@ -87,6 +76,10 @@ bool BringUp(Scene& scene, Folder folder, When when) {
                           << scene.Said();
             return false;
         }
+        // The scores were read as the game started. A folder in their place now takes no file over
+        // it, for any user, the superuser too; the settings beside it are written.
+        fs::remove(scene.game / "data" / "score.dat");
+        fs::create_directories(scene.game / "data" / "score.dat" / "kept");
         if (when == When::BoxUp) {
             // The player quits with Esc; the scores cannot be written and the box says so. Esc
             // again, as a player would, if the window missed it.
@@ -143,7 +136,6 @@ TEST(GameEndWithBox, AnEndRequestWhileABoxWaitsClosesItAndEndsTheGame) {
         SCOPED_TRACE(c.what);
         Scene scene("vumi-end-box", c.folder, gameDir);
         ASSERT_TRUE(scene.Ready()) << scene.Why();
-        if (!scene.Unplayable().empty()) GTEST_SKIP() << scene.Unplayable();
         ASSERT_TRUE(scene.started && scene.started->pid > 0) << "the game could not be started";
         if (!BringUp(scene, c.folder, c.when)) continue;
         vumi_test::StartedGame& started = *scene.started;
@@ -219,7 +211,6 @@ TEST(GameEndWithBox, AGameKilledTakesItsBoxAlong) {
         SCOPED_TRACE(c.what);
         Scene scene("vumi-kill-box", c.folder, gameDir);
         ASSERT_TRUE(scene.Ready()) << scene.Why();
-        if (!scene.Unplayable().empty()) GTEST_SKIP() << scene.Unplayable();
         ASSERT_TRUE(scene.started && scene.started->pid > 0) << "the game could not be started";
         if (!BringUp(scene, c.folder, When::BoxUp)) continue;
         vumi_test::StartedGame& started = *scene.started;
