@@ -22,7 +22,8 @@ enum class Overlay {
     Memory,  // kept in this process alone: nothing is written on disk, and it goes with the process
     Folder,  // a folder laid out as the game folder, each file written as ReplaceFile writes, an
              // append ("a") at the end of the file there (the game folder's copied in first, its
-             // holes kept)
+             // holes kept; a link at the name, symbolic or hard, replaced by a copy, never
+             // appended through)
 };
 // Set once, before the game starts; `folder` (absolute, existing) for Overlay::Folder.
 void SetOverlay(Overlay kind, const std::string& folder = {});
@@ -45,9 +46,11 @@ FILE* OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 // fopen on the resolved path, of a regular file only and never blocking (above), whatever the mode:
 // a writer must not wait for good on a FIFO any more than a reader. With an overlay, a writer
 // starts from what a reader would see, and what it wrote is there once it is closed; an append
-// ("a", "ab") writes only what it appends, at once, and appends from many threads all stay. A
-// writer that cannot be opened, and a write or close of one that fails, is told (FailedWrites). A
-// writer has no descriptor (fileno is -1).
+// ("a", "ab") writes only what it appends, at once, and appends from many threads all stay; what
+// stands in the game folder at its name but is no regular file (a FIFO) is no file to start from. A
+// writer that cannot be opened, and a write or close of one that fails, is told (FailedWrites); a
+// write that fails part-way reports no more than reached the file. A writer has no descriptor
+// (fileno is -1).
 FILE* OpenFile(const std::string& path, const char* mode);
 // OpenFile to read, refusing a file larger than `largest` bytes (errno EFBIG) before anything of
 // it is read: a reader that takes its file whole takes no more than its kind can sensibly hold.
@@ -65,19 +68,27 @@ enum class ReplaceResult { Replaced, NotCreated, NotWritten };
 // power loss whole; a file its writer can make again (the data builder's) needs no flush.
 enum class Flush { ToDisk, No };
 // Replaces the file at exactly this path (with an overlay, the overlay's) with `data`: written to a
-// new file of its own in the same folder (unnamed where the file system allows, else a name no
-// file had), flushed to the disk, renamed over the old file, and the folder flushed. Two writers at
-// once leave one writer's whole file, and neither fails for the other; nothing that stood beside
-// the file is touched. The new file keeps the old one's permissions. On failure errno says why, it
-// is told (FailedWrites), the old file is whole and no temporary file is left; a writer killed
-// before the rename leaves none either, except in the moment an unnamed file takes a name of its own
-// (NAME.XXXXXXXX) to be renamed. `abandon`, when given, is asked last, just before the rename: true
-// fails the save as NotWritten with errno ECANCELED, which is no failure to tell.
+// new file of its own in the same folder, flushed to the disk, given the name in one step (renamed
+// over the old file, or linked in where none stood), and the folder flushed. Two writers at once
+// leave one writer's whole file, and neither fails for the other; nothing that stood beside the file
+// is touched but what a killed writer of it left (below). The new file keeps the old one's permission
+// bits, never its set-ID bits; where the file system refuses to set them the save is made all the
+// same, with the folder's default, and that is said once on stderr. On failure errno says why, it is
+// told (FailedWrites), the old file is whole and no temporary file is left.
+// What a writer killed before the rename leaves depends on the file system. Where it has unnamed
+// files (O_TMPFILE: ext4, xfs, btrfs, tmpfs), nothing, but in the moment the unnamed file takes a name
+// of its own (NAME.XXXXXXXX.tmp) just before the rename; where it has none (vfat, many FUSE and
+// network file systems, or a process without /proc), that named file from the start. A writer locks
+// its temporary while it lives, and every save of the file removes the ones no live writer holds. A
+// first save, with no file at the name yet, links the new file in under it directly. `abandon`, when
+// given, is asked last, just before the rename: true fails the save as NotWritten with errno
+// ECANCELED, which is no failure to tell.
 ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size,
                           const std::function<bool()>& abandon = {}, Flush flush = Flush::ToDisk);
 
-// Every write of OpenFile and ReplaceFile that failed in this process, as "path: reason", each
-// already named on stderr ("cannot write path: reason") when it failed.
+// The files whose writes through OpenFile and ReplaceFile failed in this process, once each, as
+// "path: reason" with the path as the game named it (normalised) and the first reason; each was named
+// on stderr ("cannot write path: reason") when it first failed.
 std::vector<std::string> FailedWrites();
 
 }  // namespace plat

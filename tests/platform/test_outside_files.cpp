@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/files.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/files.h"
+#include "tests/support/refused_calls.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -183,6 +186,36 @@ TEST(RegularFiles, AFileReadWithinABoundIsWholeOrRefused) {
     EXPECT_GT(bytes.size(), 16u);
 }
 
+TEST(RegularFiles, AWriteThatFailsPartWayReportsWhatReachedTheFileAndNamesItOnce) {
+    const vumi_test::TempFolder s("vumi-files");
+    // Exactly as large as the write: a stream that took a failed write for more bytes than it was
+    // given would read past its end, which AddressSanitizer tells.
+    const std::vector<char> data(64 << 10, 'x');
+    constexpr rlim_t kRoom = 4096;
+    for (const char* mode : {"wb", "ab"}) {
+        SCOPED_TRACE(mode);
+        const fs::path path = s.Path() / (std::string("log-") + mode[0] + ".txt");
+        const size_t failedBefore = plat::FailedWrites().size();
+        size_t written = 0;
+        int closed = 0;
+        {
+            FileSizeLimit limit(kRoom);
+            FILE* file = plat::OpenFile(path.string(), mode);
+            ASSERT_NE(file, nullptr);
+            written = std::fwrite(data.data(), 1, data.size(), file);
+            EXPECT_TRUE(std::ferror(file));
+            std::fwrite(data.data(), 1, 16, file);  // and again, as a log writes on
+            closed = std::fclose(file);
+        }
+        EXPECT_EQ(written, static_cast<size_t>(fs::file_size(path))) << "what fwrite said went to the file";
+        EXPECT_EQ(fs::file_size(path), kRoom);
+        EXPECT_NE(closed, 0);
+        const std::vector<std::string> failed = plat::FailedWrites();
+        ASSERT_EQ(failed.size(), failedBefore + 1) << "one file, one failure";
+        EXPECT_EQ(failed.back(), path.string() + ": " + std::strerror(EFBIG));
+    }
+}
+
 TEST(ReplaceFile, ReplacesWholeKeepsThePermissionsAndLeavesNoTemporary) {
     const vumi_test::TempFolder s("vumi-files");
     const fs::path path = s.Path() / "score.dat";
@@ -235,10 +268,12 @@ TEST(ReplaceFile, WhatStandsBesideTheFileIsKeptAndNeverFollowed) {
 
 // A writer of its own process saving `bytes` at `path`; it says "s" on `report` as it starts and,
 // when `pause`, "a" once its file is written and waits for a byte on `go` before the rename. Its
-// status is 0 when the file was replaced.
-pid_t StartWriter(const fs::path& path, const std::string& bytes, int report, int go, bool pause) {
+// status is 0 when the file was replaced. A `named` writer sees a file system without unnamed files.
+pid_t StartWriter(const fs::path& path, const std::string& bytes, int report, int go, bool pause,
+                  bool named) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    if (named && !vumi_test::RefuseUnnamedFiles()) _exit(2);
     (void)!write(report, "s", 1);
     const plat::ReplaceResult result = plat::ReplaceFile(path.string(), bytes.data(), bytes.size(), [&] {
         if (!pause) return false;
@@ -278,51 +313,131 @@ TEST(ReplaceFile, TwoWritersAtOnceLeaveOneWritersWholeFileThoughOneIsKilled) {
         {"the second is killed just before its rename", Second::KilledBeforeTheRename, 3},
         {"the second is killed wherever it is", Second::KilledAsItStarts, 20},
     };
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "without unnamed files" : "with unnamed files");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            for (int round = 0; round < c.rounds; ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                int reports[2], gos[2];
+                ASSERT_EQ(pipe(reports), 0);
+                ASSERT_EQ(pipe(gos), 0);
+                // The first writes its file and waits; the second comes meanwhile.
+                const pid_t a = StartWriter(path, first, reports[1], gos[0], true, named);
+                ASSERT_EQ(Heard(reports[0]), 's');
+                ASSERT_EQ(Heard(reports[0]), 'a');
+                int secondStatus = -1;
+                const pid_t b = StartWriter(path, second, reports[1], gos[0],
+                                            c.second == Second::KilledBeforeTheRename, named);
+                ASSERT_EQ(Heard(reports[0]), 's');
+                if (c.second == Second::Saves) {
+                    secondStatus = ExitStatus(b);
+                } else {
+                    if (c.second == Second::KilledBeforeTheRename) {
+                        ASSERT_EQ(Heard(reports[0]), 'a');
+                    }
+                    kill(b, SIGKILL);
+                    ExitStatus(b);
+                }
+                ASSERT_EQ(write(gos[1], "g", 1), 1);
+                EXPECT_EQ(ExitStatus(a), 0) << "the first failed for the second";
+                if (c.second == Second::Saves) {
+                    EXPECT_EQ(secondStatus, 0) << "the second failed for the first";
+                }
+                const std::string left = vumi_test::ReadFile(path);
+                EXPECT_TRUE(left == first)
+                    << "the file holds " << left.size() << " bytes, "
+                    << std::count(left.begin(), left.end(), 'B') << " of them the second's";
+                // Whatever the killed writer left, the save that came after it cleared away.
+                EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
+                for (const std::string& name : vumi_test::FolderNames(s.Path()))
+                    if (name != "score.dat") fs::remove(s.Path() / name);
+                for (const int fd : {reports[0], reports[1], gos[0], gos[1]}) close(fd);
+                Write(path, "old");
+            }
+        }
+    }
+}
+
+TEST(ReplaceFile, ASaveTakesAwayTheTemporariesOfWritersThatAreGoneAndNoOneElses) {
+    const vumi_test::TempFolder s("vumi-files");
+    const fs::path path = s.Path() / "score.dat";
+    Write(path, "old");
+    // Left by writers killed before their renames: whole, cut short, or killed as they began.
+    Write(s.Path() / "score.dat.Ab3dEf9h.tmp", "old records");
+    Write(s.Path() / "score.dat.00000000.tmp", "half a sco");
+    Write(s.Path() / "score.dat.zzzzzzzz.tmp", "");
+    // What must stay: a user's files of like names, another file's temporary, a live writer's
+    // temporary (locked), and a link.
+    const std::vector<std::string> kept = {
+        "score.dat.tmp",           "score.dat.original",     "score.dat.Ab3dEf9h.tm", "score.dat.Ab3dEf9.tmp",
+        "Config.inf.Ab3dEf9h.tmp", "score.dat.LiveLive.tmp", "score.dat.LinkLink.tmp"};
+    for (const std::string& name : kept)
+        if (name != "score.dat.LinkLink.tmp") Write(s.Path() / name, "keep");
+    Write(s.Path() / "outside", "not ours");
+    fs::create_symlink(s.Path() / "outside", s.Path() / "score.dat.LinkLink.tmp");
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t live = fork();
+    if (live == 0) {
+        const int fd = open((s.Path() / "score.dat.LiveLive.tmp").c_str(), O_RDONLY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+        (void)!write(held[1], "l", 1);
+        for (;;) pause();  // until the test kills it
+    }
+    close(held[1]);
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1) << "the live writer could not lock its file";
+    ASSERT_EQ(plat::ReplaceFile(path.string(), "new", 3), plat::ReplaceResult::Replaced);
+    kill(live, SIGKILL);
+    waitpid(live, nullptr, 0);
+    close(held[0]);
+    std::vector<std::string> expected = kept;
+    expected.push_back("outside");
+    expected.push_back("score.dat");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(vumi_test::FolderNames(s.Path()), expected);
+    EXPECT_EQ(vumi_test::ReadFile(path), "new");
+    EXPECT_EQ(vumi_test::ReadFile(s.Path() / "outside"), "not ours");
+    // Once its writer is gone, the next save takes the live one's too.
+    ASSERT_EQ(plat::ReplaceFile(path.string(), "newer", 5), plat::ReplaceResult::Replaced);
+    EXPECT_FALSE(fs::exists(s.Path() / "score.dat.LiveLive.tmp"));
+}
+
+TEST(ReplaceFile, ASaveWhereModesCannotBeChangedIsStillMadeAndSetIdBitsAreNeverCopied) {
+    struct Case {
+        const char* what;
+        mode_t old;
+        bool refused;
+        mode_t expected;  // 0: the folder's default
+    };
+    const Case cases[] = {
+        {"modes refused", 0640, true, 0},
+        {"set-ID bits", 06750, false, 0750},
+        {"set-ID bits, modes refused", 06750, true, 0},
+    };
+    const mode_t mask = umask(0);
+    umask(mask);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (int round = 0; round < c.rounds; ++round) {
-            SCOPED_TRACE("round " + std::to_string(round));
-            int reports[2], gos[2];
-            ASSERT_EQ(pipe(reports), 0);
-            ASSERT_EQ(pipe(gos), 0);
-            // The first writes its file and waits; the second comes meanwhile.
-            const pid_t a = StartWriter(path, first, reports[1], gos[0], true);
-            ASSERT_EQ(Heard(reports[0]), 's');
-            ASSERT_EQ(Heard(reports[0]), 'a');
-            int secondStatus = -1;
-            const pid_t b =
-                StartWriter(path, second, reports[1], gos[0], c.second == Second::KilledBeforeTheRename);
-            ASSERT_EQ(Heard(reports[0]), 's');
-            if (c.second == Second::Saves) {
-                secondStatus = ExitStatus(b);
-            } else {
-                if (c.second == Second::KilledBeforeTheRename) {
-                    ASSERT_EQ(Heard(reports[0]), 'a');
-                }
-                kill(b, SIGKILL);
-                ExitStatus(b);
-            }
-            ASSERT_EQ(write(gos[1], "g", 1), 1);
-            EXPECT_EQ(ExitStatus(a), 0) << "the first failed for the second";
-            if (c.second == Second::Saves) {
-                EXPECT_EQ(secondStatus, 0) << "the second failed for the first";
-            }
-            const std::string left = vumi_test::ReadFile(path);
-            EXPECT_TRUE(left == first)
-                << "the file holds " << left.size() << " bytes, " << std::count(left.begin(), left.end(), 'B')
-                << " of them the second's";
-            // A writer killed the moment its file takes a name of its own may leave that one; none
-            // of ours is ever left otherwise.
-            for (const std::string& name : vumi_test::FolderNames(s.Path())) {
-                if (name == "score.dat") continue;
-                const bool ours =
-                    name.size() == std::string("score.dat.").size() + 8 && name.rfind("score.dat.", 0) == 0;
-                EXPECT_TRUE(ours && c.second == Second::KilledAsItStarts) << name << " is left";
-                fs::remove(s.Path() / name);
-            }
-            for (const int fd : {reports[0], reports[1], gos[0], gos[1]}) close(fd);
-            Write(path, "old");
+        const vumi_test::TempFolder s("vumi-files");
+        const fs::path path = s.Path() / "score.dat";
+        Write(path, "old records");
+        ASSERT_EQ(chmod(path.c_str(), c.old), 0);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if ((st.st_mode & 07777) != c.old) GTEST_SKIP() << "set-ID bits cannot be set here";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (c.refused && !vumi_test::RefuseModeChanges()) _exit(2);
+            _exit(plat::ReplaceFile(path.string(), "new records", 11) == plat::ReplaceResult::Replaced ? 0
+                                                                                                       : 1);
         }
+        EXPECT_EQ(ExitStatus(pid), 0) << "the save failed";
+        EXPECT_EQ(vumi_test::ReadFile(path), "new records");
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected ? c.expected : (0666 & ~mask));
+        EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
     }
 }
 

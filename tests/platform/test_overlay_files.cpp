@@ -1,9 +1,10 @@
-// The overlay at its edges: an append to a very large file, appends from many threads, paths that
-// climb out of the game folder, and an empty file.
+// The overlay at its edges: an append to a very large file, to a link, or from many threads, paths
+// that climb out of the game folder, a folder that cannot be made, and an empty file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "platform/files.h"
 #include "tests/support/files.h"
+#include "tests/support/refused_calls.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -215,6 +217,125 @@ TEST(Overlay, AnEmptyFileOfTheOverlayReadsEmpty) {
         EXPECT_TRUE(plat::ReadFileWithin("empty.txt", 0, &bytes));
         EXPECT_TRUE(bytes.empty());
     }
+}
+
+// Appends a line to the game's log and says whether it was written and closed.
+bool AppendToTheLog(const std::string& line) {
+    FILE* log = plat::OpenFile("VECAnalizy.txt", "ab");
+    if (!log) return false;
+    const bool put = std::fputs(line.c_str(), log) >= 0;
+    return std::fclose(log) == 0 && put;
+}
+
+TEST(Overlay, AnAppendInAFolderNeverWritesThroughALinkAndCostsWhatItAppends) {
+    constexpr off_t kLarge = off_t{1} << 30;
+    constexpr uint64_t kBound = 64 << 20;
+    const std::string line = "a schedule cannot be read\n";
+    struct Case {
+        const char* what;
+        bool symbolic;
+        off_t holes;  // in front of the other file's last line
+    };
+    const Case cases[] = {
+        {"a hard link", false, 0},
+        {"a symbolic link", true, 0},
+        {"a symbolic link to a log of 1 GiB of holes", true, kLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverlayFolders folders(plat::Overlay::Folder);
+        const fs::path outside = folders.root.Path() / "elsewhere.txt";
+        std::ofstream(outside) << "";
+        ASSERT_EQ(truncate(outside.c_str(), c.holes), 0);
+        std::ofstream(outside, std::ios::app) << "not the game's\n";
+        struct stat st;
+        ASSERT_EQ(stat(outside.c_str(), &st), 0);
+        if (static_cast<uint64_t>(st.st_blocks) * 512 > kBound)
+            GTEST_SKIP() << "this file system keeps no holes";
+        const off_t outsideSize = st.st_size;
+        const fs::path log = folders.save / "VECAnalizy.txt";
+        if (c.symbolic) {
+            fs::create_symlink(outside, log);
+        } else {
+            fs::create_hard_link(outside, log);
+        }
+        const uint64_t before = PeakMemory();
+        ASSERT_TRUE(AppendToTheLog(line));
+        EXPECT_LT(PeakMemory(), before + kBound) << "the linked file was taken into memory";
+        ASSERT_EQ(stat(outside.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, outsideSize) << "the append went through the link";
+        long size = 0;
+        EXPECT_EQ(Tail(outside.string(), 15, &size), "not the game's\n");
+        ASSERT_EQ(lstat(log.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << "the link is still there";
+        EXPECT_EQ(st.st_size, outsideSize + static_cast<off_t>(line.size()));
+        EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, kBound) << "the holes were written out";
+        EXPECT_EQ(Tail("VECAnalizy.txt", 15 + static_cast<long>(line.size()), &size),
+                  "not the game's\n" + line);
+    }
+}
+
+TEST(Overlay, TheFirstCopyOfALogStaysSparseWhereItsFileSystemTellsNoHoles) {
+    // Zeros written out look to the copy as a file system that tells no holes makes every file
+    // look: all data.
+    constexpr size_t kZeros = 8 << 20;
+    OverlayFolders folders(plat::Overlay::Folder);
+    {
+        std::ofstream game(folders.game / "VECAnalizy.txt", std::ios::binary);
+        const std::string zeros(kZeros, '\0');
+        game << zeros << "end\n";
+    }
+    ASSERT_TRUE(AppendToTheLog("more\n"));
+    struct stat st;
+    ASSERT_EQ(stat((folders.save / "VECAnalizy.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(kZeros + 9));
+    EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, kZeros / 4) << "the zeros were written out";
+    long size = 0;
+    EXPECT_EQ(Tail("VECAnalizy.txt", 9, &size), "end\nmore\n");
+}
+
+TEST(Overlay, AnAppendersPlaceIsTheEndOfTheFile) {
+    for (const plat::Overlay kind : kOverlays) {
+        SCOPED_TRACE(NameOf(kind));
+        OverlayFolders folders(kind);
+        std::ofstream(folders.game / "VECAnalizy.txt") << std::string(100, 'o');
+        FILE* log = plat::OpenFile("VECAnalizy.txt", "ab");
+        ASSERT_NE(log, nullptr);
+        ASSERT_EQ(std::fseek(log, 0, SEEK_END), 0);
+        EXPECT_EQ(std::ftell(log), 100);
+        std::fputs("0123456789", log);
+        EXPECT_EQ(std::ftell(log), 110);
+        EXPECT_EQ(std::fclose(log), 0);
+    }
+}
+
+TEST(Overlay, WhatIsNoFileInTheGameFolderIsNoFailureToAppendTo) {
+    for (const plat::Overlay kind : kOverlays) {
+        SCOPED_TRACE(NameOf(kind));
+        OverlayFolders folders(kind);
+        ASSERT_EQ(mkfifo((folders.game / "VECAnalizy.txt").c_str(), 0600), 0);
+        const size_t failedBefore = plat::FailedWrites().size();
+        EXPECT_TRUE(AppendToTheLog("a line\n"));
+        EXPECT_EQ(plat::FailedWrites().size(), failedBefore);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(plat::ReadFileWithin("VECAnalizy.txt", 100, &bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "a line\n");
+    }
+}
+
+TEST(Overlay, AFolderThatCannotBeMadeIsNamedWithItsOwnReason) {
+    OverlayFolders folders(plat::Overlay::Folder);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // As in a save folder on a read-only file system.
+        if (!vumi_test::RefuseNewFolders(EROFS)) _exit(2);
+        errno = 0;
+        const bool refused = plat::ReplaceFile("data/score.dat", "x", 1) == plat::ReplaceResult::NotCreated;
+        _exit(refused && errno == EROFS ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not told as a read-only file system";
 }
 
 }  // namespace
