@@ -47,7 +47,7 @@ inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
 }
 
 // The names in a file's folder that begin with its name and a dot ("score.dat.tmp",
-// "score.dat.Xy3kQ0ab"): whatever a save of it could have left beside it.
+// "score.dat.Xy3kQ0ab.tmp"): whatever a save of it could have left beside it.
 inline std::vector<std::string> NamesBeside(const std::filesystem::path& file) {
     std::vector<std::string> names;
     const std::string prefix = file.filename().string() + ".";
