@@ -386,6 +386,92 @@ TEST_F(VumiRunFolderTest, ARunWhoseWritesFailSaysWhichAndWhyAndEndsInFailure) {
     }
 }
 
+// Whether these bytes are a whole PNG file: its signature, then chunks that end in IEND at its end.
+bool WholePng(const std::string& bytes) {
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        uint32_t length = 0;
+        for (size_t i = at; i < at + 4; ++i) length = length << 8 | static_cast<uint8_t>(bytes[i]);
+        const size_t next = at + 12 + length;
+        if (next > bytes.size()) return false;
+        if (bytes.compare(at + 4, 4, "IEND") == 0) return next == bytes.size();
+        at = next;
+    }
+    return false;
+}
+
+// The run's frames are written as a save is: each whole or absent, a link at a frame's name
+// replaced and its target untouched. A frame that cannot be written is named with its reason and
+// ends the run, in failure: on a full file system (the pictures' folder a small one, in a mount
+// namespace of its own) and where a file may grow only so far.
+TEST_F(VumiRunFolderTest, FramesAreWholeOrAbsentAndOneThatCannotBeWrittenEndsTheRunInFailure) {
+    // Room for the first frame or few (from 2 to 20 KB each, a page or more on tmpfs), not for 400.
+    constexpr const char* kFullFolderBytes = "64k";
+    constexpr int kFileGrowsTo = 16000;
+    const fs::path shots = elsewhere / "shots";
+    const fs::path kept = dir / "kept";  // the full file system's frames, copied out of its namespace
+    const fs::path outside = dir / "outside.png";
+    const fs::path full = dir / "full.sh";
+    std::ofstream(full) << "set -e\nmount -t tmpfs -o size=" << kFullFolderBytes << " vumi-full \"$1\"\n"
+                        << "shots=$1 kept=$2\nshift 2\nstatus=0\n\"$@\" || status=$?\n"
+                        << "cp -a \"$shots/.\" \"$kept\"\nexit $status\n";
+    const fs::path limited = dir / "limited.sh";
+    std::ofstream(limited) << "trap '' XFSZ\nexec prlimit --fsize=" << kFileGrowsTo << " \"$@\"\n";
+    const std::string flags = MountNamespaceFlags();
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // the pictures' folder before the run
+        std::string program;         // in place of the runner ("" for it)
+        std::string before;          // words before its own
+        const char* args;
+        const char* error;  // the reason a frame failed; "" for none
+        fs::path frames;    // where the frames are looked at after the run
+    };
+    const Case cases[] = {
+        {"a link at a frame's name", [&] { fs::create_symlink(outside, shots / "frame_000040.png"); }, "", "",
+         "--frames 40 --png-every 20 shots", "", shots},
+        {"a file may grow only so far", [] {}, "sh", "'" + limited.string() + "' '" + program.string() + "' ",
+         "--frames 400 --png-every 1 shots", "File too large", shots},
+        {"a full file system", [] {}, "unshare",
+         flags + " sh '" + full.string() + "' shots '" + kept.string() + "' '" + program.string() + "' ",
+         "--frames 400 --png-every 1 shots", "No space left on device", kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The last case: the ones before it are played.
+        if (c.program == "unshare" && flags.empty())
+            GTEST_SKIP() << "this account can have no mount namespace, so no file system of its own to fill";
+        for (const fs::path& folder : {shots, kept}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        std::ofstream(outside) << "not a frame";
+        c.make();
+        std::string out, err;
+        const int status = RunElsewhere(c.before + c.args, &out, &err, c.program);
+        EXPECT_TRUE(ReadFile(outside) == "not a frame") << "the link's target is written through";
+        if (!*c.error) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shots / "frame_000040.png")));
+        } else {
+            EXPECT_EQ(status, 1) << err;
+            const size_t named = err.find(".png: " + std::string(c.error) + "\n");
+            EXPECT_NE(named, std::string::npos) << err;
+            EXPECT_NE(err.find("vumi-run: frame ", named), std::string::npos) << err;
+            EXPECT_NE(err.find(" could not be written (" + std::string(c.error) + "): the run ends\n", named),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(err.find(" of the game failed"), std::string::npos) << "a frame is none of the game's";
+            // The run ended at the first frame that failed.
+            EXPECT_LT(std::count(err.begin(), err.end(), '\n'), 4) << err;
+        }
+        for (const std::string& name : FolderNames(c.frames)) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(WholePng(ReadFile(c.frames / name))) << fs::file_size(c.frames / name) << " bytes";
+        }
+    }
+}
+
 // Started with no game data where it starts and none beside the program, the run says so in one
 // line and ends with status 2, writing nothing.
 TEST_F(VumiRunFolderTest, WithNoGameDataAnywhereTheRunIsRefusedInOneLine) {
