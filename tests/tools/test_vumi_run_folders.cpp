@@ -1,13 +1,17 @@
 // vumi-run's folders: it reads the game folder (the one it starts in, else the run/ beside it) and
 // writes nothing on disk but what its command names. What the game writes is an overlay of the game
 // folder, kept in memory, or in the folder --save-folder names, which is read first and keeps it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -383,6 +387,82 @@ TEST_F(VumiRunFolderTest, ARunWhoseWritesFailSaysWhichAndWhyAndEndsInFailure) {
         EXPECT_EQ(std::count(err.begin() + static_cast<long>(last), err.end(), '\n'), 1) << err;
         // Beside the full file system, which went with its namespace.
         EXPECT_EQ(ReadFile(save / "Config.inf.tmp"), "the user's");
+    }
+}
+
+// A second run on a save folder is refused with the holder's pid even where the kernel's table of
+// locks did not show it at the first look: a holder that has let go by then leaves the folder to
+// the run, one that still holds it is looked for again. The table the run reads is a FIFO (in a
+// mount namespace of its own) that this test answers look by look, the test itself the holder.
+TEST_F(VumiRunFolderTest, ASecondRunIsRefusedWithTheHoldersPidOrPlaysWhenTheHolderLetGo) {
+    const std::string flags = MountNamespaceFlags();
+    if (flags.empty())
+        GTEST_SKIP() << "this account can have no mount namespace, so no table of locks of its own";
+    const fs::path save = elsewhere / "save";
+    const fs::path table = dir / "locks";
+    ASSERT_EQ(mkfifo(table.c_str(), 0600), 0) << std::strerror(errno);
+    const fs::path locks = dir / "locks.sh";
+    std::ofstream(locks) << "set -e\nmount --bind \"$1\" /proc/locks\nshift\nexec \"$@\"\n";
+    // The next look at the table, answered with `text` after `first`; false when the run ended
+    // without one.
+    const auto answer = [&](vumi_test::Child& run, const std::string& text,
+                            const std::function<void()>& first) {
+        int fd = -1;
+        vumi_test::WaitUntil([&] {
+            fd = open(table.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd >= 0 || run.Exited();
+        });
+        if (fd < 0) return false;
+        first();
+        fcntl(fd, F_SETFL, 0);
+        const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        return written;
+    };
+    struct Case {
+        const char* what;
+        bool letGo;  // the holder lets go after the first look
+        int exit;
+    };
+    const Case cases[] = {{"the holder let go after the first look", true, 0},
+                          {"the holder holds on after the first look", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(save);
+        fs::create_directories(save);
+        int held = open(save.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0) << std::strerror(errno);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        std::vector<std::string> set = {"ASAN_OPTIONS=detect_leaks=1"};
+        set.insert(set.end(), environment.begin(), environment.end());
+        const fs::path errors = dir / "second-stderr.txt";
+        vumi_test::Child run(vumi_test::StartProgram(
+            "/bin/sh",
+            {"sh", "-c", "exec unshare " + flags + " sh \"$@\"", "sh", locks.string(), table.string(),
+             program.string(), "--frames", "40", "--save-folder", "save"},
+            elsewhere.string(), set, {}, errors.string()));
+        // At the first look the holder is not in the table, and one that lets go does so then.
+        EXPECT_TRUE(answer(run, "", [&] {
+            if (c.letGo) {
+                close(held);
+                held = -1;
+            }
+        }));
+        if (!c.letGo) {
+            EXPECT_TRUE(answer(run, ReadFile("/proc/locks"), [] {})) << "looked again";
+        }
+        const bool ended = run.Ends();
+        if (held >= 0) close(held);
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == c.exit) << ReadFile(errors);
+        if (c.exit == 0) {
+            EXPECT_EQ(ReadFile(errors), "");
+            EXPECT_TRUE(fs::is_regular_file(save / "Config.inf")) << "played with the folder";
+        } else {
+            EXPECT_EQ(ReadFile(errors), "vumi-run: " + save.string() +
+                                            ": another run plays with this save folder (process " +
+                                            std::to_string(getpid()) + ")\n");
+        }
     }
 }
 
