@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
-#include <cstdio>
+#include <cerrno>
+
+#include "platform/files.h"
 
 namespace plat {
 
@@ -58,12 +60,12 @@ std::vector<uint8_t> EncodePng8(const uint8_t* pixels, int width, int height, in
 bool WritePng8(const std::string& path, const uint8_t* pixels, int width, int height, int pitch,
                const Rgb palette[256]) {
     std::vector<uint8_t> bytes = EncodePng8(pixels, width, height, pitch, palette);
-    if (bytes.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    if (bytes.empty()) {
+        errno = ENOMEM;  // only the compressor's buffers can fail
+        return false;
+    }
+    // A picture can always be made again: it needs no flush to the disk, only to be whole.
+    return ReplaceFile(path, bytes.data(), bytes.size(), {}, Flush::No) == ReplaceResult::Replaced;
 }
 
 }  // namespace plat

@@ -14,7 +14,9 @@ struct Rgb {
 std::vector<uint8_t> EncodePng8(const uint8_t* pixels, int width, int height, int pitch,
                                 const Rgb palette[256]);
 
-// Returns false when the file cannot be written.
+// Written as ReplaceFile writes (a path is taken as ReplaceFile takes it, an overlay's too): the
+// picture is whole or absent, and a link at its name is replaced, not written through. False, with
+// errno saying why, when it cannot be written (told as ReplaceFile tells a failure).
 bool WritePng8(const std::string& path, const uint8_t* pixels, int width, int height, int pitch,
                const Rgb palette[256]);
 

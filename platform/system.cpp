@@ -166,19 +166,26 @@ InstanceLock AcquireFolder(const std::string& folder, int* holder, std::string* 
         *why = folder + ": " + std::strerror(errno);
         return InstanceLock::Failed;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        static const bool dropInChild = pthread_atfork(nullptr, nullptr, &DropFolderLocksInChild) == 0;
-        (void)dropInChild;
-        g_folderLocks.push_back(fd);
-        return InstanceLock::Acquired;
+    struct stat st;
+    const bool known = fstat(fd, &st) == 0;
+    // A holder that is not in the kernel's table is one that let go after our try (a run that
+    // only looked, a game that just ended): try again, and look again while it is still held.
+    constexpr int kLooks = 8;
+    for (int look = 1;; ++look) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            static const bool dropInChild = pthread_atfork(nullptr, nullptr, &DropFolderLocksInChild) == 0;
+            (void)dropInChild;
+            g_folderLocks.push_back(fd);
+            return InstanceLock::Acquired;
+        }
+        if (errno != EWOULDBLOCK) break;
+        *holder = known ? FlockHolder(st.st_dev, st.st_ino) : 0;
+        if (*holder > 0 || look == kLooks) {
+            close(fd);
+            return InstanceLock::AlreadyRunning;
+        }
     }
     const int error = errno;
-    if (error == EWOULDBLOCK) {
-        struct stat st;
-        *holder = fstat(fd, &st) == 0 ? FlockHolder(st.st_dev, st.st_ino) : 0;
-        close(fd);
-        return InstanceLock::AlreadyRunning;
-    }
     // A file system without locks (some network and user-space ones): nothing to refuse with.
     close(fd);
     *why = folder + ": " + std::strerror(error);

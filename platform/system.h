@@ -15,7 +15,10 @@ enum class InstanceLock { Acquired, AlreadyRunning, Failed };
 // AlreadyRunning, *holder (when given) is the process that holds it (0: unknown).
 InstanceLock AcquireInstanceLock(const char* name, int* holder = nullptr);
 // A lock on the folder itself, whatever the session (nothing is written into it), held until the
-// process ends or lets it go. AlreadyRunning when another process, or this one, holds it (*holder as above);
+// process ends or lets it go. AlreadyRunning when another process, or this one, holds it: *holder is
+// that process (a holder that lets go meanwhile leaves the lock to this call), 0 only where the
+// kernel's table of locks cannot be read or names no process this one can see (another pid
+// namespace's);
 // Failed (said on standard error) where the file system has no locks: the caller goes on.
 InstanceLock AcquireFolderLock(const std::string& folder, int* holder = nullptr);
 // Lets go of every folder lock this process holds: the game's folder is free again once its

@@ -169,6 +169,46 @@ void TakeSnapshot(const VumiWindow& w, int64_t frame) {
     g_last.sceneFrame = w.stage && w.state == kStateStage ? w.stage->frame : w.title ? w.title->frame : 0;
 }
 
+// The run's own outputs, its frames and standard output: the first that fails is said, with its
+// reason, and ends the run as a quit does, in failure (as a full standard output ends the standard
+// tools). A closed pipe is no failure: its signal ends the run as a quit.
+bool g_outputFailed = false;
+bool g_standardOutputFailed = false;
+std::string g_frameFailure;  // the failed frame's entry among plat::FailedWrites: none of the game's
+bool g_quitPosted = false;
+
+void EndTheRun() {
+    if (g_quitPosted) return;
+    g_quitPosted = true;
+    plat::PostQuitMessage(0);
+}
+
+// Says, once, that standard output has failed, when it has; false then. Asked after each write, so
+// that errno is still the write's.
+bool StandardOutputWritten() {
+    if (g_standardOutputFailed) return false;
+    if (!std::ferror(stdout)) return true;
+    const int error = errno;
+    g_standardOutputFailed = true;
+    if (error != EPIPE) {
+        g_outputFailed = true;
+        std::fprintf(stderr, "vumi-run: standard output: %s\n", std::strerror(error));
+    }
+    return false;
+}
+
+// Flushes and closes standard output at the end of the run; false when something of it was lost.
+bool CloseStandardOutput() {
+    std::fflush(stdout);
+    const bool written = StandardOutputWritten();
+    const bool closed = std::fclose(stdout) == 0;
+    if (written && !closed && errno != EPIPE) {
+        std::fprintf(stderr, "vumi-run: standard output: %s\n", std::strerror(errno));
+        g_outputFailed = true;
+    }
+    return !g_outputFailed;
+}
+
 void Report() {
     // Standard output is the run's data (hashes, stage lines, figures): the boxes the game showed
     // are messages.
@@ -192,6 +232,7 @@ void Report() {
 // A fatal start-up failure ends the process from inside the game: report first.
 void FatalExit(int code) {
     Report();
+    CloseStandardOutput();
     std::exit(code);
 }
 
@@ -201,7 +242,6 @@ uint32_t FixedSeed() {
 
 int64_t g_lastFrame = 0;  // the game's frame counter at the last frame it drew
 int64_t g_frame = 0;      // the frame of the game's clock the run has reached
-bool g_quitPosted = false;
 bool g_stageReached = false;
 bool g_runPlayed = false;     // a stage that is not a demo has been played
 bool g_scriptLoaded = false;  // the input's keys are scheduled
@@ -235,10 +275,7 @@ void FramesPassed(const VumiWindow& w, int64_t frame, bool paused) {
     if (!paused && g_options.recordDemo && w.state == kStateStage && w.stage &&
         w.stage->frame > VumiStage::kDemoFrames)
         done = true;
-    if (done && !g_quitPosted) {
-        g_quitPosted = true;
-        plat::PostQuitMessage(0);
-    }
+    if (done) EndTheRun();
 }
 
 VumiWindow* GameWindow() {
@@ -279,14 +316,25 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
         g_stageReached = w->state == kStateStage;
     }
     TakeSnapshot(*w, number);
-    if (g_options.stages) TrackStage(*w, number);
-    if (g_options.pngEvery && number % g_options.pngEvery == 0) {
+    if (g_options.stages && !g_standardOutputFailed) TrackStage(*w, number);
+    StandardOutputWritten();
+    if (g_options.pngEvery && number % g_options.pngEvery == 0 && g_frameFailure.empty()) {
         char name[64];
         std::snprintf(name, sizeof name, "/frame_%06" PRId64 ".png", number);
-        frame.WritePng(g_options.pngDir + name);
+        // The file layer names the file and the reason; the run's line says what became of the run.
+        if (!frame.WritePng(g_options.pngDir + name)) {
+            const int error = errno;
+            const std::vector<std::string> failed = plat::FailedWrites();
+            g_frameFailure = failed.empty() ? name : failed.back();
+            g_outputFailed = true;
+            std::fprintf(stderr, "vumi-run: frame %" PRId64 " could not be written (%s): the run ends\n",
+                         number, std::strerror(error));
+        }
     }
-    if (g_options.hashEvery && number % g_options.hashEvery == 0)
+    if (g_options.hashEvery && number % g_options.hashEvery == 0 && !g_standardOutputFailed)
         std::printf("hash %" PRId64 " %016" PRIx64 "\n", number, frame.Hash());
+    StandardOutputWritten();
+    if (g_outputFailed) EndTheRun();
     if (g_options.autopilot) g_pilot.Step(*w, w->dueTime);
     FramesPassed(*w, number, /*paused=*/false);
     g_timing.lastEnd = FrameTiming::Clock::now();
@@ -409,7 +457,7 @@ int main(int argc, char** argv) {
     }
     if (g_options.help) {
         std::fputs(RunUsage().c_str(), stdout);
-        return 0;
+        return CloseStandardOutput() ? 0 : 1;
     }
     if (g_options.touch) g_pilot.goal = PilotGoal::Touch;
     if (!g_options.inputPath.empty() && !ReadInputScript(g_options.inputPath, &g_keys, &error)) {
@@ -438,12 +486,14 @@ int main(int argc, char** argv) {
     g_fatalExit = &FatalExit;
     const int code = GameMain(nullptr, nullptr, "", 1);
     Report();
-    // A script must never take a lost recording or ranking for done.
-    const std::vector<std::string> failed = plat::FailedWrites();
+    // A script must never take a lost frame, hash, recording or ranking for done.
+    const bool outputs = CloseStandardOutput();
+    std::vector<std::string> failed = plat::FailedWrites();
+    std::erase(failed, g_frameFailure);  // said already
     if (!failed.empty()) {
         Say(std::to_string(failed.size()) + (failed.size() == 1 ? " write" : " writes") +
             " of the game failed; the first: " + failed.front());
-        return code == 0 ? 1 : code;
     }
+    if (!outputs || !failed.empty()) return code == 0 ? 1 : code;
     return code;
 }

@@ -548,6 +548,17 @@ TEST_F(VumiRunTest, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(out.find("bad argument"), std::string::npos) << out;
 }
 
+// Standard output that takes nothing more (a full disk) is said once, with its reason, and the run
+// ends in failure: whether it fails during the run (a hash a frame) or only at its end.
+TEST_F(VumiRunTest, AFullStandardOutputIsSaidAndEndsTheRunInFailure) {
+    for (const char* args : {"--frames 400 --hash-every 1 --stats", "--frames 40 --stats", "--help"}) {
+        SCOPED_TRACE(args);
+        std::string out, err;
+        EXPECT_EQ(RunTool(std::string(args) + " > /dev/full", &out, &err), 1) << err;
+        EXPECT_EQ(err, "vumi-run: standard output: No space left on device\n");
+    }
+}
+
 TEST_F(VumiRunTest, SameSeedShowsTheSameFramesAndStatsReportTheTitle) {
     std::string first;
     std::string second;

@@ -1,13 +1,17 @@
 // vumi-run's folders: it reads the game folder (the one it starts in, else the run/ beside it) and
 // writes nothing on disk but what its command names. What the game writes is an overlay of the game
 // folder, kept in memory, or in the folder --save-folder names, which is read first and keeps it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -383,6 +387,168 @@ TEST_F(VumiRunFolderTest, ARunWhoseWritesFailSaysWhichAndWhyAndEndsInFailure) {
         EXPECT_EQ(std::count(err.begin() + static_cast<long>(last), err.end(), '\n'), 1) << err;
         // Beside the full file system, which went with its namespace.
         EXPECT_EQ(ReadFile(save / "Config.inf.tmp"), "the user's");
+    }
+}
+
+// A second run on a save folder is refused with the holder's pid even where the kernel's table of
+// locks did not show it at the first look: a holder that has let go by then leaves the folder to
+// the run, one that still holds it is looked for again. The table the run reads is a FIFO (in a
+// mount namespace of its own) that this test answers look by look, the test itself the holder.
+TEST_F(VumiRunFolderTest, ASecondRunIsRefusedWithTheHoldersPidOrPlaysWhenTheHolderLetGo) {
+    const std::string flags = MountNamespaceFlags();
+    if (flags.empty())
+        GTEST_SKIP() << "this account can have no mount namespace, so no table of locks of its own";
+    const fs::path save = elsewhere / "save";
+    const fs::path table = dir / "locks";
+    ASSERT_EQ(mkfifo(table.c_str(), 0600), 0) << std::strerror(errno);
+    const fs::path locks = dir / "locks.sh";
+    std::ofstream(locks) << "set -e\nmount --bind \"$1\" /proc/locks\nshift\nexec \"$@\"\n";
+    // The next look at the table, answered with `text` after `first`; false when the run ended
+    // without one.
+    const auto answer = [&](vumi_test::Child& run, const std::string& text,
+                            const std::function<void()>& first) {
+        int fd = -1;
+        vumi_test::WaitUntil([&] {
+            fd = open(table.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd >= 0 || run.Exited();
+        });
+        if (fd < 0) return false;
+        first();
+        fcntl(fd, F_SETFL, 0);
+        const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        return written;
+    };
+    struct Case {
+        const char* what;
+        bool letGo;  // the holder lets go after the first look
+        int exit;
+    };
+    const Case cases[] = {{"the holder let go after the first look", true, 0},
+                          {"the holder holds on after the first look", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(save);
+        fs::create_directories(save);
+        int held = open(save.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0) << std::strerror(errno);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        std::vector<std::string> set = {"ASAN_OPTIONS=detect_leaks=1"};
+        set.insert(set.end(), environment.begin(), environment.end());
+        const fs::path errors = dir / "second-stderr.txt";
+        vumi_test::Child run(vumi_test::StartProgram(
+            "/bin/sh",
+            {"sh", "-c", "exec unshare " + flags + " sh \"$@\"", "sh", locks.string(), table.string(),
+             program.string(), "--frames", "40", "--save-folder", "save"},
+            elsewhere.string(), set, {}, errors.string()));
+        // At the first look the holder is not in the table, and one that lets go does so then.
+        EXPECT_TRUE(answer(run, "", [&] {
+            if (c.letGo) {
+                close(held);
+                held = -1;
+            }
+        }));
+        if (!c.letGo) {
+            EXPECT_TRUE(answer(run, ReadFile("/proc/locks"), [] {})) << "looked again";
+        }
+        const bool ended = run.Ends();
+        if (held >= 0) close(held);
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == c.exit) << ReadFile(errors);
+        if (c.exit == 0) {
+            EXPECT_EQ(ReadFile(errors), "");
+            EXPECT_TRUE(fs::is_regular_file(save / "Config.inf")) << "played with the folder";
+        } else {
+            EXPECT_EQ(ReadFile(errors), "vumi-run: " + save.string() +
+                                            ": another run plays with this save folder (process " +
+                                            std::to_string(getpid()) + ")\n");
+        }
+    }
+}
+
+// Whether these bytes are a whole PNG file: its signature, then chunks that end in IEND at its end.
+bool WholePng(const std::string& bytes) {
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        uint32_t length = 0;
+        for (size_t i = at; i < at + 4; ++i) length = length << 8 | static_cast<uint8_t>(bytes[i]);
+        const size_t next = at + 12 + length;
+        if (next > bytes.size()) return false;
+        if (bytes.compare(at + 4, 4, "IEND") == 0) return next == bytes.size();
+        at = next;
+    }
+    return false;
+}
+
+// The run's frames are written as a save is: each whole or absent, a link at a frame's name
+// replaced and its target untouched. A frame that cannot be written is named with its reason and
+// ends the run, in failure: on a full file system (the pictures' folder a small one, in a mount
+// namespace of its own) and where a file may grow only so far.
+TEST_F(VumiRunFolderTest, FramesAreWholeOrAbsentAndOneThatCannotBeWrittenEndsTheRunInFailure) {
+    // Room for the first frame or few (from 2 to 20 KB each, a page or more on tmpfs), not for 400.
+    constexpr const char* kFullFolderBytes = "64k";
+    constexpr int kFileGrowsTo = 16000;
+    const fs::path shots = elsewhere / "shots";
+    const fs::path kept = dir / "kept";  // the full file system's frames, copied out of its namespace
+    const fs::path outside = dir / "outside.png";
+    const fs::path full = dir / "full.sh";
+    std::ofstream(full) << "set -e\nmount -t tmpfs -o size=" << kFullFolderBytes << " vumi-full \"$1\"\n"
+                        << "shots=$1 kept=$2\nshift 2\nstatus=0\n\"$@\" || status=$?\n"
+                        << "cp -a \"$shots/.\" \"$kept\"\nexit $status\n";
+    const fs::path limited = dir / "limited.sh";
+    std::ofstream(limited) << "trap '' XFSZ\nexec prlimit --fsize=" << kFileGrowsTo << " \"$@\"\n";
+    const std::string flags = MountNamespaceFlags();
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // the pictures' folder before the run
+        std::string program;         // in place of the runner ("" for it)
+        std::string before;          // words before its own
+        const char* args;
+        const char* error;  // the reason a frame failed; "" for none
+        fs::path frames;    // where the frames are looked at after the run
+    };
+    const Case cases[] = {
+        {"a link at a frame's name", [&] { fs::create_symlink(outside, shots / "frame_000040.png"); }, "", "",
+         "--frames 40 --png-every 20 shots", "", shots},
+        {"a file may grow only so far", [] {}, "sh", "'" + limited.string() + "' '" + program.string() + "' ",
+         "--frames 400 --png-every 1 shots", "File too large", shots},
+        {"a full file system", [] {}, "unshare",
+         flags + " sh '" + full.string() + "' shots '" + kept.string() + "' '" + program.string() + "' ",
+         "--frames 400 --png-every 1 shots", "No space left on device", kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The last case: the ones before it are played.
+        if (c.program == "unshare" && flags.empty())
+            GTEST_SKIP() << "this account can have no mount namespace, so no file system of its own to fill";
+        for (const fs::path& folder : {shots, kept}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        std::ofstream(outside) << "not a frame";
+        c.make();
+        std::string out, err;
+        const int status = RunElsewhere(c.before + c.args, &out, &err, c.program);
+        EXPECT_TRUE(ReadFile(outside) == "not a frame") << "the link's target is written through";
+        if (!*c.error) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shots / "frame_000040.png")));
+        } else {
+            EXPECT_EQ(status, 1) << err;
+            const size_t named = err.find(".png: " + std::string(c.error) + "\n");
+            EXPECT_NE(named, std::string::npos) << err;
+            EXPECT_NE(err.find("vumi-run: frame ", named), std::string::npos) << err;
+            EXPECT_NE(err.find(" could not be written (" + std::string(c.error) + "): the run ends\n", named),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(err.find(" of the game failed"), std::string::npos) << "a frame is none of the game's";
+            // The run ended at the first frame that failed.
+            EXPECT_LT(std::count(err.begin(), err.end(), '\n'), 4) << err;
+        }
+        for (const std::string& name : FolderNames(c.frames)) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(WholePng(ReadFile(c.frames / name))) << fs::file_size(c.frames / name) << " bytes";
+        }
     }
 }
 
