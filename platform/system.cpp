@@ -119,12 +119,15 @@ InstanceLock Acquire(const char* name, int* holder, std::string* why) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (fcntl(fd, F_SETLK, &whole) != 0) {
+    // A holder that let go between the try and the look leaves the lock to this call: try again.
+    constexpr int kLooks = 8;
+    for (int look = 1; fcntl(fd, F_SETLK, &whole) != 0; ++look) {
         error = errno;
         if (error == EACCES || error == EAGAIN) {
-            // Who holds it, for a box to stand over that game's window (0 if it has just gone).
+            // Who holds it, for a box to stand over that game's window.
             struct flock held = whole;
             *holder = fcntl(fd, F_GETLK, &held) == 0 && held.l_type != F_UNLCK ? held.l_pid : 0;
+            if (*holder == 0 && look < kLooks) continue;
             close(fd);
             return InstanceLock::AlreadyRunning;
         }
