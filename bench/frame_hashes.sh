@@ -4,8 +4,8 @@
 #   bench/frame_hashes.sh build/release/vumi-run build/release/run > build/after.txt
 # The attract loop (ATTRACT_FRAMES, 12000) and the automatic pilot from the title (PILOT_FRAMES,
 # 40000), then each stage index from --start-stage with the automatic pilot (STAGE_FRAMES each).
-# 14 runs, one after another, about 70 seconds with a Release runner; each is said on standard
-# error as it begins.
+# 14 runs, one after another on one core: about 70 seconds with a Release runner on an idle
+# machine, a few minutes beside other work; each is said on standard error as it begins.
 # Each run plays in a game folder of its own, whose Config.inf picks the screen mode: a copy
 # of the game folder, which a runner of any age plays alike. A run that fails fails the script.
 set -eu
