@@ -14,6 +14,10 @@
 # VUMI_WRAP is put before the game's command (e.g. "taskset -c 4").
 set -eu
 [ $# -ge 2 ] || { echo "usage: bench/end_with_box.sh <vumi> <run folder> [repetitions, 5]" >&2; exit 2; }
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=scripts/need_tools.sh
+. "$here/../scripts/need_tools.sh"
+need_tools Xvfb xdotool xwininfo
 game=$(realpath "$1")
 folder=$(realpath "$2")
 reps=${3:-5}
@@ -27,15 +31,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-for tool in Xvfb xdotool xwininfo; do
-    command -v "$tool" > /dev/null ||
-        { echo "$tool is missing: scripts/setup.sh --test (or --dev) installs it" >&2; exit 1; }
-done
 mkdir -p "$work/xdg"
 chmod 700 "$work/xdg"
 
 # shellcheck source=bench/xvfb.sh
-. "$(dirname "$(realpath "$0")")/xvfb.sh"
+. "$here/xvfb.sh"
 display_number END_DISPLAY "${END_DISPLAY:-}"
 start_xvfb "$work" 1024x768x24 "$number"
 DISPLAY=$display

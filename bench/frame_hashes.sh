@@ -1,8 +1,11 @@
 #!/bin/sh
 # Frame hashes of whole runs, windowed and full screen, to show that a change leaves every
 # picture as it was: run it with the old and the new vumi-run and compare the two outputs.
-#   bench/frame_hashes.sh build/release/vumi-run build/release/run > after.txt
-# Then each stage index from --start-stage with the automatic pilot (STAGE_FRAMES each).
+#   bench/frame_hashes.sh build/release/vumi-run build/release/run > build/after.txt
+# The attract loop (ATTRACT_FRAMES, 12000) and the automatic pilot from the title (PILOT_FRAMES,
+# 40000), then each stage index from --start-stage with the automatic pilot (STAGE_FRAMES each).
+# 14 runs, one after another on one core: about 70 seconds with a Release runner on an idle
+# machine, a few minutes beside other work; each is said on standard error as it begins.
 # Each run plays in a game folder of its own, whose Config.inf picks the screen mode: a copy
 # of the game folder, which a runner of any age plays alike. A run that fails fails the script.
 set -eu
@@ -19,6 +22,7 @@ run() {  # screen-mode label args...
     mode=$1 label=$2
     shift 2
     dir="$work/$label-$mode"
+    echo "frame_hashes.sh: $label, screen mode $mode" >&2
     mkdir -p "$dir/bmp"
     for d in rop se bgm; do ln -s "$game/$d" "$dir/$d"; done
     for f in "$game"/bmp/*; do ln -s "$f" "$dir/bmp/"; done

@@ -8,9 +8,13 @@
 # disk driver's. Once the load is ready (a MIDI piece sounds) and 3 seconds more have played,
 # callgrind's counts are zeroed, and SECONDS (10) later dumped; the figure is the inclusive count
 # of SDL_mixer's callback (the libSDL2_mixer function that SDL's audio thread calls) over its calls.
-# Needs valgrind.
+# Needs valgrind (scripts/setup.sh --dev installs it).
 set -eu
 [ $# -ge 5 ] || { echo "usage: bench/mix_callgrind.sh SOURCE BUILD RUNFOLDER VOICES MUSIC [SECONDS, 10]" >&2; exit 2; }
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=scripts/need_tools.sh
+. "$here/../scripts/need_tools.sh"
+need_tools "${CXX:-c++}" pkg-config valgrind callgrind_control callgrind_annotate
 source=$(realpath "$1")
 build=$(realpath "$2")
 folder=$(realpath "$3")
@@ -18,7 +22,6 @@ voices=$4
 music=$5
 seconds=${6:-10}
 case $music in -) ;; *) music=$(realpath "$music") ;; esac
-here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d "${TMPDIR:-/tmp}/mix-callgrind-XXXXXX")
 pid=
 cleanup() {

@@ -12,9 +12,12 @@
 # the last C (20). Needs Xvfb, xdotool and sox (scripts/setup.sh --dev).
 set -eu
 [ $# -ge 2 ] || { echo "usage: bench/play_capture.sh <vumi> <run folder> [capture file]" >&2; exit 2; }
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=scripts/need_tools.sh
+. "$here/../scripts/need_tools.sh"
+need_tools Xvfb xdotool sox python3 ${CAPTURE_SHOTS:+xwd}
 game=$(realpath "$1")
 folder=$(realpath "$2")
-here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d "${TMPDIR:-/tmp}/play-capture-XXXXXX")
 out=${3:-$work/audio.raw}
 xvfb_pid=

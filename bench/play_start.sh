@@ -15,13 +15,9 @@ rounds=${1:-5}
 case "$rounds" in
   '' | *[!0-9]* | 0) echo "usage: bench/play_start.sh [ROUNDS, a number above 0]" >&2; exit 2 ;;
 esac
-missing=
-command -v Xvfb > /dev/null || missing="Xvfb (scripts/setup.sh --test or --dev installs it)"
-command -v "${CC:-cc}" > /dev/null || missing="${missing:+$missing, }the C compiler ${CC:-cc} (scripts/setup.sh)"
-if [ -n "$missing" ]; then
-  echo "bench/play_start.sh: missing $missing" >&2
-  exit 1
-fi
+# shellcheck source=scripts/need_tools.sh
+. scripts/need_tools.sh
+need_tools Xvfb "${CC:-cc}"
 if [ ! -f build/release/build.ninja ]; then
   echo "bench/play_start.sh: no build/release tree: run ./play.sh once first" >&2
   exit 1

@@ -21,6 +21,9 @@ folder=$(realpath "$2")
 mode=$3
 seconds=${4:-60}
 here=$(dirname "$(realpath "$0")")
+# shellcheck source=scripts/need_tools.sh
+. "$here/../scripts/need_tools.sh"
+need_tools "${CC:-cc}" Xvfb python3 ${PRESENT_SHOTS:+xwd}
 work=$(mktemp -d "${TMPDIR:-/tmp}/present-run-XXXXXX")
 xvfb_pid=
 shots_pid=

@@ -4,7 +4,7 @@
 # folder it plays), pinned to one core; the fastest of REPEATS for each.
 #   bench/runner_cost.sh OLD-RUNNER NEW-RUNNER build/release/run [CORE] [REPEATS]
 # Prints, for each runner, the wall seconds of the whole process (start-up and clean-up too) and
-# the frames per second its --timing reports.
+# the frames per second its --timing reports. Each run is said on standard error as it begins.
 set -eu
 [ $# -ge 3 ] || { echo "usage: bench/runner_cost.sh OLD-RUNNER NEW-RUNNER <run folder> [CORE] [REPEATS]" >&2; exit 2; }
 old=$(realpath "$1")
@@ -34,6 +34,7 @@ while [ "$i" -lt "$repeats" ]; do
     for which in old new; do
         runner=$old
         [ "$which" = new ] && runner=$new
+        echo "runner_cost.sh: round $((i + 1)) of $repeats, the $which runner" >&2
         line=$(once "$runner")
         eval "best=\$best_$which"
         if [ -z "$best" ] || awk -v a="$line" -v b="$best" 'BEGIN { split(a, x, " "); split(b, y, " "); exit !(x[1] < y[1]) }'; then

@@ -5,8 +5,10 @@
 #                            missing fails rather than skips; and clang's runtimes and symbolizer,
 #                            for a clang tree (the README's fuzz tree)
 #   scripts/setup.sh --dev   that, and the formatter a contributor runs on what they touched, and
-#                            the tools to look at the real window (xwd, ImageMagick) and to
-#                            measure what the disk audio driver wrote (sox)
+#                            what the scripts of bench/ and HACKING's recipes call besides: the
+#                            tools to look at the real window (xwd, ImageMagick), to measure what
+#                            the disk audio driver wrote (sox) and to count the mixer's
+#                            instructions (valgrind's callgrind), and Python for their figures
 set -euo pipefail
 # The build and the data builder; SDL2's decoration plugin draws the window's frame on Wayland;
 # the General MIDI soundfont plays and renders the music; the fonts show the Japanese texts.
@@ -19,7 +21,7 @@ TEST_PACKAGES=(clang libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev 
 # The sources localedef builds a locale from: a suite shows the game's box in a locale of another
 # character set than UTF-8, which a bare system does not have.
 TEST_PACKAGES+=(locales)
-DEV_PACKAGES=(clang-format x11-apps imagemagick sox)
+DEV_PACKAGES=(clang-format x11-apps imagemagick sox valgrind python3)
 # The runtimes of clang's sanitizers and libFuzzer, and the symbolizer that names the functions and
 # lines in their reports: clang only recommends them, and recommendations are not installed.
 TEST_PACKAGES+=(libclang-rt-dev llvm)

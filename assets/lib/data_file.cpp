@@ -37,7 +37,7 @@ std::string WriteDataFile(const std::string& path, const void* data, size_t size
     if (found != fs::file_type::not_found && found != fs::file_type::regular &&
         found != fs::file_type::symlink)
         return path + " is " + KindOf(found) + ", not a file; left as it is";
-    // The build makes every file again when it is lost: a flush of each would only cost time.
+    // Not flushed (data_file.h says what a power loss leaves): a flush of each would cost time.
     if (plat::ReplaceFile(path, data, size, {}, plat::Flush::No) == plat::ReplaceResult::Replaced) return {};
     return "cannot write " + path + ": " + std::strerror(errno);
 }

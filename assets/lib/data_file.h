@@ -2,7 +2,9 @@
 // Writes one file of the game folder as the game saves its own files (plat::ReplaceFile): a new
 // file of its own in the same folder renamed over the name, so that a link standing there is
 // replaced and never followed, a reader never sees half a file, and two builds at once leave one
-// build's whole file. Not flushed to the disk: the build makes again whatever is lost.
+// build's whole file. Not flushed to the disk, which would only cost time: the build makes again a
+// file that is missing, but takes one that a power loss left empty or short, with a fresh time,
+// as made; it is made again once it is removed.
 #include <cstddef>
 #include <string>
 

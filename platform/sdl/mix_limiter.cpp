@@ -17,6 +17,10 @@ constexpr double kHoldSeconds = 0.05;
 constexpr double kFallSeconds = 0.15;
 // A crest this close to the loudness holds it too, as the crests of one sound vary a little.
 constexpr double kNear = 0.9;
+// Far above any sum of the game's voices (every effect four times at once over the music comes to
+// about 37): a louder sample is no sound, as SDL's float mix makes a synthesiser's infinity the
+// largest float, and would hold the gain down for seconds.
+constexpr float kLoudest = 64;
 
 double Coefficient(double seconds, int rate) {
     return 1.0 - std::exp(-1.0 / (seconds * std::max(rate, 1)));
@@ -40,6 +44,12 @@ bool AboveKnee(const float* samples, size_t count) {
     return above != 0;
 }
 
+// What is played of a sample in the exact sum: one that is no number (an infinity, a NaN) or louder
+// than any sum is taken as silence, so that it never sets the loudness and never reaches the device.
+float Sample(float v) {
+    return std::fabs(v) <= kLoudest ? v : 0.0f;
+}
+
 }  // namespace
 
 MixLimiter::MixLimiter(int rate)
@@ -50,13 +60,17 @@ MixLimiter::MixLimiter(int rate)
 void MixLimiter::Process(float* samples, size_t frames, int channels) {
     // At unity gain with the loudness at or below the knee, a buffer that stays there too passes
     // as it is and leaves nothing a later one depends on: the loudness counts only above the knee,
-    // and the first peak there sets it afresh.
+    // and the first peak there sets it afresh. A sample that is no number is above it too, and is
+    // mended below.
     if (gain_ == 1.0 && level_ <= kKnee && !AboveKnee(samples, frames * static_cast<size_t>(channels)))
         return;
     for (size_t f = 0; f < frames; ++f) {
         float* frame = samples + f * static_cast<size_t>(channels);
         float peak = 0;
-        for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(frame[c]));
+        for (int c = 0; c < channels; ++c) {
+            frame[c] = Sample(frame[c]);
+            peak = std::max(peak, std::fabs(frame[c]));
+        }
         if (peak >= level_) {
             level_ = peak;
             hold_ = holdFrames_;

@@ -4,7 +4,9 @@
 // sounds as it always has. Above it the gain comes down quickly, to bring the sum's peaks to the
 // knee, holds, and comes back up slowly; what a peak gets past it meanwhile is bent softly towards
 // a ceiling below full scale (a sudden peak takes the gain down at once, as far as it must). Both
-// channels of a frame share one gain, so the picture of the sound stays put.
+// channels of a frame share one gain, so the picture of the sound stays put. A sample that is no
+// number (an infinity, a NaN), or far louder than any sum of the game's voices, plays as silence
+// and moves nothing.
 #include <cstddef>
 
 namespace plat::sdl {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
@@ -101,6 +103,56 @@ TEST(MixLimiter, OneSoundAlonePassesUnchanged) {
     EXPECT_TRUE(limiter.Unity());
     const std::vector<float> quiet = Sum(1, 1000, 440, 0.5);
     EXPECT_EQ(Limited(limiter, quiet), quiet);
+}
+
+// A sample that is no number, or one far louder than any sum (what SDL's float mix makes of an
+// infinity), in a quiet sound and in a loud one the limiter holds down: everything played is a
+// number within full scale, and soon after it the gain and the sound are what they would have been.
+TEST(MixLimiter, ASampleThatIsNoNumberLeavesNoMark) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    // Whatever the gain did, the hold and a fall bring it back well within this (frames).
+    constexpr size_t kBack = 2 * kRate;
+    struct Case {
+        const char* what;
+        std::vector<float> bad;  // one every 0.1 s from 0.5 s, in the left channel
+    };
+    const std::vector<Case> cases = {{"+inf", {kInf}},
+                                     {"-inf", {-kInf}},
+                                     {"the largest float", {kHuge}},
+                                     {"NaN", {kNaN}},
+                                     {"+inf, the largest float and NaN", {kInf, -kHuge, kNaN}}};
+    for (const int peak : {1000, 30000}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (peak > kKnee ? " in a loud sound" : " in a quiet sound"));
+            const std::vector<float> clean = Sum(1, peak, 440, 4.0);
+            std::vector<float> in = clean;
+            size_t at = kRate / 2;
+            for (float v : c.bad) {
+                in[2 * at] = v;
+                at += kRate / 10;
+            }
+            const size_t back = at + kBack;
+            MixLimiter limiter(kRate), reference(kRate);
+            std::vector<float> out = in;
+            const auto through = [&](MixLimiter& l, std::vector<float>& s, size_t from, size_t to) {
+                for (size_t f = from; f < to; f += 1024)
+                    l.Process(s.data() + 2 * f, std::min<size_t>(1024, to - f), 2);
+            };
+            through(limiter, out, 0, back);
+            EXPECT_EQ(limiter.Unity(), peak <= kKnee) << "the gain is not back";
+            through(limiter, out, back, clean.size() / 2);
+            const std::vector<float> expected = Limited(reference, clean);
+            size_t wild = 0, changed = 0;
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (!(std::fabs(out[i]) <= MixLimiter::kCeiling)) ++wild;
+                if (i >= 2 * back && std::fabs(out[i] - expected[i]) > kStep) ++changed;
+            }
+            EXPECT_EQ(wild, 0u) << "samples not a number or past the ceiling";
+            EXPECT_EQ(changed, 0u) << "samples changed after the gain came back";
+        }
+    }
 }
 
 // The real mixer: voices played at once through SDL_mixer's channels, written by the disk driver.
