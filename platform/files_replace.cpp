@@ -148,7 +148,8 @@ public:
         lock_ = dup(fd_);
         const int fd = fd_;
         fd_ = -1;
-        if (lock_ < 0 || close(fd) != 0) return false;
+        const bool closed = close(fd) == 0;
+        if (lock_ < 0 || !closed) return false;
         // Where nothing stands the file takes the name at once, so that even a first save killed
         // here leaves the player the file under its own name.
         if (named_.empty()) {
