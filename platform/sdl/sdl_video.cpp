@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -592,12 +593,11 @@ int ShowMessageBox(WindowRec* owner, int over, const char* text, const char* cap
     // looks: a window manager keeps a box above the window it belongs to, in full screen too.
     unsigned long overWindow = 0;
     SDL_Window* standIn = parent ? nullptr : StandInFor(over, &overWindow);
-    // The box is made ready (its environment built) before the watch's thread starts, so that SDL
-    // forks the box's process right after: in a sanitizer build, whose allocator is not locked
-    // across a fork, a fork while that thread allocates leaves the box's process waiting forever.
-    BoxShowing(true);
+    // The watch's thread starts only once SDL has forked the box's process (BoxShowing says why).
     std::optional<BoxOverWatch> watch;
-    if (standIn) watch.emplace(overWindow, X11WindowOf(standIn));
+    const unsigned long standInWindow = standIn ? X11WindowOf(standIn) : 0;
+    BoxShowing(true, standIn ? std::function<void()>([&] { watch.emplace(overWindow, standInWindow); })
+                             : std::function<void()>());
     SDL_MessageBoxData data{kind, standIn ? standIn : parent, caption, text, count, buttons, nullptr};
     int pressed = kIdOk;
     const bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
