@@ -1,6 +1,7 @@
 // The game program started where there is no display (over ssh, from a text console): it ends at
 // once with one line of its own and status 1, and leaves neither a process nor a lock behind; a
-// video driver that SDL_VIDEODRIVER names still serves, shown or not.
+// video driver that SDL_VIDEODRIVER names still serves, shown or not. And where no sound device
+// opens: it plays on, silent, and says so in one line.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -147,6 +148,30 @@ TEST(GameNoDevices, WithoutADisplayEndsAtOnceWithOneLineAndNamedDriversServe) {
         }
         EXPECT_TRUE(LocksFree(folders.game, c.set)) << "a lock is held after the game's end";
     }
+}
+
+// No sound device opens (ALSA's, at a card that no machine has): the game plays on, silent, and
+// says so in one line of its own; ALSA's library says nothing of the devices SDL tried.
+TEST(GameNoDevices, WithoutASoundDevicePlaysSilentAndSaysSoInOneLine) {
+    const Folders folders;
+    ASSERT_TRUE(folders.Ready()) << "the suites run with the game folder in VUMI_GAME_DIR";
+    const std::vector<std::string> set = {"XDG_RUNTIME_DIR=" + folders.run.string(), "SDL_VIDEODRIVER=dummy",
+                                          "SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"};
+    vumi_test::Child started(folders.Start(set));
+    ASSERT_GT(started.pid, 0);
+    const std::string line = "sound: no sound device";
+    // Said, and playing: it holds the game's locks.
+    EXPECT_TRUE(vumi_test::WaitUntil([&] {
+        return started.Exited() || (vumi_test::CountOf(folders.Said(), line) > 0 && HoldsLocks(started.pid));
+    })) << folders.Said();
+    EXPECT_FALSE(started.Exited()) << "it plays on\n" << folders.Said();
+    kill(started.pid, SIGTERM);
+    ASSERT_TRUE(started.Ends()) << "the game goes on\n" << folders.Said();
+    const std::string said = folders.Said();
+    ASSERT_TRUE(WIFEXITED(started.status)) << said;
+    EXPECT_EQ(WEXITSTATUS(started.status), 0) << said;
+    EXPECT_EQ(vumi_test::CountOf(said, line), 1u) << said;
+    EXPECT_EQ(vumi_test::CountOf(said, "\n"), 1u) << "one line, and none of ALSA's\n" << said;
 }
 
 }  // namespace
