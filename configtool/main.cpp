@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -85,9 +86,25 @@ void EndOnSignals(QApplication& application) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+// Whether Qt is given a display, or a platform that needs none: without, it ends the program with a page
+// of text and an abort. The platform and display may also come as Qt's own options.
+bool DisplayGiven(int argc, char** argv) {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(variable)) return true;
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"-platform", "--platform", "-display", "--display"})
+            if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!DisplayGiven(argc, argv)) {
+        std::fprintf(stderr,
+                     "vumicfg: no display: set DISPLAY or WAYLAND_DISPLAY to the display to show it on\n");
+        return 1;
+    }
     ConfigApplication application(argc, argv);
     application.setApplicationName(QString::fromUtf8(kConfigCaption));
     application.setWindowIcon(ProgramIcon());

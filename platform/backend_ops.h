@@ -36,6 +36,8 @@ struct VideoOps {
     // `over`: the process whose window a box without an owner stands over (0: none).
     int (*showMessageBox)(WindowRec* owner, int over, const char* text, const char* caption, uint32_t flags);
     void (*inhibitScreenSaver)(bool inhibit);
+    // Brings up the display the windows show on; false, with why, where there is none.
+    bool (*openDisplay)(std::string* why);
 };
 
 // Wave output. The voice table, its settings and the checks of every argument are the core's

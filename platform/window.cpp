@@ -268,6 +268,10 @@ bool (*g_displayLostHandler)() = nullptr;
 pid_t g_handlerProcess = 0;
 }  // namespace
 
+bool OpenDisplay(std::string* why) {
+    return Video().openDisplay(why);
+}
+
 void SetDisplayLostHandler(bool (*keep)()) {
     g_displayLostHandler = keep;
     g_handlerProcess = getpid();

@@ -2,6 +2,7 @@
 // Windows and the message queue: numbered messages delivered to a per-class procedure, one queue
 // for the process (the window thread reads it; PostMessage may be called from any thread).
 #include <cstdint>
+#include <string>
 
 #include "platform/messages.h"
 #include "platform/types.h"
@@ -55,6 +56,10 @@ LResult DispatchMessage(const Msg& msg);
 // display left to draw on. The process ends right after it: exit code 0 when `keep` reports
 // success (or none is set), else 1. Null: nothing runs first.
 void SetDisplayLostHandler(bool (*keep)());
+// Brings up the display the program's windows are to show on, before anything else is done: false,
+// with why in `why` (one line), where there is none, for a program that shows nothing has no
+// reason to run.
+bool OpenDisplay(std::string* why);
 
 // Timers post msg::Timer, or call the callback (with the window, msg::Timer, id, time) when given.
 using TimerProc = void (*)(Hwnd hwnd, uint32_t message, uintptr_t id, uint32_t time);

@@ -13,7 +13,7 @@ set -euo pipefail
 # The build and the data builder; SDL2's decoration plugin draws the window's frame on Wayland;
 # the General MIDI soundfont plays and renders the music; the fonts show the Japanese texts.
 PACKAGES=(cmake ninja-build g++ pkg-config
-          libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev libfluidsynth-dev libvorbis-dev zlib1g-dev
+          libsdl2-dev libsdl2-mixer-dev libx11-dev libxcb1-dev libasound2-dev libfluidsynth-dev libvorbis-dev zlib1g-dev
           qt6-base-dev libdecor-0-plugin-1-cairo
           fluid-soundfont-gm fonts-ipafont-gothic xfonts-base xfonts-intl-japanese)
 TEST_PACKAGES=(clang libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev ccache python3-mido

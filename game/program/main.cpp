@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/end_signals.h"
 #include "platform/message_box.h"
+#include "platform/window.h"
 #include "settings/game_folder.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,11 @@ int main(int argc, char** argv) {
     // A logout, a shutdown or Ctrl+C ends the game as closing its window does: scores and
     // settings written, power settings back.
     plat::CloseWindowsOnEndSignals();
+    // Before the folder and its lock: without a display the game would play unseen and hold them.
+    if (std::string why; !plat::OpenDisplay(&why)) {
+        std::fprintf(stderr, "vumi: %s\n", why.c_str());
+        return 1;
+    }
     // Before anything is read or written: started from an icon or a file manager, the game is in
     // a folder without its data, where it would answer each of its files with a box.
     const GameFolderLookup folder = EnterGameFolder();

@@ -132,6 +132,9 @@ void DesktopSize(int* width, int* height) {
     *width = g_desktopWidth;
     *height = g_desktopHeight;
 }
+bool OpenDisplay(std::string*) {
+    return true;
+}
 // Answered with the first button, as a user who accepts every box.
 int ShowMessageBox(WindowRec*, int, const char*, const char*, uint32_t flags) {
     return (flags & 0xF) == kMbYesNo ? kIdYes : kIdOk;
@@ -139,9 +142,10 @@ int ShowMessageBox(WindowRec*, int, const char*, const char*, uint32_t flags) {
 
 }  // namespace
 
-const VideoOps kVideo = {CreateNative, NoWindowChange, NoWindowChange, NoWindowChange, NoWindowChange,
-                         Present,      ReadPixels,     RunDueScript,   WaitEvents,     NoCursorChange,
-                         NoCursorClip, CursorPos,      DesktopSize,    ShowMessageBox, NoCursorChange};
+const VideoOps kVideo = {CreateNative,   NoWindowChange, NoWindowChange, NoWindowChange,
+                         NoWindowChange, Present,        ReadPixels,     RunDueScript,
+                         WaitEvents,     NoCursorChange, NoCursorClip,   CursorPos,
+                         DesktopSize,    ShowMessageBox, NoCursorChange, OpenDisplay};
 
 void ScheduleKey(uint32_t atMs, int virtualKey, bool down) {
     KeyEvent e{atMs, virtualKey, down};

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -73,6 +74,7 @@ char** BoxEnvironment() {
     return g_boxEnvironment.data();
 }
 char** g_boxEnvironmentGiven = nullptr;  // what BoxEnvironment gave for the box being shown
+std::function<void()> g_boxForked;       // to run once the box's process is forked
 
 // Whether `pid` is still a child of ours that nobody has reaped: once reaped, its pid may already
 // name another program. Only the box's thread reaps the box, and the handler looks only from that
@@ -123,6 +125,15 @@ void OnFork() {
     if (shared->ending.load()) _exit(1);
 }
 
+// Runs in the game's process right after each fork. The first fork of the box's thread while a box
+// is being shown is SDL's, of the box's process.
+void OnForkInParent() {
+    if (!g_boxShowing || !pthread_equal(pthread_self(), g_boxThread) || !g_boxForked) return;
+    const std::function<void()> forked = std::move(g_boxForked);
+    g_boxForked = nullptr;
+    forked();
+}
+
 // The shared page and the fork handler, made at the first box after the end signals were taken.
 // Without the page a box still ends the run once answered.
 Shared* TheShared() {
@@ -142,17 +153,19 @@ Shared* TheShared() {
 
 }  // namespace
 
-void BoxShowing(bool showing) {
+void BoxShowing(bool showing, std::function<void()> forked) {
     static std::once_flag forkHandler;
-    std::call_once(forkHandler, [] { pthread_atfork(nullptr, nullptr, &OnFork); });
+    std::call_once(forkHandler, [] { pthread_atfork(nullptr, &OnForkInParent, &OnFork); });
     Shared* shared = showing ? TheShared() : g_shared.load();
     if (showing) {
         g_boxEnvironmentGiven = BoxEnvironment();
         g_boxThread = pthread_self();
         g_boxThreadId.store(gettid());
         g_boxParent = getpid();
+        g_boxForked = std::move(forked);
         g_boxShowing = true;
     } else {
+        g_boxForked = nullptr;
         if (shared && g_boxWaitEnded) g_boxWaitEnded(shared->boxProcess.load());
         g_boxShowing = false;
         if (shared) shared->boxProcess.store(0);

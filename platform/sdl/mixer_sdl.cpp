@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "platform/sdl/mix_limiter.h"
 #include "platform/soundfont.h"
@@ -31,6 +34,18 @@ void Limit(void*, Uint8* stream, int len) {
     TheLimiter().Process(reinterpret_cast<float*>(stream), samples / static_cast<size_t>(g_outChannels),
                          g_outChannels);
 }
+// ALSA's library writes a few lines of its own to standard error for every device that SDL tries and
+// cannot open (all of them, where the machine has no sound card): the one line of NoSound says what
+// came of it. SDL loads the same libasound.so.2, so the handler holds for its calls too.
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Said once a run: the game plays on, silent, as it would with the sound off.
+void NoSound(const std::string& why) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "sound: no sound device (%s): playing without sound\n", why.c_str());
+}
 }  // namespace
 
 const std::string& SoundFontPath() {
@@ -44,12 +59,17 @@ bool MixerAcquire() {
         ++g_users;
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    snd_lib_error_set_handler(DropAlsaMessage);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        NoSound(SDL_GetError());
+        return false;
+    }
     // MIDI plays through our own synthesiser (midi_sdl.cpp): the mixer decodes the Ogg files.
     Mix_Init(MIX_INIT_OGG);
     // Float, which no sum clips, and never another format: the music and the hook write floats.
     if (Mix_OpenAudioDevice(44100, AUDIO_F32SYS, 2, 1024, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+        NoSound(Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -256,19 +258,67 @@ void ToScreen(WindowRec* w, int* x, int* y) {
     *y = fit.Unscale(py - fit.y);
 }
 
-bool EnsureVideo() {
+// SDL's video up; false, with SDL's reason in `why`, where no driver starts.
+bool StartVideo(std::string* why) {
     if (g_videoUp) return true;
     // Only the game's own guard decides about the screen saver; nearest pixels when scaled.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "video: %s\n", SDL_GetError());
+        *why = SDL_GetError();
         return false;
     }
     g_videoUp = true;
     // SDL talks to X through the same Xlib, so its connections come under our handler.
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && SDL_strcmp(driver, "x11") == 0)
         WatchX11Connection();
+    return true;
+}
+
+bool EnsureVideo() {
+    std::string why;
+    if (StartVideo(&why)) return true;
+    std::fprintf(stderr, "video: %s\n", why.c_str());
+    return false;
+}
+
+// The value of an environment variable that is set and not empty, else null.
+const char* Given(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && *value ? value : nullptr;
+}
+
+// Where SDL_VIDEODRIVER names no driver, SDL tries each of its own and, where none finds a display,
+// settles for one that shows nothing (offscreen, dummy): a program nobody sees, holding its folder for
+// good. Without DISPLAY or WAYLAND_DISPLAY nothing is tried, so Wayland's library does not say its
+// own line about the runtime folder either.
+bool OpenDisplay(std::string* why) {
+    const char* driverNamed = Given("SDL_VIDEODRIVER");
+    std::string given;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = Given(variable))
+            given += std::string(given.empty() ? "" : ", ") + variable + "=" + value;
+    }
+    const char* set = "set DISPLAY or WAYLAND_DISPLAY to the display to show it on";
+    if (!driverNamed && given.empty()) {
+        *why = std::string("no display: ") + set;
+        return false;
+    }
+    std::string failed;
+    if (!StartVideo(&failed)) {
+        *why = driverNamed ? "no display: the video driver of SDL_VIDEODRIVER=" + std::string(driverNamed) +
+                                 " did not start (" + failed + ")"
+                           : "no display answers at " + given + " (" + failed + "): " + set;
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverNamed && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_videoUp = false;
+        *why = "no display answers at " + given + ": " + set;
+        return false;
+    }
     return true;
 }
 
@@ -592,12 +642,11 @@ int ShowMessageBox(WindowRec* owner, int over, const char* text, const char* cap
     // looks: a window manager keeps a box above the window it belongs to, in full screen too.
     unsigned long overWindow = 0;
     SDL_Window* standIn = parent ? nullptr : StandInFor(over, &overWindow);
-    // The box is made ready (its environment built) before the watch's thread starts, so that SDL
-    // forks the box's process right after: in a sanitizer build, whose allocator is not locked
-    // across a fork, a fork while that thread allocates leaves the box's process waiting forever.
-    BoxShowing(true);
+    // The watch's thread starts only once SDL has forked the box's process (BoxShowing says why).
     std::optional<BoxOverWatch> watch;
-    if (standIn) watch.emplace(overWindow, X11WindowOf(standIn));
+    const unsigned long standInWindow = standIn ? X11WindowOf(standIn) : 0;
+    BoxShowing(true, standIn ? std::function<void()>([&] { watch.emplace(overWindow, standInWindow); })
+                             : std::function<void()>());
     SDL_MessageBoxData data{kind, standIn ? standIn : parent, caption, text, count, buttons, nullptr};
     int pressed = kIdOk;
     const bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
@@ -621,6 +670,7 @@ void InhibitScreenSaver(bool inhibit) {
 
 const VideoOps kVideo = {CreateNative,    DestroyNative, ApplyTitle,  ApplyGeometry,  ApplyDisplayMode,
                          Present,         ReadPixels,    PumpEvents,  WaitEvents,     ApplyCursorVisible,
-                         ApplyCursorClip, CursorPos,     DesktopSize, ShowMessageBox, InhibitScreenSaver};
+                         ApplyCursorClip, CursorPos,     DesktopSize, ShowMessageBox, InhibitScreenSaver,
+                         OpenDisplay};
 
 }  // namespace plat::sdl

@@ -149,6 +149,7 @@ enum class Place {
 // of its own beside it and its standard error kept.
 class Started {
 public:
+    // platform: the QT_QPA_PLATFORM it is given, "" for none.
     // display: the DISPLAY it is given, "" for none.
     // file: the Config.inf made in the folder it is started in, "" for none.
     // extra: more "NAME=value" entries for its environment.
@@ -171,15 +172,16 @@ public:
             }
         }
         if (!file.empty()) std::ofstream(game / "Config.inf", std::ios::binary) << file;
-        std::vector<std::string> env = {std::string("QT_QPA_PLATFORM=") + platform,
-                                        "XDG_RUNTIME_DIR=" + run.string()};
+        std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + run.string()};
+        if (*platform) env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
         if (!display.empty()) env.push_back("DISPLAY=" + display);
         env.insert(env.end(), extra.begin(), extra.end());
         startListing = vumi_test::FolderListing(game);
         programsListing = vumi_test::FolderListing(programs);
         if (!program.empty())
             pid = vumi_test::StartProgram(program.c_str(), "vumicfg", game.string(), env,
-                                          {"DISPLAY=", "WAYLAND_DISPLAY="}, errors.string());
+                                          {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+                                          errors.string());
         child = std::make_unique<vumi_test::Child>(pid);
     }
 
@@ -275,6 +277,20 @@ TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
         EXPECT_TRUE(program.EndedWithZero());
         EXPECT_EQ(ReadFile(program.game / "Config.inf"), file) << "closing saves nothing";
     }
+}
+
+// Where there is no display and no platform is named, the program ends at once with one line of its
+// own and 1, not with the toolkit's page of text and an abort. A named platform needs no display (the
+// offscreen and minimal cases above).
+TEST(ConfigProgram, EndsWithOneLineWhereThereIsNoDisplay) {
+    Started program("", "", "DIFFICULT=3\n");
+    ASSERT_GE(program.pid, 0);
+    ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
+    EXPECT_TRUE(program.EndedWithZero(1));
+    const std::string said = program.Said();
+    EXPECT_EQ(said.rfind("vumicfg: no display", 0), 0u) << said;
+    EXPECT_NE(said.find("set DISPLAY or WAYLAND_DISPLAY"), std::string::npos) << said;
+    EXPECT_EQ(vumi_test::CountOf(said, "\n"), 1u) << said;
 }
 
 // Started where there is no Config.inf, the program says so before it writes the defaults; a request
