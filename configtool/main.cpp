@@ -13,6 +13,8 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "configtool/desktop.h"
 #include "configtool/pictures.h"
@@ -97,6 +99,38 @@ bool DisplayGiven(int argc, char** argv) {
     return false;
 }
 
+// A display that is named but does not answer ends Qt's start the same way: its first complaint, in
+// one line of ours, stands for the page. What Qt says while it starts is kept until it has started,
+// then said as it would have been.
+QtMessageHandler g_qtHandler = nullptr;
+std::vector<std::pair<QtMsgType, QString>> g_startMessages;
+
+void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        g_startMessages.emplace_back(type, message);
+        return;
+    }
+    const QString first = g_startMessages.empty() ? message : g_startMessages.front().second;
+    std::fprintf(stderr,
+                 "vumicfg: no display answers (%s): set DISPLAY or WAYLAND_DISPLAY to one that runs\n",
+                 first.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().constData());
+    (void)context;
+    _exit(1);
+}
+
+void StartedQt() {
+    qInstallMessageHandler(g_qtHandler);
+    const QMessageLogContext context;
+    for (const auto& [type, message] : g_startMessages) {
+        if (g_qtHandler) {
+            g_qtHandler(type, context, message);
+        } else {
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        }
+    }
+    g_startMessages.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +139,9 @@ int main(int argc, char** argv) {
                      "vumicfg: no display: set DISPLAY or WAYLAND_DISPLAY to the display to show it on\n");
         return 1;
     }
+    g_qtHandler = qInstallMessageHandler(OnStartMessage);
     ConfigApplication application(argc, argv);
+    StartedQt();
     application.setApplicationName(QString::fromUtf8(kConfigCaption));
     application.setWindowIcon(ProgramIcon());
     application.installEventFilter(new ScreenColormap(&application));

@@ -283,14 +283,23 @@ TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
 // own and 1, not with the toolkit's page of text and an abort. A named platform needs no display (the
 // offscreen and minimal cases above).
 TEST(ConfigProgram, EndsWithOneLineWhereThereIsNoDisplay) {
-    Started program("", "", "DIFFICULT=3\n");
-    ASSERT_GE(program.pid, 0);
-    ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
-    EXPECT_TRUE(program.EndedWithZero(1));
-    const std::string said = program.Said();
-    EXPECT_EQ(said.rfind("vumicfg: no display", 0), 0u) << said;
-    EXPECT_NE(said.find("set DISPLAY or WAYLAND_DISPLAY"), std::string::npos) << said;
-    EXPECT_EQ(vumi_test::CountOf(said, "\n"), 1u) << said;
+    struct Case {
+        const char* what;
+        const char* display;
+    };
+    // A display of a number no server of this machine takes.
+    const Case cases[] = {{"none named", ""}, {"one that does not answer", ":8871"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Started program("", c.display, "DIFFICULT=3\n");
+        ASSERT_GE(program.pid, 0);
+        ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
+        EXPECT_TRUE(program.EndedWithZero(1));
+        const std::string said = program.Said();
+        EXPECT_EQ(said.rfind("vumicfg: no display", 0), 0u) << said;
+        EXPECT_NE(said.find("set DISPLAY or WAYLAND_DISPLAY"), std::string::npos) << said;
+        EXPECT_EQ(vumi_test::CountOf(said, "\n"), 1u) << said;
+    }
 }
 
 // Started where there is no Config.inf, the program says so before it writes the defaults; a request
