@@ -79,7 +79,8 @@ enum class Flush { ToDisk, No };
 // files (O_TMPFILE: ext4, xfs, btrfs, tmpfs), nothing, but in the moment the unnamed file takes a name
 // of its own (NAME.XXXXXXXX.tmp) just before the rename; where it has none (vfat, many FUSE and
 // network file systems, or a process without /proc), that named file from the start. A writer locks
-// its temporary while it lives, and every save of the file removes the ones no live writer holds. A
+// its temporary while it lives, and a save of the file removes the ones no live writer holds (a
+// process reads a folder for them once, at its first save there). A
 // first save, with no file at the name yet, links the new file in under it directly. `abandon`, when
 // given, is asked last, just before the rename: true fails the save as NotWritten with errno
 // ECANCELED, which is no failure to tell.

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/files_internal.h"
@@ -38,44 +40,83 @@ std::string TemporaryName(const std::string& path) {
     return name + kTemporaryEnd;
 }
 
-// Whether a folder's entry is a temporary of the file `base` (its last part), by its name.
-bool IsTemporaryOf(const char* entry, const std::string& base) {
-    const size_t length = std::strlen(entry);
-    const size_t end = sizeof kTemporaryEnd - 1;
-    if (length != base.size() + 1 + kRandomLetters + end ||
-        std::strncmp(entry, base.c_str(), base.size()) != 0 || entry[base.size()] != '.' ||
-        std::strcmp(entry + length - end, kTemporaryEnd) != 0)
-        return false;
-    const char* letters = entry + base.size() + 1;
-    return std::all_of(letters, letters + kRandomLetters,
-                       [](char c) { return c != '\0' && std::strchr(kLetters, c) != nullptr; });
+// The file a folder's entry is a temporary of (its last part), by its name; empty when it is none.
+std::string TemporaryOf(const std::string& entry) {
+    constexpr size_t kEnd = sizeof kTemporaryEnd - 1;
+    const size_t length = entry.size();
+    if (length <= 1 + kRandomLetters + kEnd || entry.compare(length - kEnd, kEnd, kTemporaryEnd) != 0)
+        return {};
+    const size_t dot = length - kEnd - kRandomLetters - 1;
+    const auto letters = entry.begin() + static_cast<std::ptrdiff_t>(dot) + 1;
+    if (entry[dot] != '.' || !std::all_of(letters, letters + kRandomLetters, [](char c) {
+            return c != '\0' && std::strchr(kLetters, c) != nullptr;
+        }))
+        return {};
+    return entry.substr(0, dot);
+}
+
+// The temporaries each folder held when this process first saved there, by the file they are of,
+// that no save of this process has removed yet. A folder is read once a run, so that saves of many
+// files into one large folder (a runner's frames) cost no more for it; a leftover of another writer
+// killed later in the run waits for the next run.
+std::mutex g_leftoversMutex;
+std::map<std::string, std::map<std::string, std::vector<std::string>>> g_leftovers;
+
+std::vector<std::string> TakeLeftovers(const std::string& folder, const std::string& file) {
+    std::lock_guard lock(g_leftoversMutex);
+    auto [found, first] = g_leftovers.try_emplace(folder);
+    if (first) {
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (const dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (std::string of = TemporaryOf(name); !of.empty()) found->second[of].push_back(name);
+            }
+            closedir(dir);
+        }
+    }
+    std::vector<std::string> names;
+    if (const auto of = found->second.find(file); of != found->second.end()) {
+        names = std::move(of->second);
+        found->second.erase(of);
+    }
+    return names;
+}
+
+void KeepLeftovers(const std::string& folder, const std::string& file, std::vector<std::string> names) {
+    if (names.empty()) return;
+    std::lock_guard lock(g_leftoversMutex);
+    auto& kept = g_leftovers[folder][file];
+    kept.insert(kept.end(), names.begin(), names.end());
 }
 
 // Removes the temporaries of `target` that no live writer holds: a writer locks its temporary as it
-// makes it, and the lock goes with its process however it ends.
+// makes it, and the lock goes with its process however it ends. One still held is looked at again
+// at the next save.
 void RemoveLeftovers(const std::string& target) {
     const size_t slash = target.find_last_of('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string path = FolderOf(target);
+    std::vector<std::string> held;
+    const std::vector<std::string> names = TakeLeftovers(path, file);
+    if (names.empty()) return;
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return;
-    DIR* dir = fdopendir(folder);
-    if (!dir) {
-        close(folder);
-        return;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        if (!IsTemporaryOf(entry->d_name, base)) continue;
+    for (const std::string& name : names) {
         const int fd =
-            openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat held, named;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-            fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
-            unlinkat(folder, entry->d_name, 0);
+            openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;  // gone, or a link or whatever else is not ours to open
+        struct stat opened, named;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) held.push_back(name);
+        } else if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                   fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            unlinkat(folder, name.c_str(), 0);
+        }
         close(fd);
     }
-    closedir(dir);
+    close(folder);
+    KeepLeftovers(path, file, std::move(held));
 }
 
 // Whether an unnamed file can be given a name: through /proc, as any account can. Without /proc (a
