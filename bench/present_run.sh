@@ -16,14 +16,14 @@
 # The shim is built next to this script's temporary files with the machine's C compiler.
 set -eu
 [ $# -ge 3 ] || { echo "usage: bench/present_run.sh <vumi> <run folder> <screen mode 0|1> [seconds, 60]" >&2; exit 2; }
-game=$(realpath "$1")
-folder=$(realpath "$2")
-mode=$3
-seconds=${4:-60}
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=scripts/need_tools.sh
 . "$here/../scripts/need_tools.sh"
 need_tools "${CC:-cc}" Xvfb python3 ${PRESENT_SHOTS:+xwd}
+game=$(realpath "$1")
+folder=$(realpath "$2")
+mode=$3
+seconds=${4:-60}
 work=$(mktemp -d "${TMPDIR:-/tmp}/present-run-XXXXXX")
 xvfb_pid=
 shots_pid=
