@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "configtool/desktop.h"
@@ -99,35 +99,84 @@ bool DisplayGiven(int argc, char** argv) {
     return false;
 }
 
-// A display that is named but does not answer ends Qt's start the same way: its first complaint, in
-// one line of ours, stands for the page. What Qt says while it starts is kept until it has started,
-// then said as it would have been.
+// A display that is named but does not answer, or a platform that Qt does not have, ends Qt's start
+// with its page of text: what Qt said of it, in one line of ours, stands for the page. What else Qt
+// says while it starts is kept until it has started, then said as it would have been.
 QtMessageHandler g_qtHandler = nullptr;
-std::vector<std::pair<QtMsgType, QString>> g_startMessages;
+bool g_qtStarted = false;
+struct StartMessage {
+    QtMsgType type;
+    const char* category;  // a category's name lives as long as the program
+    QString message;
+};
+std::vector<StartMessage> g_startMessages;
 
-void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtFatalMsg) {
-        g_startMessages.emplace_back(type, message);
-        return;
+// The platform that Qt's complaint says it has no plugin for, else "".
+QString MissingPlatform(const StartMessage& said) {
+    const QString notFound = QStringLiteral("Could not find the Qt platform plugin \"");
+    if (!said.category || std::strcmp(said.category, "qt.qpa.plugin") != 0 ||
+        !said.message.startsWith(notFound))
+        return QString();
+    return said.message.mid(notFound.size()).section(QLatin1Char('"'), 0, 0);
+}
+
+// The platforms that Qt's last words name as installed, else "".
+QString InstalledPlatforms(const QString& fatal) {
+    const QString available = QStringLiteral("Available platform plugins are: ");
+    const qsizetype at = fatal.indexOf(available);
+    return at < 0 ? QString() : fatal.mid(at + available.size()).section(QLatin1Char('.'), 0, 0).trimmed();
+}
+
+// Qt's start failed: one line saying why and what to set.
+[[noreturn]] void EndQtStart(const QString& fatal) {
+    QStringList missing;
+    QString complaint;
+    for (const StartMessage& said : g_startMessages) {
+        if (const QString platform = MissingPlatform(said); !platform.isEmpty()) {
+            missing.push_back(platform);
+        } else if (complaint.isEmpty() && said.type != QtInfoMsg) {
+            complaint = said.message.section(QLatin1Char('\n'), 0, 0).trimmed();
+        }
     }
-    const QString first = g_startMessages.empty() ? message : g_startMessages.front().second;
-    std::fprintf(stderr,
-                 "vumicfg: no display answers (%s): set DISPLAY or WAYLAND_DISPLAY to one that runs\n",
-                 first.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().constData());
-    (void)context;
+    const QString notInstalled =
+        QStringLiteral("Qt has no platform \"%1\" installed").arg(missing.join(QStringLiteral("\" or \"")));
+    QString line;
+    if (complaint.isEmpty() && !missing.isEmpty()) {
+        const QString installed = InstalledPlatforms(fatal);
+        line = notInstalled + QStringLiteral(": set QT_QPA_PLATFORM to one it has") +
+               (installed.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(installed));
+    } else {
+        line = QStringLiteral("no display answers (%1%2): set DISPLAY or WAYLAND_DISPLAY to one that runs")
+                   .arg(complaint.isEmpty() ? fatal.section(QLatin1Char('\n'), 0, 0) : complaint,
+                        missing.isEmpty() ? QString() : QStringLiteral("; ") + notInstalled);
+    }
+    std::fprintf(stderr, "vumicfg: %s\n", line.toLocal8Bit().constData());
     _exit(1);
 }
 
-void StartedQt() {
-    qInstallMessageHandler(g_qtHandler);
-    const QMessageLogContext context;
-    for (const auto& [type, message] : g_startMessages) {
-        if (g_qtHandler) {
-            g_qtHandler(type, context, message);
-        } else {
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        }
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // Said where XDG_RUNTIME_DIR is not set (over ssh, a bare account): nothing of ours is kept there.
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    // The X server went away: Xlib's own lines would follow Qt's, and it ends the program with 1.
+    if (message.startsWith(QLatin1String("The X11 connection broke"))) {
+        std::fprintf(stderr, "vumicfg: the display stopped answering (%s)\n",
+                     message.toLocal8Bit().constData());
+        std::exit(1);
     }
+    if (!g_qtStarted) {
+        if (type == QtFatalMsg) EndQtStart(message);
+        g_startMessages.push_back({type, context.category, message});
+    } else if (g_qtHandler) {
+        g_qtHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+}
+
+void StartedQt() {
+    g_qtStarted = true;
+    for (const StartMessage& said : g_startMessages)
+        OnQtMessage(said.type, QMessageLogContext(nullptr, 0, nullptr, said.category), said.message);
     g_startMessages.clear();
 }
 
@@ -139,7 +188,7 @@ int main(int argc, char** argv) {
                      "vumicfg: no display: set DISPLAY or WAYLAND_DISPLAY to the display to show it on\n");
         return 1;
     }
-    g_qtHandler = qInstallMessageHandler(OnStartMessage);
+    g_qtHandler = qInstallMessageHandler(OnQtMessage);
     ConfigApplication application(argc, argv);
     StartedQt();
     application.setApplicationName(QString::fromUtf8(kConfigCaption));

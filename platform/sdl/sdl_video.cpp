@@ -288,10 +288,30 @@ const char* Given(const char* variable) {
     return value && *value ? value : nullptr;
 }
 
+// libwayland looks for a socket of a relative name (WAYLAND_DISPLAY's, else "wayland-0") in
+// XDG_RUNTIME_DIR, and where that holds no full path it prints a line of its own and fails: no
+// Wayland display can answer then.
+bool WaylandReachable() {
+    const char* name = Given("WAYLAND_DISPLAY");
+    const char* runtime = Given("XDG_RUNTIME_DIR");
+    return Given("WAYLAND_SOCKET") || (name && name[0] == '/') || (runtime && runtime[0] == '/');
+}
+
+// SDL's own drivers in its own order, but for Wayland's.
+void SkipWayland() {
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (SDL_strcasecmp(driver, "wayland") != 0)
+            others += (others.empty() ? "" : ",") + std::string(driver);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
 // Where SDL_VIDEODRIVER names no driver, SDL tries each of its own and, where none finds a display,
 // settles for one that shows nothing (offscreen, dummy): a program nobody sees, holding its folder for
-// good. Without DISPLAY or WAYLAND_DISPLAY nothing is tried, so Wayland's library does not say its
-// own line about the runtime folder either.
+// good. Without DISPLAY or WAYLAND_DISPLAY nothing is tried, and Wayland is not tried where it cannot
+// answer, so that its library says nothing of the runtime folder.
 bool OpenDisplay(std::string* why) {
     const char* driverNamed = Given("SDL_VIDEODRIVER");
     std::string given;
@@ -303,6 +323,15 @@ bool OpenDisplay(std::string* why) {
     if (!driverNamed && given.empty()) {
         *why = std::string("no display: ") + set;
         return false;
+    }
+    if (!driverNamed && !WaylandReachable()) {
+        if (!Given("DISPLAY")) {
+            *why = "no display answers at " + given +
+                   " (XDG_RUNTIME_DIR, the folder of its socket, is not set): set XDG_RUNTIME_DIR, "
+                   "or DISPLAY to the display to show it on";
+            return false;
+        }
+        SkipWayland();
     }
     std::string failed;
     if (!StartVideo(&failed)) {

@@ -152,7 +152,8 @@ public:
     // platform: the QT_QPA_PLATFORM it is given, "" for none.
     // display: the DISPLAY it is given, "" for none.
     // file: the Config.inf made in the folder it is started in, "" for none.
-    // extra: more "NAME=value" entries for its environment.
+    // extra: more "NAME=value" entries for its environment; "XDG_RUNTIME_DIR=" leaves out the
+    // runtime folder it is otherwise given, as over ssh.
     Started(const char* platform, const std::string& display, const std::string& file,
             const std::vector<std::string>& extra = {}, Place place = Place::GameFolder) {
         if (root.Path().empty()) return;
@@ -172,15 +173,21 @@ public:
             }
         }
         if (!file.empty()) std::ofstream(game / "Config.inf", std::ios::binary) << file;
-        std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + run.string()};
+        const std::string noRuntime = "XDG_RUNTIME_DIR=";
+        std::vector<std::string> env, drop = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+        if (std::find(extra.begin(), extra.end(), noRuntime) == extra.end()) {
+            env.push_back(noRuntime + run.string());
+        } else {
+            drop.push_back(noRuntime);
+        }
         if (*platform) env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
         if (!display.empty()) env.push_back("DISPLAY=" + display);
-        env.insert(env.end(), extra.begin(), extra.end());
+        for (const std::string& entry : extra)
+            if (entry != noRuntime) env.push_back(entry);
         startListing = vumi_test::FolderListing(game);
         programsListing = vumi_test::FolderListing(programs);
         if (!program.empty())
-            pid = vumi_test::StartProgram(program.c_str(), "vumicfg", game.string(), env,
-                                          {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+            pid = vumi_test::StartProgram(program.c_str(), "vumicfg", game.string(), env, drop,
                                           errors.string());
         child = std::make_unique<vumi_test::Child>(pid);
     }
@@ -279,26 +286,97 @@ TEST(ConfigProgram, ShowsItsWindowOnEveryPlatformAndEndsWithZeroWhenClosed) {
     }
 }
 
-// Where there is no display and no platform is named, the program ends at once with one line of its
-// own and 1, not with the toolkit's page of text and an abort. A named platform needs no display (the
-// offscreen and minimal cases above).
+// Where there is no display, or none answers, or the toolkit has no platform of the name it is
+// given, the program ends at once with one line of its own and 1, not with the toolkit's page of text
+// and an abort, nor with a line of another library's: the line names what is missing. A named
+// platform that is there needs no display (the offscreen and minimal cases above).
 TEST(ConfigProgram, EndsWithOneLineWhereThereIsNoDisplay) {
     struct Case {
         const char* what;
+        const char* platform;
         const char* display;
+        std::vector<std::string> extra;
+        const char* line;   // how the line starts
+        const char* names;  // what it names
     };
-    // A display of a number no server of this machine takes.
-    const Case cases[] = {{"none named", ""}, {"one that does not answer", ":8871"}};
+    // A display of a number no server of this machine takes, a Wayland socket no one serves and a
+    // platform no toolkit has.
+    const Case cases[] = {
+        {"none named", "", "", {}, "vumicfg: no display: ", "set DISPLAY or WAYLAND_DISPLAY"},
+        {"one that does not answer", "", ":8871", {}, "vumicfg: no display answers", "set DISPLAY"},
+        {"one that does not answer, no runtime folder",
+         "",
+         ":8871",
+         {"XDG_RUNTIME_DIR="},
+         "vumicfg: no display answers",
+         "set DISPLAY"},
+        {"a Wayland display alone that no one serves, no runtime folder",
+         "",
+         "",
+         {"WAYLAND_DISPLAY=wayland-nobody", "XDG_RUNTIME_DIR="},
+         "vumicfg: no display answers",
+         "set DISPLAY"},
+        {"a platform the toolkit does not have",
+         "nosuch",
+         "",
+         {},
+         "vumicfg: Qt has no platform \"nosuch\"",
+         "set QT_QPA_PLATFORM"},
+        {"a platform it does not have, then X where none answers",
+         "nosuch;xcb",
+         ":8871",
+         {},
+         "vumicfg: no display answers",
+         "no platform \"nosuch\""},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Started program("", c.display, "DIFFICULT=3\n");
+        Started program(c.platform, c.display, "DIFFICULT=3\n", c.extra);
         ASSERT_GE(program.pid, 0);
         ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
         EXPECT_TRUE(program.EndedWithZero(1));
         const std::string said = program.Said();
-        EXPECT_EQ(said.rfind("vumicfg: no display", 0), 0u) << said;
-        EXPECT_NE(said.find("set DISPLAY or WAYLAND_DISPLAY"), std::string::npos) << said;
+        EXPECT_EQ(said.rfind(c.line, 0), 0u) << said;
+        EXPECT_NE(said.find(c.names), std::string::npos) << said;
         EXPECT_EQ(vumi_test::CountOf(said, "\n"), 1u) << said;
+    }
+}
+
+// On a display, without a runtime folder (over ssh): the program says nothing of its own accord, and
+// when the display goes away under it, it ends with 1 and one line of its own, not with the
+// toolkit's and Xlib's.
+TEST(ConfigProgram, OnADisplaySaysOnlyItsOwnLines) {
+    struct Case {
+        const char* what;
+        bool serverGoes;  // else it is asked to end
+    };
+    const Case cases[] = {{"asked to end", false}, {"the display goes away", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vumi_test::XServer server;
+        ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+        Started program("", server.Name(), "DIFFICULT=3\n", {"XDG_RUNTIME_DIR="});
+        ASSERT_GE(program.pid, 0);
+        ASSERT_TRUE(program.Ready(SIGTERM)) << program.Said();
+        {
+            DisplayClient client(server.Name());
+            ASSERT_TRUE(client.Connected());
+            ASSERT_NE(program.Shown(client), 0u) << "the window is shown\n" << program.Said();
+        }
+        if (c.serverGoes) {
+            server.Stop();
+        } else {
+            kill(program.pid, SIGTERM);
+        }
+        ASSERT_TRUE(program.Ends()) << "the program goes on\n" << program.Said();
+        EXPECT_TRUE(program.EndedWithZero(c.serverGoes ? 1 : 0));
+        const std::string said = program.Said();
+        if (c.serverGoes) {
+            EXPECT_EQ(said.rfind("vumicfg: the display stopped answering", 0), 0u) << said;
+            EXPECT_EQ(vumi_test::CountOf(said, "\n"), 1u) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
     }
 }
 

@@ -104,22 +104,33 @@ TEST(GameNoDevices, WithoutADisplayEndsAtOnceWithOneLineAndNamedDriversServe) {
     const std::string quiet = "SDL_AUDIODRIVER=dummy";
     const std::vector<std::string> noRuntime = {"TMPDIR=" + folders.root.Path().string(), quiet};
     const std::vector<std::string> runtime = {"XDG_RUNTIME_DIR=" + folders.run.string(), quiet};
+    const auto with = [](std::vector<std::string> set, const std::vector<std::string>& more) {
+        set.insert(set.end(), more.begin(), more.end());
+        return set;
+    };
+    // A display of a number no server of this machine takes, a Wayland socket nobody serves.
+    const std::string noX = "DISPLAY=:8871", noWayland = "WAYLAND_DISPLAY=wayland-nobody";
     struct Case {
         const char* what;
         std::vector<std::string> set;
         bool refused;
+        const char* names;  // what the line of a refused start names
     };
     std::vector<Case> cases = {
-        {"neither DISPLAY nor WAYLAND_DISPLAY", noRuntime, true},
-        {"SDL's offscreen driver named", runtime, false},
-        {"SDL's dummy driver named", runtime, false},
+        {"neither DISPLAY nor WAYLAND_DISPLAY", noRuntime, true, "set DISPLAY or WAYLAND_DISPLAY"},
+        {"a WAYLAND_DISPLAY alone that nobody serves, no runtime folder", with(noRuntime, {noWayland}), true,
+         "set XDG_RUNTIME_DIR"},
+        {"SDL's offscreen driver named", with(runtime, {"SDL_VIDEODRIVER=offscreen"}), false, ""},
+        {"SDL's dummy driver named", with(runtime, {"SDL_VIDEODRIVER=dummy"}), false, ""},
     };
-    cases[1].set.push_back("SDL_VIDEODRIVER=offscreen");
-    cases[2].set.push_back("SDL_VIDEODRIVER=dummy");
     // SDL then tries every driver it has, and one for a graphics card's console could show the game.
     if (!fs::exists("/dev/dri")) {
-        cases.push_back({"a WAYLAND_DISPLAY that nobody serves", runtime, true});
-        cases.back().set.push_back("WAYLAND_DISPLAY=wayland-nobody");
+        cases.push_back({"a WAYLAND_DISPLAY that nobody serves", with(runtime, {noWayland}), true,
+                         "set DISPLAY or WAYLAND_DISPLAY"});
+        cases.push_back({"a DISPLAY that nothing answers, no runtime folder", with(noRuntime, {noX}), true,
+                         "set DISPLAY or WAYLAND_DISPLAY"});
+        cases.push_back({"a DISPLAY that nothing answers and a WAYLAND_DISPLAY, no runtime folder",
+                         with(noRuntime, {noX, noWayland}), true, "set DISPLAY or WAYLAND_DISPLAY"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,7 +148,7 @@ TEST(GameNoDevices, WithoutADisplayEndsAtOnceWithOneLineAndNamedDriversServe) {
         EXPECT_EQ(WEXITSTATUS(started.status), c.refused ? 1 : 0) << said;
         if (c.refused) {
             EXPECT_EQ(said.rfind("vumi: no display", 0), 0u) << said;
-            EXPECT_NE(said.find("set DISPLAY or WAYLAND_DISPLAY"), std::string::npos) << said;
+            EXPECT_NE(said.find(c.names), std::string::npos) << said;
             EXPECT_EQ(vumi_test::CountOf(said, "\n"), 1u) << "one line, and none of the system's\n" << said;
         }
         const std::vector<pid_t> left = ChildrenLeft();
