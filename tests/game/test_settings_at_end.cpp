@@ -1,5 +1,6 @@
 // The settings the game writes at its end, with the settings program saving beside it.
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
