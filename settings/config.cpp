@@ -34,6 +34,9 @@ void VumiConfig::ApplyRow(const VumiDifficultyRow& row) {
 
 bool VumiConfig::Load(const char* path) {
     bool result = VumiInf::Read(path);
+#ifndef VUMI_CONFIG_TOOL
+    readText = result ? std::optional<std::string>(Text()) : std::nullopt;
+#endif
     continueStage = 0;
     playerHitRadius = 20;
     bulletHitRadius = 400;
@@ -75,26 +78,43 @@ bool VumiConfig::Load(const char* path) {
         GetInt(&cube, "CUBE");
         GetInt(&netDown, "NETDOWN");
     }
+#ifndef VUMI_CONFIG_TOOL
+    held.clear();
+    for (int i = 0; i < itemCount; ++i) held.push_back({items[i].name, items[i].value});
+    ForEachStored([this](const char* name, const std::string& value) {
+        for (const HeldItem& item : held)
+            if (item.name == name) return;
+        held.push_back({name, value});
+    });
+#endif
     return result;
 }
 
 void VumiConfig::Store() {
     if (difficult >= 0 && difficult <= 4) ApplyRow(g_difficultyPresets[difficult]);
-    SetInt("DIFFICULT", difficult);
-    SetInt("DAMAGE", damage);
-    SetInt("MALTHENWAVE", malthenWave);
-    SetInt("CUBE", cube);
-    SetInt("NETDOWN", netDown);
-    SetInt("REF", ref);
-    SetInt("SOUND", sound);
-    SetInt("BGM", bgm);
+    ForEachStored([this](const char* name, const std::string& value) { SetString(name, value.c_str()); });
+}
+
+void VumiConfig::ForEachStored(const std::function<void(const char*, const std::string&)>& put) const {
+    // A preset difficulty brings its own balance values.
+    const VumiDifficultyRow row = difficult >= 0 && difficult <= 4
+                                      ? g_difficultyPresets[difficult]
+                                      : VumiDifficultyRow{damage, malthenWave, cube, netDown};
+    put("DIFFICULT", std::to_string(difficult));
+    put("DAMAGE", std::to_string(row.damage));
+    put("MALTHENWAVE", std::to_string(row.malthenWave));
+    put("CUBE", std::to_string(row.cube));
+    put("NETDOWN", std::to_string(row.netDown));
+    put("REF", std::to_string(ref));
+    put("SOUND", std::to_string(sound));
+    put("BGM", std::to_string(bgm));
 #ifdef VUMI_CONFIG_TOOL
-    SetInt("VIDEO", video);
+    put("VIDEO", std::to_string(video));
 #endif
-    SetInt("AUTOLOGIN", autoLogin);
-    SetString("DEFAULTLOGIN", defaultLogin);
-    SetInt("SOUNDPRELOAD", soundPreload);
-    SetInt("SCREENMODE", screenMode);
+    put("AUTOLOGIN", std::to_string(autoLogin));
+    put("DEFAULTLOGIN", defaultLogin);
+    put("SOUNDPRELOAD", std::to_string(soundPreload));
+    put("SCREENMODE", std::to_string(screenMode));
 }
 
 #ifndef VUMI_CONFIG_TOOL

@@ -1,6 +1,11 @@
 #pragma once
 // The game's settings, held in Config.inf. The settings program builds this same source with
 // VUMI_CONFIG_TOOL defined: it keeps the extra key VIDEO and has no login-name codec.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "settings/inf.h"
 
 struct VumiDifficultyRow {
@@ -27,6 +32,11 @@ public:
 #ifndef VUMI_CONFIG_TOOL
     void LoginNameToCodes();
     void LoginNameToText();
+    // Writes the settings back at the game's end. Where the file is as Load read it (or still
+    // missing), every item is written, as Write does; where another program saved it meanwhile,
+    // only the settings changed since Load go over the file as it is now, and a file that cannot
+    // be read then is left as it is. False, with errorText, when the write failed.
+    bool WriteBack(const char* path);
 #endif
 
     int damage = 0;
@@ -56,6 +66,20 @@ public:
 
 private:
     void ApplyRow(const VumiDifficultyRow& row);
+    // Every setting Store writes, by name, with the text it writes for it.
+    void ForEachStored(const std::function<void(const char* name, const std::string& value)>& put) const;
+#ifndef VUMI_CONFIG_TOOL
+    struct HeldItem {
+        std::string name;
+        std::string value;
+    };
+    // What the last Load read (nothing when the file was missing), and the items the game held
+    // once it had loaded, followed by those a Store would add then: the base of this run's changes.
+    std::optional<std::string> readText;
+    std::vector<HeldItem> held;
+    // The items that changed since Load; the balance values go with the difficulty that brings them.
+    std::vector<int> ChangedItems() const;
+#endif
 };
 
 #ifndef VUMI_CONFIG_TOOL

@@ -153,7 +153,7 @@ bool VumiInf::Read(const char* path) {
     return true;
 }
 
-bool VumiInf::Write(const char* path) {
+std::string VumiInf::Text() const {
     std::string text;
     for (int s = 0; s < sectionCount; ++s) {
         if (s > 0) text += std::string("[") + sectionNames[s] + "]\n";
@@ -162,6 +162,11 @@ bool VumiInf::Write(const char* path) {
             text += std::string(items[i].name) + "=" + items[i].value + "\n";
         }
     }
+    return text;
+}
+
+bool VumiInf::Write(const char* path) {
+    const std::string text = Text();
     // Replaced through a temporary file, so a failed write never loses the settings.
     switch (plat::ReplaceFile(path, text.data(), text.size(), abandonWrite)) {
         case plat::ReplaceResult::Replaced:

@@ -3,6 +3,7 @@
 // table of items. The store never shows a message: it keeps the text of its last failure.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct VumiInfItem {
     int32_t section;
@@ -30,6 +31,8 @@ public:
 
     virtual bool Read(const char* path);
     virtual bool Write(const char* path);
+    // The file Write makes of the store.
+    std::string Text() const;
 
     void Clear();
     // An InfLine.

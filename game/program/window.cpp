@@ -111,9 +111,7 @@ void TellStartFile(const std::string& path) {
 VumiWindow* g_liveWindow = nullptr;
 
 bool WriteSettings() {
-    // A settings file that is there but could not be read stays as it is: the defaults the game
-    // ran with must not replace the user's settings.
-    return g_config.fileUnreadable || g_config.Write("Config.inf");
+    return g_config.WriteBack("Config.inf");
 }
 
 // The display has gone and the process ends with it: what the shutdown would write is written
