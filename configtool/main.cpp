@@ -21,6 +21,7 @@
 #include "configtool/screen_colormap.h"
 #include "configtool/settings_form.h"
 #include "settings/game_folder.h"
+#include "settings/standard_descriptors.h"
 
 namespace {
 
@@ -183,6 +184,7 @@ void StartedQt() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     if (!DisplayGiven(argc, argv)) {
         std::fprintf(stderr,
                      "vumicfg: no display: set DISPLAY or WAYLAND_DISPLAY to the display to show it on\n");

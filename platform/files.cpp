@@ -3,11 +3,16 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files_internal.h"
+#include "platform/files_failures_internal.h"
+#include "platform/files_overlay_internal.h"
+#include "platform/files_paths_internal.h"
+#include "platform/files_replace_internal.h"
+#include "platform/files_streams_internal.h"
 
 namespace plat {
 
@@ -116,6 +121,7 @@ bool FileExists(const std::string& path) {
 
 ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size,
                           const std::function<bool()>& abandon, Flush flush) {
+    const int error = errno;
     const std::string norm = NormalisePath(path);
     std::string name;
     ReplaceResult result;
@@ -129,6 +135,8 @@ ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size
     }
     // A save its caller abandoned has not failed.
     if (result != ReplaceResult::Replaced && errno != ECANCELED) files::TellWriteFailed(norm);
+    // What the steps of a save that succeeded met on the way (a name that stood) is no news.
+    if (result == ReplaceResult::Replaced) errno = error;
     return result;
 }
 

@@ -23,7 +23,7 @@ enum class Overlay {
     Folder,  // a folder laid out as the game folder, each file written as ReplaceFile writes, an
              // append ("a") at the end of the file there (the game folder's copied in first, its
              // holes kept; a link at the name, symbolic or hard, replaced by a copy, never
-             // appended through)
+             // appended through, and a link that leads nowhere by a new file)
 };
 // Set once, before the game starts; `folder` (absolute, existing) for Overlay::Folder.
 void SetOverlay(Overlay kind, const std::string& folder = {});
@@ -72,18 +72,23 @@ enum class Flush { ToDisk, No };
 // over the old file, or linked in where none stood), and the folder flushed. Two writers at once
 // leave one writer's whole file, and neither fails for the other; nothing that stood beside the file
 // is touched but what a killed writer of it left (below). The new file keeps the old one's permission
-// bits, never its set-ID bits; where the file system refuses to set them the save is made all the
-// same, with the folder's default, and that is said once on stderr. On failure errno says why, it is
-// told (FailedWrites), the old file is whole and no temporary file is left.
+// bits, never its set-ID bits, and is never readable by more accounts than the old one was: it is
+// made with no more bits than those (a file made new as open() makes one), so where the file system
+// refuses to set them the save is made all the same with fewer, and that is said once on stderr. On
+// failure errno says why, it is told (FailedWrites), the old file is whole and no temporary file is
+// left; on success errno is as it was.
 // What a writer killed before the rename leaves depends on the file system. Where it has unnamed
 // files (O_TMPFILE: ext4, xfs, btrfs, tmpfs), nothing, but in the moment the unnamed file takes a name
-// of its own (NAME.XXXXXXXX.tmp) just before the rename; where it has none (vfat, many FUSE and
-// network file systems, or a process without /proc), that named file from the start. A writer locks
-// its temporary while it lives, and a save of the file removes the ones no live writer holds (a
-// process reads a folder for them once, at its first save there). A
-// first save, with no file at the name yet, links the new file in under it directly. `abandon`, when
-// given, is asked last, just before the rename: true fails the save as NotWritten with errno
-// ECANCELED, which is no failure to tell.
+// of its own just before the rename; where it has none (vfat, many FUSE and network file systems, or
+// a process without /proc), that named file from the start. That name is ".#NAME." and six letters or
+// digits, beside the file, which no person gives a file. A later save of the file, once it succeeded,
+// removes such a leftover when it is a regular file, no live writer holds its lock and it was not
+// modified for 15 minutes (a writer whose lock cannot be seen, through another view of the folder or
+// on a file system without locks, is long done by then); a process reads a folder for them once, at
+// its first save there, and looks at a young one again at its later saves. Nothing else beside the
+// file is removed, whatever its name. A first save, with no file at the name yet, links the new file
+// in under it directly. `abandon`, when given, is asked last, just before the rename: true fails the
+// save as NotWritten with errno ECANCELED, which is no failure to tell.
 ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size,
                           const std::function<bool()>& abandon = {}, Flush flush = Flush::ToDisk);
 
@@ -91,5 +96,11 @@ ReplaceResult ReplaceFile(const std::string& path, const void* data, size_t size
 // "path: reason" with the path as the game named it (normalised) and the first reason; each was named
 // on stderr ("cannot write path: reason") when it first failed.
 std::vector<std::string> FailedWrites();
+
+// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that no file opened later
+// takes one of their numbers and receives what is written to standard output or error. Called by
+// every program before it opens anything; ends the program (status 127) where /dev/null cannot be
+// opened.
+void OpenStandardDescriptors();
 
 }  // namespace plat

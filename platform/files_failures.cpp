@@ -1,11 +1,13 @@
 // The record of the writes that failed, for a runner to tell.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <vector>
 
-#include "platform/files_internal.h"
+#include "platform/files.h"
+#include "platform/files_failures_internal.h"
 
 namespace plat {
 

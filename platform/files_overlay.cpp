@@ -1,5 +1,6 @@
 // The overlays that take what the game writes, in memory or in a folder, and their streams.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +12,12 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/files_internal.h"
+#include "platform/files_copy_internal.h"
+#include "platform/files_failures_internal.h"
+#include "platform/files_overlay_internal.h"
+#include "platform/files_paths_internal.h"
+#include "platform/files_replace_internal.h"
+#include "platform/files_streams_internal.h"
 
 namespace plat {
 
@@ -93,6 +99,20 @@ int OpenAppendBase(const std::string& name, struct stat* st, bool* none) {
     return fd;
 }
 
+// Moves a memory stream's place `*at` as lseek moves a file's, in a file of `size` bytes.
+int SeekIn(uint64_t* at, uint64_t size, off64_t* offset, int whence) {
+    const off64_t from = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<off64_t>(*at)
+                                              : static_cast<off64_t>(size);
+    if (*offset < -from) {
+        errno = EINVAL;
+        return -1;
+    }
+    *at = static_cast<uint64_t>(from + *offset);
+    *offset = static_cast<off64_t>(*at);
+    return 0;
+}
+
 // A reader of a memory file, as it was when it was opened.
 class MemoryReader : public files::Stream {
 public:
@@ -116,22 +136,9 @@ public:
         return static_cast<ssize_t>(n);
     }
 
-    int Seek(off64_t* offset, int whence) override { return SeekIn(file_.Size(), offset, whence); }
+    int Seek(off64_t* offset, int whence) override { return SeekIn(&at_, file_.Size(), offset, whence); }
 
 protected:
-    int SeekIn(uint64_t size, off64_t* offset, int whence) {
-        const off64_t from = whence == SEEK_SET   ? 0
-                             : whence == SEEK_CUR ? static_cast<off64_t>(at_)
-                                                  : static_cast<off64_t>(size);
-        if (*offset < -from) {
-            errno = EINVAL;
-            return -1;
-        }
-        at_ = static_cast<uint64_t>(from + *offset);
-        *offset = static_cast<off64_t>(at_);
-        return 0;
-    }
-
     MemoryFile file_;
     uint64_t at_ = 0;
 };
@@ -180,18 +187,12 @@ public:
     }
 
     int Seek(off64_t* offset, int whence) override {
-        off64_t from = whence == SEEK_CUR ? static_cast<off64_t>(at_) : 0;
+        uint64_t size = 0;
         if (whence == SEEK_END) {
             std::lock_guard lock(g_memoryMutex);
-            from = static_cast<off64_t>(g_memoryFiles[key_].Size());
+            size = g_memoryFiles[key_].Size();
         }
-        if (*offset < -from) {
-            errno = EINVAL;
-            return -1;
-        }
-        at_ = static_cast<uint64_t>(from + *offset);
-        *offset = static_cast<off64_t>(at_);
-        return 0;
+        return SeekIn(&at_, size, offset, whence);
     }
 
 private:
@@ -199,38 +200,72 @@ private:
     uint64_t at_ = 0;
 };
 
+// Whether what stands at an overlay's name is a link, symbolic or hard: appended through, it would
+// write outside the overlay.
+bool IsLink(const struct stat& st) {
+    return S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+}
+
+// A copy of the open file `from` (-1 for an empty one) at `target`; `from` is closed.
+bool CopyAndClose(int from, const struct stat& st, const std::string& target, files::Existing existing) {
+    const bool copied =
+        files::CopyTo(from, from < 0 ? 0 : static_cast<uint64_t>(st.st_size), target, existing);
+    const int error = errno;
+    if (from >= 0) close(from);
+    errno = error;
+    return copied;
+}
+
+// The first copies over links are made one at a time, each only over the link it looked at, so
+// that no appender's copy replaces another's that has taken lines already. Appenders of other
+// processes do not meet here: a run holds the lock of its save folder.
+std::mutex g_linkCopyMutex;
+
+// Makes the overlay's file at `target` one to append to: the game folder's copied in where the
+// overlay holds none (only where nothing stands by then), a link replaced by a copy of what it
+// leads to, or by a new empty file where it leads nowhere. False with errno when that cannot be.
+bool PrepareToAppend(const std::string& name, const std::string& target) {
+    struct stat seen;
+    if (lstat(target.c_str(), &seen) != 0) {
+        if (errno != ENOENT) return false;
+        struct stat st;
+        bool none = false;
+        const int from = OpenAppendBase(name, &st, &none);
+        if (from < 0) return none;  // nothing to start from: the open makes the file
+        return CopyAndClose(from, st, target, files::Existing::Kept);
+    }
+    if (!IsLink(seen)) return true;  // the overlay's own file, or what the open refuses
+    std::lock_guard lock(g_linkCopyMutex);
+    struct stat now;
+    if (lstat(target.c_str(), &now) != 0 || now.st_dev != seen.st_dev || now.st_ino != seen.st_ino)
+        return true;  // another appender's copy stands there by now
+    struct stat st;
+    const int from = files::OpenRegularDescriptor(target, O_RDONLY, &st);
+    if (from < 0 && errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return false;
+    return CopyAndClose(from, st, target, files::Existing::Replaced);
+}
+
 // An appender in the overlay's folder, writing at the end of the file there. A file of the game
 // folder is copied in first, holes kept; a link at the name (symbolic or hard) is replaced by a copy
-// of what it leads to, as a save replaces it, so no append lands outside the overlay.
+// of what it leads to, as a save replaces it, so no append lands outside the overlay. What was
+// opened is checked to be the file at the name, of one link: one put there between the look and the
+// open is looked at again.
 FILE* OpenFolderAppender(const std::string& name, const std::string& norm, const char* mode) {
     const std::string target = OverlayFolderTarget(name);
     if (target.empty()) return nullptr;
-    struct stat st;
-    int from = -1;
-    bool none = false;
-    bool over = false;
-    if (lstat(target.c_str(), &st) != 0) {
-        if (errno != ENOENT) return nullptr;
-        from = OpenAppendBase(name, &st, &none);
-    } else if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) {
-        over = true;
-        from = files::OpenRegularDescriptor(target, O_RDONLY, &st);
-        none = from < 0 && errno == ENOENT;  // a dangling link: an empty file takes its place
-    } else {
-        none = true;  // the overlay's own file, or what the open below refuses
+    for (int look = 0; look < 8; ++look) {
+        if (!PrepareToAppend(name, target)) return nullptr;
+        struct stat opened, named;
+        const int fd = files::OpenRegularDescriptor(target, files::OpenFlags(mode) | O_NOFOLLOW, &opened);
+        if (fd < 0 && errno != ELOOP) return nullptr;  // ELOOP: a symbolic link came meanwhile
+        if (fd < 0) continue;
+        if (opened.st_nlink == 1 && lstat(target.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            return files::OpenDescriptorStream(fd, norm, mode);
+        close(fd);
     }
-    if (from < 0 && !none) return nullptr;
-    if (from >= 0 || over) {
-        const bool copied =
-            files::CopyTo(from, from < 0 ? 0 : static_cast<uint64_t>(st.st_size), target, over);
-        const int error = errno;
-        if (from >= 0) close(from);
-        errno = error;
-        if (!copied) return nullptr;
-    }
-    const int fd = files::OpenRegularDescriptor(target, files::OpenFlags(mode) | O_NOFOLLOW, &st);
-    if (fd < 0) return nullptr;
-    return files::OpenDescriptorStream(fd, norm, mode);
+    errno = ELOOP;
+    return nullptr;
 }
 
 // An appender of the memory overlay: the file of the game folder stays where it is, read through for

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "platform/files_internal.h"
+#include "platform/files.h"
+#include "platform/files_paths_internal.h"
 
 namespace plat {
 

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files_internal.h"
+#include "platform/files_failures_internal.h"
+#include "platform/files_streams_internal.h"
 
 namespace plat::files {
 

@@ -324,8 +324,11 @@ void OnCapturedFrame(const plat::headless::Frame& frame) {
         // The file layer names the file and the reason; the run's line says what became of the run.
         if (!frame.WritePng(g_options.pngDir + name)) {
             const int error = errno;
-            const std::vector<std::string> failed = plat::FailedWrites();
-            g_frameFailure = failed.empty() ? name : failed.back();
+            // Its own entry, which is none where the frame was not told as a failed write.
+            const std::string own = plat::NormalisePath(g_options.pngDir + name) + ": ";
+            g_frameFailure = name;
+            for (const std::string& failed : plat::FailedWrites())
+                if (failed.compare(0, own.size(), own) == 0) g_frameFailure = failed;
             g_outputFailed = true;
             std::fprintf(stderr, "vumi-run: frame %" PRId64 " could not be written (%s): the run ends\n",
                          number, std::strerror(error));
@@ -450,6 +453,7 @@ bool PrepareTheRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plat::OpenStandardDescriptors();
     std::string error;
     if (!ParseRunOptions(argc, argv, &g_options, &error)) {
         Say(error);

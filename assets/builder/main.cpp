@@ -9,6 +9,7 @@
 
 #include "assets/builder/generator.h"
 #include "assets/lib/data_file.h"
+#include "platform/files.h"
 
 namespace assets {
 
@@ -32,6 +33,7 @@ bool RegisterGenerator(const char* name, GeneratorFn fn) {
 }  // namespace assets
 
 int main(int argc, char** argv) {
+    plat::OpenStandardDescriptors();
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s <source dir> <output dir> [generator prefix ...]\n", argv[0]);
         return 2;

@@ -5,6 +5,7 @@
 #include "game/program/app.h"
 #include "platform/backend.h"
 #include "platform/end_signals.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "settings/game_folder.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
+    plat::OpenStandardDescriptors();
     plat::SelectBackend(plat::BackendKind::Sdl);
     // A logout, a shutdown or Ctrl+C ends the game as closing its window does: scores and
     // settings written, power settings back.

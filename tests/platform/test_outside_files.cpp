@@ -30,6 +30,23 @@ void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Gives what stands at `path` (a link itself, not what it leads to) the modification time of an
+// hour ago, as a file left since then has.
+void Age(const fs::path& path) {
+    const timespec ago = {time(nullptr) - 3600, 0};
+    const timespec times[2] = {ago, ago};
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// The names in the folder that are temporaries of `file`: ".#", its name, a dot and six letters
+// or digits.
+std::vector<std::string> TemporariesOf(const fs::path& folder, const std::string& file) {
+    std::vector<std::string> found;
+    for (const std::string& name : vumi_test::FolderNames(folder))
+        if (name.size() == file.size() + 9 && name.rfind(".#" + file + ".", 0) == 0) found.push_back(name);
+    return found;
+}
+
 TEST(RegularFiles, AnythingButARegularFileFailsAtOnce) {
     const vumi_test::TempFolder s("vumi-files");
     ASSERT_FALSE(s.Path().empty());
@@ -221,7 +238,9 @@ TEST(ReplaceFile, ReplacesWholeKeepsThePermissionsAndLeavesNoTemporary) {
     const fs::path path = s.Path() / "score.dat";
     Write(path, "old contents");
     chmod(path.c_str(), 0640);
+    errno = 0;
     ASSERT_EQ(plat::ReplaceFile(path.string(), "new", 3), plat::ReplaceResult::Replaced);
+    EXPECT_EQ(errno, 0) << "a save that succeeded left errno " << std::strerror(errno);
     EXPECT_EQ(vumi_test::ReadFile(path), "new");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -268,12 +287,14 @@ TEST(ReplaceFile, WhatStandsBesideTheFileIsKeptAndNeverFollowed) {
 
 // A writer of its own process saving `bytes` at `path`; it says "s" on `report` as it starts and,
 // when `pause`, "a" once its file is written and waits for a byte on `go` before the rename. Its
-// status is 0 when the file was replaced. A `named` writer sees a file system without unnamed files.
-pid_t StartWriter(const fs::path& path, const std::string& bytes, int report, int go, bool pause,
-                  bool named) {
+// status is 0 when the file was replaced. A `named` writer sees a file system without unnamed files;
+// one whose lock is `unseen` takes none, as one whose lock another view of the folder cannot see.
+pid_t StartWriter(const fs::path& path, const std::string& bytes, int report, int go, bool pause, bool named,
+                  bool unseen = false) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (named && !vumi_test::RefuseUnnamedFiles()) _exit(2);
+    if (unseen && !vumi_test::RefuseLocks()) _exit(2);
     (void)!write(report, "s", 1);
     const plat::ReplaceResult result = plat::ReplaceFile(path.string(), bytes.data(), bytes.size(), [&] {
         if (!pause) return false;
@@ -348,7 +369,16 @@ TEST(ReplaceFile, TwoWritersAtOnceLeaveOneWritersWholeFileThoughOneIsKilled) {
                 EXPECT_TRUE(left == first)
                     << "the file holds " << left.size() << " bytes, "
                     << std::count(left.begin(), left.end(), 'B') << " of them the second's";
-                // Whatever the killed writer left, the save that came after it cleared away.
+                // What the killed writer left is a temporary of the file's, which the saves keep while
+                // it is young; once it is old, the next save clears it away.
+                for (const std::string& name : vumi_test::FolderNames(s.Path())) {
+                    if (name == "score.dat") continue;
+                    EXPECT_EQ(TemporariesOf(s.Path(), "score.dat"), std::vector<std::string>{name});
+                    Age(s.Path() / name);
+                }
+                const pid_t sweeper = StartWriter(path, first, reports[1], gos[0], false, named);
+                ASSERT_EQ(Heard(reports[0]), 's');
+                EXPECT_EQ(ExitStatus(sweeper), 0);
                 EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
                 for (const std::string& name : vumi_test::FolderNames(s.Path()))
                     if (name != "score.dat") fs::remove(s.Path() / name);
@@ -359,28 +389,39 @@ TEST(ReplaceFile, TwoWritersAtOnceLeaveOneWritersWholeFileThoughOneIsKilled) {
     }
 }
 
+// A save clears away what writers of the file killed before their renames left, and nothing else:
+// a file of a temporary's name that is old, unlocked and regular. A player's files beside it of any
+// name (those of the temporaries of former builds too, which cannot be told from a player's), old or
+// not, another file's leftover, a live writer's temporary, a young one (of a writer whose lock cannot
+// be seen from here), a folder, a FIFO and a link all stay.
 TEST(ReplaceFile, ASaveTakesAwayTheTemporariesOfWritersThatAreGoneAndNoOneElses) {
     const vumi_test::TempFolder s("vumi-files");
-    const fs::path path = s.Path() / "score.dat";
-    Write(path, "old");
-    // Left by writers killed before their renames: whole, cut short, or killed as they began.
-    Write(s.Path() / "score.dat.Ab3dEf9h.tmp", "old records");
-    Write(s.Path() / "score.dat.00000000.tmp", "half a sco");
-    Write(s.Path() / "score.dat.zzzzzzzz.tmp", "");
-    // What must stay: a user's files of like names, another file's temporary, a live writer's
-    // temporary (locked), and a link.
-    const std::vector<std::string> kept = {
-        "score.dat.tmp",           "score.dat.original",     "score.dat.Ab3dEf9h.tm", "score.dat.Ab3dEf9.tmp",
-        "Config.inf.Ab3dEf9h.tmp", "score.dat.LiveLive.tmp", "score.dat.LinkLink.tmp"};
-    for (const std::string& name : kept)
-        if (name != "score.dat.LinkLink.tmp") Write(s.Path() / name, "keep");
+    const fs::path score = s.Path() / "score.dat";
+    const fs::path config = s.Path() / "Config.inf";
+    Write(score, "old");
+    Write(config, "A=1");
+    const std::vector<std::string> left = {".#score.dat.Ab3dEf", ".#score.dat.000000", ".#Config.inf.zzzzzz"};
+    for (const std::string& name : left) Write(s.Path() / name, "half a sa");
+    const std::vector<std::string> players = {"Config.inf.20261218.tmp", "Config.inf.original.tmp",
+                                              "Config.inf.backup01.tmp", "score.dat.BACKUP01.tmp",
+                                              "score.dat.Ab3dEf9h.tmp",  "score.dat.00000000.tmp",
+                                              "score.dat.tmp",           ".#score.dat",
+                                              ".#score.dat.Ab3dE",       ".#score.dat.Ab3dEf.tmp",
+                                              ".#score.dat.Ab-dEf",      ".#other.dat.Ab3dEf",
+                                              ".#score.dat.LiveLv"};
+    for (const std::string& name : players) Write(s.Path() / name, "keep");
+    chmod((s.Path() / "score.dat.00000000.tmp").c_str(), 0444);
+    fs::create_directories(s.Path() / ".#score.dat.Folder" / "inside");
+    ASSERT_EQ(mkfifo((s.Path() / ".#score.dat.FifoFf").c_str(), 0600), 0);
     Write(s.Path() / "outside", "not ours");
-    fs::create_symlink(s.Path() / "outside", s.Path() / "score.dat.LinkLink.tmp");
+    fs::create_symlink(s.Path() / "outside", s.Path() / ".#score.dat.LinkLk");
+    for (const std::string& name : vumi_test::FolderNames(s.Path())) Age(s.Path() / name);
+    Write(s.Path() / ".#score.dat.YoungY", "being written");
     int held[2];
     ASSERT_EQ(pipe(held), 0);
     const pid_t live = fork();
     if (live == 0) {
-        const int fd = open((s.Path() / "score.dat.LiveLive.tmp").c_str(), O_RDONLY);
+        const int fd = open((s.Path() / ".#score.dat.LiveLv").c_str(), O_RDONLY);
         if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
         (void)!write(held[1], "l", 1);
         for (;;) pause();  // until the test kills it
@@ -388,56 +429,139 @@ TEST(ReplaceFile, ASaveTakesAwayTheTemporariesOfWritersThatAreGoneAndNoOneElses)
     close(held[1]);
     char c = 0;
     ASSERT_EQ(read(held[0], &c, 1), 1) << "the live writer could not lock its file";
-    ASSERT_EQ(plat::ReplaceFile(path.string(), "new", 3), plat::ReplaceResult::Replaced);
+    const auto before = vumi_test::FolderListing(s.Path());
+    ASSERT_EQ(plat::ReplaceFile(score.string(), "new", 3), plat::ReplaceResult::Replaced);
+    ASSERT_EQ(plat::ReplaceFile(config.string(), "B=2", 3), plat::ReplaceResult::Replaced);
     kill(live, SIGKILL);
     waitpid(live, nullptr, 0);
     close(held[0]);
-    std::vector<std::string> expected = kept;
-    expected.push_back("outside");
-    expected.push_back("score.dat");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(vumi_test::FolderNames(s.Path()), expected);
-    EXPECT_EQ(vumi_test::ReadFile(path), "new");
+    auto expected = before;
+    for (const std::string& name : left) expected.erase(name);
+    for (const char* changed : {".", "score.dat", "Config.inf"})
+        expected[changed] = vumi_test::FolderListing(s.Path()).at(changed);
+    EXPECT_EQ(vumi_test::FolderListing(s.Path()), expected);
+    EXPECT_EQ(vumi_test::ReadFile(score), "new");
+    EXPECT_EQ(vumi_test::ReadFile(config), "B=2");
+    // Once its writer is gone, the next save takes the live one's too; the young one is looked at
+    // again at each save, and taken once it is old.
+    ASSERT_EQ(plat::ReplaceFile(score.string(), "newer", 5), plat::ReplaceResult::Replaced);
+    EXPECT_FALSE(fs::exists(s.Path() / ".#score.dat.LiveLv"));
+    EXPECT_TRUE(fs::exists(s.Path() / ".#score.dat.YoungY"));
+    Age(s.Path() / ".#score.dat.YoungY");
+    ASSERT_EQ(plat::ReplaceFile(score.string(), "newest", 6), plat::ReplaceResult::Replaced);
+    EXPECT_FALSE(fs::exists(s.Path() / ".#score.dat.YoungY"));
     EXPECT_EQ(vumi_test::ReadFile(s.Path() / "outside"), "not ours");
-    // Once its writer is gone, the next save takes the live one's too.
-    ASSERT_EQ(plat::ReplaceFile(path.string(), "newer", 5), plat::ReplaceResult::Replaced);
-    EXPECT_FALSE(fs::exists(s.Path() / "score.dat.LiveLive.tmp"));
 }
 
+// A folder is known by what it is, not by how a path spells it: a save by the same relative path
+// after the working folder changed looks at the new folder's leftovers.
+TEST(ReplaceFile, TheLeftoversOfEachFolderAreLookedForWhateverThePathsSpelling) {
+    const vumi_test::TempFolder s("vumi-files");
+    const fs::path was = fs::current_path();
+    for (const char* folder : {"first", "second"}) {
+        fs::create_directories(s.Path() / folder);
+        Write(s.Path() / folder / ".#score.dat.Ab3dEf", "left");
+        Age(s.Path() / folder / ".#score.dat.Ab3dEf");
+    }
+    for (const char* folder : {"first", "second"}) {
+        SCOPED_TRACE(folder);
+        fs::current_path(s.Path() / folder);
+        EXPECT_EQ(plat::ReplaceFile("score.dat", "new", 3), plat::ReplaceResult::Replaced);
+        EXPECT_EQ(vumi_test::FolderNames("."), std::vector<std::string>{"score.dat"});
+    }
+    fs::current_path(was);
+}
+
+// Two writers at once where the first one's lock cannot be seen by the second (the first saves
+// through another view of the folder, or on a file system without locks): the second keeps the
+// first one's young temporary, and both saves land.
+TEST(ReplaceFile, AYoungTemporaryIsKeptThoughItsLockCannotBeSeen) {
+    const vumi_test::TempFolder s("vumi-files");
+    const fs::path path = s.Path() / "score.dat";
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "the first save of the file" : "a save over the file");
+        fs::remove(path);
+        if (!first) Write(path, "old");
+        int reports[2], gos[2];
+        ASSERT_EQ(pipe(reports), 0);
+        ASSERT_EQ(pipe(gos), 0);
+        const pid_t a = StartWriter(path, "first's", reports[1], gos[0], true, true, true);
+        ASSERT_EQ(Heard(reports[0]), 's');
+        ASSERT_EQ(Heard(reports[0]), 'a');
+        const pid_t b = StartWriter(path, "second's", reports[1], gos[0], false, false);
+        ASSERT_EQ(Heard(reports[0]), 's');
+        EXPECT_EQ(ExitStatus(b), 0) << "the second failed";
+        ASSERT_EQ(write(gos[1], "g", 1), 1);
+        EXPECT_EQ(ExitStatus(a), 0) << "the first's temporary was taken for a leftover";
+        EXPECT_EQ(vumi_test::ReadFile(path), "first's");
+        EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
+        for (const int fd : {reports[0], reports[1], gos[0], gos[1]}) close(fd);
+    }
+}
+
+// A save keeps the old file's permission bits, never its set-ID bits, and never leaves the file, or
+// its temporary while it is written, readable by more accounts than before: where modes cannot be
+// changed it is still made, with fewer bits. A new file has the bits open() gives one.
 TEST(ReplaceFile, ASaveWhereModesCannotBeChangedIsStillMadeAndSetIdBitsAreNeverCopied) {
     struct Case {
         const char* what;
-        mode_t old;
+        mode_t old;  // 0: no file stands at the name
         bool refused;
-        mode_t expected;  // 0: the folder's default
-    };
-    const Case cases[] = {
-        {"modes refused", 0640, true, 0},
-        {"set-ID bits", 06750, false, 0750},
-        {"set-ID bits, modes refused", 06750, true, 0},
+        mode_t expected;  // 0: no more bits than the old file's permission bits
     };
     const mode_t mask = umask(0);
     umask(mask);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const vumi_test::TempFolder s("vumi-files");
-        const fs::path path = s.Path() / "score.dat";
-        Write(path, "old records");
-        ASSERT_EQ(chmod(path.c_str(), c.old), 0);
-        struct stat st;
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
-        if ((st.st_mode & 07777) != c.old) GTEST_SKIP() << "set-ID bits cannot be set here";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (c.refused && !vumi_test::RefuseModeChanges()) _exit(2);
-            _exit(plat::ReplaceFile(path.string(), "new records", 11) == plat::ReplaceResult::Replaced ? 0
-                                                                                                       : 1);
+    const Case cases[] = {
+        {"kept", 0640, false, 0640},
+        {"private, modes refused", 0600, true, 0600},
+        {"modes refused", 0640, true, 0},
+        {"open to all, modes refused", 0666, true, 0},
+        {"set-ID bits", 06750, false, 0750},
+        {"set-ID bits, modes refused", 06750, true, 0},
+        {"a new file", 0, false, 0666 & ~mask},
+    };
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "without unnamed files" : "with unnamed files");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const vumi_test::TempFolder s("vumi-files");
+            const fs::path path = s.Path() / "score.dat";
+            struct stat st;
+            if (c.old) {
+                Write(path, "old records");
+                ASSERT_EQ(chmod(path.c_str(), c.old), 0);
+                ASSERT_EQ(stat(path.c_str(), &st), 0);
+                if ((st.st_mode & 07777) != c.old) GTEST_SKIP() << "set-ID bits cannot be set here";
+            }
+            const mode_t allowed = c.expected ? c.expected : c.old & 0777;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                if (named && !vumi_test::RefuseUnnamedFiles()) _exit(2);
+                if (c.refused && !vumi_test::RefuseModeChanges()) _exit(2);
+                // Just before the rename, the temporary (where it has a name) is no wider either.
+                bool narrow = true;
+                const auto abandon = [&] {
+                    for (const std::string& name : TemporariesOf(s.Path(), "score.dat")) {
+                        struct stat temporary;
+                        narrow &= stat((s.Path() / name).c_str(), &temporary) == 0 &&
+                                  (temporary.st_mode & 07777 & ~allowed) == 0;
+                    }
+                    return false;
+                };
+                const plat::ReplaceResult result =
+                    plat::ReplaceFile(path.string(), "new records", 11, abandon);
+                _exit(result != plat::ReplaceResult::Replaced ? 1 : narrow ? 0 : 3);
+            }
+            EXPECT_EQ(ExitStatus(pid), 0) << "the save failed (1) or its temporary was wider (3)";
+            EXPECT_EQ(vumi_test::ReadFile(path), "new records");
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            if (c.expected) {
+                EXPECT_EQ(st.st_mode & 07777, c.expected);
+            } else {
+                EXPECT_EQ(st.st_mode & 07777 & ~(c.old & 0777), 0u) << std::oct << (st.st_mode & 07777);
+            }
+            EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
         }
-        EXPECT_EQ(ExitStatus(pid), 0) << "the save failed";
-        EXPECT_EQ(vumi_test::ReadFile(path), "new records");
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.expected ? c.expected : (0666 & ~mask));
-        EXPECT_EQ(vumi_test::FolderNames(s.Path()), std::vector<std::string>{"score.dat"});
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <map>
 #include <string>
 #include <thread>
@@ -272,6 +273,68 @@ TEST(Overlay, AnAppendInAFolderNeverWritesThroughALinkAndCostsWhatItAppends) {
         EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, kBound) << "the holes were written out";
         EXPECT_EQ(Tail("VECAnalizy.txt", 15 + static_cast<long>(line.size()), &size),
                   "not the game's\n" + line);
+    }
+}
+
+// Two first appends at once where a link stands at the log's name: the link is replaced by one copy,
+// and both lines are in it.
+TEST(Overlay, TwoFirstAppendsAtOnceOverALinkKeepBothLines) {
+    constexpr int kRounds = 100;
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "a symbolic link" : "a hard link");
+        OverlayFolders folders(plat::Overlay::Folder);
+        const fs::path outside = folders.root.Path() / "elsewhere.txt";
+        const fs::path log = folders.save / "VECAnalizy.txt";
+        int lost = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            fs::remove(log);
+            std::ofstream(outside) << "not the game's\n";
+            if (symbolic) {
+                fs::create_symlink(outside, log);
+            } else {
+                fs::create_hard_link(outside, log);
+            }
+            std::latch start(2);
+            bool appended[2] = {};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 2; ++t) {
+                threads.emplace_back([&, t] {
+                    start.arrive_and_wait();
+                    appended[t] = AppendToTheLog("thread " + std::to_string(t) + "\n");
+                });
+            }
+            for (std::thread& thread : threads) thread.join();
+            ASSERT_TRUE(appended[0] && appended[1]);
+            const std::string text = vumi_test::ReadFile(log);
+            lost += text != "not the game's\nthread 0\nthread 1\n" &&
+                    text != "not the game's\nthread 1\nthread 0\n";
+            ASSERT_EQ(vumi_test::ReadFile(outside), "not the game's\n") << "appended through the link";
+        }
+        EXPECT_EQ(lost, 0) << "rounds of " << kRounds << " that lost a line";
+    }
+}
+
+// A symbolic link at the log's name that leads nowhere, or only to itself, is replaced by a new log.
+TEST(Overlay, ALinkThatLeadsNowhereIsReplacedByANewLog) {
+    struct Case {
+        const char* what;
+        const char* to;  // under the save folder
+    };
+    const Case cases[] = {{"a dangling link", "nowhere.txt"},
+                          {"a loop", "VECAnalizy.txt"},
+                          {"a link through a file", "VECAnalizy.txt.old/x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverlayFolders folders(plat::Overlay::Folder);
+        std::ofstream(folders.save / "VECAnalizy.txt.old") << "a file";
+        const fs::path log = folders.save / "VECAnalizy.txt";
+        fs::create_symlink(folders.save / c.to, log);
+        EXPECT_TRUE(AppendToTheLog("a line\n"));
+        struct stat st;
+        ASSERT_EQ(lstat(log.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << "the link is still there";
+        EXPECT_EQ(vumi_test::ReadFile(log), "a line\n");
+        EXPECT_FALSE(fs::exists(folders.save / "nowhere.txt"));
     }
 }
 

@@ -46,13 +46,13 @@ inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
     return names;
 }
 
-// The names in a file's folder that begin with its name and a dot ("score.dat.tmp",
-// "score.dat.Xy3kQ0ab.tmp"): whatever a save of it could have left beside it.
+// The names in a file's folder that begin with its name and a dot, or with ".#", its name and a dot
+// ("score.dat.tmp", ".#score.dat.Xy3kQ0"): whatever a save of it could have left beside it.
 inline std::vector<std::string> NamesBeside(const std::filesystem::path& file) {
     std::vector<std::string> names;
     const std::string prefix = file.filename().string() + ".";
     for (const std::string& name : FolderNames(file.parent_path()))
-        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+        if (name.rfind(prefix, 0) == 0 || name.rfind(".#" + prefix, 0) == 0) names.push_back(name);
     return names;
 }
 

@@ -86,6 +86,12 @@ inline bool RefuseUnnamedFiles() {
     });
 }
 
+// No file locks, as on a file system that keeps none, or a view of a folder whose locks another
+// view does not see.
+inline bool RefuseLocks() {
+    return RefuseCalls({{SYS_flock, ENOLCK}});
+}
+
 // No new folders, as on a read-only file system.
 inline bool RefuseNewFolders(int error = EROFS) {
     return RefuseCalls({{SYS_mkdirat, error}

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/refused_calls.h"
 #include "tests/tools/vumi_run_fixture.h"
 
 namespace {
@@ -201,6 +202,50 @@ TEST_F(VumiRunFolderTest, ARunShortOfDescriptorsLeavesNothing) {
         EXPECT_EQ(FolderListing(elsewhere), startBefore);
         EXPECT_EQ(FolderNames(tmp), std::vector<std::string>{});
     }
+}
+
+// Started with descriptors 0, 1 and 2 closed, into a save folder where modes cannot be changed (so
+// that the run has a line to say on standard error, besides the hashes on standard output), a run
+// saves the same files as one started as usual: nothing it says lands in a file it saves.
+TEST_F(VumiRunFolderTest, ARunStartedWithItsStandardDescriptorsClosedSavesWhatAnyRunSaves) {
+    const std::vector<std::string> args = {"vumi-run", "--autopilot",  "--record-demo", "--start-stage",
+                                           "0",        "--frames",     "500",           "--hash-every",
+                                           "1",        "--save-folder"};
+    std::map<std::string, std::string> saved[2];
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "descriptors closed" : "as usual");
+        const fs::path save = elsewhere / (closed ? "closed" : "usual");
+        fs::create_directories(save / "data");
+        // Files the run saves over, with modes its saves cannot keep.
+        fs::copy_file(run / "data" / "score.dat", save / "data" / "score.dat");
+        std::ofstream(save / "Config.inf") << "";
+        for (const char* name : {"Config.inf", "data/score.dat"}) chmod((save / name).c_str(), 0666);
+        std::vector<std::string> words = args;
+        words.push_back(save.string());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const std::string where = elsewhere.string(), path = program.string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (!vumi_test::RefuseModeChanges() || chdir(where.c_str()) != 0) _exit(126);
+            if (closed) {
+                for (int fd = 0; fd <= 2; ++fd) close(fd);
+            } else {
+                const int null = open("/dev/null", O_RDWR);
+                if (null < 0 || dup2(null, 1) != 1 || dup2(null, 2) != 2) _exit(126);
+            }
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        vumi_test::Child child(pid);
+        ASSERT_TRUE(child.Ends());
+        EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+        for (const char* name : {"Config.inf", "data/score.dat", "data/Demo0.rep"})
+            saved[closed][name] = ReadFile(save / name);
+        EXPECT_FALSE(saved[closed]["data/score.dat"].empty());
+    }
+    EXPECT_TRUE(saved[0] == saved[1]) << "a saved file differs from a usual run's";
 }
 
 // A folder --save-folder names is an overlay of the game folder: what the game writes lands there,
