@@ -19,7 +19,7 @@ add_test(NAME Mounts.Bare COMMAND sh -c
          "printf '[ RUN      ] Mounts.Bare\\n[  SKIPPED ] Mounts.Bare (0 ms)\\n'")
 set_tests_properties(Locks.InAPidNamespace Mounts.Bare PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 CMAKE
-cmake -S "$work/project" -B "$work/build" > "$work/cmake.out" 2>&1 || { cat "$work/cmake.out" >&2; exit 1; }
+cmake -S "$work/project" -B "$work/build" -G Ninja > "$work/cmake.out" 2>&1 || { cat "$work/cmake.out" >&2; exit 1; }
 ctest --test-dir "$work/build" > "$work/ctest.out" 2>&1
 said=$(sh "$source/scripts/skip_reasons.sh" "$work/build/Testing/Temporary/LastTest.log")
 expected='2 tests were skipped:
