@@ -4,9 +4,13 @@
 # there is none: it is the player's once written, so neither a new builder nor new sources rewrite it.
 #
 # vumi_game_data(TARGET <name> BUILDER <executable target> LIST <file list> SOURCES <assets dir>
-#                GAME <game folder> [DEPENDS <sources>...])
+#                GAME <game folder> [CONTACT <folder for the contact sheets>] [DEPENDS <sources>...])
 function(vumi_game_data)
-  cmake_parse_arguments(ARG "" "TARGET;BUILDER;LIST;SOURCES;GAME" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;BUILDER;LIST;SOURCES;GAME;CONTACT" "DEPENDS" ${ARGN})
+  set(contact)
+  if(ARG_CONTACT)
+    set(contact --contact-sheets ${ARG_CONTACT})
+  endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_LIST})
   file(STRINGS ${ARG_LIST} lines REGEX "^[^#]")
   set(generators)
@@ -22,7 +26,7 @@ function(vumi_game_data)
   foreach(generator ${generators})
     add_custom_command(
       OUTPUT ${files_${generator}}
-      COMMAND ${ARG_BUILDER} ${ARG_SOURCES} ${ARG_GAME} ${generator}
+      COMMAND ${ARG_BUILDER} ${contact} ${ARG_SOURCES} ${ARG_GAME} ${generator}
       DEPENDS ${ARG_BUILDER} ${ARG_DEPENDS} ${ARG_LIST}
       COMMENT "Building the game data: ${generator}"
       VERBATIM)

@@ -3,8 +3,7 @@
 //   mix_load <effects folder> <voices> <music file | -> <seconds>
 // A MIDI piece is played again at each end; "ready" is printed once every callback renders it
 // (the soundfont read and the piece sounding), or at once without MIDI.
-// Built by the script against a tree's platform library, also an older commit's: it uses only
-// what the platform's interface has long had.
+// The target mix_load of a tree with the benchmarks, which the script builds in the tree it is given.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

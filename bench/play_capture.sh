@@ -74,7 +74,7 @@ step "${CAPTURE_SECONDS:-20}" keyup z
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 game_pid=
-if [ -s "$work/game.log" ]; then sed 's/^/game: /' "$work/game.log" | head -n 20; fi
+game_said "$work/game.log"
 sox -t f32 -r 44100 -c 2 "$out" -n stats 2>&1
 python3 - "$out" <<'PY'
 import array, sys

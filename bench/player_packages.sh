@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 set_option=${1:-}
+echo "player_packages.sh: asking apt what the set-up installs on a system with nothing installed" \
+  "(about a minute)" >&2
 packages=$(bash -c 'PACKAGES=(); TEST_PACKAGES=(); DEV_PACKAGES=(); eval "$(sed -n "/^PACKAGES=(/,/^DEV_PACKAGES=/p" scripts/setup.sh)"
   [ "$0" = --test ] && PACKAGES+=("${TEST_PACKAGES[@]}"); echo "${PACKAGES[@]}"' "$set_option")
 empty=$(mktemp)

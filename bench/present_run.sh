@@ -62,5 +62,5 @@ fi
 echo "load after: $(uptime | sed 's/.*load average: //')"
 if [ -n "$shots_pid" ]; then wait "$shots_pid"; fi
 if [ -n "${PRESENT_LOG:-}" ]; then cp "$work/times.txt" "$PRESENT_LOG"; fi
-if [ -s "$work/game.log" ]; then sed 's/^/game: /' "$work/game.log" | head -n 20; fi
+game_said "$work/game.log"
 python3 "$here/present_intervals.py" "$work/times.txt"

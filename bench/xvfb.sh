@@ -7,6 +7,8 @@
 # connects meanwhile, which a script that starts the game again and again would meet.
 # game_folder FROM TO: TO (made here) becomes a game folder of its own that plays FROM's game:
 # the pictures, ROP tables, sounds and music linked, the data copied, since the game writes there.
+# game_said LOG: the game's output in LOG, "game: " before each line, at most 20 lines, without
+# the two lines SDL's disk audio driver gives at every start (the driver these scripts choose).
 # display_number NAME VALUE: the number that VALUE (N or :N, the value of the variable NAME) names,
 # in number, or empty when VALUE is; a VALUE that is not a display number is said, and the script
 # exits.
@@ -42,4 +44,8 @@ game_folder() {
     for d in rop se bgm; do ln -s "$1/$d" "$2/$d"; done
     for f in "$1"/bmp/*; do ln -s "$f" "$2/bmp/"; done
     cp -r "$1/data" "$2/data"
+}
+game_said() {
+    sed -e '/^CRITICAL: You are using the SDL disk i\/o audio driver!$/d' \
+        -e '/^CRITICAL:  Writing to file \[.*\]\.$/d' -e 's/^/game: /' "$1" | head -n 20
 }

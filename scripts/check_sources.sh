@@ -19,6 +19,8 @@
 #    and never asks which one runs: it calls through the tables chosen with the back end.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# Said first: on a cold disk the greps over the tree take a while.
+echo "check_sources.sh: checking the sources' layer and declaration rules" >&2
 status=0
 folders=(platform orlix settings game assets tools tests bench configtool)
 existing=()

@@ -10,9 +10,10 @@ awk '
     # The block of a case: its name, its output up to "<end of output>", then what ctest made of it.
     /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); why = ""; reason = 0; next }
     /^<end of output>$/ { reason = 0; next }
-    # GoogleTest: "FILE:LINE: Skipped", the reason, an empty line, "[  SKIPPED ] NAME".
+    # GoogleTest: "FILE:LINE: Skipped", the reason, an empty line, "[  SKIPPED ] NAME". The trace
+    # of a SCOPED_TRACE follows the reason: where in the test, not what it lacks.
     reason {
-        if ($0 == "" || $0 ~ /^\[  SKIPPED \]/) reason = 0
+        if ($0 == "" || $0 ~ /^\[  SKIPPED \]/ || $0 == "Google Test trace:") reason = 0
         else why = why (why == "" ? "" : " ") $0
         next
     }

@@ -11,6 +11,7 @@ namespace assets {
 struct BuildContext {
     std::filesystem::path sourceDir;  // assets/ in the source tree
     std::filesystem::path outDir;     // the game's working directory
+    std::filesystem::path sheetDir;   // where the contact sheets go; empty for none
 };
 
 using GeneratorFn = void (*)(const BuildContext&);

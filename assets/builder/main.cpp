@@ -1,4 +1,4 @@
-// vumi-assets <source dir> <output dir> [generator name prefix ...]
+// vumi-assets [--contact-sheets DIR] <source dir> <output dir> [generator name prefix ...]
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -34,17 +34,26 @@ bool RegisterGenerator(const char* name, GeneratorFn fn) {
 
 int main(int argc, char** argv) {
     plat::OpenStandardDescriptors();
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <source dir> <output dir> [generator prefix ...]\n", argv[0]);
+    // The contact sheets are for people to look at, not the game's: they go only where named.
+    std::filesystem::path sheets;
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--contact-sheets") {
+        sheets = argv[2];
+        first = 3;
+    }
+    if (argc - first < 2) {
+        std::fprintf(stderr,
+                     "usage: %s [--contact-sheets DIR] <source dir> <output dir> [generator prefix ...]\n",
+                     argv[0]);
         return 2;
     }
-    assets::BuildContext ctx{argv[1], argv[2]};
+    assets::BuildContext ctx{argv[first], argv[first + 1], sheets};
     try {
         std::filesystem::create_directories(ctx.outDir);
         std::vector<std::pair<std::string, assets::GeneratorFn>> wanted;
         for (const auto& [name, fn] : assets::Registry()) {
-            bool named = argc == 3;
-            for (int i = 3; i < argc && !named; ++i) named = name.rfind(argv[i], 0) == 0;
+            bool named = argc == first + 2;
+            for (int i = first + 2; i < argc && !named; ++i) named = name.rfind(argv[i], 0) == 0;
             if (named) wanted.emplace_back(name, fn);
         }
         // One generator is one build step, whose own line says which; the ranking's step runs on

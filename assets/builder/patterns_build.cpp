@@ -1,4 +1,5 @@
-// Generator of the pattern archives under bmp/ and their contact sheets beside the game directory.
+// Generator of the pattern archives under bmp/ and, where a folder is named for them, their contact
+// sheets.
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -60,9 +61,8 @@ void BuildPatterns(const BuildContext& ctx) {
     const PaletteDesign palette = LoadPalette(ctx.sourceDir);
     const std::vector<ArchiveCatalogue> archives = LoadCatalogue(ctx.sourceDir);
     const auto bmpDir = ctx.outDir / "bmp";
-    const auto contactDir = std::filesystem::weakly_canonical(ctx.outDir).parent_path() / "contact";
     std::filesystem::create_directories(bmpDir);
-    std::filesystem::create_directories(contactDir);
+    if (!ctx.sheetDir.empty()) std::filesystem::create_directories(ctx.sheetDir);
     const std::vector<uint8_t> colours = PaletteToBgrx(palette);
 
     // Two workers, taking archives in turn: the main archive is about half the work on its own.
@@ -84,7 +84,8 @@ void BuildPatterns(const BuildContext& ctx) {
         if (!failures[i].empty()) throw std::runtime_error(archives[i].file + ": " + failures[i]);
         const auto path = bmpDir / archives[i].file;
         WriteGameFile(path, DarBuild(painted[i], colours.data()));
-        const auto sheet = contactDir / (std::filesystem::path(archives[i].file).stem().string() + ".png");
+        if (ctx.sheetDir.empty()) continue;
+        const auto sheet = ctx.sheetDir / (std::filesystem::path(archives[i].file).stem().string() + ".png");
         if (!WriteContactSheet(sheet, archives[i].first, painted[i], palette))
             throw std::runtime_error("cannot write " + sheet.string());
     }

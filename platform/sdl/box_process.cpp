@@ -37,7 +37,9 @@ std::atomic<Shared*> g_shared{nullptr};
 
 // The box being shown, in this process's own memory (a child starts with a copy): the thread that
 // shows it, which is also the one that waits for (reaps) its process, and the game's own pid.
-bool g_boxShowing = false;
+// Whether one is shown is read by the fork handlers in whichever thread forks, so it is atomic, and
+// its store publishes the fields set before it.
+std::atomic<bool> g_boxShowing{false};
 pthread_t g_boxThread;
 std::atomic<pid_t> g_boxThreadId{0};
 pid_t g_boxParent = 0;

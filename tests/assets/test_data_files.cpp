@@ -96,9 +96,10 @@ void ConfigureTree(const fs::path& folder, const std::function<bool(const std::s
                    folder / "log.txt", &said),
         0)
         << said;
-    // Bounded, since a build that opens a FIFO to write waits for a reader for good.
-    *build = "timeout " + std::to_string(vumi_test::kHangSeconds) + " cmake --build \"" +
-             (folder / "build").string() + "\" -- -k 0";
+    // Not bounded: painting the patterns under the sanitizers is slow on a loaded machine, and a
+    // build cannot wait for good, since the builder writes through plat::ReplaceFile, which never
+    // opens the name it replaces.
+    *build = "cmake --build \"" + (folder / "build").string() + "\" -- -k 0";
 }
 
 // A built folder loses three of its files; one build brings them back, byte for byte, and leaves the
@@ -204,7 +205,10 @@ TEST(DataFiles, ABuildReplacesALinkAtADataFilesNameAndLeavesWhatIsNoFile) {
     fs::remove(game / "rop" / "10.ROP");
     ASSERT_EQ(mkfifo((game / "rop" / "10.ROP").c_str(), 0644), 0);
     for (const char* name : {"data/Stage0.ves", "rop/20.ROP"}) fs::remove(game / name);
-    EXPECT_NE(RunCommand(buildCommand, log, &said), 0) << said;
+    // Bounded, this build alone: one that opened the FIFO to write would wait for a reader for good.
+    EXPECT_NE(
+        RunCommand("timeout " + std::to_string(vumi_test::kHangSeconds) + " " + buildCommand, log, &said), 0)
+        << said;
     EXPECT_NE(said.find((game / "data" / "Stage1.ves").string() + " is a folder"), std::string::npos) << said;
     EXPECT_NE(said.find((game / "rop" / "10.ROP").string() + " is a FIFO"), std::string::npos) << said;
     EXPECT_EQ(vumi_test::ReadFile(game / "data" / "Stage1.ves" / "inside"), "kept");

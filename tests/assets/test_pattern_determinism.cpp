@@ -1,4 +1,5 @@
-// The pattern generator writes the same bytes on every run.
+// The pattern generator writes the same bytes on every run, and its contact sheets only where the
+// command names a folder for them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,35 +10,50 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_files.h"
 
+#ifndef VUMI_CONTACT_DIR
+#define VUMI_CONTACT_DIR ""
+#endif
+
 namespace {
 
-// Runs the builder's pattern step into `root` (its game folder and contact sheets).
-void Build(const std::filesystem::path& root) {
-    const auto game = root / "game";
-    const auto assets = std::filesystem::path(std::getenv("VUMI_SOURCE_DIR")) / "assets";
-    const std::string command = std::string("\"") + VUMI_ASSET_BUILDER + "\" \"" + assets.string() + "\" \"" +
-                                game.string() + "\" 10-patterns > /dev/null";
+namespace fs = std::filesystem;
+
+// Runs the builder's pattern step into `root`/game, with `options` before its folders.
+void Build(const fs::path& root, const std::string& options = "") {
+    const auto assets = fs::path(std::getenv("VUMI_SOURCE_DIR")) / "assets";
+    const std::string command = std::string("\"") + VUMI_ASSET_BUILDER + "\" " + options + " \"" +
+                                assets.string() + "\" \"" + (root / "game").string() +
+                                "\" 10-patterns > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-TEST(PatternGenerator, TwoRunsWriteIdenticalArchivesAndSheets) {
+// How many files of `folder` there are, each found in `other` with the same bytes.
+int SameFiles(const fs::path& folder, const fs::path& other) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const auto there = other / entry.path().filename();
+        EXPECT_TRUE(fs::exists(there)) << there;
+        EXPECT_EQ(vumi_test::ReadBytes(entry.path()), vumi_test::ReadBytes(there)) << entry.path().filename();
+        ++files;
+    }
+    return files;
+}
+
+// A run without a folder for the sheets writes into its game folder alone; one with it also writes
+// the sheets there. Both write the same archives, and the second the sheets the tree's build wrote.
+TEST(PatternGenerator, TwoRunsWriteIdenticalArchivesAndTheSheetsOnlyWhereNamed) {
+    ASSERT_STRNE(VUMI_CONTACT_DIR, "") << "the suite needs the build's contact sheet folder";
     const vumi_test::TempFolder first("vumi-patterns"), second("vumi-patterns");
     ASSERT_FALSE(first.Path().empty() || second.Path().empty());
-    const std::filesystem::path& a = first.Path();
-    const std::filesystem::path& b = second.Path();
+    const fs::path& a = first.Path();
+    const fs::path& b = second.Path();
     Build(a);
-    Build(b);
-    int files = 0;
-    for (const auto& sub : {std::filesystem::path("game") / "bmp", std::filesystem::path("contact")}) {
-        for (const auto& entry : std::filesystem::directory_iterator(a / sub)) {
-            const auto other = b / sub / entry.path().filename();
-            ASSERT_TRUE(std::filesystem::exists(other)) << other;
-            EXPECT_EQ(vumi_test::ReadBytes(entry.path()), vumi_test::ReadBytes(other))
-                << entry.path().filename();
-            ++files;
-        }
-    }
-    EXPECT_EQ(files, 20);  // ten archives and their ten contact sheets
+    Build(b, "--contact-sheets \"" + (b / "sheets").string() + "\"");
+    EXPECT_EQ(vumi_test::FolderNames(a), std::vector<std::string>{"game"});
+    EXPECT_EQ(vumi_test::FolderNames(a / "game"), std::vector<std::string>{"bmp"});
+    EXPECT_EQ(vumi_test::FolderNames(b), (std::vector<std::string>{"game", "sheets"}));
+    EXPECT_EQ(SameFiles(a / "game" / "bmp", b / "game" / "bmp"), 10);
+    EXPECT_EQ(SameFiles(b / "sheets", VUMI_CONTACT_DIR), 10);
 }
 
 }  // namespace

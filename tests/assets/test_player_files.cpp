@@ -210,7 +210,9 @@ TEST(PlayerFiles, WhatStandsAtTheScoreFileIsLeftAsItIs) {
         EXPECT_EQ(said.find("score.dat is not a file the game can read") != std::string::npos, c.told)
             << said;
     }
-    if (!playerPossible) GTEST_SKIP() << "root cannot drop its right to read any file here (setpriv)";
+    if (!playerPossible)
+        GTEST_SKIP() << "run as root, and setpriv (util-linux) cannot drop root's right to read any file "
+                        "here: run the suite as an ordinary user";
 }
 
 }  // namespace

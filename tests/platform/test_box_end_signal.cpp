@@ -116,7 +116,8 @@ std::string NoPidNamespace() {
 
 TEST(BoxEndSignal, TheSignalAfterTheBoxsProcessIsReapedSparesTheProgramThatTookItsPid) {
     if (const std::string why = NoPidNamespace(); !why.empty())
-        GTEST_SKIP() << "a pid namespace of its own is needed to hand the freed pid on: " << why;
+        GTEST_SKIP() << "a pid namespace of its own, to hand the freed pid on, cannot be made here (" << why
+                     << "): run the suite as root";
     ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool (scripts/setup.sh installs it)";
     vumi_test::XServer server;
     ASSERT_TRUE(server.Start()) << "Xvfb could not be started: " << server.Error();

@@ -531,7 +531,10 @@ TEST(ReplaceFile, ASaveWhereModesCannotBeChangedIsStillMadeAndSetIdBitsAreNeverC
                 Write(path, "old records");
                 ASSERT_EQ(chmod(path.c_str(), c.old), 0);
                 ASSERT_EQ(stat(path.c_str(), &st), 0);
-                if ((st.st_mode & 07777) != c.old) GTEST_SKIP() << "set-ID bits cannot be set here";
+                if ((st.st_mode & 07777) != c.old)
+                    GTEST_SKIP() << "set-ID bits do not stay on a file in the temporary folder (its group "
+                                    "is not this account's, or its file system drops them): set TMPDIR to "
+                                    "a folder of this account's own";
             }
             const mode_t allowed = c.expected ? c.expected : c.old & 0777;
             const pid_t pid = fork();

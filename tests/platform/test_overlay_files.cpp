@@ -30,6 +30,11 @@ namespace fs = std::filesystem;
 
 const plat::Overlay kOverlays[] = {plat::Overlay::Memory, plat::Overlay::Folder};
 
+// Why a test of a file of holes is skipped, and how to let it run.
+constexpr char kNoHoles[] =
+    "the temporary folder's file system keeps no holes: set TMPDIR to a folder on one that does "
+    "(ext4, xfs, tmpfs)";
+
 const char* NameOf(plat::Overlay kind) {
     return kind == plat::Overlay::Memory ? "in memory" : "in a folder";
 }
@@ -95,7 +100,7 @@ TEST(Overlay, AnAppendToAVeryLargeFileCostsWhatItAppends) {
         struct stat st;
         ASSERT_EQ(stat((folders.game / "VECAnalizy.txt").c_str(), &st), 0);
         if (static_cast<uint64_t>(st.st_blocks) * 512 > kBound)
-            GTEST_SKIP() << "this file system keeps no holes: a log of 1 GiB would be written whole";
+            GTEST_SKIP() << kNoHoles << " (a log of 1 GiB would be written whole)";
         const auto gameBefore = vumi_test::FolderListing(folders.game);
         const uint64_t before = PeakMemory();
         FILE* log = plat::OpenFile("VECAnalizy.txt", "ab");
@@ -251,8 +256,7 @@ TEST(Overlay, AnAppendInAFolderNeverWritesThroughALinkAndCostsWhatItAppends) {
         std::ofstream(outside, std::ios::app) << "not the game's\n";
         struct stat st;
         ASSERT_EQ(stat(outside.c_str(), &st), 0);
-        if (static_cast<uint64_t>(st.st_blocks) * 512 > kBound)
-            GTEST_SKIP() << "this file system keeps no holes";
+        if (static_cast<uint64_t>(st.st_blocks) * 512 > kBound) GTEST_SKIP() << kNoHoles;
         const off_t outsideSize = st.st_size;
         const fs::path log = folders.save / "VECAnalizy.txt";
         if (c.symbolic) {

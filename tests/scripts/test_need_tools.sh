@@ -35,7 +35,7 @@ check() {  # script, what its line must name, arguments...
     fi
     rm -rf "${work:?}/tmp/"*
 }
-check bench/mix_callgrind.sh "valgrind callgrind_annotate" . build/release build/release/run 92 -
+check bench/mix_callgrind.sh "cmake valgrind callgrind_annotate" build/bench build/bench/run 92 -
 check bench/play_capture.sh "Xvfb xdotool sox python3" build/release/vumi build/release/run
 check bench/end_with_box.sh "Xvfb xdotool xwininfo" build/release/vumi build/release/run
 check bench/present_run.sh "Xvfb python3" build/release/vumi build/release/run 0

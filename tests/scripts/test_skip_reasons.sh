@@ -1,7 +1,7 @@
 #!/bin/sh
 # scripts/skip_reasons.sh read against the log of a real ctest run: a small project whose cases
-# print what GoogleTest prints for a skipped case, marked skipped as gtest_discover_tests marks them,
-# beside one that passes and one that skips without a reason.
+# print what GoogleTest prints for a skipped case (this one inside a SCOPED_TRACE), marked skipped
+# as gtest_discover_tests marks them, beside one that passes and one that skips without a reason.
 #   tests/scripts/test_skip_reasons.sh <source dir>
 set -u
 source=$1
@@ -14,12 +14,12 @@ project(skips NONE)
 enable_testing()
 add_test(NAME Boxes.Pass COMMAND sh -c "echo '[       OK ] Boxes.Pass (0 ms)'")
 add_test(NAME Locks.InAPidNamespace COMMAND sh -c
-         "printf '[ RUN      ] Locks.InAPidNamespace\\nlocks.cpp:12: Skipped\\nno pid namespace here:\\nunshare is refused\\n\\n[  SKIPPED ] Locks.InAPidNamespace (0 ms)\\n'")
+         "printf '[ RUN      ] Locks.InAPidNamespace\\nlocks.cpp:12: Skipped\\nno pid namespace here:\\nunshare is refused\\nGoogle Test trace:\\nlocks.cpp:10: a held lock\\n[  SKIPPED ] Locks.InAPidNamespace (0 ms)\\n'")
 add_test(NAME Mounts.Bare COMMAND sh -c
          "printf '[ RUN      ] Mounts.Bare\\n[  SKIPPED ] Mounts.Bare (0 ms)\\n'")
 set_tests_properties(Locks.InAPidNamespace Mounts.Bare PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 CMAKE
-cmake -S "$work/project" -B "$work/build" > "$work/cmake.out" 2>&1 || { cat "$work/cmake.out" >&2; exit 1; }
+cmake -S "$work/project" -B "$work/build" -G Ninja > "$work/cmake.out" 2>&1 || { cat "$work/cmake.out" >&2; exit 1; }
 ctest --test-dir "$work/build" > "$work/ctest.out" 2>&1
 said=$(sh "$source/scripts/skip_reasons.sh" "$work/build/Testing/Temporary/LastTest.log")
 expected='2 tests were skipped:

@@ -362,7 +362,8 @@ TEST_F(VumiRunFolderTest, ASaveFolderWhoseLockCannotBeTakenIsRefusedInOneLine) {
     std::string instead, before;
     if (geteuid() == 0) {
         if (std::system("setpriv --version > /dev/null 2>&1") != 0)
-            GTEST_SKIP() << "the superuser reads any folder, and setpriv is missing to run as another";
+            GTEST_SKIP() << "run as root, who reads any folder, and setpriv (util-linux) is missing to run "
+                            "as another user: install util-linux, or run the suite as an ordinary user";
         fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(tmp, fs::perms::all);
@@ -386,6 +387,14 @@ std::string MountNamespaceFlags() {
     const std::string probe =
         std::string("unshare ") + flags + " sh -c 'mount -t tmpfs none /mnt' 2>/dev/null";
     return std::system(probe.c_str()) == 0 ? flags : "";
+}
+
+// Why a test that needs a mount namespace for `what` is skipped, and how to let it run.
+std::string NoMountNamespace(const char* what) {
+    return std::string("no mount namespace can be made here for ") + what +
+           " (unshare -Urm, or -m as root, is refused): allow user namespaces "
+           "(sysctl kernel.unprivileged_userns_clone=1; a container must allow unshare too), or run "
+           "the suite as root";
 }
 
 // A run whose writes fail ends with a status that says so, each failure naming its file and the
@@ -417,7 +426,7 @@ TEST_F(VumiRunFolderTest, ARunWhoseWritesFailSaysWhichAndWhyAndEndsInFailure) {
         fs::create_directories(save);
         // The last case: the ones before it are played.
         if (!c.program.empty() && flags.empty())
-            GTEST_SKIP() << "this account can have no mount namespace, so no file system of its own to fill";
+            GTEST_SKIP() << NoMountNamespace("a file system of its own to fill");
         c.make();
         std::ofstream(save / "Config.inf.tmp") << "the user's";
         std::string out, err;
@@ -441,8 +450,7 @@ TEST_F(VumiRunFolderTest, ARunWhoseWritesFailSaysWhichAndWhyAndEndsInFailure) {
 // mount namespace of its own) that this test answers look by look, the test itself the holder.
 TEST_F(VumiRunFolderTest, ASecondRunIsRefusedWithTheHoldersPidOrPlaysWhenTheHolderLetGo) {
     const std::string flags = MountNamespaceFlags();
-    if (flags.empty())
-        GTEST_SKIP() << "this account can have no mount namespace, so no table of locks of its own";
+    if (flags.empty()) GTEST_SKIP() << NoMountNamespace("a table of locks of its own");
     const fs::path save = elsewhere / "save";
     const fs::path table = dir / "locks";
     ASSERT_EQ(mkfifo(table.c_str(), 0600), 0) << std::strerror(errno);
@@ -565,7 +573,7 @@ TEST_F(VumiRunFolderTest, FramesAreWholeOrAbsentAndOneThatCannotBeWrittenEndsThe
         SCOPED_TRACE(c.what);
         // The last case: the ones before it are played.
         if (c.program == "unshare" && flags.empty())
-            GTEST_SKIP() << "this account can have no mount namespace, so no file system of its own to fill";
+            GTEST_SKIP() << NoMountNamespace("a file system of its own to fill");
         for (const fs::path& folder : {shots, kept}) {
             fs::remove_all(folder);
             fs::create_directories(folder);
